@@ -1,0 +1,76 @@
+#include "quillmox/app/main_dialog.h"
+
+#include "common/messages.h"
+#include "platform/file/open_file.h"
+#include "platform/ui/window_core.h"
+#include "quillmox/app/file_choice.h"
+#include "resources/quillmox/quillmox_string_ids.h"
+
+#include <vector>
+
+namespace {
+
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
+
+// The name shown in a text of the main dialog.
+std::vector<char> shownName(HWND dialog, int textId) {
+    std::vector<char> name(kPathBufferSize);
+    GetDlgItemText(dialog, textId, name.data(), static_cast<int>(name.size()));
+    return name;
+}
+
+}  // namespace
+
+BOOL MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)) == 0) {
+            return FALSE;
+        }
+        switch (wParam) {
+        case kMatchFieldsButton:
+            if (startMatchFields(dialog)) {
+                PostQuitMessage(kExitTransferDone);
+            }
+            return TRUE;
+        case kExitButton:
+            PostQuitMessage(kExitCancelled);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_SYSCOMMAND:
+        if ((wParam & kSystemCommandMask) == SC_CLOSE) {
+            PostQuitMessage(kExitCancelled);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+bool parseCommandLine(HWND dialog, const std::vector<std::string>& words) {
+    const std::string input = words.size() > 0 ? words[0] : std::string();
+    const std::string output = words.size() > 1 ? words[1] : std::string();
+    SetDlgItemText(dialog, kInputNameText, input.c_str());
+    if (!acceptInputFile(dialog, input.c_str())) {
+        return false;
+    }
+    SetDlgItemText(dialog, kOutputNameText, output.c_str());
+    return acceptOutputFile(dialog, output.c_str());
+}
+
+bool startMatchFields(HWND dialog) {
+    if (shownName(dialog, kInputNameText)[0] == '\0') {
+        warningMessage(dialog, kTextInputFileMissing);
+        return false;
+    }
+    if (shownName(dialog, kOutputNameText)[0] == '\0') {
+        warningMessage(dialog, kTextOutputFileMissing);
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,159 @@
+// The contract between the table engine and a file-access driver library.
+//
+// A driver library is a shared object that exports the functions below by name with C linkage and
+// carries a version block of version 1.6 (platform/version/version_info.h). File handles are host
+// file descriptors passed as 16-bit values; "n" arguments are 16-bit, 32-bit values are int32_t or
+// uint32_t, and pointers are native pointers. A status result is 0 for success, else an error code
+// that the engine shows by the string of that id.
+//
+// The three shared layouts keep their member order and widths, packed without gaps; pointer members
+// have the native width, so on a 32-bit build they are 21, 16 and 45 bytes as on the original
+// platform. The static_asserts below hold every offset.
+#pragma once
+
+#include "platform/file/open_file.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+#pragma pack(push, 1)
+
+struct FieldDescriptor {
+    char* name;  // zero-terminated
+    std::int32_t number;  // 1-based
+    std::uint32_t type;  // kFieldCharacter, kFieldNumeric, kFieldDate, kFieldMemo
+    char* picture;  // zero-terminated, for instance "10X" or "8#"
+    std::uint16_t length;  // characters
+    std::uint8_t decimals;
+    std::uint16_t keyFlag;  // nonzero when the field has a key file
+};
+
+struct FieldNode {
+    FieldDescriptor* descriptor;
+    std::int32_t offset;  // byte offset of the field's value in the record buffer
+    FieldNode* next;  // circular: the last node's next is the first
+    FieldNode* previous;  // the first node's previous is the last
+};
+
+struct FileCaps {
+    std::uint8_t reserved0[16];
+    std::uint8_t longestName;  // name buffers hold this + 1 bytes
+    std::uint8_t longestPicture;  // picture buffers hold this + 1 bytes
+    std::uint8_t reserved18[8];
+    std::uint16_t addKeyTextSize;  // text buffer for adding key entries holds this + 1 bytes
+    std::uint8_t reserved28[6];
+    std::uint16_t removeKeyTextSize;  // text buffer for removing key entries holds this + 1 bytes
+    std::uint8_t reserved36[4];
+    std::uint8_t memoReferenceWidth;  // characters of a memo reference stored in the record
+    std::uint8_t reserved41[3];
+    std::uint8_t trailingBytes;  // bytes stored after each field's value
+};
+
+#pragma pack(pop)
+
+constexpr std::size_t kPointerSize = sizeof(void*);
+static_assert(offsetof(FieldDescriptor, name) == 0);
+static_assert(offsetof(FieldDescriptor, number) == kPointerSize);
+static_assert(offsetof(FieldDescriptor, type) == kPointerSize + 4);
+static_assert(offsetof(FieldDescriptor, picture) == kPointerSize + 8);
+static_assert(offsetof(FieldDescriptor, length) == 2 * kPointerSize + 8);
+static_assert(offsetof(FieldDescriptor, decimals) == 2 * kPointerSize + 10);
+static_assert(offsetof(FieldDescriptor, keyFlag) == 2 * kPointerSize + 11);
+static_assert(sizeof(FieldDescriptor) == 2 * kPointerSize + 13);
+static_assert(offsetof(FieldNode, descriptor) == 0);
+static_assert(offsetof(FieldNode, offset) == kPointerSize);
+static_assert(offsetof(FieldNode, next) == kPointerSize + 4);
+static_assert(offsetof(FieldNode, previous) == 2 * kPointerSize + 4);
+static_assert(sizeof(FieldNode) == 3 * kPointerSize + 4);
+static_assert(offsetof(FileCaps, longestName) == 16);
+static_assert(offsetof(FileCaps, longestPicture) == 17);
+static_assert(offsetof(FileCaps, addKeyTextSize) == 26);
+static_assert(offsetof(FileCaps, removeKeyTextSize) == 34);
+static_assert(offsetof(FileCaps, memoReferenceWidth) == 40);
+static_assert(offsetof(FileCaps, trailingBytes) == 44);
+static_assert(sizeof(FileCaps) == 45);
+
+// Type flags.
+constexpr std::uint32_t kFieldCharacter = 0x1;
+constexpr std::uint32_t kFieldNumeric = 0x2;
+constexpr std::uint32_t kFieldDate = 0x8;
+constexpr std::uint32_t kFieldMemo = 0x00010000;  // exactly this value: a memo field
+constexpr std::uint32_t kFieldTextMask = 0x1f;  // none of these bits: neither read nor written as text
+constexpr std::uint32_t kFieldMemoBit = 0x00010000;  // selects the memo path of get and put
+constexpr std::uint32_t kFieldIntegerKeyMask = 0x1a;  // any of these: integer key kind
+
+// Status results.
+constexpr std::int16_t kDriverOk = 0;
+constexpr std::int16_t kDriverNoRecord = 30004;  // ReadRecord: no such record; never shown
+constexpr std::int16_t kDriverBadPointer = 2075;
+constexpr std::int16_t kDriverBadMemoPointer = 2076;
+constexpr std::int16_t kDriverMemoTooShort = 2077;
+constexpr std::int16_t kDriverBadMemoFormat = 2078;
+constexpr std::int16_t kKeyErrorReading = 2122;
+constexpr std::int16_t kKeyWrongVersion = 2123;
+
+// Key kinds.
+constexpr std::int16_t kKeyText = 10;
+constexpr std::int16_t kKeyInteger = 11;
+constexpr std::int16_t kKeyReal = 12;
+
+// Size of a key file or memo file name buffer handed to a driver, terminator included.
+constexpr int kDriverNameBufferSize = kPathBufferSize;
+
+// Allocation callback kinds: a new FieldDescriptor (null name and picture), a new FieldNode (null
+// links), a block of the given size. Any other kind gives null. The memory belongs to the engine.
+constexpr std::int16_t kAllocateDescriptor = 0;
+constexpr std::int16_t kAllocateNode = 1;
+constexpr std::int16_t kAllocateBlock = 2;
+using AllocateCallback = void* (*)(std::int16_t kind, std::int16_t size);
+
+// Data-file functions, in binding order.
+using GetFileCapsFn = std::int16_t (*)(FileCaps* caps);
+using GetNumberofRecordsFn = std::int16_t (*)(std::int16_t file, std::uint32_t* count);
+using ReadHeaderFn = std::int16_t (*)(std::int16_t file, const char* fileName, FieldNode** fields,
+                                      std::uint32_t* recordLength, std::uint32_t* header,
+                                      std::uint32_t* recordCount, AllocateCallback allocate);
+using WriteHeaderFn = std::int16_t (*)(std::int16_t file, const char* fileName, FieldNode** fields,
+                                       std::uint32_t* recordLength, std::uint32_t* header,
+                                       std::uint32_t* recordCount);
+// ReadRecord, WriteRecord, DeleteRecord, UndeleteRecord. WriteRecord with record number 0 appends
+// and stores the new number and count.
+using RecordFn = std::int16_t (*)(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                                  std::uint32_t* recordLength, std::uint32_t* header,
+                                  std::uint32_t* recordCount, std::int16_t* deletedFlag);
+using OffsetFn = std::int32_t (*)(void* a, void* b, void* c);
+// ProcessFieldRead (stored bytes to text) and ProcessFieldWrite (text to stored bytes), in place.
+// The buffer holds length + the trailing bytes + 1 bytes.
+using ProcessFieldFn = char* (*)(char* text, std::int16_t length, std::uint32_t type);
+using RemoveMemoFn = std::int16_t (*)(std::int16_t memoFile, void* a, void* b);
+// ReadMemo, WriteMemo: the text buffer holds kMemoTextSize bytes; the reference has the width of
+// FileCaps::memoReferenceWidth and is zero-terminated.
+using MemoFn = std::int16_t (*)(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
+using MemoHeaderFn = std::int16_t (*)(std::int16_t memoFile, const char* memoFileName);
+// The buffer (kDriverNameBufferSize bytes) holds the data file name on entry and the memo file name
+// on return.
+using GetMemoFileNameFn = std::int16_t (*)(char* nameBuffer);
+// Writes a key file name (kDriverNameBufferSize bytes) and returns nonzero, or returns 0.
+using GetIndexFileNameFn = std::int32_t (*)(char* keyFileName, const char* dataFileName, FieldDescriptor* field);
+
+// Key-file functions.
+using CreateIndexFn = std::int32_t (*)(const char* fileName, std::int16_t keyLength, std::int16_t keyKind,
+                                       std::int16_t fourth, std::int16_t create);
+using IndexFn = std::int16_t (*)(std::int32_t handle);  // DeleteIndex, ClearKeyFile, GetKeyError
+using IndexValueFn = std::int16_t (*)(std::int32_t handle, std::int16_t value);  // SetKeyError, SetKeyDupes
+// AddKey, RemoveKey, SearchExactKey: a key text and a record number.
+using KeyValueFn = std::int16_t (*)(std::int32_t handle, const char* key, std::uint32_t recordNumber);
+// SearchKey, FirstKey, LastKey, NextKey, PreviousKey: a key text buffer (keyLength + 1 bytes) and
+// where the record number is returned; nonzero when positioned.
+using KeyPositionFn = std::int16_t (*)(std::int32_t handle, char* key, std::uint32_t* recordNumber);
+
+// Exported by the program for its drivers: today's date, the year as years since 1900 in 8 bits.
+using GetDateFn = std::int16_t (*)(std::uint8_t* year, std::uint8_t* month, std::uint8_t* day);
+constexpr const char* kGetDateName = "K_GETDATE";
+
+}  // extern "C"
+
+// Size of a memo text buffer.
+constexpr int kMemoTextSize = 0x7fff;

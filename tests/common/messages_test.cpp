@@ -1,0 +1,112 @@
+#include "common/messages.h"
+
+#include "platform/library/library.h"
+#include "platform/ui/script_session.h"
+#include "platform/ui/window_core.h"
+#include "tests/common/common_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class MessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestResources();
+        programInstance = 1;
+    }
+    void TearDown() override { endScriptSession(); }
+
+    // Runs body with a script that answers every box with OK, and returns the transcript.
+    template <typename Body>
+    std::string shown(Body body, const std::string& script = "answer OK\nanswer OK\n") {
+        startScriptSession(script);
+        body();
+        return takeTranscript();
+    }
+};
+
+TEST_F(MessagesTest, MessageWithoutOwnerIsTaskModalAndWithOwnerIsNot) {
+    EXPECT_EQ(shown([] { EXPECT_EQ(warningMessage(0, 5007), IDOK); }),
+              "message 0x2030 \"Fernwick For Windows!\" \"Quillmox\" -> OK\n");
+    std::string withOwner = shown([] { warningMessage(createOwnerDialog(), 5007); });
+    EXPECT_NE(withOwner.find("message 0x30 \"Fernwick For Windows!\" \"Quillmox\" -> OK\n"), std::string::npos)
+        << withOwner;
+}
+
+TEST_F(MessagesTest, DosErrorTexts) {
+    struct Case {
+        WORD code;
+        const char* text;
+    } cases[] = {{2, "File not found"}, {14, ""}, {95, "Net write fault"}, {0xFFFF, "Net write fault"}};
+    for (const auto& c : cases) {
+        OFSTRUCT record;
+        record.nErrCode = c.code;
+        EXPECT_EQ(shown([&] { dosErrorMessage(0, &record); }),
+                  std::string("message 0x2000 \"Fernwick For Windows!\" \"") + c.text + "\" -> OK\n")
+            << c.code;
+    }
+}
+
+TEST_F(MessagesTest, QuestionReturnsTheButtonPressed) {
+    int answer = 0;
+    std::string transcript = shown([&] { answer = askYesNoCancel(0, 5023); }, "answer NO\n");
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(transcript,
+              "message 0x2033 \"Fernwick For Windows!\" \"Delete Existing Records in Output File ?\" -> NO\n");
+}
+
+TEST_F(MessagesTest, FormattedTextIsCutAtItsBuffer) {
+    const std::string longName(400, 'n');
+    std::string transcript = shown([&] { warningFormatted(0, 5006, longName.c_str()); });
+    std::string text = "Cannot Open File: " + longName;
+    text.resize(kFormattedTextSize - 1);
+    EXPECT_EQ(transcript, "message 0x2030 \"Fernwick For Windows!\" \"" + text + "\" -> OK\n");
+
+    transcript = shown([&] { captionedFormatted(0, 5006, longName.c_str(), 5007, 0x1040); });
+    text = "Cannot Open File: " + longName;
+    text.resize(kCaptionedFormatSize - 1);
+    EXPECT_EQ(transcript, "message 0x1040 \"Quillmox\" \"" + text + "\" -> OK\n");
+}
+
+TEST_F(MessagesTest, NumberMessage) {
+    EXPECT_EQ(shown([] { warningNumber(0, 1002, 12291); }),
+              "message 0x2030 \"Fernwick For Windows!\" \"Common Dialog Error# 12291\" -> OK\n");
+}
+
+TEST_F(MessagesTest, LibraryCheck) {
+    EXPECT_EQ(shown([] { EXPECT_FALSE(checkLibraryLoaded(32, 5008)); }), "");
+    EXPECT_EQ(shown([] { EXPECT_TRUE(checkLibraryLoaded(kLoadFileNotFound, 5008)); }),
+              "message 0x2040 \"Quillmox\" \"Unable to Load Library: Bwcc.DLL.\" -> OK\n");
+}
+
+TEST_F(MessagesTest, FileProbes) {
+    auto folder = std::filesystem::temp_directory_path() / ("messages_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string empty = (folder / "empty.txt").string();
+    const std::string full = (folder / "full.txt").string();
+    const std::string missing = (folder / "missing.txt").string();
+    std::fclose(std::fopen(empty.c_str(), "w"));
+    FILE* file = std::fopen(full.c_str(), "w");
+    std::fputs("12345", file);
+    std::fclose(file);
+
+    EXPECT_EQ(shown([&] { EXPECT_EQ(fileLength(empty.c_str()), 0u); }), "");
+    EXPECT_EQ(shown([&] { EXPECT_EQ(fileLength(full.c_str()), 5u); }), "");
+    EXPECT_EQ(shown([&] { EXPECT_EQ(fileLength(missing.c_str()), 0u); }),
+              "message 0x2030 \"Fernwick For Windows!\" \"Cannot Open File: " + missing + ".\" -> OK\n");
+    EXPECT_GT(fileTime(full.c_str()), 0u);
+    EXPECT_EQ(fileTime(missing.c_str()), 0u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(MessagesTest, ResourceTextComparison) {
+    EXPECT_EQ(resourceTextEquals("Quillmox", 5007), 0);
+    EXPECT_NE(resourceTextEquals("quillmox", 5007), 0);
+}
+
+}  // namespace

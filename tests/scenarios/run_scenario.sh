@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs one scenario case against a real program with the script backend and checks its transcript,
+# its exit code and the files it wrote. Usage: run_scenario.sh BIN_DIR PROGRAM CASE_DIR
+set -u
+bin_dir=$1 program=$2 case_dir=$3
+
+work_root=$(mktemp -d)
+trap 'rm -rf "$work_root"' EXIT
+work=$work_root/work settings=$work_root/settings runtime=$work_root/runtime
+mkdir -p "$work" "$settings" "$runtime"
+chmod 700 "$runtime"
+[ -d "$case_dir/files" ] && cp -R "$case_dir/files/." "$work/"
+[ -d "$case_dir/settings" ] && cp -R "$case_dir/settings/." "$settings/"
+
+run_dir=$bin_dir
+if [ -f "$case_dir/libs" ]; then
+  run_dir=$work_root/bin
+  mkdir -p "$run_dir"
+  cp "$bin_dir/$program" "$run_dir/"
+  while read -r lib; do
+    [ -n "$lib" ] && cp "$bin_dir/$lib" "$run_dir/"
+  done < "$case_dir/libs"
+fi
+
+args=()
+[ -f "$case_dir/args" ] && read -r -a args < "$case_dir/args"
+
+transcript=$work_root/transcript
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u FERNWICK_LIBPATH \
+   FERNWICK_SCRIPT="$case_dir/script" FERNWICK_TRANSCRIPT="$transcript" \
+   FERNWICK_WINDIR="$settings" XDG_RUNTIME_DIR="$runtime" \
+   timeout 60 "$run_dir/$program" "${args[@]}" </dev/null)
+code=$?
+
+failed=0
+expected=$(sed "s|\\\$WORK|$work|g" "$case_dir/expected")
+actual=$(cat "$transcript" 2>/dev/null)
+if [ "$expected" != "$actual" ]; then
+  echo "transcript differs from $case_dir/expected:"
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual")
+  failed=1
+fi
+want_code=$(printf '%s\n' "$actual" | sed -n 's/^exit \([0-9]*\)$/\1/p' | tail -n 1)
+if [ "$code" != "${want_code:-none}" ]; then
+  echo "exit code $code, transcript says ${want_code:-nothing}"
+  failed=1
+fi
+if [ -d "$case_dir/expected_files" ]; then
+  while IFS= read -r -d '' file; do
+    rel=${file#"$case_dir/expected_files/"}
+    if ! cmp -s "$file" "$work/$rel"; then
+      echo "file $rel differs from the expected one"
+      failed=1
+    fi
+  done < <(find "$case_dir/expected_files" -type f -print0)
+fi
+exit $failed
