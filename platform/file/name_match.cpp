@@ -1,0 +1,43 @@
+#include "platform/file/name_match.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldCase(a[i]) != foldCase(b[i])) return false;
+    return true;
+}
+
+std::string findFileIgnoringCase(const std::string& folder, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    std::string exact = joinPath(folder, name);
+    if (isRegularFile(exact)) return exact;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return {};
+    std::string best;
+    while (const dirent* entry = readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (!equalIgnoringCase(candidate, name) || (!best.empty() && candidate >= best)) continue;
+        if (isRegularFile(joinPath(folder, candidate))) best = candidate;
+    }
+    closedir(dir);
+    return best.empty() ? std::string() : joinPath(folder, best);
+}

@@ -1,0 +1,12 @@
+// Finding a file by a name written without regard to case, as the programs' names were written
+// for a file system that ignores case.
+#pragma once
+
+#include <string>
+
+// The path of the regular file in folder whose name equals name ignoring ASCII case (an exact
+// match first, else the first match in name order), or an empty text when there is none.
+std::string findFileIgnoringCase(const std::string& folder, const std::string& name);
+
+// True when a and b are equal ignoring ASCII case.
+bool equalIgnoringCase(const std::string& a, const std::string& b);

@@ -1,0 +1,151 @@
+// The profile calls over ProfileText, reading and atomically replacing whole files.
+#include "platform/profile/profile.h"
+
+#include "platform/file/atomic_file.h"
+#include "platform/file/name_match.h"
+#include "platform/profile/profile_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A larger file is not taken for a profile.
+constexpr off_t kMaxProfileSize = 16 * 1024 * 1024;
+
+enum class ReadResult { read, missing, failed };
+
+// The file a profile name stands for: a name with a folder as it is, a bare name in the settings
+// directory under the spelling found there (names ignore case), else as given.
+std::string profilePath(const char* fileName, bool forWrite) {
+    if (!fileName || !fileName[0]) return {};
+    std::string name = fileName;
+    if (name.find('/') != std::string::npos) return name;
+    std::string folder = settingsDirectory();
+    if (folder.empty() || (forWrite && !makeFolders(folder))) return {};
+    std::string found = findFileIgnoringCase(folder, name);
+    return found.empty() ? folder + "/" + name : found;
+}
+
+ReadResult readProfile(const std::string& path, std::string& content) {
+    content.clear();
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxProfileSize;
+    char buffer[4096];
+    while (ok) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return ok ? ReadResult::read : ReadResult::failed;
+}
+
+// A missing or unreadable file reads as an empty profile.
+ProfileText loadProfile(const char* fileName) {
+    std::string content;
+    std::string path = profilePath(fileName, false);
+    if (path.empty() || readProfile(path, content) != ReadResult::read) content.clear();
+    return ProfileText(content);
+}
+
+int copyText(const std::string& text, char* out, int size) {
+    int count = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1)));
+    memcpy(out, text.data(), static_cast<std::size_t>(count));
+    out[count] = '\0';
+    return count;
+}
+
+// Names one after another, each ended by a zero, the list by a second zero. A list that does not
+// fit is cut with its two zeros at the end of out, and the count is size - 2.
+int copyNames(const std::vector<std::string>& names, char* out, int size) {
+    std::string list;
+    for (const std::string& name : names) list += name + '\0';
+    if (list.size() + 1 <= static_cast<std::size_t>(size)) {
+        memcpy(out, list.data(), list.size());
+        out[list.size()] = '\0';
+        if (list.empty() && size > 1) out[1] = '\0';
+        return static_cast<int>(list.size());
+    }
+    if (size < 2) {
+        out[0] = '\0';
+        return 0;
+    }
+    memcpy(out, list.data(), static_cast<std::size_t>(size - 2));
+    out[size - 2] = '\0';
+    out[size - 1] = '\0';
+    return size - 2;
+}
+
+}  // namespace
+
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
+                            int size, const char* fileName) {
+    if (!out || size <= 0) return 0;
+    ProfileText profile = loadProfile(fileName);
+    if (!section) return copyNames(profile.names(nullptr), out, size);
+    const std::string sectionName = section;
+    if (!key) return copyNames(profile.names(&sectionName), out, size);
+    std::optional<std::string> value = profile.value(sectionName, key);
+    return copyText(value ? *value : std::string(defaultValue ? defaultValue : ""), out, size);
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName) {
+    if (!section) return FALSE;
+    const std::string sectionName = section;
+    const std::string keyName = key ? key : "";
+    const std::string valueText = value ? value : "";
+    if (!ProfileText::writable(sectionName, key ? &keyName : nullptr, value ? &valueText : nullptr))
+        return FALSE;
+    std::string path = profilePath(fileName, true);
+    std::string content;
+    ReadResult result = path.empty() ? ReadResult::failed : readProfile(path, content);
+    if (result == ReadResult::failed) return FALSE;  // never replace a file that could not be read
+    if (result == ReadResult::missing && !value) return TRUE;  // nothing to remove
+    ProfileText profile(content);
+    if (!key) profile.removeSection(sectionName);
+    else if (!value) profile.removeKey(sectionName, keyName);
+    else profile.setValue(sectionName, keyName, valueText);
+    return replaceFileAtomically(path, profile.text()) ? TRUE : FALSE;
+}
+
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
+    if (!section || !key) return defaultValue;
+    std::optional<std::string> value = loadProfile(fileName).value(section, key);
+    if (!value) return defaultValue;
+    // The leading decimal digits count, with an optional sign; a value without digits is 0.
+    const std::string& text = *value;
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+    long long number = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        number = number * 10 + (text[at] - '0');
+        if (number > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    number = negative ? -number : number;
+    if (number > INT_MAX) return INT_MAX;
+    if (number < INT_MIN) return INT_MIN;
+    return static_cast<int>(number);
+}
+
+int GetProfileInt(const char* section, const char* key, int defaultValue) {
+    return GetPrivateProfileInt(section, key, defaultValue, kSystemProfileName);
+}
+
+int GetProfileString(const char* section, const char* key, const char* defaultValue, char* out, int size) {
+    return GetPrivateProfileString(section, key, defaultValue, out, size, kSystemProfileName);
+}

@@ -1,0 +1,128 @@
+#include "platform/version/elf_section_reader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+constexpr std::uint8_t kClass32 = 1;
+constexpr std::uint8_t kClass64 = 2;
+constexpr std::uint8_t kLittleEndian = 1;
+constexpr std::size_t kIdentSize = 16;
+constexpr std::uint32_t kNoBitsType = 8;  // SHT_NOBITS: no bytes in the file
+constexpr std::uint16_t kExtendedIndex = 0xFFFF;  // SHN_XINDEX: the real index is in section 0
+
+std::uint64_t readLittle(const std::uint8_t* bytes, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = width; i-- > 0;) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The fields of an ELF header and of its section headers the search needs, for either class.
+struct ElfLayout {
+    std::size_t word;  // 4 or 8
+    std::size_t headerSize;
+    std::size_t shoffAt, shentsizeAt, shnumAt, shstrndxAt;
+    std::size_t sectionSize;  // least section header size
+    std::size_t typeAt, offsetAt, sizeAt, linkAt;
+};
+
+constexpr ElfLayout kLayout32{4, 52, 32, 46, 48, 50, 40, 4, 16, 20, 24};
+constexpr ElfLayout kLayout64{8, 64, 40, 58, 60, 62, 64, 4, 24, 32, 40};
+
+struct Section {
+    std::uint32_t nameOffset = 0;
+    std::uint32_t type = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    std::uint32_t link = 0;
+};
+
+class ElfFile {
+public:
+    ElfFile(const ByteReader& read, std::uint64_t fileSize) : read_(read), fileSize_(fileSize) {}
+
+    bool open() {
+        std::uint8_t header[64] = {};
+        if (fileSize_ < kIdentSize || !read_(0, kIdentSize, header)) return false;
+        if (memcmp(header, kElfMagic, sizeof kElfMagic) != 0 || header[5] != kLittleEndian) return false;
+        if (header[4] == kClass32) layout_ = &kLayout32;
+        else if (header[4] == kClass64) layout_ = &kLayout64;
+        else return false;
+        if (!within(0, layout_->headerSize) || !read_(0, layout_->headerSize, header)) return false;
+        tableOffset_ = readLittle(header + layout_->shoffAt, layout_->word);
+        entrySize_ = readLittle(header + layout_->shentsizeAt, 2);
+        count_ = readLittle(header + layout_->shnumAt, 2);
+        std::uint64_t namesIndex = readLittle(header + layout_->shstrndxAt, 2);
+        if (tableOffset_ == 0 || entrySize_ < layout_->sectionSize) return false;
+        Section first;
+        if (!section(0, first, true)) return false;
+        if (count_ == 0) count_ = first.size;
+        if (namesIndex == kExtendedIndex) namesIndex = first.link;
+        if (count_ == 0 || count_ > fileSize_ / entrySize_ || !within(tableOffset_, count_ * entrySize_))
+            return false;
+        Section names;
+        if (!section(namesIndex, names) || names.type == kNoBitsType || names.size > kMaxNameTableSize ||
+            !within(names.offset, names.size))
+            return false;
+        names_.resize(static_cast<std::size_t>(names.size));
+        return names_.empty() || read_(names.offset, names_.size(), names_.data());
+    }
+
+    bool find(const std::string& name, Section& found) const {
+        for (std::uint64_t i = 1; i < count_; ++i) {
+            Section candidate;
+            if (!section(i, candidate)) return false;
+            if (nameIs(candidate.nameOffset, name)) {
+                found = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool within(std::uint64_t offset, std::uint64_t length) const {
+        return offset <= fileSize_ && length <= fileSize_ - offset;
+    }
+
+private:
+    bool section(std::uint64_t index, Section& out, bool ignoreCount = false) const {
+        if (!ignoreCount && index >= count_) return false;
+        if (index > (UINT64_MAX - tableOffset_) / entrySize_) return false;
+        const std::uint64_t at = tableOffset_ + index * entrySize_;
+        std::uint8_t bytes[64] = {};
+        if (!within(at, layout_->sectionSize) || !read_(at, layout_->sectionSize, bytes)) return false;
+        out.nameOffset = static_cast<std::uint32_t>(readLittle(bytes, 4));
+        out.type = static_cast<std::uint32_t>(readLittle(bytes + layout_->typeAt, 4));
+        out.offset = readLittle(bytes + layout_->offsetAt, layout_->word);
+        out.size = readLittle(bytes + layout_->sizeAt, layout_->word);
+        out.link = static_cast<std::uint32_t>(readLittle(bytes + layout_->linkAt, 4));
+        return true;
+    }
+
+    bool nameIs(std::uint32_t offset, const std::string& name) const {
+        if (offset >= names_.size() || names_.size() - offset < name.size() + 1) return false;
+        return memcmp(names_.data() + offset, name.c_str(), name.size() + 1) == 0;
+    }
+
+    const ByteReader& read_;
+    std::uint64_t fileSize_;
+    const ElfLayout* layout_ = nullptr;
+    std::uint64_t tableOffset_ = 0;
+    std::uint64_t entrySize_ = 0;
+    std::uint64_t count_ = 0;
+    std::vector<std::uint8_t> names_;
+};
+
+}  // namespace
+
+bool readElfSection(const ByteReader& read, std::uint64_t fileSize, const std::string& name,
+                    std::vector<std::uint8_t>& content) {
+    ElfFile file(read, fileSize);
+    Section found;
+    if (!file.open() || !file.find(name, found)) return false;
+    if (found.type == kNoBitsType || found.size > kMaxSectionSize || !file.within(found.offset, found.size))
+        return false;
+    content.resize(static_cast<std::size_t>(found.size));
+    return content.empty() || read(found.offset, content.size(), content.data());
+}
