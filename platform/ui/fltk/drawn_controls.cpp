@@ -1,0 +1,104 @@
+#include "platform/ui/fltk/drawn_controls.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <string>
+
+PushButton::PushButton(int x, int y, int w, int h, bool isDefault)
+    : Fl_Button(x, y, w, h), isDefault_(isDefault)
+{
+}
+
+void PushButton::draw()
+{
+    Fl_Button::draw();
+    if (isDefault_) {
+        fl_color(active_r() ? FL_BLACK : fl_inactive(FL_BLACK));
+        fl_rect(x(), y(), w(), h());
+    }
+}
+
+GroupBox::GroupBox(int x, int y, int w, int h) : Fl_Box(x, y, w, h)
+{
+    box(FL_NO_BOX);
+}
+
+void GroupBox::draw()
+{
+    fl_font(labelfont(), labelsize());
+    const int textHeight = fl_height();
+    const int lineY = y() + textHeight / 2;
+    fl_draw_box(FL_ENGRAVED_FRAME, x(), lineY, w(), std::max(h() - textHeight / 2, 4), color());
+    if (label() == nullptr || *label() == '\0') {
+        return;
+    }
+    int textWidth = 0;
+    int measuredHeight = 0;
+    fl_measure(label(), textWidth, measuredHeight, 0);
+    const int textX = x() + 6;
+    fl_color(color());
+    fl_rectf(textX, y(), std::min(textWidth + 4, w() - 8), textHeight);
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    fl_draw(label(), textX + 2, y(), w() - 12, textHeight, FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
+}
+
+StaticText::StaticText(int x, int y, int w, int h, bool mnemonic) : Fl_Box(x, y, w, h)
+{
+    box(FL_NO_BOX);
+    if (mnemonic) {
+        set_flag(SHORTCUT_LABEL);
+    }
+}
+
+MeterBar::MeterBar(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
+{
+    box(FL_DOWN_BOX);
+    color(FL_WHITE);
+    selection_color(FL_DARK_BLUE);
+}
+
+int meterFill(std::uint32_t count, std::uint32_t total, int width)
+{
+    if (count == 0 || width <= 0) {
+        return 0;
+    }
+    if (total == 0 || count >= total) {
+        return width;
+    }
+    return static_cast<int>(static_cast<std::uint64_t>(width) * count / total);
+}
+
+void MeterBar::setCounts(std::uint32_t count, std::uint32_t total)
+{
+    if (count != count_ || total != total_) {
+        count_ = count;
+        total_ = total;
+        redraw();
+    }
+}
+
+void MeterBar::draw()
+{
+    draw_box();
+    const int innerX = x() + Fl::box_dx(box());
+    const int innerY = y() + Fl::box_dy(box());
+    const int innerW = w() - Fl::box_dw(box());
+    const int innerH = h() - Fl::box_dh(box());
+    const int fill = meterFill(count_, total_, innerW);
+    const int percent = meterFill(count_, total_, 100);
+    const std::string text = std::to_string(percent) + "%";
+    fl_font(kDialogFont, kDialogFontSize);
+    // The text in the bar's colour over the empty part, in the background's over the filled part.
+    fl_color(selection_color());
+    fl_rectf(innerX, innerY, fill, innerH);
+    fl_push_clip(innerX + fill, innerY, innerW - fill, innerH);
+    fl_color(selection_color());
+    fl_draw(text.c_str(), innerX, innerY, innerW, innerH, FL_ALIGN_CENTER);
+    fl_pop_clip();
+    fl_push_clip(innerX, innerY, fill, innerH);
+    fl_color(color());
+    fl_draw(text.c_str(), innerX, innerY, innerW, innerH, FL_ALIGN_CENTER);
+    fl_pop_clip();
+}

@@ -1,0 +1,181 @@
+#include "platform/ui/fltk/message_box.h"
+
+#include "platform/ui/fltk/drawn_controls.h"
+#include "platform/ui/fltk/labels.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kButtonWidth = 76;
+constexpr int kButtonHeight = 26;
+constexpr int kButtonGap = 8;
+constexpr int kMaxTextWidth = 420;
+
+// The icon of a message box, drawn: a red stop sign, a blue question mark or "i", a yellow triangle
+// with "!".
+class MessageIcon : public Fl_Widget {
+public:
+    MessageIcon(int x, int y, UINT icon) : Fl_Widget(x, y, kIconSize, kIconSize), icon_(icon) {}
+
+    void draw() override
+    {
+        const char* mark = icon_ == MB_ICONHAND ? "X" : icon_ == MB_ICONQUESTION ? "?" : icon_ == MB_ICONEXCLAMATION ? "!" : "i";
+        if (icon_ == MB_ICONEXCLAMATION) {
+            fl_color(FL_YELLOW);
+            fl_polygon(x() + w() / 2, y(), x() + w() - 1, y() + h() - 1, x(), y() + h() - 1);
+            fl_color(FL_BLACK);
+            fl_loop(x() + w() / 2, y(), x() + w() - 1, y() + h() - 1, x(), y() + h() - 1);
+        } else {
+            fl_color(icon_ == MB_ICONHAND ? FL_RED : FL_BLUE);
+            fl_pie(x(), y(), w(), h(), 0, 360);
+        }
+        fl_color(icon_ == MB_ICONEXCLAMATION ? FL_BLACK : FL_WHITE);
+        fl_font(FL_HELVETICA_BOLD, 20);
+        fl_draw(mark, x(), y() + 3, w(), h(), FL_ALIGN_CENTER);
+    }
+
+private:
+    UINT icon_;
+};
+
+// The box's window: Escape and the window manager's close give the escape result, when there is one.
+class MessageWindow : public Fl_Window {
+public:
+    MessageWindow(int w, int h, const char* caption, int escape) : Fl_Window(w, h), escape_(escape)
+    {
+        copy_label(caption);
+        callback(closeChosen);
+    }
+    int result = 0;
+
+private:
+    static void closeChosen(Fl_Widget* widget, void*)
+    {
+        auto* window = static_cast<MessageWindow*>(widget);
+        if (window->escape_ != 0) {
+            window->result = window->escape_;
+            window->hide();
+        }
+    }
+    int escape_;
+};
+
+void buttonPressed(Fl_Widget* button, void* result)
+{
+    auto* window = static_cast<MessageWindow*>(button->window());
+    window->result = static_cast<int>(reinterpret_cast<std::intptr_t>(result));
+    window->hide();
+}
+
+}  // namespace
+
+std::vector<int> messageButtons(UINT style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
+    }
+}
+
+int escapeResult(UINT style)
+{
+    const std::vector<int> buttons = messageButtons(style);
+    for (int preferred : {IDCANCEL, IDNO, IDOK}) {
+        if (std::find(buttons.begin(), buttons.end(), preferred) != buttons.end()) {
+            return preferred;
+        }
+    }
+    return 0;
+}
+
+const char* buttonText(int result)
+{
+    switch (result) {
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "&Abort";
+    case IDRETRY:
+        return "&Retry";
+    case IDIGNORE:
+        return "&Ignore";
+    case IDYES:
+        return "&Yes";
+    case IDNO:
+        return "&No";
+    default:
+        return "OK";
+    }
+}
+
+int runMessageBox(const std::string& text, const std::string& caption, UINT style)
+{
+    const std::string label = fltkLabel(text);
+    const UINT icon = style & MB_ICONMASK;
+    const std::vector<int> buttons = messageButtons(style);
+
+    fl_font(kDialogFont, kDialogFontSize);
+    int textW = kMaxTextWidth;
+    int textH = 0;
+    fl_measure(label.c_str(), textW, textH, 0);
+    textW = std::max(textW, 1);
+    const int iconW = icon != 0 ? kIconSize + kMargin : 0;
+    const int buttonsW = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+    const int width = std::max(iconW + textW, buttonsW) + 2 * kMargin;
+    const int bodyH = std::max(textH, icon != 0 ? kIconSize : 0);
+    const int height = kMargin + bodyH + kMargin + kButtonHeight + kMargin;
+
+    MessageWindow window(width, height, caption.c_str(), escapeResult(style));
+    if (icon != 0) {
+        new MessageIcon(kMargin, kMargin, icon);
+    }
+    auto* message = new Fl_Box(kMargin + iconW, kMargin, textW, bodyH);
+    message->copy_label(label.c_str());
+    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    message->labelfont(kDialogFont);
+    message->labelsize(kDialogFontSize);
+    int buttonX = (width - buttonsW) / 2;
+    Fl_Button* first = nullptr;
+    for (int result : buttons) {
+        auto* button = new PushButton(buttonX, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight,
+                                      first == nullptr);
+        button->label(buttonText(result));
+        button->labelfont(kDialogFont);
+        button->labelsize(kDialogFontSize);
+        button->callback(buttonPressed, reinterpret_cast<void*>(static_cast<std::intptr_t>(result)));
+        if (first == nullptr) {
+            first = button;
+        }
+        buttonX += kButtonWidth + kButtonGap;
+    }
+    first->shortcut(FL_Enter);
+    window.end();
+    window.set_modal();
+    window.position((Fl::w() - width) / 2, (Fl::h() - height) / 2);
+    window.show();
+    first->take_focus();
+    while (window.shown()) {
+        Fl::wait();
+    }
+    return window.result != 0 ? window.result : buttons.front();
+}

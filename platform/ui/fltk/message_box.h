@@ -1,0 +1,19 @@
+// The message box: a modal window with the caption, the text, an icon by the MB_ICON bits and the
+// buttons by the MB_TYPEMASK bits. Enter presses the first button, Escape (or the window manager's
+// close) Cancel, or No when there is no Cancel, or OK when OK is the only button.
+#pragma once
+
+#include "platform/win/win_types.h"
+
+#include <string>
+#include <vector>
+
+// The buttons of a message box style, left to right, as their results (IDOK, IDCANCEL, ...).
+std::vector<int> messageButtons(UINT style);
+// The result Escape gives, or 0 when Escape does nothing (Abort, Retry, Ignore).
+int escapeResult(UINT style);
+// The text of a button result.
+const char* buttonText(int result);
+
+// Runs the message box and returns the result of the button pressed.
+int runMessageBox(const std::string& text, const std::string& caption, UINT style);

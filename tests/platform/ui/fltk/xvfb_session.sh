@@ -1,0 +1,73 @@
+# Shared steps of the Xvfb smoke tests (sourced): a private Xvfb on a free display number, stopped
+# on exit, and bounded waits for windows.
+
+session_dir=$(cd "$(dirname "$0")" && pwd)
+
+need() { command -v "$1" >/dev/null 2>&1 || { echo "SKIP: $1 is not installed"; exit 77; }; }
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+stop_session() {
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "${runtime_dir:-}" ] && rm -rf "$runtime_dir"
+}
+
+start_xvfb() {
+    need Xvfb
+    need xdotool
+    trap stop_session EXIT
+    runtime_dir=$(mktemp -d)
+    export XDG_RUNTIME_DIR="$runtime_dir" FLTK_BACKEND=x11 HOME="$runtime_dir"
+    # A sanitizer build: the X font libraries' caches are not the program's leaks.
+    export LSAN_OPTIONS="suppressions=$session_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    number=90
+    while [ $number -lt 190 ]; do
+        if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+            Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$runtime_dir/xvfb.log" 2>&1 &
+            xvfb_pid=$!
+            export DISPLAY=":$number"
+            tries=0
+            while [ $tries -lt 50 ]; do
+                if xdotool getmouselocation >/dev/null 2>&1; then
+                    return 0
+                fi
+                kill -0 "$xvfb_pid" 2>/dev/null || break
+                sleep 0.1
+                tries=$((tries + 1))
+            done
+            kill "$xvfb_pid" 2>/dev/null
+            xvfb_pid=
+        fi
+        number=$((number + 1))
+    done
+    echo "FAIL: no Xvfb display could be started"
+    return 1
+}
+
+# The id of the visible window named exactly $1, waiting at most 10 seconds.
+wait_for_window() {
+    tries=0
+    while [ $tries -lt 100 ]; do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+# Saves the screen as $1 and prints its path (skipped without imagemagick's import).
+take_screenshot() {
+    if command -v import >/dev/null 2>&1 && timeout 10 import -window root "$1"; then
+        echo "screenshot: $1"
+    else
+        echo "no screenshot taken (imagemagick's import is missing or failed)"
+    fi
+}
