@@ -1,0 +1,162 @@
+#include "raskovel/legacy_converter.h"
+
+#include "common/messages.h"
+#include "common/progress_meter.h"
+#include "platform/file/open_file.h"
+#include "raskovel/converter_texts.h"
+#include "raskovel/legacy_field_record.h"
+#include "raskovel/legacy_formats.h"
+#include "raskovel/raw_file.h"
+#include "raskovel/structure_file_name.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Reads a legacy file whole; refuses one too long for the legacy format.
+bool readLegacyFile(RawFile& file, std::vector<std::uint8_t>& buffer) {
+    if (file.openFailed()) {
+        return false;
+    }
+    if (file.length() >= kLegacyFileLimit) {
+        showConverterMessage(kTextFileTooLong, file.fileName());
+        return false;
+    }
+    return file.readAll(buffer);
+}
+
+bool checkDictionary(DictionaryFault fault, const std::string& fileName) {
+    switch (fault) {
+    case DictionaryFault::None:
+        return true;
+    case DictionaryFault::EntryCount:
+        showConverterMessage(kTextBadEntryCount, fileName);
+        return false;
+    case DictionaryFault::TooShort:
+        showConverterMessage(kTextDictionaryTooShort, fileName);
+        return false;
+    }
+    return false;
+}
+
+void reportSkippedRecords(std::size_t skipped) {
+    if (skipped == 1) {
+        messageBox(0, kTextRecordSkipped, kConverterMessageStyle);
+    } else if (skipped > 1) {
+        showConverterMessage(kTextRecordsSkipped, std::to_string(skipped));
+    }
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// One entry's structure file while it is written; the first failing write is reported and ends
+// the writing of that file.
+struct StructureOutput {
+    std::unique_ptr<RawFile> file;
+    bool failed = false;
+
+    void write(const void* data, std::size_t count) {
+        if (!file || failed) {
+            return;
+        }
+        if (!file->write(data, count)) {
+            failed = true;
+            showConverterMessage(kTextCannotWrite, file->fileName());
+        }
+    }
+};
+
+// Opens the structure file of an entry, or shows why it is not written and leaves output empty.
+void createStructureFile(const TableEntry& entry, const std::string& folder, std::vector<std::string>& usedNames,
+                         StructureOutput& output) {
+    std::string relative;
+    if (!folderRelativeName(structureFileName(entry.name.c_str()), relative)) {
+        showConverterMessage(kTextEntryOutsideFolder, entry.name);
+        return;
+    }
+    if (std::find(usedNames.begin(), usedNames.end(), relative) != usedNames.end()) {
+        showConverterMessage(kTextEntrySharesFile, entry.name);
+        return;
+    }
+    usedNames.push_back(relative);
+    const std::string path = folder + relative;
+    if (path.size() >= static_cast<std::size_t>(kPathBufferSize)) {
+        showConverterMessage(kTextNameTooLong, path);
+        return;
+    }
+    output.file = std::make_unique<RawFile>(path, RawFileMode::CreateWrite);
+    if (output.file->openFailed()) {
+        output.file.reset();
+        return;
+    }
+    const std::uint32_t header = static_cast<std::uint32_t>(static_cast<std::int32_t>(entry.headerWord));
+    const std::uint8_t bytes[kStructureHeaderSize] = {
+        static_cast<std::uint8_t>(header), static_cast<std::uint8_t>(header >> 8),
+        static_cast<std::uint8_t>(header >> 16), static_cast<std::uint8_t>(header >> 24)};
+    output.write(bytes, sizeof bytes);
+}
+
+}  // namespace
+
+void LegacyConverter::convert(const std::string& basePath, HWND ownerWindow) {
+    const std::string dictionaryName = basePath + kDictionaryExtension;
+    const std::string fieldFileName = basePath + kFieldFileExtension;
+    if (fieldFileName.size() >= static_cast<std::size_t>(kPathBufferSize)) {
+        showConverterMessage(kTextNameTooLong, fieldFileName);
+        return;
+    }
+
+    ProgressMeter meter;
+    openMeter(&meter, programInstance, ownerWindow, kConvertingSteps, kConvertingTitle);
+    std::size_t skipped = 0;
+    {
+        RawFile dictionaryFile(dictionaryName, RawFileMode::Read);
+        stepMeter(&meter);
+        RawFile fieldFile(fieldFileName, RawFileMode::Read);
+        stepMeter(&meter);
+        if (!dictionaryFile.openFailed() && !fieldFile.openFailed()) {
+            std::vector<std::uint8_t> dictionary;
+            std::vector<std::uint8_t> fields;
+            const bool dictionaryRead = readLegacyFile(dictionaryFile, dictionary);
+            stepMeter(&meter);
+            const bool fieldsRead = readLegacyFile(fieldFile, fields);
+            stepMeter(&meter);
+            std::vector<TableEntry> entries;
+            int count = 0;
+            if (dictionaryRead && fieldsRead &&
+                checkDictionary(readDictionary(dictionary, entries, count), dictionaryName)) {
+                skipped = writeStructureFiles(entries, fields, folderOf(basePath));
+                stepMeter(&meter);
+            }
+        }
+    }
+    closeMeter(&meter, 0);
+    reportSkippedRecords(skipped);
+}
+
+std::size_t LegacyConverter::writeStructureFiles(const std::vector<TableEntry>& entries,
+                                                 std::vector<std::uint8_t>& fields, const std::string& folder) {
+    std::vector<StructureOutput> outputs(entries.size());
+    std::vector<std::string> usedNames;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        createStructureFile(entries[k], folder, usedNames, outputs[k]);
+    }
+
+    std::size_t skipped = 0;
+    const std::size_t records = fieldRecordCount(fields.size());
+    for (std::size_t i = 0; i < records; ++i) {
+        std::uint8_t* record = fields.data() + i * kFieldRecordSize;
+        const int entryNumber = recordEntryNumber(record);
+        if (entryNumber < 1 || static_cast<std::size_t>(entryNumber) > entries.size()) {
+            ++skipped;
+            continue;
+        }
+        convertFieldRecord(record);
+        outputs[entryNumber - 1].write(record, kFieldRecordSize);
+    }
+    return skipped;
+}

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Raskovel on the window backend under a private Xvfb: the main window with its menu shows, Help,
+# About opens the About box on a multiple of 8, both are kept as screenshots in OUTDIR, and File,
+# Exit ends the program with code 0. Exit 77 (skipped) without Xvfb or xdotool.
+#   xvfb_screenshots.sh RASKOVEL OUTDIR
+set -u
+raskovel=$1
+outdir=$2
+mkdir -p "$outdir"
+
+. "$(dirname "$0")/../platform/ui/fltk/xvfb_session.sh"
+# The session's own files (the sanitizer suppressions) live beside it, not beside this script.
+session_dir=$(cd "$(dirname "$0")/../platform/ui/fltk" && pwd)
+start_xvfb || exit $?
+
+log="$outdir/raskovel_xvfb.out"
+settings="$runtime_dir/settings"
+mkdir -p "$settings"
+(cd "$runtime_dir" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 60 "$raskovel") \
+    >"$log" 2>&1 &
+pid=$!
+
+main=$(wait_for_window "TORK To Fernwick For Windows Update") ||
+    fail "no main window appeared (output: $(cat "$log"))"
+sleep 0.5
+take_screenshot "$outdir/raskovel_main.png"
+
+# Help, About through the menu's keyboard.
+xdotool windowfocus --sync "$main" key alt+h
+sleep 0.3
+xdotool key a
+about=$(wait_for_window "About Fernwick") || fail "the About box did not open (output: $(cat "$log"))"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$about")"
+# The backend places the client area inside a frame of a pixel or two.
+[ $((X % 8)) -le 2 ] || fail "the About box is at x = $X, not on a multiple of 8"
+take_screenshot "$outdir/raskovel_about.png"
+
+# OK closes the About box; File, Exit ends the program.
+xdotool windowfocus --sync "$about" key Return
+sleep 0.3
+# "File" has no mnemonic: its menu opens with a click at the menu bar's left end.
+xdotool windowfocus --sync "$main" mousemove --window "$main" 20 10 click 1
+sleep 0.3
+xdotool key e
+wait "$pid"
+code=$?
+pid=
+[ "$code" -eq 0 ] || fail "exit code $code after File, Exit, expected 0 (output: $(cat "$log"))"
+echo "raskovel_xvfb: main window, About box and Exit as expected"
