@@ -1,0 +1,124 @@
+// The button class: push buttons, check boxes, radio buttons and group boxes, by style. A click
+// changes the check as the style says and tells the parent with BN_CLICKED.
+#include "platform/ui/window_store.h"
+
+namespace {
+
+bool isRadio(DWORD style)
+{
+    DWORD type = style & BS_TYPEMASK;
+    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+void setCheck(HWND button, UINT check)
+{
+    Window* w = editWindow(button);
+    if (w != nullptr && w->check != check) {
+        w->check = check;
+        noteChange(button, Change::Check);
+    }
+}
+
+// An automatic radio button takes the check from the others of its group: the siblings from the
+// nearest one at or before it with WS_GROUP up to the next one with WS_GROUP.
+void checkInGroup(const Window& button)
+{
+    const Window* parent = findWindow(button.parent);
+    if (parent == nullptr) {
+        setCheck(button.handle, BST_CHECKED);
+        return;
+    }
+    const std::vector<HWND>& siblings = parent->children;
+    std::size_t index = 0;
+    while (siblings[index] != button.handle) {
+        ++index;
+    }
+    std::size_t first = index;
+    while (first > 0 && (findWindow(siblings[first])->style & WS_GROUP) == 0) {
+        --first;
+    }
+    for (std::size_t i = first; i < siblings.size(); ++i) {
+        const Window* sibling = findWindow(siblings[i]);
+        if (i > first && (sibling->style & WS_GROUP) != 0) {
+            break;
+        }
+        if (isRadio(sibling->style)) {
+            setCheck(sibling->handle, sibling->handle == button.handle ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+}
+
+void click(HWND window)
+{
+    const Window* w = findWindow(window);
+    if (w == nullptr || !w->enabled || (w->style & BS_TYPEMASK) == BS_GROUPBOX) {
+        return;
+    }
+    switch (w->style & BS_TYPEMASK) {
+    case BS_AUTOCHECKBOX:
+        setCheck(window, w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        break;
+    case BS_AUTO3STATE:
+        setCheck(window, (w->check + 1) % 3);
+        break;
+    case BS_AUTORADIOBUTTON:
+        checkInGroup(*w);
+        break;
+    default:
+        break;
+    }
+    SetFocus(window);
+    SendMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(static_cast<WORD>(window), BN_CLICKED));
+}
+
+}  // namespace
+
+LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = editWindow(window);
+    if (w == nullptr) {
+        return 0;
+    }
+    switch (message) {
+    case BM_GETCHECK:
+    case BM_GETSTATE:
+        return w->check;
+    case BM_SETCHECK:
+        setCheck(window, static_cast<UINT>(wParam));
+        return 0;
+    case BM_SETSTATE:
+        return 0;
+    case BM_SETSTYLE:
+        w->style = (w->style & ~static_cast<DWORD>(0xFFFF)) | static_cast<DWORD>(wParam & 0xFFFF);
+        noteChange(window, Change::Check);
+        return 0;
+    case WM_LBUTTONUP:
+        click(window);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    HWND button = GetDlgItem(dialog, id);
+    if (button == 0) {
+        return FALSE;
+    }
+    SendMessage(button, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId)
+{
+    for (int id = firstId; id <= lastId; ++id) {
+        CheckDlgButton(dialog, id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
+    }
+    return TRUE;
+}

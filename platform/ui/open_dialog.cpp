@@ -1,0 +1,130 @@
+// The Open dialog's rules: the backend brings the user's choice; here it is made absolute, checked
+// against the record's flags (asking again after a refusal), and handed back in the record.
+#include "platform/ui/open_dialog.h"
+
+#include "platform/ui/window_store.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DWORD lastError = 0;
+
+std::string absolutePath(const std::string& chosen)
+{
+    fs::path path(chosen);
+    if (path.is_relative()) {
+        std::error_code error;
+        path = fs::current_path(error) / path;
+    }
+    return path.lexically_normal().string();
+}
+
+// A name without an extension takes the dialog's default one.
+std::string withDefaultExtension(const std::string& path, const char* defaultExtension)
+{
+    if (defaultExtension == nullptr || *defaultExtension == '\0') {
+        return path;
+    }
+    const std::string name = fs::path(path).filename().string();
+    if (name.empty() || name.find('.') != std::string::npos) {
+        return path;
+    }
+    return path + "." + defaultExtension;
+}
+
+int prompt(const OPENFILENAME& record, const std::string& path, const char* text, UINT style)
+{
+    return MessageBox(record.hwndOwner, (path + text).c_str(),
+                      record.lpstrTitle != nullptr ? record.lpstrTitle : kDefaultOpenTitle, style);
+}
+
+// Whether the record's rules accept the path; a refusal has shown its message.
+bool acceptable(const OPENFILENAME& record, const std::string& path)
+{
+    const DWORD flags = record.Flags;
+    std::error_code error;
+    const bool folderNeeded = (flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_CREATEPROMPT)) != 0;
+    if (folderNeeded && !fs::is_directory(fs::path(path).parent_path(), error)) {
+        prompt(record, path, kPathNotFoundText, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (fs::is_regular_file(path, error)) {
+        return true;
+    }
+    // A folder is never the chosen file.
+    if ((flags & OFN_FILEMUSTEXIST) != 0 || fs::is_directory(path, error)) {
+        prompt(record, path, kFileNotFoundText, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if ((flags & OFN_CREATEPROMPT) != 0) {
+        return prompt(record, path, kCreatePromptText, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    return true;
+}
+
+bool storePath(OPENFILENAME& record, const std::string& path)
+{
+    if (path.size() + 1 > record.nMaxFile) {
+        // The first two bytes tell the size needed, as the dialog platform does.
+        if (record.nMaxFile >= sizeof(WORD)) {
+            const WORD needed = static_cast<WORD>(path.size() + 1 > 0xFFFF ? 0xFFFF : path.size() + 1);
+            std::memcpy(record.lpstrFile, &needed, sizeof needed);
+        }
+        lastError = FNERR_BUFFERTOOSMALL;
+        return false;
+    }
+    std::memcpy(record.lpstrFile, path.c_str(), path.size() + 1);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find('.', nameStart);
+    record.nFileOffset = static_cast<WORD>(nameStart);
+    record.nFileExtension = static_cast<WORD>(dot == std::string::npos ? path.size() : dot + 1);
+    if (record.lpstrFileTitle != nullptr && record.nMaxFileTitle > path.size() - nameStart) {
+        std::memcpy(record.lpstrFileTitle, path.c_str() + nameStart, path.size() - nameStart + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL GetOpenFileName(OPENFILENAME* record)
+{
+    lastError = 0;
+    if (record == nullptr || record->lStructSize != sizeof(OPENFILENAME)) {
+        lastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (record->lpstrFile == nullptr) {
+        lastError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    for (;;) {
+        std::optional<std::string> chosen = activeBackend().chooseFile(*record);
+        if (!chosen) {
+            return FALSE;
+        }
+        const std::string path = withDefaultExtension(absolutePath(*chosen), record->lpstrDefExt);
+        if (!acceptable(*record, path)) {
+            continue;
+        }
+        if (!storePath(*record, path)) {
+            return FALSE;
+        }
+        if ((record->Flags & OFN_NOCHANGEDIR) == 0) {
+            std::error_code error;
+            fs::current_path(fs::path(path).parent_path(), error);
+        }
+        return TRUE;
+    }
+}
+
+DWORD CommDlgExtendedError()
+{
+    return lastError;
+}

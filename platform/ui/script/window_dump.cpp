@@ -1,0 +1,69 @@
+// The dump of the active window for the transcript, and the short description of what shows.
+#include "platform/ui/script/script_backend.h"
+
+#include "platform/ui/script/script_text.h"
+#include "platform/ui/window_store.h"
+
+namespace {
+
+std::string stateWords(const Window& control)
+{
+    std::string words;
+    if (control.kind == ClassKind::Button && control.check == BST_CHECKED) {
+        words += " checked";
+    }
+    if (!control.enabled) {
+        words += " disabled";
+    }
+    if (!control.visible) {
+        words += " hidden";
+    }
+    return words;
+}
+
+std::string controlLine(const Window& control)
+{
+    const std::string id = std::to_string(control.id);
+    if (control.kind == ClassKind::ListBox) {
+        std::string line = "list " + id + " sel=" + std::to_string(control.selection);
+        for (const std::string& entry : control.entries) {
+            line += " " + quoteTranscriptText(entry);
+        }
+        return line + stateWords(control);
+    }
+    std::string line = "control " + id + " " + control.className + " " + quoteTranscriptText(control.text);
+    if (control.kind == ClassKind::Meter) {
+        line += " meter=" + std::to_string(control.meterCount) + "/" + std::to_string(control.meterTotal);
+    }
+    return line + stateWords(control);
+}
+
+}  // namespace
+
+std::string describeWindow(HWND window)
+{
+    const Window* w = findWindow(window);
+    if (w == nullptr) {
+        return "nothing";
+    }
+    if (!w->templateName.empty()) {
+        return "dialog " + w->templateName;
+    }
+    return "window " + quoteTranscriptText(w->text);
+}
+
+std::vector<std::string> dumpWindow(HWND window)
+{
+    const Window* w = findWindow(window);
+    if (w == nullptr) {
+        return {"window none"};
+    }
+    const RECT& r = w->rect;
+    std::vector<std::string> lines{"window " + quoteTranscriptText(w->text) + " " + std::to_string(r.left) + " " +
+                                   std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+                                   std::to_string(r.bottom - r.top)};
+    for (HWND child : w->children) {
+        lines.push_back(controlLine(*findWindow(child)));
+    }
+    return lines;
+}

@@ -1,0 +1,38 @@
+// Message boxes, the beep, help and the meter's notices, handed to the active backend.
+#include "platform/ui/window_store.h"
+
+namespace {
+
+constexpr const char* kDefaultMessageCaption = "Error";  // the platform's caption when none is given
+
+}  // namespace
+
+int MessageBox(HWND owner, const char* text, const char* caption, UINT style)
+{
+    return activeBackend().messageBox(owner, text == nullptr ? "" : text,
+                                      caption == nullptr ? kDefaultMessageCaption : caption, style);
+}
+
+void MessageBeep(UINT type)
+{
+    activeBackend().beep();
+}
+
+BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data)
+{
+    if (helpFile == nullptr) {
+        return FALSE;
+    }
+    activeBackend().showHelp(window, helpFile, command);
+    return TRUE;
+}
+
+void noteMeterOpened(HWND meterDialog, const char* title, std::uint32_t total)
+{
+    activeBackend().meterOpened(meterDialog, title == nullptr ? "" : title, total);
+}
+
+void noteMeterClosed(HWND meterDialog, std::uint32_t steps)
+{
+    activeBackend().meterClosed(meterDialog, steps);
+}

@@ -1,0 +1,62 @@
+// The user's actions, turned into the queued messages a control would receive or send.
+#include "platform/ui/user_actions.h"
+
+#include "platform/ui/window_store.h"
+
+void userClick(HWND control)
+{
+    PostMessage(control, WM_LBUTTONUP, 0, 0);
+}
+
+void userSelect(HWND listBox, int index)
+{
+    if (index >= 0) {
+        PostMessage(listBox, WM_LBUTTONDOWN, static_cast<WPARAM>(index), 0);
+    }
+}
+
+void userDoubleClick(HWND listBox)
+{
+    PostMessage(listBox, WM_LBUTTONDBLCLK, 0, 0);
+}
+
+void userType(HWND edit, const std::string& text)
+{
+    Window* w = editWindow(edit);
+    if (w == nullptr || w->readOnly || !w->enabled) {
+        return;
+    }
+    std::string typed;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        // A multi-line edit holds CR LF between its lines, whichever break was typed.
+        if ((w->style & ES_MULTILINE) != 0 && c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            typed += '\r';
+        }
+        typed += (w->style & ES_UPPERCASE) != 0 ? upperCase(c) : c;
+    }
+    if (w->textLimit > 0 && typed.size() > static_cast<std::size_t>(w->textLimit)) {
+        typed.resize(static_cast<std::size_t>(w->textLimit));
+    }
+    w->text = typed;
+    noteChange(edit, Change::Text);
+    SetFocus(edit);
+    PostMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(static_cast<WORD>(edit), EN_CHANGE));
+}
+
+void userMenu(HWND window, UINT id)
+{
+    PostMessage(window, WM_COMMAND, id, 0);
+}
+
+void userKey(HWND window, WPARAM virtualKey, bool shift)
+{
+    setShiftDown(shift);
+    HWND focus = GetFocus();
+    PostMessage(focus != 0 && isDescendant(focus, window) ? focus : window, WM_KEYDOWN, virtualKey, 0);
+}
+
+void userClose(HWND window)
+{
+    PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}

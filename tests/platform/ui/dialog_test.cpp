@@ -1,0 +1,142 @@
+// Dialogs from templates: placement in pixels, creation failures, the modal loop and its ending,
+// the dialog keyboard, and destruction.
+#include "platform/ui/script_session.h"
+#include "platform/ui/window_model.h"
+#include "ui_test_support.h"
+
+namespace {
+
+class DialogTest : public UiTest {};
+
+TEST_F(DialogTest, TemplateIsLaidOutInPixelsAndInitialisedWithItsParameter)
+{
+    HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 42);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(initParam, 42);
+    EXPECT_EQ(takeTranscript(), "dialog TEST_DIALOG\n");
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(dialog, &r));
+    // 10,20 units at base 7 x 14; 196 x 100 units of client, a 1-pixel frame and an 18-pixel caption.
+    EXPECT_EQ(r.left, 18);
+    EXPECT_EQ(r.top, 35);
+    EXPECT_EQ(r.right - r.left, 345);
+    EXPECT_EQ(r.bottom - r.top, 195);
+    ASSERT_TRUE(GetWindowRect(GetDlgItem(dialog, IDOK), &r));
+    EXPECT_EQ(r.left, 19 + 18);
+    EXPECT_EQ(r.top, 54 + 140);
+    EXPECT_EQ(r.right - r.left, 70);
+    EXPECT_EQ(r.bottom - r.top, 25);
+    EXPECT_FALSE(IsWindowVisible(dialog));  // the template has no WS_VISIBLE
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));  // the first tab stop
+    char text[16];
+    EXPECT_EQ(GetDlgItemText(dialog, IDOK, text, sizeof text), 3u);
+    EXPECT_STREQ(text, "&OK");
+    EXPECT_EQ(GetDlgItemText(dialog, IDCANCEL, text, 4), 3u);  // cut to the buffer
+    EXPECT_STREQ(text, "&Ca");
+}
+
+TEST_F(DialogTest, TemplateWithAnUnregisteredClassIsNotCreated)
+{
+    for (const char* name : {"NO_CLASS", "NO_CONTROL_CLASS", "NO_SUCH_TEMPLATE"}) {
+        EXPECT_EQ(CreateDialogParam(0, name, 0, recordingDialog, 0), 0u) << name;
+        EXPECT_EQ(DialogBoxParam(0, name, 0, recordingDialog, 0), -1) << name;
+    }
+    EXPECT_TRUE(topLevelWindows().empty());
+    EXPECT_EQ(takeTranscript(), "");
+}
+
+TEST_F(DialogTest, ModalDialogsNestAndDisableTheirOwner)
+{
+    useScript("click 130\nclick 2\nclick 1\n");
+    HWND owner = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
+    ShowWindow(owner, SW_SHOW);
+    EXPECT_EQ(DialogBoxParam(0, "TEST_DIALOG", owner, recordingDialog, 5), IDOK);
+    EXPECT_FALSE(ownerEnabledAtInit);  // checked in the nested dialog: its owner was the outer one
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(takeTranscript(),
+              "dialog TEST_DIALOG\ndialog TEST_DIALOG\ndialog TEST_DIALOG\nend TEST_DIALOG 2\nend TEST_DIALOG 1\n");
+    EXPECT_EQ(topLevelWindows(), std::vector<HWND>{owner});
+}
+
+TEST_F(DialogTest, SystemMenuCloseBecomesCancel)
+{
+    useScript("close\n");
+    EXPECT_EQ(DialogBoxParam(0, "TEST_DIALOG", 0, recordingDialog, 0), IDCANCEL);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].id, IDCANCEL);
+    EXPECT_EQ(commands[0].code, BN_CLICKED);
+    EXPECT_NE(commands[0].control, 0u);
+}
+
+TEST_F(DialogTest, DialogKeyboardPressesTheRightButton)
+{
+    struct Case {
+        const char* keys;
+        int result;
+    };
+    // Focus starts on OK; Tab goes to Cancel, then to the first edit.
+    const Case cases[] = {
+        {"key Enter", IDOK},
+        {"key Escape", IDCANCEL},
+        {"key Tab\nkey Enter", IDCANCEL},
+        {"key Tab\nkey Tab\nkey Enter", IDOK},
+        {"key Tab\nkey Tab\nkey Tab shift\nkey Enter", IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        useScript(c.keys);
+        EXPECT_EQ(DialogBoxParam(0, "TEST_DIALOG", 0, recordingDialog, 0), c.result) << c.keys;
+    }
+}
+
+TEST_F(DialogTest, EndDialogDuringInitialisationTakesNoScriptLine)
+{
+    auto endAtOnce = [](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message == WM_INITDIALOG) {
+            EndDialog(dialog, 9);
+        }
+        return message == WM_INITDIALOG;
+    };
+    EXPECT_EQ(DialogBoxParam(0, "TEST_DIALOG", 0, endAtOnce, 0), 9);
+    EXPECT_EQ(takeTranscript(), "dialog TEST_DIALOG\nend TEST_DIALOG 9\n");
+}
+
+TEST_F(DialogTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop)
+{
+    auto quitAtOnce = [](HWND, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message == WM_INITDIALOG) {
+            PostQuitMessage(4);
+        }
+        return FALSE;
+    };
+    EXPECT_EQ(DialogBoxParam(0, "TEST_DIALOG", 0, quitAtOnce, 0), IDCANCEL);
+    MSG message;
+    EXPECT_FALSE(GetMessage(&message, 0, 0, 0));
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 4u);
+}
+
+TEST_F(DialogTest, DestroyReachesTheDialogThenItsChildren)
+{
+    static std::vector<HWND> destroyedChildren;
+    destroyedChildren.clear();
+    WNDCLASS recorder{"Recorder", [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                          if (m == WM_DESTROY) {
+                              destroyed.push_back(GetClassName(w));
+                          }
+                          return DefWindowProc(w, m, wp, lp);
+                      },
+                      ClassKind::Static, 0};
+    RegisterClass(&recorder);
+    HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
+    HWND child = CreateWindow("Recorder", "", WS_CHILD, 1, 2, 3, 4, dialog, 77, 0, nullptr);
+    ASSERT_NE(child, 0u);
+    EXPECT_EQ(GetDlgItem(dialog, 77), child);
+    EXPECT_TRUE(DestroyWindow(dialog));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"dialog", "Recorder"}));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(GetFocus(), 0u);
+    UnregisterClass("Recorder", 0);
+}
+
+}  // namespace
