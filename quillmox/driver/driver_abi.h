@@ -125,7 +125,9 @@ using RecordFn = std::int16_t (*)(std::int16_t file, std::uint32_t* recordNumber
                                   std::uint32_t* recordCount, std::int16_t* deletedFlag);
 using OffsetFn = std::int32_t (*)(void* a, void* b, void* c);
 // ProcessFieldRead (stored bytes to text) and ProcessFieldWrite (text to stored bytes), in place.
-// The buffer holds length + the trailing bytes + 1 bytes.
+// The buffer holds length + the trailing bytes + 1 bytes, and kFieldTextSlack bytes more, room for a
+// text form wider than the stored value (a date of 8 stored digits reads as 12/31/1993).
+constexpr int kFieldTextSlack = 16;
 using ProcessFieldFn = char* (*)(char* text, std::int16_t length, std::uint32_t type);
 using RemoveMemoFn = std::int16_t (*)(std::int16_t memoFile, void* a, void* b);
 // ReadMemo, WriteMemo: the text buffer holds kMemoTextSize bytes; the reference has the width of

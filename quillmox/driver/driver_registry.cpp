@@ -1,0 +1,93 @@
+#include "quillmox/driver/driver_registry.h"
+
+#include "common/messages.h"
+#include "common/settings_file.h"
+#include "platform/profile/profile.h"
+#include "platform/resources/resources.h"
+#include "resources/quillmox/quillmox_string_ids.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+std::string keyName(int number) { return kDriverKeyPrefix + std::to_string(number); }
+
+bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// The next whitespace-separated word from position; empty when none is left.
+std::string nextWord(std::string_view text, std::size_t& position) {
+    while (position < text.size() && isBlank(text[position])) ++position;
+    std::size_t start = position;
+    while (position < text.size() && !isBlank(text[position])) ++position;
+    return std::string(text.substr(start, position - start));
+}
+
+std::string defaultText(UINT id) {
+    char text[kDefaultEntryTextSize];
+    LoadString(programInstance, id, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+DriverRegistry::DriverRegistry() {
+    ensureDefaultEntry();
+    DriverEntry entry;
+    for (int number = 1; readEntry(number, entry); ++number) entries_.insert(entries_.begin(), entry);
+}
+
+bool DriverRegistry::readEntry(int number, DriverEntry& entry) {
+    char value[kDriverValueSize];
+    if (GetPrivateProfileString(kDriverSection, keyName(number).c_str(), "", value, sizeof value,
+                                kSettingsFileName) == 0) {
+        return false;
+    }
+    std::size_t position = 0;
+    entry.typeName = nextWord(value, position);
+    entry.extension = nextWord(value, position);
+    entry.libraryFile = nextWord(value, position);
+    return true;
+}
+
+bool DriverRegistry::writeEntry(int number, const DriverEntry& entry) {
+    std::string value = entry.typeName + " " + entry.extension + " " + entry.libraryFile;
+    return WritePrivateProfileString(kDriverSection, keyName(number).c_str(), value.c_str(), kSettingsFileName);
+}
+
+void DriverRegistry::ensureDefaultEntry() {
+    DriverEntry entry;
+    if (readEntry(1, entry)) return;
+    entry.typeName = defaultText(kTextDefaultTypeName);
+    entry.extension = defaultText(kTextDefaultExtension);
+    entry.libraryFile = defaultText(kTextDefaultLibrary);
+    writeEntry(1, entry);
+}
+
+void DriverRegistry::buildFilter(char* out) const {
+    const std::string defaultExtension = defaultDriverExtension();
+    std::string filter;
+    auto addPiece = [&filter](const DriverEntry& entry) {
+        std::string piece = entry.typeName + " Files (" + entry.extension + ")" + kFilterSeparator + "*" +
+                            entry.extension + kFilterSeparator;
+        if (filter.size() + piece.size() < static_cast<std::size_t>(kFilterBufferSize)) filter += piece;
+    };
+    for (const DriverEntry& entry : entries_)
+        if (entry.extension == defaultExtension) addPiece(entry);
+    for (const DriverEntry& entry : entries_)
+        if (entry.extension != defaultExtension) addPiece(entry);
+    std::memcpy(out, filter.c_str(), filter.size() + 1);
+}
+
+bool DriverRegistry::findDriverForFile(const char* fileName, std::string& typeName, std::string& libraryFile) const {
+    std::string_view name(fileName);
+    for (const DriverEntry& entry : entries_) {
+        std::size_t at = name.find(entry.extension);
+        if (at != std::string_view::npos && name.size() - at == entry.extension.size()) {
+            typeName = entry.typeName;
+            libraryFile = entry.libraryFile;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,275 @@
+// Construction and destruction of a table, its header and its field list.
+#include "quillmox/table/data_table.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+const char* nameOf(const FieldNode* node) {
+    return node && node->descriptor && node->descriptor->name ? node->descriptor->name : "";
+}
+
+// Copies at most size - 1 characters of text into out and zero-fills the rest of its size bytes.
+void copyText(char* out, const char* text, std::size_t size) {
+    if (!out || size == 0)
+        return;
+    std::strncpy(out, text ? text : "", size - 1);
+    out[size - 1] = '\0';
+}
+}  // namespace
+
+DataTable::DataTable(const char* libraryName, const char* dataFileName, bool maintainKeys)
+    : maintainKeys_(maintainKeys) {
+    driver_ = std::make_unique<DriverLibrary>(libraryName, kRequiredDriverMinor, kRequiredDriverMajor);
+    if (driver_->lastError() != 0) {
+        reportLoadFailure(driver_->fileName(), driver_->lastError());
+        driver_->resetLastError();
+        return;
+    }
+    dataFileName_ = dataFileName ? dataFileName : "";
+    if (dataFileName_.size() >= memoFileName_.size()) {
+        // The host cannot hold the name: refused, never cut.
+        reportDriverError(kTextOpenFile, static_cast<std::int16_t>(kDosPathNotFound));
+        return;
+    }
+    copyText(memoFileName_.data(), dataFileName_.c_str(), memoFileName_.size());
+    usable_ = true;
+
+    driver_->GetFileCaps(&caps_);
+    driver_->resetLastError();
+    lastError_ = 0;
+
+    if (dataFileExists())
+        readHeader();
+    else
+        createDataFile();
+
+    if (hasMemoFields())
+        setUpMemoFile();
+    currentField_ = fields_;
+    countFields();
+    if (maintainKeys_)
+        openKeyFiles();
+}
+
+DataTable::~DataTable() {
+    // The key files end their use while the driver is still loaded.
+    keys_.clear();
+    releaseFields(fields_);
+}
+
+void DataTable::releaseFields(FieldNode* head) {
+    FieldNode* node = head;
+    while (node) {
+        FieldNode* next = node->next;
+        if (node->descriptor) {
+            releaseForDriver(node->descriptor->name);
+            releaseForDriver(node->descriptor->picture);
+            releaseForDriver(node->descriptor);
+        }
+        releaseForDriver(node);
+        node = next == head ? nullptr : next;
+    }
+}
+
+// Leaves the cursor on the first memo field when there is one.
+bool DataTable::hasMemoFields() {
+    if (!firstField())
+        return false;
+    do {
+        if (currentField_->descriptor && currentField_->descriptor->type == kFieldMemo)
+            return true;
+    } while (nextField());
+    return false;
+}
+
+void DataTable::setUpMemoFile() {
+    driver_->GetMemoFileName(memoFileName_.data());
+    memoFileName_.back() = '\0';
+    separateMemoFile_ = strcasecmp(memoFileName_.data(), dataFileName_.c_str()) != 0;
+    if (!makeMemoBuffers())
+        return;
+    if (memoFileExists())
+        readMemoHeader();
+    else
+        createMemoFile();
+}
+
+bool DataTable::readHeader() {
+    if (lastError_ != 0 || !usable_)
+        return false;
+    if (!openDataFile(OF_READ))
+        return false;
+    FieldNode* read = nullptr;
+    const bool done = driver_->ReadHeader(dataFile_, dataFileName_.c_str(), &read, &recordLength_, &driverHeader_,
+                                          &numberOfRecords_);
+    closeDataFile();
+    if (!done) {
+        releaseFields(read);
+        takeDriverError(kNameReadHeader);
+        return false;
+    }
+    // The list read from the file replaces the one the table held.
+    releaseFields(fields_);
+    fields_ = read;
+    currentField_ = fields_;
+    countFields();
+    recordBuffer_ = allocateBlock(std::size_t{recordLength_} + 1);
+    savedRecord_ = allocateBlock(std::size_t{recordLength_} + 1);
+    if (!recordBuffer_ || !savedRecord_) {
+        recordBuffer_.reset();
+        savedRecord_.reset();
+        lastError_ = kTableFailure;
+        reportText(kTextNotEnoughMemory);
+        return false;
+    }
+    lastError_ = 0;
+    blankRecord();
+    return true;
+}
+
+bool DataTable::writeHeader() {
+    if (!usable_ || !openDataFile(OF_READWRITE))
+        return false;
+    const bool done = driver_->WriteHeader(dataFile_, dataFileName_.c_str(), &fields_, &recordLength_,
+                                           &driverHeader_, &numberOfRecords_);
+    closeDataFile();
+    if (!done) {
+        takeDriverError(kNameWriteHeader);
+        return false;
+    }
+    return true;
+}
+
+bool DataTable::firstField() {
+    if (!fields_)
+        return false;
+    currentField_ = fields_;
+    return true;
+}
+
+bool DataTable::nextField() {
+    if (!currentField_ || !currentField_->next || currentField_->next == fields_)
+        return false;
+    currentField_ = currentField_->next;
+    return true;
+}
+
+bool DataTable::selectField(const char* name) {
+    if (!name || !*name)
+        return false;
+    FieldNode* const kept = currentField_;
+    if (firstField()) {
+        do {
+            if (strcasecmp(nameOf(currentField_), name) == 0)
+                return true;
+        } while (nextField());
+    }
+    currentField_ = kept;
+    return false;
+}
+
+bool DataTable::selectFieldNumber(std::int32_t number) {
+    FieldNode* const kept = currentField_;
+    if (firstField()) {
+        do {
+            if (currentField_->descriptor && currentField_->descriptor->number == number)
+                return true;
+        } while (nextField());
+    }
+    currentField_ = kept;
+    return false;
+}
+
+void DataTable::countFields() {
+    FieldNode* const kept = currentField_;
+    numberOfFields_ = 0;
+    if (firstField()) {
+        do
+            ++numberOfFields_;
+        while (nextField());
+    }
+    currentField_ = kept;
+}
+
+bool DataTable::fieldName(char* out) {
+    if (!currentField_)
+        return false;
+    copyText(out, nameOf(currentField_), std::size_t{maxFieldNameLength()} + 1);
+    return true;
+}
+
+std::uint16_t DataTable::fieldLength() const {
+    return currentField_ && currentField_->descriptor ? currentField_->descriptor->length : 0;
+}
+
+std::uint32_t DataTable::fieldType() const {
+    return currentField_ && currentField_->descriptor ? currentField_->descriptor->type : 0;
+}
+
+std::int16_t DataTable::fieldDecimals() const {
+    return currentField_ && currentField_->descriptor ? currentField_->descriptor->decimals : -1;
+}
+
+std::uint16_t DataTable::fieldIsKeyed() const {
+    return currentField_ && currentField_->descriptor ? currentField_->descriptor->keyFlag : 0;
+}
+
+bool DataTable::getFieldDescriptor(FieldDescriptor* out) {
+    if (!currentField_ || !currentField_->descriptor || !out)
+        return false;
+    const FieldDescriptor& field = *currentField_->descriptor;
+    copyText(out->name, field.name, std::size_t{maxFieldNameLength()} + 1);
+    copyText(out->picture, field.picture, std::size_t{maxPictureLength()} + 1);
+    out->number = field.number;
+    out->type = field.type;
+    out->length = field.length;
+    out->decimals = field.decimals;
+    out->keyFlag = field.keyFlag;
+    return true;
+}
+
+bool DataTable::addField(const FieldDescriptor& descriptor) {
+    auto* node = static_cast<FieldNode*>(allocateForDriver(kAllocateNode, sizeof(FieldNode)));
+    auto* copy = static_cast<FieldDescriptor*>(allocateForDriver(kAllocateDescriptor, sizeof(FieldDescriptor)));
+    if (!node || !copy) {
+        releaseForDriver(node);
+        releaseForDriver(copy);
+        reportText(kTextNotEnoughMemory);
+        return false;
+    }
+    std::memcpy(copy, &descriptor, sizeof(FieldDescriptor));
+    copy->name = duplicateString(descriptor.name);
+    copy->picture = duplicateString(descriptor.picture);
+    node->descriptor = copy;
+    if (currentField_) {
+        node->next = currentField_->next;
+        node->previous = currentField_;
+        currentField_->next->previous = node;
+        currentField_->next = node;
+    } else {
+        node->next = node;
+        node->previous = node;
+        fields_ = node;
+    }
+    currentField_ = node;
+    ++numberOfFields_;
+    std::int32_t number = 0;
+    FieldNode* renumbered = fields_;
+    do {
+        renumbered->descriptor->number = ++number;
+        renumbered->offset = 0;
+        renumbered = renumbered->next;
+    } while (renumbered != fields_);
+    return true;
+}
+
+char* DataTable::fieldBytes(char* block, std::size_t width) const {
+    if (!block || !currentField_ || currentField_->offset < 0)
+        return nullptr;
+    const std::size_t offset = static_cast<std::size_t>(currentField_->offset);
+    if (offset + width > std::size_t{recordLength_} + 1)
+        return nullptr;
+    return block + offset;
+}

@@ -1,0 +1,209 @@
+// One data file opened through a file-access driver library: its field list, its record buffer with
+// the copy of the record as last read or written, its memo texts and its key files.
+//
+// The table keeps no file open between operations: each operation reopens the data file (or memo
+// file) from the reopen record OpenFile filled when the file was first found or created, calls the
+// driver and closes the file again. Construction never fails as a whole: a step that fails shows its
+// message and leaves the table with what was set up so far (with no fields and no records when the
+// driver library did not load). Failing operations show their own message and return false; the
+// code stays in lastError.
+#pragma once
+
+#include "platform/file/open_file.h"
+#include "quillmox/driver/driver_index.h"
+#include "quillmox/driver/driver_library.h"
+#include "quillmox/table/heap_block.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// String ids of the table engine's message texts and message captions.
+constexpr UINT kTextCloseFile = 2048;
+constexpr UINT kTextCloseMemoFile = 2049;
+constexpr UINT kTextCreateFile = 2050;
+constexpr UINT kTextCreateMemoFile = 2051;
+constexpr UINT kTextDeleteFile = 2052;
+constexpr UINT kTextOpenFile = 2054;
+constexpr UINT kTextReOpenDataFile = 2074;
+constexpr UINT kTextReOpenMemoFile = 2126;
+constexpr UINT kTextNotEnoughMemory = 2081;
+constexpr UINT kTextReIndexing = 7017;
+
+constexpr const char* kTextUnableToUpdate = "Unable To Update Data";
+constexpr const char* kCaptionChangedElsewhere = "Data Has Been Changed Elsewhere";
+
+// The table's message styles.
+constexpr UINT kTableMessageStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
+constexpr UINT kTableStopStyle = MB_SYSTEMMODAL | MB_ICONSTOP;
+// A text loaded for a message holds at most this many bytes, terminator included.
+constexpr int kTableTextSize = 256;
+
+// The longest key, in characters of the field's text.
+constexpr int kMaxKeyLength = 40;
+
+// The lastError value of a failure that has no code of its own (a failed close, no room).
+constexpr std::int16_t kTableFailure = -1;
+
+// Which records a walk visits and in which order.
+enum class ViewMode : std::uint16_t {
+    Active = 0,  // record number order, records not marked deleted
+    ByKey = 2,  // order of the current key file, all records
+};
+
+struct MemoBuffer {
+    std::string fieldName;
+    HeapBlock text;  // kMemoTextSize bytes
+};
+
+struct KeyFile {
+    std::unique_ptr<DriverIndex> index;  // null when making it failed
+    std::array<char, kDriverNameBufferSize> fileName{};
+    std::string keyFieldName;
+    std::uint8_t keyLength = 0;
+    std::int16_t keyKind = 0;
+};
+
+class DataTable {
+public:
+    DataTable(const char* libraryName, const char* dataFileName, bool maintainKeys);
+    ~DataTable();
+    DataTable(const DataTable&) = delete;
+    DataTable& operator=(const DataTable&) = delete;
+
+    // Header and fields.
+    bool readHeader();
+    bool writeHeader();
+    bool firstField();
+    bool nextField();
+    bool selectField(const char* name);
+    bool selectFieldNumber(std::int32_t number);
+    bool fieldName(char* out);  // out holds maxFieldNameLength() + 1 bytes
+    std::uint32_t fieldCount() const { return numberOfFields_; }
+    std::uint16_t fieldLength() const;
+    std::uint32_t fieldType() const;
+    std::int16_t fieldDecimals() const;
+    std::uint16_t fieldIsKeyed() const;
+    bool getFieldDescriptor(FieldDescriptor* out);
+    bool addField(const FieldDescriptor& descriptor);
+    std::uint8_t maxFieldNameLength() const { return caps_.longestName; }
+    std::uint8_t maxPictureLength() const { return caps_.longestPicture; }
+
+    // Records.
+    std::uint32_t recordCount();
+    bool firstRecord();
+    bool nextRecord();
+    bool lastRecord();
+    void blankRecord();
+    // The bytes a text of the current field needs (its converted form may be wider than its
+    // length, as a date is), terminator included; kMemoTextSize + 1 for a memo field.
+    std::size_t fieldTextSize() const;
+    bool getFieldText(char* out);  // out holds fieldTextSize() bytes
+    bool putFieldText(const char* text);
+    bool writeRecord(bool asNew);
+    bool appendRecord() { return writeRecord(true); }
+    bool eraseAllRecords();
+
+    std::int16_t lastError() const { return lastError_; }
+    std::uint32_t recordNumber() const { return recordNumber_; }
+    std::uint32_t recordLength() const { return recordLength_; }
+    ViewMode viewMode() const { return viewMode_; }
+    bool hasRecordBuffers() const { return recordBuffer_ != nullptr; }
+    bool hasSeparateMemoFile() const { return separateMemoFile_; }
+    const char* memoFileName() const { return memoFileName_.data(); }
+    const std::vector<KeyFile>& keyFiles() const { return keys_; }
+    const FileCaps& caps() const { return caps_; }
+
+private:
+    // Messages (data_table_messages.cpp).
+    void reportText(UINT id);
+    void reportLoadFailure(const char* libraryName, std::int16_t code);
+    void reportDriverError(UINT id, std::int16_t code);
+    // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
+    void takeDriverError(UINT id);
+
+    // Files (data_table_files.cpp).
+    bool dataFileExists();
+    bool openDataFile(UINT mode);
+    bool closeDataFile();
+    bool createDataFile();
+    bool deleteDataFile();
+    bool memoFileExists();
+    bool openMemoFile(UINT mode);
+    bool closeMemoFile();
+    bool createMemoFile();
+    bool readMemoHeader();
+    bool writeMemoHeader();
+
+    // Fields (data_table.cpp).
+    void countFields();
+    std::size_t fieldTextSize(const FieldDescriptor& field) const;
+    void releaseFields(FieldNode* head);
+    // The bytes of the current field in block, width bytes from its offset; null when they do not
+    // lie within the record buffer.
+    char* fieldBytes(char* block, std::size_t width) const;
+    bool hasMemoFields();
+    void setUpMemoFile();
+
+    // Records (data_table_records.cpp).
+    bool readRecord(bool closeAfter);
+    bool readOpenRecord();
+    bool firstOpenRecord();
+    bool nextOpenRecord();
+    bool visible() const;
+    bool changedElsewhere();
+
+    // Memos (data_table_memos.cpp).
+    bool makeMemoBuffers();
+    MemoBuffer* findMemo(const char* fieldName);
+    bool loadMemoReference();
+    bool readMemos();
+    bool writeMemos();
+    void resetMemoReferences();
+
+    // Keys (data_table_keys.cpp).
+    void openKeyFiles();
+    bool keyFileName(KeyFile& key);
+    bool rebuildKeys();
+    bool reindexLoop();
+    std::size_t keyTextBufferSize(std::uint16_t driverSize) const;
+    bool addKeys();
+    bool removeKeys();
+    bool clearKeyFiles();
+    std::string keyText(const char* value, const KeyFile& key) const;
+    using KeyMove = std::int16_t (DriverIndex::*)(char*, std::uint32_t*);
+    bool moveCurrentKey(KeyMove move);
+    void positionCurrentKey();
+
+    std::unique_ptr<DriverLibrary> driver_;
+    bool usable_ = false;  // the driver loaded and the data file name was taken
+    bool dataOpen_ = false;
+    bool separateMemoFile_ = false;
+    OFSTRUCT dataFileInfo_{};
+    OFSTRUCT memoFileInfo_{};
+    HFILE dataFile_ = 0;
+    std::string dataFileName_;
+    HFILE memoFile_ = 0;
+    std::array<char, kDriverNameBufferSize> memoFileName_{};
+    bool maintainKeys_ = false;
+    std::int16_t lastError_ = 0;
+    FileCaps caps_{};
+    std::uint32_t driverHeader_ = 0;
+    ViewMode viewMode_ = ViewMode::Active;
+    std::uint16_t numberOfFields_ = 0;
+    std::uint32_t numberOfRecords_ = 0;
+    HeapBlock recordBuffer_;
+    HeapBlock savedRecord_;
+    std::uint32_t recordNumber_ = 0;
+    std::uint32_t recordLength_ = 0;
+    HeapBlock memoReference_;
+    std::vector<MemoBuffer> memos_;
+    MemoBuffer* currentMemo_ = nullptr;
+    std::vector<KeyFile> keys_;
+    std::size_t currentKey_ = 0;  // index into keys_, meaningful while keys_ is not empty
+    FieldNode* currentField_ = nullptr;
+    FieldNode* fields_ = nullptr;
+    std::int16_t deletedFlag_ = 0;
+};

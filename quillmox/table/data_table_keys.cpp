@@ -1,0 +1,201 @@
+// Key files: one per keyed field, opened or created with the table, rebuilt under the meter when
+// created, and kept up to date by every record write.
+#include "quillmox/table/data_table.h"
+
+#include "common/messages.h"
+#include "common/progress_meter.h"
+#include "platform/resources/resources.h"
+
+#include <algorithm>
+#include <cstring>
+
+void DataTable::openKeyFiles() {
+    keys_.clear();
+    bool created = false;
+    for (std::int32_t number = 1; number <= numberOfFields_; ++number) {
+        if (!selectFieldNumber(number) || !fieldIsKeyed())
+            continue;
+        KeyFile key;
+        key.keyKind = (fieldType() & kFieldIntegerKeyMask) ? kKeyInteger : kKeyText;
+        key.keyFieldName = currentField_->descriptor->name ? currentField_->descriptor->name : "";
+        key.keyLength = static_cast<std::uint8_t>(std::min<int>(fieldLength(), kMaxKeyLength));
+        if (!keyFileName(key)) {
+            keys_.push_back(std::move(key));
+            continue;
+        }
+        OFSTRUCT probe{};
+        bool missing = true;
+        if (OpenFile(key.fileName.data(), &probe, OF_EXIST) != HFILE_ERROR) {
+            key.index = std::make_unique<DriverIndex>(*driver_, key.fileName.data(), key.keyLength, key.keyKind,
+                                                      kIndexFourth, kIndexOpen);
+            if (key.index->GetKeyError() == kKeyWrongVersion)
+                key.index.reset();
+            else
+                missing = false;
+        }
+        if (missing) {
+            key.index = std::make_unique<DriverIndex>(*driver_, key.fileName.data(), key.keyLength, key.keyKind,
+                                                      kIndexFourth, kIndexCreate);
+            created = true;
+        }
+        if (const std::int16_t code = key.index->GetKeyError()) {
+            reportText(static_cast<UINT>(code));
+            key.index->SetKeyError(0);
+        }
+        viewMode_ = ViewMode::ByKey;
+        keys_.push_back(std::move(key));
+    }
+    currentKey_ = 0;
+    if (created)
+        rebuildKeys();
+}
+
+bool DataTable::keyFileName(KeyFile& key) {
+    if (driver_->GetIndexFileName(key.fileName.data(), dataFileName_.c_str(), currentField_->descriptor) != 0) {
+        key.fileName.back() = '\0';
+        return true;
+    }
+    // The data file's extension replaced by the field number: field 3 of CUSTOMER.DBF is CUSTOMER.3.
+    std::string name = dataFileName_;
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    name += '.' + std::to_string(currentField_->descriptor->number);
+    if (name.size() >= key.fileName.size()) {
+        reportDriverError(kTextOpenFile, static_cast<std::int16_t>(kDosPathNotFound));
+        return false;
+    }
+    std::memcpy(key.fileName.data(), name.c_str(), name.size() + 1);
+    return true;
+}
+
+bool DataTable::rebuildKeys() {
+    if (recordCount() == 0)
+        return true;
+    const ViewMode kept = viewMode_;
+    viewMode_ = ViewMode::Active;
+    if (!clearKeyFiles() || !openDataFile(OF_READ)) {
+        viewMode_ = kept;
+        return false;
+    }
+    const bool rebuilt = firstOpenRecord() && reindexLoop();
+    closeDataFile();
+    viewMode_ = kept;
+    firstRecord();
+    return rebuilt;
+}
+
+bool DataTable::reindexLoop() {
+    char title[kTableTextSize] = {};
+    LoadString(0, kTextReIndexing, title, sizeof title);
+    ProgressMeter* meter = openMeter(nullptr, programInstance, 0, numberOfRecords_, title);
+    do {
+        addKeys();
+        if (meter && stepMeter(meter)) {
+            clearKeyFiles();
+            closeMeter(meter, kCloseMeterFreeRecord);
+            return false;
+        }
+    } while (nextOpenRecord());
+    if (meter)
+        closeMeter(meter, kCloseMeterFreeRecord);
+    return true;
+}
+
+// Room for the text of any keyed field, whatever the driver reports.
+std::size_t DataTable::keyTextBufferSize(std::uint16_t driverSize) const {
+    std::size_t size = driverSize;
+    for (const FieldNode* node = fields_; node; node = node->next == fields_ ? nullptr : node->next)
+        if (node->descriptor && node->descriptor->keyFlag)
+            size = std::max(size, (node->descriptor->type & kFieldMemoBit) ? std::size_t{kMemoTextSize}
+                                                                             : fieldTextSize(*node->descriptor));
+    return size + 1;
+}
+
+std::string DataTable::keyText(const char* value, const KeyFile& key) const {
+    std::string text(key.keyLength, '\0');
+    std::memcpy(text.data(), value, strnlen(value, key.keyLength));
+    return text;
+}
+
+bool DataTable::addKeys() {
+    if (keys_.empty())
+        return true;
+    const std::size_t size = keyTextBufferSize(caps_.addKeyTextSize);
+    HeapBlock buffer = allocateBlock(size);
+    if (!buffer) {
+        reportText(kTextNotEnoughMemory);
+        return true;
+    }
+    const std::size_t kept = currentKey_;
+    for (currentKey_ = 0; currentKey_ < keys_.size(); ++currentKey_) {
+        KeyFile& key = keys_[currentKey_];
+        if (!key.index || !selectField(key.keyFieldName.c_str()))
+            continue;
+        std::memset(buffer.get(), 0, size);
+        getFieldText(buffer.get());
+        key.index->AddKey(keyText(buffer.get(), key).c_str(), recordNumber_);
+        if (numberOfRecords_ == 1) {
+            std::string found(std::size_t{key.keyLength} + 1, '\0');
+            key.index->FirstKey(found.data(), &recordNumber_);
+        }
+    }
+    currentKey_ = kept;
+    return true;
+}
+
+bool DataTable::removeKeys() {
+    if (keys_.empty())
+        return true;
+    const std::size_t size = keyTextBufferSize(caps_.removeKeyTextSize);
+    HeapBlock buffer = allocateBlock(size);
+    if (!buffer) {
+        reportText(kTextNotEnoughMemory);
+        return true;
+    }
+    const std::size_t kept = currentKey_;
+    for (currentKey_ = 0; currentKey_ < keys_.size(); ++currentKey_) {
+        KeyFile& key = keys_[currentKey_];
+        if (!key.index || !selectField(key.keyFieldName.c_str()))
+            continue;
+        const std::uint16_t length = fieldLength();
+        const char* stored = fieldBytes(savedRecord_.get(), length);
+        if (!stored)
+            continue;
+        std::memset(buffer.get(), 0, size);
+        std::memcpy(buffer.get(), stored, strnlen(stored, length));
+        driver_->ProcessFieldRead(buffer.get(), static_cast<std::int16_t>(length), fieldType());
+        if (recordNumber_ != 0)
+            key.index->RemoveKey(keyText(buffer.get(), key).c_str(), recordNumber_);
+    }
+    currentKey_ = kept;
+    return true;
+}
+
+bool DataTable::clearKeyFiles() {
+    for (KeyFile& key : keys_)
+        if (key.index && key.index->ClearKeyFile() == 0)
+            return false;
+    return true;
+}
+
+// Moves the current key file with FirstKey, NextKey or LastKey; true when it is positioned.
+bool DataTable::moveCurrentKey(KeyMove move) {
+    if (keys_.empty() || !keys_[currentKey_].index)
+        return false;
+    std::string found(std::size_t{keys_[currentKey_].keyLength} + 1, '\0');
+    return (keys_[currentKey_].index.get()->*move)(found.data(), &recordNumber_) != 0;
+}
+
+// Puts the current key file on the entry of the current record.
+void DataTable::positionCurrentKey() {
+    if (keys_.empty() || !keys_[currentKey_].index)
+        return;
+    KeyFile& key = keys_[currentKey_];
+    if (!selectField(key.keyFieldName.c_str()))
+        return;
+    HeapBlock buffer = allocateBlock(keyTextBufferSize(caps_.addKeyTextSize));
+    if (buffer && getFieldText(buffer.get()))
+        key.index->SearchExactKey(keyText(buffer.get(), key).c_str(), recordNumber_);
+}

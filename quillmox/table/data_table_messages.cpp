@@ -1,0 +1,35 @@
+// The table engine's three message forms: a text alone, a load failure, a function with its error.
+#include "quillmox/table/data_table.h"
+
+#include "platform/resources/resources.h"
+#include "platform/ui/window_core.h"
+
+namespace {
+// The text of a string id; empty for an id without text (or a code that is no id).
+std::string loadText(long id) {
+    char text[kTableTextSize] = {};
+    if (id > 0)
+        LoadString(0, static_cast<UINT>(id), text, sizeof text);
+    return text;
+}
+}  // namespace
+
+void DataTable::reportText(UINT id) { MessageBox(0, loadText(id).c_str(), "", kTableMessageStyle); }
+
+void DataTable::reportLoadFailure(const char* libraryName, std::int16_t code) {
+    lastError_ = static_cast<std::int16_t>(kLoadFailureTextBase + code);
+    const std::string text = std::string(libraryName) + " - " + loadText(lastError_);
+    MessageBox(0, text.c_str(), libraryName, kTableMessageStyle);
+}
+
+void DataTable::reportDriverError(UINT id, std::int16_t code) {
+    lastError_ = code;
+    const std::string caption = loadText(id);
+    const std::string text = caption + " - " + loadText(code);
+    MessageBox(0, text.c_str(), caption.c_str(), kTableMessageStyle);
+}
+
+void DataTable::takeDriverError(UINT id) {
+    reportDriverError(id, driver_->lastError());
+    driver_->resetLastError();
+}

@@ -1,0 +1,285 @@
+// Record access: counting, walking, field values as text, writing, the change check and erasing.
+#include "quillmox/table/data_table.h"
+
+#include "platform/ui/window_core.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::uint32_t DataTable::recordCount() {
+    // A table whose driver did not load has no records, and says nothing more about it.
+    if (!usable_ || !openDataFile(OF_READ))
+        return numberOfRecords_;
+    const bool counted = driver_->GetNumberofRecords(dataFile_, &numberOfRecords_);
+    closeDataFile();
+    if (!counted)
+        takeDriverError(kNameGetNumberofRecords);
+    return numberOfRecords_;
+}
+
+bool DataTable::visible() const { return viewMode_ == ViewMode::ByKey || deletedFlag_ == 0; }
+
+bool DataTable::readRecord(bool closeAfter) {
+    if (recordNumber_ == 0 && !closeAfter)
+        return openDataFile(OF_READWRITE);
+    if (recordNumber_ == 0 || recordNumber_ > numberOfRecords_ || !recordBuffer_)
+        return false;
+    if (!openDataFile(closeAfter ? OF_READ : OF_READWRITE))
+        return false;
+    const bool read = driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_,
+                                          &driverHeader_, &numberOfRecords_, &deletedFlag_);
+    if (closeAfter)
+        closeDataFile();
+    if (!read) {
+        if (driver_->lastError() == kDriverNoRecord) {
+            driver_->resetLastError();
+        } else {
+            takeDriverError(kNameReadRecord);
+            lastError_ = 0;
+        }
+        return false;
+    }
+    if (closeAfter) {
+        std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
+        if (!readMemos())
+            return false;
+    }
+    return visible();
+}
+
+// The read of the re-index loop: on the data file already open, leaving savedRecord alone.
+bool DataTable::readOpenRecord() {
+    if (recordNumber_ == 0 || recordNumber_ > numberOfRecords_ || !recordBuffer_)
+        return false;
+    if (!driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
+                             &numberOfRecords_, &deletedFlag_)) {
+        if (driver_->lastError() == kDriverNoRecord) {
+            driver_->resetLastError();
+        } else {
+            takeDriverError(kNameReadRecord);
+            lastError_ = 0;
+        }
+        return false;
+    }
+    if (!readMemos())
+        return false;
+    return visible();
+}
+
+bool DataTable::firstOpenRecord() {
+    recordNumber_ = 0;
+    while (++recordNumber_ <= numberOfRecords_)
+        if (readOpenRecord())
+            return true;
+    recordNumber_ = 0;
+    blankRecord();
+    return false;
+}
+
+bool DataTable::nextOpenRecord() {
+    while (++recordNumber_ <= numberOfRecords_)
+        if (readOpenRecord())
+            return true;
+    return false;
+}
+
+bool DataTable::firstRecord() {
+    if (recordCount() == 0)
+        return false;
+    if (viewMode_ == ViewMode::ByKey)
+        return moveCurrentKey(&DriverIndex::FirstKey) && readRecord(true);
+    recordNumber_ = 0;
+    while (++recordNumber_ <= numberOfRecords_)
+        if (readRecord(true))
+            return true;
+    recordNumber_ = 0;
+    blankRecord();
+    return false;
+}
+
+bool DataTable::nextRecord() {
+    if (recordCount() == 0)
+        return false;
+    if (viewMode_ == ViewMode::ByKey) {
+        const std::uint32_t kept = recordNumber_;
+        if (moveCurrentKey(&DriverIndex::NextKey) && readRecord(true))
+            return true;
+        recordNumber_ = kept;
+        if (recordNumber_ != 0) {
+            readRecord(true);
+            positionCurrentKey();
+        } else {
+            blankRecord();
+        }
+        return false;
+    }
+    while (++recordNumber_ <= numberOfRecords_)
+        if (readRecord(true))
+            return true;
+    lastRecord();
+    return false;
+}
+
+bool DataTable::lastRecord() {
+    if (recordCount() == 0)
+        return false;
+    if (viewMode_ == ViewMode::ByKey) {
+        if (!moveCurrentKey(&DriverIndex::LastKey)) {
+            blankRecord();
+            return false;
+        }
+        return readRecord(true);
+    }
+    recordNumber_ = numberOfRecords_ + 1;
+    while (--recordNumber_ > 0)
+        if (readRecord(true))
+            return true;
+    recordNumber_ = 0;
+    blankRecord();
+    return false;
+}
+
+void DataTable::blankRecord() {
+    if (recordBuffer_)
+        std::memset(recordBuffer_.get(), 0, recordLength_);
+    if (savedRecord_)
+        std::memset(savedRecord_.get(), 0, recordLength_);
+    for (MemoBuffer& memo : memos_)
+        std::memset(memo.text.get(), 0, kMemoTextSize);
+}
+
+std::size_t DataTable::fieldTextSize(const FieldDescriptor& field) const {
+    if (field.type & kFieldMemoBit)
+        return std::size_t{kMemoTextSize} + 1;
+    return std::size_t{field.length} + caps_.trailingBytes + kFieldTextSlack + 1;
+}
+
+std::size_t DataTable::fieldTextSize() const {
+    return currentField_ && currentField_->descriptor ? fieldTextSize(*currentField_->descriptor) : 1;
+}
+
+bool DataTable::getFieldText(char* out) {
+    if (!currentField_ || !currentField_->descriptor || !out)
+        return false;
+    const FieldDescriptor& field = *currentField_->descriptor;
+    if (field.type & kFieldMemoBit) {
+        if (MemoBuffer* memo = findMemo(field.name)) {
+            currentMemo_ = memo;
+            std::memcpy(out, memo->text.get(), kMemoTextSize);
+            out[kMemoTextSize] = '\0';
+            return true;
+        }
+    }
+    if ((field.type & kFieldTextMask) == 0)
+        return false;
+    const char* stored = fieldBytes(recordBuffer_.get(), field.length);
+    if (!stored)
+        return false;
+    // The driver converts in a block of the full text size, which then holds a terminated text.
+    const std::size_t size = fieldTextSize(field);
+    HeapBlock text = allocateBlock(size);
+    if (!text) {
+        reportText(kTextNotEnoughMemory);
+        return false;
+    }
+    std::memcpy(text.get(), stored, field.length);
+    if (text[0] != '\0')
+        driver_->ProcessFieldRead(text.get(), static_cast<std::int16_t>(field.length), field.type);
+    text[size - 1] = '\0';
+    std::memcpy(out, text.get(), std::strlen(text.get()) + 1);
+    return true;
+}
+
+bool DataTable::putFieldText(const char* text) {
+    if (!currentField_ || !currentField_->descriptor)
+        return false;
+    const FieldDescriptor& field = *currentField_->descriptor;
+    text = text ? text : "";
+    if (field.type & kFieldMemoBit) {
+        if (MemoBuffer* memo = findMemo(field.name)) {
+            currentMemo_ = memo;
+            std::memset(memo->text.get(), 0, kMemoTextSize);
+            // The last byte stays zero, so the text the driver stores always ends in the buffer.
+            std::memcpy(memo->text.get(), text, std::min(std::strlen(text), std::size_t{kMemoTextSize} - 1));
+            return true;
+        }
+    }
+    const std::size_t stored = std::size_t{field.length} + caps_.trailingBytes;
+    HeapBlock copy = allocateBlock(fieldTextSize(field));
+    if (!copy) {
+        reportText(kTextNotEnoughMemory);
+        return false;
+    }
+    std::memcpy(copy.get(), text, std::min(std::strlen(text), std::size_t{field.length}));
+    if ((field.type & kFieldTextMask) == 0)
+        return false;
+    char* target = fieldBytes(recordBuffer_.get(), stored);
+    if (!target)
+        return false;
+    driver_->ProcessFieldWrite(copy.get(), static_cast<std::int16_t>(field.length), field.type);
+    std::memcpy(target, copy.get(), stored);
+    return true;
+}
+
+bool DataTable::changedElsewhere() {
+    if (!recordBuffer_)
+        return false;
+    const std::vector<char> kept(recordBuffer_.get(), recordBuffer_.get() + recordLength_);
+    const bool read = readRecord(false);
+    const bool changed =
+        read && recordNumber_ != 0 && std::memcmp(recordBuffer_.get(), savedRecord_.get(), recordLength_) != 0;
+    closeDataFile();
+    std::memcpy(recordBuffer_.get(), kept.data(), recordLength_);
+    return changed;
+}
+
+bool DataTable::writeRecord(bool asNew) {
+    if (!recordBuffer_)
+        return false;
+    if (!asNew && changedElsewhere()) {
+        MessageBox(0, kTextUnableToUpdate, kCaptionChangedElsewhere, kTableStopStyle);
+        return false;
+    }
+    if (asNew) {
+        recordNumber_ = 0;
+        resetMemoReferences();
+    }
+    if (!openDataFile(OF_READWRITE))
+        return false;
+    removeKeys();
+    if (!writeMemos()) {
+        closeDataFile();
+        return false;
+    }
+    if (!driver_->WriteRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
+                              &numberOfRecords_, &deletedFlag_)) {
+        // A record that could not be written is said so, not passed over.
+        takeDriverError(kNameWriteRecord);
+        closeDataFile();
+        return false;
+    }
+    addKeys();
+    std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
+    closeDataFile();
+    return true;
+}
+
+bool DataTable::eraseAllRecords() {
+    if (!usable_)
+        return false;
+    if (!deleteDataFile()) {
+        reportText(kTextDeleteFile);
+        return false;
+    }
+    clearKeyFiles();
+    createMemoFile();
+    if (!createDataFile()) {
+        reportText(kTextDeleteFile);
+        return false;
+    }
+    // The new file holds no records: the header is written with a count of 0.
+    numberOfRecords_ = 0;
+    recordNumber_ = 0;
+    blankRecord();
+    return writeHeader();
+}

@@ -1,0 +1,55 @@
+// A minimal driver library for the binding tests. Compile definitions make its variants:
+// FAKE_VERSION_MAJOR/MINOR/BUILD give its version block (none when FAKE_VERSION_MAJOR is undefined),
+// FAKE_WITHOUT_READ_RECORD leaves ReadRecord out.
+#include "platform/version/version_info.h"
+#include "quillmox/driver/driver_abi.h"
+
+#ifdef FAKE_VERSION_MAJOR
+FERNWICK_VERSION_BLOCK(FAKE_VERSION_MAJOR, FAKE_VERSION_MINOR, FAKE_VERSION_BUILD, 9);
+#endif
+
+// The file handle for which GetNumberofRecords fails with kFakeCountError.
+constexpr std::int16_t kFakeFailingFile = 99;
+constexpr std::int16_t kFakeCountError = 2122;
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+FAKE_EXPORT std::int16_t GetFileCaps(FileCaps* caps) {
+    caps->longestName = 10;
+    caps->memoReferenceWidth = 10;
+    return 0;
+}
+FAKE_EXPORT std::int16_t GetNumberofRecords(std::int16_t file, std::uint32_t* count) {
+    *count = 3;
+    return file == kFakeFailingFile ? kFakeCountError : 0;
+}
+FAKE_EXPORT std::int16_t ReadHeader(std::int16_t, const char*, FieldNode**, std::uint32_t*, std::uint32_t*,
+                                    std::uint32_t*, AllocateCallback) {
+    return 0;
+}
+FAKE_EXPORT std::int16_t WriteHeader(std::int16_t, const char*, FieldNode**, std::uint32_t*, std::uint32_t*,
+                                     std::uint32_t*) {
+    return 0;
+}
+#define FAKE_RECORD_FUNCTION(name)                                                                   \
+    FAKE_EXPORT std::int16_t name(std::int16_t, std::uint32_t*, char*, std::uint32_t*, std::uint32_t*, \
+                                  std::uint32_t*, std::int16_t*) {                                   \
+        return 0;                                                                                    \
+    }
+#ifndef FAKE_WITHOUT_READ_RECORD
+FAKE_RECORD_FUNCTION(ReadRecord)
+#endif
+FAKE_RECORD_FUNCTION(WriteRecord)
+FAKE_RECORD_FUNCTION(DeleteRecord)
+FAKE_RECORD_FUNCTION(UndeleteRecord)
+FAKE_EXPORT std::int32_t ByteOffsetToRecordNumber(void*, void*, void*) { return 7; }
+FAKE_EXPORT std::int32_t RecordNumberToByteOffset(void*, void*, void*) { return 8; }
+FAKE_EXPORT char* ProcessFieldRead(char* text, std::int16_t, std::uint32_t) { return text; }
+FAKE_EXPORT char* ProcessFieldWrite(char* text, std::int16_t, std::uint32_t) { return text; }
+FAKE_EXPORT std::int16_t RemoveMemo(std::int16_t, void*, void*) { return 0; }
+FAKE_EXPORT std::int16_t ReadMemo(std::int16_t, char*, char*, std::uint32_t) { return 0; }
+FAKE_EXPORT std::int16_t WriteMemo(std::int16_t, char*, char*, std::uint32_t) { return 0; }
+FAKE_EXPORT std::int16_t MemoFileReadHeader(std::int16_t, const char*) { return 0; }
+FAKE_EXPORT std::int16_t MemoFileWriteHeader(std::int16_t, const char*) { return 0; }
+FAKE_EXPORT std::int16_t GetMemoFileName(char*) { return 0; }
+FAKE_EXPORT std::int32_t GetIndexFileName(char*, const char*, FieldDescriptor*) { return 0; }

@@ -1,0 +1,123 @@
+// Key files of a table over the xBase driver, and the comparison of key texts.
+#include "table_fixture.h"
+
+#include "quillmox/table/compare_keys.h"
+
+#include <vector>
+
+namespace {
+
+class KeyTest : public TableTest {
+protected:
+    std::string file() const { return path("orders.dbf"); }
+
+    // A table keyed on CODE (C 6) with one record per code, written without key files.
+    void makeTable(std::initializer_list<const char*> codes) {
+        {
+            DataTable table(kDriverName, file().c_str(), false);
+            structure(table, {field("CODE", kFieldCharacter, 6, 0, 1), field("QTY", kFieldNumeric, 5)});
+        }
+        DataTable table(kDriverName, file().c_str(), false);
+        for (const char* code : codes) {
+            ASSERT_TRUE(put(table, "CODE", code));
+            ASSERT_TRUE(put(table, "QTY", "1"));
+            ASSERT_TRUE(table.appendRecord());
+        }
+    }
+
+    static std::vector<std::string> walk(DataTable& table) {
+        std::vector<std::string> codes;
+        for (bool more = table.firstRecord(); more; more = table.nextRecord())
+            codes.push_back(get(table, "CODE"));
+        return codes;
+    }
+};
+
+TEST_F(KeyTest, MissingKeyFilesAreCreatedAndRebuiltUnderTheMeter) {
+    startScriptSession("");
+    makeTable({"DELTA", "ALPHA", "CHARLY"});
+    DataTable table(kDriverName, file().c_str(), true);
+    const std::string transcript = takeTranscript();
+    EXPECT_NE(transcript.find("meter \"Re-Indexing DataFile\" 3\n"), std::string::npos) << "[" << transcript << "]";
+    EXPECT_EQ(transcript.find("message"), std::string::npos) << transcript;
+    ASSERT_EQ(table.keyFiles().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(table.keyFiles()[0].fileName.data()));
+    EXPECT_EQ(table.viewMode(), ViewMode::ByKey);
+    EXPECT_EQ(walk(table), (std::vector<std::string>{"ALPHA ", "CHARLY", "DELTA "}));
+
+    // A write keeps the key file up to date: an append adds, an update moves the entry.
+    ASSERT_TRUE(put(table, "CODE", "BRAVO"));
+    ASSERT_TRUE(table.appendRecord());
+    ASSERT_TRUE(table.firstRecord());
+    ASSERT_TRUE(put(table, "CODE", "ZULU"));
+    ASSERT_TRUE(table.writeRecord(false));
+    EXPECT_EQ(walk(table), (std::vector<std::string>{"BRAVO ", "CHARLY", "DELTA ", "ZULU  "}));
+}
+
+TEST_F(KeyTest, ExistingKeyFilesAreOpenedWithoutRebuild) {
+    startScriptSession("");
+    makeTable({"B", "A"});
+    { DataTable first(kDriverName, file().c_str(), true); }
+    takeTranscript();
+    DataTable again(kDriverName, file().c_str(), true);
+    EXPECT_EQ(takeTranscript(), "");
+    EXPECT_EQ(walk(again), (std::vector<std::string>{"A     ", "B     "}));
+}
+
+TEST_F(KeyTest, EmptyKeyedTableMakesEmptyKeyFilesWithoutMeterAndTheFirstAppendIsCurrent) {
+    startScriptSession("");
+    makeTable({});
+    DataTable table(kDriverName, file().c_str(), true);
+    EXPECT_EQ(takeTranscript(), "");
+    ASSERT_EQ(table.keyFiles().size(), 1u);
+    ASSERT_TRUE(put(table, "CODE", "ONLY"));
+    ASSERT_TRUE(table.appendRecord());
+    EXPECT_EQ(table.recordNumber(), 1u);
+    EXPECT_EQ(walk(table), (std::vector<std::string>{"ONLY  "}));
+}
+
+TEST_F(KeyTest, CancelledRebuildLeavesEmptyKeyFilesAndAUsableTable) {
+    startScriptSession("meter-cancel 1\n");
+    makeTable({"C", "B", "A"});
+    DataTable table(kDriverName, file().c_str(), true);
+    EXPECT_NE(takeTranscript().find("meter-close"), std::string::npos);
+    EXPECT_FALSE(table.firstRecord()) << "the key file is empty";
+    ASSERT_TRUE(put(table, "CODE", "D"));
+    ASSERT_TRUE(table.appendRecord());
+    EXPECT_EQ(walk(table), (std::vector<std::string>{"D     "}));
+}
+
+TEST_F(KeyTest, KeyIsAtMostFortyCharacters) {
+    startScriptSession("");
+    {
+        DataTable table(kDriverName, file().c_str(), false);
+        structure(table, {field("LONGTEXT", kFieldCharacter, 60, 0, 1), field("SHORT", kFieldCharacter, 8, 0, 1),
+                          field("QTY", kFieldNumeric, 5, 0, 1)});
+    }
+    DataTable table(kDriverName, file().c_str(), true);
+    ASSERT_EQ(table.keyFiles().size(), 3u);
+    EXPECT_EQ(table.keyFiles()[0].keyLength, 40);
+    EXPECT_EQ(table.keyFiles()[1].keyLength, 8);
+    EXPECT_EQ(table.keyFiles()[0].keyKind, kKeyText);
+    EXPECT_EQ(table.keyFiles()[2].keyKind, kKeyInteger);
+}
+
+TEST(CompareKeys, OrdersByKind) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::int16_t kind;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"12", "9", kKeyInteger, kKeyGreater}, {"12", "9", kKeyText, kKeyLess},
+        {"", "5", kKeyInteger, kKeyLess},      {"", "", kKeyInteger, kKeyLess},
+        {"5", "", kKeyInteger, kKeyGreater},   {"-3", "2", kKeyInteger, kKeyLess},
+        {"7", "7", kKeyInteger, kKeyEqual},    {"1.5", "1.25", kKeyReal, kKeyGreater},
+        {"abc", "abc", kKeyText, kKeyEqual},   {"99999999999", "1", kKeyInteger, kKeyGreater},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compareKeys(c.a, c.b, c.kind), c.result) << c.a << " vs " << c.b << " kind " << c.kind;
+}
+
+}  // namespace

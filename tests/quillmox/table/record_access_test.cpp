@@ -1,0 +1,137 @@
+// Records of a table over the xBase driver: appending, walking, memos, updates, erasing.
+#include "table_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+class RecordTest : public TableTest {
+protected:
+    // A table of NAME C 10, AMOUNT N 8.2, NOTES M with one record per name.
+    void makeTable(std::initializer_list<const char*> names) {
+        {
+            DataTable table(kDriverName, file().c_str(), false);
+            structure(table, {field("NAME", kFieldCharacter, 10), field("AMOUNT", kFieldNumeric, 8, 2),
+                              field("NOTES", kFieldMemo, 10)});
+        }
+        DataTable table(kDriverName, file().c_str(), false);
+        for (const char* name : names) {
+            ASSERT_TRUE(put(table, "NAME", name));
+            ASSERT_TRUE(put(table, "AMOUNT", "12.5"));
+            ASSERT_TRUE(put(table, "NOTES", (std::string("memo of ") + name).c_str()));
+            ASSERT_TRUE(table.appendRecord());
+        }
+    }
+    std::string file() const { return path("rec.dbf"); }
+
+    // Marks records deleted in the file, with the xBase mark at the start of each record.
+    void markDeleted(std::initializer_list<int> numbers) {
+        std::string bytes = readFile(file());
+        const auto headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+        const auto recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+        for (int number : numbers)
+            bytes[headerLength + (number - 1) * recordLength] = '*';
+        writeFile(file(), bytes);
+    }
+};
+
+TEST_F(RecordTest, AppendedRecordsReadBackWithTheirOwnMemos) {
+    startScriptSession("");
+    makeTable({"ANNA", "BERT"});
+    DataTable table(kDriverName, file().c_str(), false);
+    EXPECT_EQ(table.recordCount(), 2u);
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_EQ(table.recordNumber(), 1u);
+    EXPECT_EQ(get(table, "NAME"), "ANNA      ");
+    EXPECT_EQ(get(table, "AMOUNT"), "   12.50");
+    EXPECT_EQ(get(table, "NOTES"), "memo of ANNA");
+    ASSERT_TRUE(table.nextRecord());
+    EXPECT_EQ(get(table, "NAME"), "BERT      ");
+    EXPECT_EQ(get(table, "NOTES"), "memo of BERT");
+    EXPECT_FALSE(table.nextRecord());
+    EXPECT_EQ(table.recordNumber(), 2u) << "running past the end leaves the last record current";
+    EXPECT_EQ(get(table, "NAME"), "BERT      ");
+    ASSERT_TRUE(table.lastRecord());
+    EXPECT_EQ(table.recordNumber(), 2u);
+}
+
+TEST_F(RecordTest, PutCutsTextsToTheField) {
+    startScriptSession("");
+    makeTable({"ANNA"});
+    DataTable table(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(table.firstRecord());
+    ASSERT_TRUE(put(table, "NAME", "A NAME LONGER THAN TEN"));
+    EXPECT_EQ(get(table, "NAME"), "A NAME LON");
+    ASSERT_TRUE(put(table, "NAME", "X"));
+    EXPECT_EQ(get(table, "NAME"), "X         ") << "a shorter text is padded by the driver";
+}
+
+TEST_F(RecordTest, DeletedRecordsAreSkipped) {
+    startScriptSession("");
+    makeTable({"R1", "R2", "R3", "R4"});
+    markDeleted({2, 4});
+    DataTable table(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_EQ(table.recordNumber(), 1u);
+    ASSERT_TRUE(table.nextRecord());
+    EXPECT_EQ(table.recordNumber(), 3u);
+    EXPECT_FALSE(table.nextRecord());
+    EXPECT_EQ(table.recordNumber(), 3u);
+    EXPECT_EQ(get(table, "NAME"), "R3        ");
+}
+
+TEST_F(RecordTest, AllRecordsDeletedGivesNoRecordAndABlankBuffer) {
+    startScriptSession("");
+    makeTable({"R1", "R2"});
+    markDeleted({1, 2});
+    DataTable table(kDriverName, file().c_str(), false);
+    EXPECT_FALSE(table.firstRecord());
+    EXPECT_EQ(table.recordNumber(), 0u);
+    EXPECT_EQ(get(table, "NAME"), "");
+    EXPECT_EQ(get(table, "NOTES"), "");
+}
+
+TEST_F(RecordTest, EraseKeepsTheFieldsAndLeavesNoRecords) {
+    startScriptSession("");
+    makeTable({"R1", "R2", "R3"});
+    {
+        DataTable table(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(table.eraseAllRecords());
+        EXPECT_EQ(table.recordCount(), 0u);
+        EXPECT_EQ(table.fieldCount(), 3u);
+        ASSERT_TRUE(put(table, "NAME", "AFTER"));
+        ASSERT_TRUE(put(table, "NOTES", "new memo"));
+        ASSERT_TRUE(table.appendRecord());
+    }
+    DataTable table(kDriverName, file().c_str(), false);
+    EXPECT_EQ(table.fieldCount(), 3u);
+    EXPECT_EQ(table.recordCount(), 1u);
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_EQ(get(table, "NAME"), "AFTER     ");
+    EXPECT_EQ(get(table, "NOTES"), "new memo");
+}
+
+TEST_F(RecordTest, UpdateWritesUnlessTheRecordChangedElsewhere) {
+    startScriptSession(answers(1));
+    makeTable({"R1", "R2"});
+    DataTable mine(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(mine.firstRecord());
+    ASSERT_TRUE(put(mine, "NAME", "MINE"));
+    ASSERT_TRUE(mine.writeRecord(false)) << "nobody else wrote the record";
+    EXPECT_EQ(mine.recordCount(), 2u) << "an update appends nothing";
+
+    {
+        DataTable other(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(other.firstRecord());
+        ASSERT_TRUE(put(other, "NAME", "OTHER"));
+        ASSERT_TRUE(other.writeRecord(false));
+    }
+    const std::string before = readFile(file());
+    ASSERT_TRUE(put(mine, "NAME", "MINE AGAIN"));
+    EXPECT_FALSE(mine.writeRecord(false));
+    EXPECT_EQ(takeTranscript(),
+              "message 0x1010 \"Data Has Been Changed Elsewhere\" \"Unable To Update Data\" -> OK\n");
+    EXPECT_EQ(readFile(file()), before) << "nothing is written";
+}
+
+}  // namespace
