@@ -1,0 +1,251 @@
+#include "quillmox/ascii/ascii_table.h"
+
+#include "quillmox/ascii/delimited_record.h"
+#include "quillmox/ascii/field_counters.h"
+#include "quillmox/ascii/file_messages.h"
+#include "quillmox/ascii/side_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kPictureSize = 16;
+
+// A value as the table stores it: a zero-terminated text, so up to its first zero byte.
+std::string storedValue(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
+}  // namespace
+
+AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options) : fileName_(fileName), options_(options) {
+    opened_ = file_.open(fileName, TextFile::Mode::readWrite);
+    if (!opened_) {
+        showCannotOpen(fileName);
+        return;
+    }
+    countLines();
+    if (options_.layout == kLayoutFixedLength) {
+        buildFixedFields();
+    } else if (recordCount_ != 0) {
+        buildDelimitedFields();
+    }
+    file_.clearError();
+}
+
+void AsciiTable::countLines() {
+    file_.rewind();
+    std::string nothing;
+    while (recordCount_ < UINT32_MAX && file_.readLine(nothing, 0)) ++recordCount_;
+    file_.clearError();
+}
+
+void AsciiTable::appendField(std::string name, bool numeric, std::uint16_t length) {
+    AsciiField field;
+    field.name = std::move(name);
+    field.number = nextFieldNumber();
+    field.numeric = numeric;
+    field.length = length;
+    fields_.push_back(std::move(field));
+}
+
+void AsciiTable::buildFixedFields() {
+    std::vector<StructureLine> lines;
+    switch (readStructureFile(fileName_.c_str(), lines)) {
+    case SideFileStatus::read:
+        for (const StructureLine& line : lines)
+            appendField(line.name, !isCharacterType(line.typeWord), structureLength(line.lengthWord));
+        break;
+    case SideFileStatus::missing: {
+        file_.rewind();
+        std::string first;
+        file_.readLine(first, kMaxValueLength);
+        appendField(kSingleFieldName, false, static_cast<std::uint16_t>(first.size()));
+        break;
+    }
+    case SideFileStatus::unreadable:
+        break;
+    }
+}
+
+void AsciiTable::buildDelimitedFields() {
+    file_.rewind();
+    std::string first;
+    if (!file_.readLine(first)) return;
+    std::size_t count = countDelimitedValues(first, {options_.separator, options_.delimiter});
+    for (std::size_t i = 0; i < count; ++i) appendField(nextGeneratedFieldName(), false, 1);
+    for (bool more = firstRecord(); more; more = nextRecord()) {
+        for (AsciiField& field : fields_) {
+            std::size_t length = field.value ? field.value->size() : 0;
+            if (length > field.length) field.length = static_cast<std::uint16_t>(length);
+        }
+    }
+}
+
+bool AsciiTable::readRecord() {
+    if (fields_.empty() || !file_.readLine(line_)) {
+        file_.clearError();
+        return false;
+    }
+    if (options_.layout == kLayoutFixedLength) {
+        std::size_t offset = 0;
+        for (AsciiField& field : fields_) {
+            field.value = offset < line_.size() ? storedValue(std::string_view(line_).substr(offset, field.length))
+                                                : std::string();
+            offset += field.length;
+        }
+    } else {
+        std::vector<std::string> values =
+            splitDelimited(line_, fields_.size(), {options_.separator, options_.delimiter});
+        for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i].value = storedValue(values[i]);
+    }
+    return true;
+}
+
+bool AsciiTable::firstRecord() {
+    file_.rewind();
+    recordNumber_ = 0;
+    return readRecord();
+}
+
+bool AsciiTable::nextRecord() {
+    if (!readRecord()) return false;
+    ++recordNumber_;
+    return true;
+}
+
+bool AsciiTable::encloses(const AsciiField& field) const {
+    return options_.delimiter != 0 && !(options_.characterFieldsOnly == 1 && field.numeric);
+}
+
+bool AsciiTable::writeRecord() {
+    if (fields_.empty() || !opened_) return false;
+    std::string line;
+    const DelimitedFormat format{options_.separator, options_.delimiter};
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const AsciiField& field = fields_[i];
+        std::string_view value = field.value ? std::string_view(*field.value) : std::string_view();
+        if (options_.layout == kLayoutFixedLength) {
+            value = value.substr(0, field.length);
+            std::string fill(field.length - value.size(), ' ');
+            if (field.numeric) line += fill;
+            line += value;
+            if (!field.numeric) line += fill;
+        } else {
+            if (i > 0) line += options_.separator;
+            appendDelimitedValue(line, value, encloses(field), format);
+        }
+    }
+    line += '\n';
+    if (file_.append(line)) return true;
+    if (!writeErrorShown_) showWriteError(errno);
+    writeErrorShown_ = true;
+    return false;
+}
+
+bool AsciiTable::eraseAllRecords() {
+    file_.close();
+    opened_ = file_.open(fileName_.c_str(), TextFile::Mode::emptied);
+    if (!opened_) showCannotOpen(fileName_.c_str());
+    return opened_;
+}
+
+bool AsciiTable::firstField() {
+    cursor_ = 0;
+    return !fields_.empty();
+}
+
+bool AsciiTable::nextField() {
+    if (cursor_ + 1 >= fields_.size()) return false;
+    ++cursor_;
+    return true;
+}
+
+bool AsciiTable::selectField(const char* name) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].name == name) {
+            cursor_ = i;
+            return true;
+        }
+    }
+    cursor_ = 0;
+    return false;
+}
+
+const char* AsciiTable::fieldName() const {
+    const AsciiField* field = currentField();
+    return field ? field->name.c_str() : nullptr;
+}
+
+int AsciiTable::fieldCount() {
+    if (!fields_.empty()) cursor_ = fields_.size() - 1;
+    return static_cast<int>(fields_.size());
+}
+
+bool AsciiTable::getFieldText(char* out, std::size_t size) const {
+    const char* text = fieldText();
+    if (out == nullptr || size == 0 || text == nullptr) return false;
+    std::size_t length = std::min(std::strlen(text), size - 1);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return true;
+}
+
+const char* AsciiTable::fieldText() const {
+    const AsciiField* field = currentField();
+    return field && field->value ? field->value->c_str() : nullptr;
+}
+
+bool AsciiTable::putFieldText(const char* text) {
+    AsciiField* field = currentField();
+    if (field == nullptr || text == nullptr) return false;
+    try {
+        field->value = std::string(text);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) const {
+    const AsciiField* field = currentField();
+    if (field == nullptr) return false;
+    if (descriptor.name != nullptr) {
+        std::size_t length = std::min(field->name.size(), static_cast<std::size_t>(kAsciiMaxFieldNameLength));
+        std::memcpy(descriptor.name, field->name.data(), length);
+        descriptor.name[length] = '\0';
+    }
+    descriptor.number = field->number;
+    descriptor.keyFlag = 0;
+    descriptor.length = field->length;
+    descriptor.type = field->numeric ? kFieldNumeric : kFieldCharacter;
+    if (descriptor.picture != nullptr) {
+        char picture[kPictureSize];
+        std::snprintf(picture, sizeof picture, field->numeric ? kNumericPictureFormat : kCharacterPictureFormat,
+                      static_cast<int>(field->length));
+        std::strcpy(descriptor.picture, picture);
+    }
+    return true;
+}
+
+bool AsciiTable::addField(const FieldDescriptor& descriptor) {
+    AsciiField field;
+    field.name = descriptor.name ? descriptor.name : "";
+    field.number = nextFieldNumber();
+    field.numeric = descriptor.type != kFieldCharacter;
+    field.length = descriptor.length;
+    std::size_t at = fields_.empty() ? 0 : cursor_ + 1;
+    fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(at), std::move(field));
+    cursor_ = at;
+    return true;
+}
+
+bool AsciiTable::valueRoundTrips(const char* text) const {
+    const AsciiField* field = currentField();
+    if (field == nullptr || text == nullptr) return false;
+    std::string_view value(text);
+    if (options_.layout == kLayoutFixedLength) return !holdsLineBreak(value.substr(0, field->length));
+    return delimitedValueRoundTrips(value, encloses(*field), {options_.separator, options_.delimiter});
+}

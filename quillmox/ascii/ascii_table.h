@@ -1,0 +1,116 @@
+// A text file opened as a table: every line is one record, its values laid out delimited or in fixed
+// lengths as the AsciiOptions say. The transfer engine reads and writes it with the same operations
+// it uses on a DataTable.
+//
+// The file stays open, read and written in text mode (text_file.h), until the table is destroyed. A
+// file that cannot be opened shows "Cannot Open File: %s." once; the table then has no fields and no
+// records. Records are read whole, whatever their length; a value keeps at most kMaxValueLength
+// characters in a delimited record and its field's length in a fixed-length one.
+#pragma once
+
+#include "quillmox/ascii/ascii_options.h"
+#include "quillmox/ascii/text_file.h"
+#include "quillmox/driver/driver_abi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int kAsciiMaxFieldNameLength = 254;
+constexpr int kAsciiMaxPictureLength = 254;
+constexpr const char* kSingleFieldName = "FIELD1";  // the one field of a fixed-length file without a structure file
+constexpr const char* kCharacterPictureFormat = "%dX";
+constexpr const char* kNumericPictureFormat = "%d#";
+
+struct AsciiField {
+    std::string name;
+    std::int32_t number = 0;
+    bool numeric = false;
+    std::uint16_t length = 0;
+    std::optional<std::string> value;  // none until the field is first given one
+};
+
+class AsciiTable {
+public:
+    // Opens (creating, not emptying) the file and builds its fields: from the structure file for the
+    // fixed-length layout, from the first line for the delimited one, lengths measured over all lines.
+    AsciiTable(const char* fileName, const AsciiOptions& options);
+    AsciiTable(const AsciiTable&) = delete;
+    AsciiTable& operator=(const AsciiTable&) = delete;
+
+    // Goes to the start, recordNumber 0, and reads one record. False without fields or records.
+    bool firstRecord();
+    // Reads the following record and advances recordNumber; false at the end of the file.
+    bool nextRecord();
+    // Appends the current values as one line: fixed-length values filled with blanks to their field's
+    // length (after a character value, before a numeric one) and cut to it; delimited values trimmed and
+    // enclosed as the options say. A field without a value is written empty. False without fields, or
+    // when the file cannot be written (after the error message, the file as it was).
+    bool writeRecord();
+    // Empties the file; false after "Cannot Open File: %s." when it cannot be opened again.
+    bool eraseAllRecords();
+
+    bool firstField();
+    // False, cursor unchanged, at the last field.
+    bool nextField();
+    // The first field of exactly this name; else the cursor goes to the first field and false.
+    bool selectField(const char* name);
+    // The current field's name; null without fields.
+    const char* fieldName() const;
+    // The number of fields; leaves the cursor on the last field.
+    int fieldCount();
+    std::uint32_t recordCount() const { return recordCount_; }
+    std::uint32_t recordNumber() const { return recordNumber_; }
+
+    // Copies the current value, cut to size - 1 characters; false when out is null or size 0, or the
+    // field has no value.
+    bool getFieldText(char* out, std::size_t size) const;
+    // The current value; null when the field has none.
+    const char* fieldText() const;
+    // The current field's value := a copy of the text (up to its first zero byte). False without
+    // fields or when memory runs out.
+    bool putFieldText(const char* text);
+
+    // Name (at most kAsciiMaxFieldNameLength characters into the caller's name buffer), number, type
+    // (1 character "%dX", 2 numeric "%d#"), length, key flag 0 and picture of the current field;
+    // decimals untouched. False without fields.
+    bool getFieldDescriptor(FieldDescriptor& descriptor) const;
+    // Appends a field after the cursor and moves the cursor onto it: character when the type is
+    // exactly kFieldCharacter, else numeric.
+    bool addField(const FieldDescriptor& descriptor);
+
+    int maxFieldNameLength() const { return kAsciiMaxFieldNameLength; }
+    int maxPictureLength() const { return kAsciiMaxPictureLength; }
+
+    // True when the text, written into the current field, reads back as the same value (blanks around
+    // a delimited value aside, a fixed-length value as far as its field holds it). It does not when it
+    // holds a CR, LF or Ctrl-Z, or, delimited, when it is longer than kMaxValueLength, or, not enclosed,
+    // holds the separator or starts with the delimiter. The transfer asks this before writing anything.
+    bool valueRoundTrips(const char* text) const;
+
+    // The whole text of the line last read as a record.
+    const std::string& lineText() const { return line_; }
+
+private:
+    void countLines();
+    void buildFixedFields();
+    void buildDelimitedFields();
+    AsciiField* currentField() { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
+    const AsciiField* currentField() const { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
+    bool encloses(const AsciiField& field) const;
+    bool readRecord();
+    void appendField(std::string name, bool numeric, std::uint16_t length);
+
+    std::string fileName_;
+    TextFile file_;
+    bool opened_ = false;
+    bool writeErrorShown_ = false;
+    std::vector<AsciiField> fields_;
+    std::size_t cursor_ = 0;  // fields_.size() when there are no fields
+    std::uint32_t recordCount_ = 0;
+    std::uint32_t recordNumber_ = 0;
+    AsciiOptions options_;
+    std::string line_;
+};

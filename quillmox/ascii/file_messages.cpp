@@ -1,0 +1,14 @@
+#include "quillmox/ascii/file_messages.h"
+
+#include "common/messages.h"
+#include "platform/file/open_file.h"
+
+void showCannotOpen(const char* fileName) {
+    captionedFormatted(0, kTextCannotOpenFile, fileName, kTextProgramCaption, kCannotOpenStyle);
+}
+
+void showWriteError(int error) {
+    OFSTRUCT record;
+    record.nErrCode = dosErrorForErrno(error);
+    dosErrorMessage(0, &record);
+}

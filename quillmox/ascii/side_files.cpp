@@ -1,0 +1,149 @@
+#include "quillmox/ascii/side_files.h"
+
+#include "quillmox/ascii/file_messages.h"
+#include "quillmox/ascii/text_file.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// Enough of one format-file line to find its items in.
+constexpr std::size_t kFormatLineLimit = 64;
+constexpr std::size_t kFormatItemCount = 3;
+
+bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+bool exists(const std::string& name) {
+    struct stat status;
+    return ::stat(name.c_str(), &status) == 0;
+}
+
+// Opens an existing side file for reading; unreadable after the message when it cannot be opened.
+SideFileStatus openForReading(const std::string& name, TextFile& file) {
+    if (!exists(name)) return SideFileStatus::missing;
+    if (!file.open(name.c_str(), TextFile::Mode::readOnly)) {
+        showCannotOpen(name.c_str());
+        return SideFileStatus::unreadable;
+    }
+    return SideFileStatus::read;
+}
+
+// Replaces the side file's contents.
+bool replaceContents(const std::string& name, const std::string& contents) {
+    TextFile file;
+    if (!file.open(name.c_str(), TextFile::Mode::readWrite)) {
+        showCannotOpen(name.c_str());
+        return false;
+    }
+    if (!file.empty() || !file.append(contents)) {
+        showWriteError(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string sideFileName(const char* textFileName, const char* extension) {
+    std::string name(textFileName);
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name + extension;
+}
+
+StructureLine parseStructureLine(std::string_view line) {
+    line = line.substr(0, kStructureLineLimit);
+    StructureLine result;
+    std::string* words[] = {&result.name, &result.lengthWord, &result.typeWord};
+    const std::size_t limits[] = {kStructureNameLimit, kStructureLengthWordLimit, kStructureTypeWordLimit};
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        while (position < line.size() && isBlank(line[position])) ++position;
+        std::size_t start = position;
+        while (position < line.size() && !isBlank(line[position])) ++position;
+        words[i]->assign(line.substr(start, std::min(position - start, limits[i])));
+    }
+    return result;
+}
+
+std::uint16_t structureLength(std::string_view lengthWord) {
+    std::uint32_t value = 0;
+    for (char c : lengthWord) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        if (value > UINT16_MAX) return 0;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+bool isCharacterType(std::string_view typeWord) { return typeWord.find(kCharacterTypeMark) != std::string_view::npos; }
+
+SideFileStatus readStructureFile(const char* textFileName, std::vector<StructureLine>& lines) {
+    TextFile file;
+    SideFileStatus status = openForReading(sideFileName(textFileName, kStructureFileExtension), file);
+    if (status != SideFileStatus::read) return status;
+    std::string line;
+    while (file.readLine(line, kStructureLineLimit)) lines.push_back(parseStructureLine(line));
+    return status;
+}
+
+bool writeStructureFile(const char* textFileName, const std::vector<StructureLine>& lines) {
+    std::string contents;
+    for (const StructureLine& line : lines) {
+        contents += line.name;
+        contents += ' ';
+        contents += std::to_string(structureLength(line.lengthWord));
+        contents += ' ';
+        contents += line.typeWord;
+        contents += '\n';
+    }
+    return replaceContents(sideFileName(textFileName, kStructureFileExtension), contents);
+}
+
+void parseFormatText(std::string_view bytes, FormatChoices& choices) {
+    std::size_t position = 0;
+    auto nextItem = [&]() -> int {
+        while (position < bytes.size() && isBlank(bytes[position])) ++position;
+        return position < bytes.size() ? static_cast<unsigned char>(bytes[position++]) : -1;
+    };
+    // The number is written as one digit; reading one keeps a digit separator from joining it.
+    int first = nextItem();
+    if (first < 0) return;
+    if (first >= '0' && first <= '9') {
+        choices.characterFieldsOnly = first != '0' ? 1 : 0;
+    } else {
+        --position;
+    }
+    int separator = nextItem();
+    if (separator < 0) return;
+    choices.separator = static_cast<char>(separator);
+    int delimiter = nextItem();
+    if (delimiter < 0) return;
+    choices.delimiter = static_cast<char>(delimiter);
+}
+
+SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices) {
+    TextFile file;
+    SideFileStatus status = openForReading(sideFileName(textFileName, kFormatFileExtension), file);
+    if (status != SideFileStatus::read) return status;
+    // Collect enough of the file to hold the three items; line ends read as white space.
+    std::string bytes;
+    std::string line;
+    std::size_t items = 0;
+    while (items < kFormatItemCount && file.readLine(line, kFormatLineLimit)) {
+        for (char c : line) items += isBlank(c) ? 0 : 1;
+        bytes += line;
+        bytes += '\n';
+    }
+    parseFormatText(bytes, choices);
+    return status;
+}
+
+bool writeFormatFile(const char* textFileName, const FormatChoices& choices) {
+    std::string contents;
+    contents += choices.characterFieldsOnly != 0 ? '1' : '0';
+    contents += choices.separator;
+    contents += choices.delimiter;
+    return replaceContents(sideFileName(textFileName, kFormatFileExtension), contents);
+}

@@ -1,0 +1,63 @@
+// The two side files beside a text file: the structure file (".asf"), one line "NAME LENGTH TYPE"
+// per field of a fixed-length file, and the format file (".asd"), the three delimited-format
+// choices last saved for the file.
+//
+// Readers test that the side file exists first and never create one. Opening failures show
+// "Cannot Open File: %s." with the side file's name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr const char* kStructureFileExtension = ".asf";
+constexpr const char* kFormatFileExtension = ".asd";
+
+// Reading limits of a structure line and its words; longer ones are cut to them.
+constexpr std::size_t kStructureLineLimit = 199;
+constexpr std::size_t kStructureNameLimit = 99;
+constexpr std::size_t kStructureLengthWordLimit = 19;
+constexpr std::size_t kStructureTypeWordLimit = 29;
+
+// A type word containing this (upper case, anywhere) makes a character field.
+constexpr const char* kCharacterTypeMark = "CHAR";
+
+enum class SideFileStatus {
+    missing,  // no such side file
+    unreadable,  // it exists but cannot be opened; the message has been shown
+    read,
+};
+
+struct StructureLine {
+    std::string name;
+    std::string lengthWord;
+    std::string typeWord;
+};
+
+struct FormatChoices {
+    std::int16_t characterFieldsOnly = 0;
+    char separator = ',';
+    char delimiter = '"';  // 0: none
+};
+
+// The text file's name with everything from its last "." removed, followed by the extension.
+std::string sideFileName(const char* textFileName, const char* extension);
+
+// The words of one structure line (at most kStructureLineLimit characters of it are looked at).
+StructureLine parseStructureLine(std::string_view line);
+// The length word as a decimal number: its leading digits; 0 when it has none or they make more
+// than a 16-bit length.
+std::uint16_t structureLength(std::string_view lengthWord);
+bool isCharacterType(std::string_view typeWord);
+
+SideFileStatus readStructureFile(const char* textFileName, std::vector<StructureLine>& lines);
+// Replaces the structure file's contents with one line per entry: the name, the length word as a
+// number, the type word. False (after its message) when it cannot be opened or written.
+bool writeStructureFile(const char* textFileName, const std::vector<StructureLine>& lines);
+
+// The choices in a format file's bytes (as read in text mode). An item the bytes end before keeps
+// the value already in choices.
+void parseFormatText(std::string_view bytes, FormatChoices& choices);
+SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices);
+bool writeFormatFile(const char* textFileName, const FormatChoices& choices);

@@ -1,0 +1,199 @@
+#include "quillmox/ascii/text_file.h"
+
+#include "platform/file/open_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+
+ssize_t readAt(int descriptor, char* into, std::size_t count, std::int64_t offset) {
+    ssize_t got;
+    do {
+        got = ::pread(descriptor, into, count, offset);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+}  // namespace
+
+TextFile::~TextFile() { close(); }
+
+bool TextFile::open(const char* fileName, Mode mode) {
+    close();
+    if (std::strlen(fileName) >= static_cast<std::size_t>(kPathBufferSize)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    // Non-blocking, so that opening a FIFO does not wait; only regular files are taken.
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (mode) {
+    case Mode::readOnly: flags |= O_RDONLY; break;
+    case Mode::readWrite: flags |= O_RDWR | O_CREAT; break;
+    case Mode::emptied: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    do {
+        descriptor_ = ::open(fileName, flags, 0666);
+    } while (descriptor_ < 0 && errno == EINTR);
+    if (descriptor_ < 0) return false;
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        close();
+        errno = error;
+        return false;
+    }
+    buffer_.resize(kReadBufferSize);
+    endKnown_ = mode == Mode::emptied;
+    textEnd_ = 0;
+    lastLineOpen_ = false;
+    tailDropped_ = mode == Mode::emptied;
+    rewind();
+    return true;
+}
+
+void TextFile::close() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+void TextFile::rewind() {
+    bufferOffset_ = 0;
+    bufferPosition_ = 0;
+    bufferLength_ = 0;
+    atEnd_ = false;
+    failed_ = false;
+    lastRaw_ = '\n';
+}
+
+bool TextFile::fillBuffer() {
+    bufferOffset_ += static_cast<std::int64_t>(bufferLength_);
+    bufferPosition_ = 0;
+    bufferLength_ = 0;
+    ssize_t got = readAt(descriptor_, buffer_.data(), buffer_.size(), bufferOffset_);
+    if (got < 0) {
+        failed_ = true;
+        return false;
+    }
+    bufferLength_ = static_cast<std::size_t>(got);
+    return got > 0;
+}
+
+int TextFile::nextByte() {
+    if (atEnd_ || descriptor_ < 0) return -1;
+    for (;;) {
+        if (bufferPosition_ == bufferLength_ && !fillBuffer()) break;
+        char c = buffer_[bufferPosition_];
+        if (c == kCtrlZ) break;
+        ++bufferPosition_;
+        lastRaw_ = c;
+        if (c != '\r') return static_cast<unsigned char>(c);
+    }
+    atEnd_ = true;
+    if (!failed_ && !endKnown_) {
+        // Read sequentially from the start, so the last byte seen is the text's last byte.
+        textEnd_ = bufferOffset_ + static_cast<std::int64_t>(bufferPosition_);
+        lastLineOpen_ = textEnd_ > 0 && lastRaw_ != '\n';
+        endKnown_ = true;
+    }
+    return -1;
+}
+
+bool TextFile::readLine(std::string& line, std::size_t limit) {
+    line.clear();
+    int c = nextByte();
+    if (c < 0) return false;
+    while (c >= 0 && c != '\n') {
+        if (line.size() < limit) line.push_back(static_cast<char>(c));
+        c = nextByte();
+    }
+    return !failed_;
+}
+
+bool TextFile::locateEnd() {
+    std::vector<char> chunk(kReadBufferSize);
+    std::int64_t offset = 0;
+    char last = '\n';
+    for (;;) {
+        ssize_t got = readAt(descriptor_, chunk.data(), chunk.size(), offset);
+        if (got < 0) return false;
+        if (got == 0) break;
+        const void* stop = std::memchr(chunk.data(), kCtrlZ, static_cast<std::size_t>(got));
+        std::size_t used = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - chunk.data())
+                                : static_cast<std::size_t>(got);
+        if (used > 0) last = chunk[used - 1];
+        offset += static_cast<std::int64_t>(used);
+        if (stop) break;
+    }
+    textEnd_ = offset;
+    lastLineOpen_ = offset > 0 && last != '\n';
+    endKnown_ = true;
+    return true;
+}
+
+bool TextFile::writeAll(const std::string& bytes, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+                               offset + static_cast<std::int64_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool TextFile::append(std::string_view text) {
+    if (descriptor_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (!endKnown_ && !locateEnd()) return false;
+    if (!tailDropped_) {
+        struct stat status;
+        if (::fstat(descriptor_, &status) != 0) return false;
+        if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0) return false;
+        tailDropped_ = true;
+    }
+    std::string bytes;
+    bytes.reserve(text.size() + 8);
+    if (lastLineOpen_) bytes += "\r\n";
+    for (char c : text) {
+        if (c == '\n') bytes.push_back('\r');
+        bytes.push_back(c);
+    }
+    if (!writeAll(bytes, textEnd_)) {
+        int error = errno;
+        if (::ftruncate(descriptor_, textEnd_) != 0) {
+            // The file keeps the partial bytes; the write error is what the caller reports.
+        }
+        errno = error;
+        return false;
+    }
+    // Buffered bytes from the old end on are stale now.
+    std::int64_t bufferEnd = bufferOffset_ + static_cast<std::int64_t>(bufferLength_);
+    if (bufferEnd > textEnd_) bufferLength_ = static_cast<std::size_t>(std::max<std::int64_t>(textEnd_ - bufferOffset_, 0));
+    if (bufferPosition_ > bufferLength_) bufferPosition_ = bufferLength_;
+    textEnd_ += static_cast<std::int64_t>(bytes.size());
+    if (!bytes.empty()) lastLineOpen_ = bytes.back() != '\n';
+    return true;
+}
+
+bool TextFile::empty() {
+    if (descriptor_ < 0 || ::ftruncate(descriptor_, 0) != 0) return false;
+    endKnown_ = true;
+    textEnd_ = 0;
+    lastLineOpen_ = false;
+    tailDropped_ = true;
+    rewind();
+    return true;
+}

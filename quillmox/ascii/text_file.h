@@ -1,0 +1,72 @@
+// A text file as the programs see it: on disk every line ends with CR LF; on reading every CR is
+// dropped (so a lone LF also ends a line) and a Ctrl-Z (code 26) ends the file; writing a line end
+// writes CR LF.
+//
+// Reading is sequential from a read position of its own, buffered; writing always appends at the end
+// of the text (where reading stops), so the two never disturb each other. The first write drops
+// whatever follows a Ctrl-Z, and a text whose last line has no line end gets one before the first
+// new line, so a new line is never joined to an old one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr char kCtrlZ = 26;
+
+class TextFile {
+public:
+    enum class Mode {
+        readOnly,  // the file must exist
+        readWrite,  // created when missing, not emptied
+        emptied,  // created when missing, emptied
+    };
+
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Opens the file; false (errno set) when it cannot be opened, is not a regular file, or its name
+    // is too long.
+    bool open(const char* fileName, Mode mode);
+    void close();
+    bool isOpen() const { return descriptor_ >= 0; }
+
+    // Back to the start of the text; clears the end and error states.
+    void rewind();
+    // Reads the next line, its line end consumed, without CRs. At most limit characters are kept;
+    // the rest of the line is skipped. False when no character is left at the read position, or on
+    // a read error (then failed() holds).
+    bool readLine(std::string& line, std::size_t limit = std::string::npos);
+    bool failed() const { return failed_; }
+    void clearError() { failed_ = false; }
+
+    // Appends the text, each LF written as CR LF. On failure nothing of it stays in the file.
+    bool append(std::string_view text);
+    // Empties the file.
+    bool empty();
+
+private:
+    // The next byte with CRs dropped; -1 at the end of the text or on a read error.
+    int nextByte();
+    bool fillBuffer();
+    // Finds where the text ends (the first Ctrl-Z or the end of the file) and its last byte.
+    bool locateEnd();
+    bool writeAll(const std::string& bytes, std::int64_t offset);
+
+    int descriptor_ = -1;
+    std::vector<char> buffer_;
+    std::size_t bufferPosition_ = 0;
+    std::size_t bufferLength_ = 0;
+    std::int64_t bufferOffset_ = 0;  // file offset of buffer_[0]
+    bool atEnd_ = false;
+    char lastRaw_ = '\n';  // the last byte read, CRs included
+    bool failed_ = false;
+
+    bool endKnown_ = false;
+    std::int64_t textEnd_ = 0;  // offset of the Ctrl-Z, or the file's length
+    bool lastLineOpen_ = false;  // the text's last byte is not an LF
+    bool tailDropped_ = false;  // bytes after a Ctrl-Z have been removed
+};

@@ -1,0 +1,80 @@
+// Text tables and their side files from arbitrary bytes: a text file, a structure file and a format
+// file are written from the input, then opened, read to the end and appended to.
+//
+// Input: options byte (bit 0 fixed length, bit 1 character fields only, bit 2 with a structure file),
+// separator, delimiter, the structure file's share of the rest (of 256), then the bytes.
+#include "quillmox/ascii/ascii_table.h"
+#include "quillmox/ascii/delimited_record.h"
+#include "quillmox/ascii/side_files.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& folder() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/fuzz_ascii_XXXXXX";
+        return std::string(mkdtemp(pattern) ? pattern : "/tmp");
+    }();
+    return path;
+}
+
+void writeFile(const std::string& name, std::string_view bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return 0;
+    const std::string text = folder() + "/in.txt";
+    std::string_view rest(reinterpret_cast<const char*>(data) + 4, size - 4);
+    std::size_t structureSize = rest.size() * data[3] / 256;
+    std::string_view structure = rest.substr(0, structureSize);
+    std::string_view body = rest.substr(structureSize);
+
+    writeFile(text, body);
+    ::unlink(sideFileName(text.c_str(), kStructureFileExtension).c_str());
+    if (data[0] & 4) writeFile(sideFileName(text.c_str(), kStructureFileExtension), structure);
+    writeFile(sideFileName(text.c_str(), kFormatFileExtension), structure);
+
+    FormatChoices choices;
+    readFormatFile(text.c_str(), choices);
+    std::vector<StructureLine> lines;
+    readStructureFile(text.c_str(), lines);
+    for (const StructureLine& line : lines) {
+        if (line.name.size() > kStructureNameLimit || line.lengthWord.size() > kStructureLengthWordLimit ||
+            line.typeWord.size() > kStructureTypeWordLimit)
+            std::abort();
+    }
+
+    AsciiOptions options{static_cast<std::int16_t>(data[0] & 1), static_cast<std::int16_t>((data[0] >> 1) & 1),
+                         static_cast<char>(data[1]), static_cast<char>(data[2])};
+    AsciiTable table(text.c_str(), options);
+    std::uint32_t records = 0;
+    for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
+        if (++records > table.recordCount()) std::abort();
+        for (bool field = table.firstField(); field; field = table.nextField()) {
+            char name[kAsciiMaxFieldNameLength + 1];
+            char picture[kAsciiMaxPictureLength + 1];
+            FieldDescriptor descriptor{};
+            descriptor.name = name;
+            descriptor.picture = picture;
+            table.getFieldDescriptor(descriptor);
+            const char* value = table.fieldText();
+            if (value == nullptr) std::abort();
+            std::size_t limit = options.layout == kLayoutFixedLength ? descriptor.length : kMaxValueLength;
+            if (std::strlen(value) > limit) std::abort();
+            // A delimited value never exceeds the length measured for its field.
+            if (options.layout == kLayoutDelimited && std::strlen(value) > descriptor.length) std::abort();
+        }
+    }
+    if (table.fieldCount() > 0 && records != table.recordCount()) std::abort();
+    table.writeRecord();
+    return 0;
+}

@@ -1,0 +1,308 @@
+#include "quillmox/ascii/ascii_table.h"
+
+#include "quillmox/ascii/delimited_record.h"
+#include "tests/quillmox/ascii/ascii_test_support.h"
+
+#include <cstring>
+
+namespace {
+
+using AsciiTableTest = AsciiTest;
+using Values = std::vector<std::string>;
+
+AsciiOptions delimited(char separator = ',', char delimiter = '"', std::int16_t characterFieldsOnly = 0) {
+    return {kLayoutDelimited, characterFieldsOnly, separator, delimiter};
+}
+
+AsciiOptions fixedLength() { return {kLayoutFixedLength, 0, ',', '"'}; }
+
+// Every record's values, field by field, one text per record joined with "|".
+Values recordsOf(AsciiTable& table) {
+    Values records;
+    for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
+        std::string record;
+        for (bool field = table.firstField(); field; field = table.nextField()) {
+            record += table.fieldText() ? table.fieldText() : "<null>";
+            record += '|';
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+void addField(AsciiTable& table, const char* name, std::uint32_t type, std::uint16_t length) {
+    FieldDescriptor descriptor{};
+    descriptor.name = const_cast<char*>(name);
+    descriptor.type = type;
+    descriptor.length = length;
+    table.addField(descriptor);
+}
+
+// Puts one value per field, in field order; a null leaves the field without a value.
+bool putRecord(AsciiTable& table, std::initializer_list<const char*> values) {
+    table.firstField();
+    bool first = true;
+    for (const char* value : values) {
+        if (!first) table.nextField();
+        first = false;
+        if (value) table.putFieldText(value);
+    }
+    return table.writeRecord();
+}
+
+struct Descriptor {
+    std::string name;
+    std::int32_t number;
+    std::uint32_t type;
+    std::uint16_t length;
+    std::string picture;
+};
+
+Descriptor describe(const AsciiTable& table) {
+    char name[kAsciiMaxFieldNameLength + 1] = {};
+    char picture[kAsciiMaxPictureLength + 1] = {};
+    FieldDescriptor descriptor{};
+    descriptor.name = name;
+    descriptor.picture = picture;
+    descriptor.keyFlag = 7;
+    EXPECT_TRUE(table.getFieldDescriptor(descriptor));
+    EXPECT_EQ(static_cast<int>(descriptor.keyFlag), 0);
+    return {name, descriptor.number, descriptor.type, descriptor.length, picture};
+}
+
+TEST_F(AsciiTableTest, DelimitedRecordsAsWritten) {
+    const std::string longValue(3000, 'L');  // no limit on what is written
+    struct Case {
+        AsciiOptions options;
+        std::initializer_list<const char*> values;
+        std::string line;
+    } cases[] = {
+        {delimited(), {"ABC", "12"}, "\"ABC\",\"12\"\r\n"},
+        {delimited(',', '"', 1), {"ABC", "12"}, "\"ABC\",12\r\n"},
+        {delimited(), {" ABC  ", "12"}, "\"ABC\",\"12\"\r\n"},
+        {delimited(), {"", ""}, "\"\",\"\"\r\n"},
+        {delimited(), {"a\"b", nullptr}, "\"a\"\"b\",\"\"\r\n"},  // a field never given a value is empty
+        {delimited(';', 0), {"x", nullptr}, "x;\r\n"},
+        {delimited(), {longValue.c_str(), "1"}, "\"" + longValue + "\",\"1\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path("out.txt"));
+        AsciiTable table(path("out.txt").c_str(), c.options);
+        EXPECT_EQ(table.recordCount(), 0u);
+        EXPECT_EQ(table.fieldCount(), 0);
+        addField(table, "NAME", kFieldCharacter, 10);
+        addField(table, "AMOUNT", kFieldNumeric, 5);
+        EXPECT_TRUE(putRecord(table, c.values));
+        EXPECT_EQ(read("out.txt"), c.line);
+    }
+}
+
+TEST_F(AsciiTableTest, DelimitedFileReadsBackWithMeasuredFields) {
+    write("in.txt", "\"ABC\",\"12\",\"\"\r\n\"\",,\"x\"\r\n\"say \"\"hi\"\"\",\"a,b\",\"3\"\r\n");
+    AsciiTable table(path("in.txt").c_str(), delimited());
+    EXPECT_EQ(table.recordCount(), 3u);
+    ASSERT_EQ(table.fieldCount(), 3);
+    EXPECT_EQ(recordsOf(table), (Values{"ABC|12||", "||x|", "say \"hi\"|a,b|3|"}));
+    EXPECT_EQ(table.recordNumber(), 2u);
+    const std::uint16_t lengths[] = {8, 3, 1};  // the longest value of each field
+    table.firstField();
+    for (std::uint16_t length : lengths) {
+        EXPECT_EQ(describe(table).length, length);
+        table.nextField();
+    }
+}
+
+TEST_F(AsciiTableTest, GeneratedNamesAndNumbersContinueAcrossTables) {
+    write("a.txt", "a,b,,c\r\n");
+    write("b.txt", "x,y\r\n");
+    AsciiTable first(path("a.txt").c_str(), delimited(',', 0));
+    AsciiTable second(path("b.txt").c_str(), delimited(',', 0));
+    ASSERT_EQ(first.fieldCount(), 4);
+    ASSERT_EQ(second.fieldCount(), 2);
+    first.firstField();
+    second.firstField();
+    Descriptor a = describe(first);
+    Descriptor b = describe(second);
+    int firstName = std::atoi(a.name.c_str() + std::strlen("FIELD_"));
+    EXPECT_EQ(a.name.substr(0, 6), "FIELD_");
+    EXPECT_EQ(b.name, "FIELD_" + std::to_string(firstName + 4));
+    EXPECT_EQ(b.number, a.number + 4);
+    EXPECT_EQ(a.type, kFieldCharacter);
+    EXPECT_EQ(a.picture, "1X");
+}
+
+TEST_F(AsciiTableTest, BadDelimitedInputStaysOnItsLine) {
+    struct Case {
+        std::string bytes;
+        std::uint32_t count;
+        Values records;
+    } cases[] = {
+        {"a,b\r\nc,d", 2, {"a|b|", "c|d|"}},  // missing final line end
+        {"a,b\rc,d\r\n", 1, {"a|bc|d|"}},  // a lone CR is dropped
+        {"a,b\nc,d\n", 2, {"a|b|", "c|d|"}},
+        {"a,b\r\n\x1a" "c,d\r\n", 1, {"a|b|"}},  // Ctrl-Z ends the file
+        {"\"open,b\r\nc,d\r\n", 2, {"open,b|", "c,d|"}},  // one field: the unclosed delimiter hid the separator
+        {"a,b,c\r\nx\r\np,q,r\r\n", 3, {"a|b|c|", "x|||", "p|q|r|"}},  // a short line does not take the next
+        {std::string("a\0z,b\r\n", 7), 1, {"a|b|"}},
+        {"\r\n", 1, {"|"}},
+    };
+    for (const Case& c : cases) {
+        AsciiTable table(write("in.txt", c.bytes).c_str(), delimited());
+        EXPECT_EQ(table.recordCount(), c.count) << c.bytes;
+        EXPECT_EQ(recordsOf(table), c.records) << c.bytes;
+    }
+}
+
+TEST_F(AsciiTableTest, LongLinesAreOneRecordAndManyLinesAreCounted) {
+    std::string bytes = std::string(10000, 'x') + "," + std::string(5000, 'y') + "\r\n";
+    for (int i = 0; i < 70000; ++i) bytes += "a,b\r\n";
+    AsciiTable table(write("in.txt", bytes).c_str(), delimited());
+    EXPECT_EQ(table.recordCount(), 70001u);
+    ASSERT_TRUE(table.firstRecord());
+    table.firstField();
+    EXPECT_EQ(std::strlen(table.fieldText()), kMaxValueLength);
+    ASSERT_TRUE(table.nextRecord());
+    EXPECT_STREQ(table.fieldText(), "a");
+    EXPECT_EQ(describe(table).length, kMaxValueLength);
+}
+
+TEST_F(AsciiTableTest, FixedLengthFieldsFromTheStructureFile) {
+    write("in.asf", "NAME 4 CHAR\r\nCODE 3 NUM\r\nKIND 2 char\r\nNOTE 5 CHARACTER\r\n");
+    write("in.txt", "Ann  12ab \r\nBo\r\nCarl123xyLongerline\r\n");
+    AsciiTable table(path("in.txt").c_str(), fixedLength());
+    EXPECT_EQ(table.recordCount(), 3u);
+    ASSERT_EQ(table.fieldCount(), 4);
+    EXPECT_EQ(recordsOf(table), (Values{"Ann | 12|ab| |", "Bo||||", "Carl|123|xy|Longe|"}));
+    EXPECT_FALSE(table.nextRecord());
+    EXPECT_TRUE(table.firstRecord());  // after the end, the first record reads again
+    table.firstField();
+    EXPECT_STREQ(table.fieldText(), "Ann ");
+    const std::uint32_t types[] = {kFieldCharacter, kFieldNumeric, kFieldNumeric, kFieldCharacter};
+    const char* pictures[] = {"4X", "3#", "2#", "5X"};
+    table.firstField();
+    for (int i = 0; i < 4; ++i, table.nextField()) {
+        EXPECT_EQ(describe(table).type, types[i]) << i;
+        EXPECT_EQ(describe(table).picture, pictures[i]) << i;
+    }
+}
+
+TEST_F(AsciiTableTest, FixedLengthRecordsFilledAndCut) {
+    write("out.asf", "NAME 5 CHAR\r\nAMOUNT 4 NUM\r\nEMPTY 3 CHAR\r\n");
+    AsciiTable table(path("out.txt").c_str(), fixedLength());
+    EXPECT_TRUE(putRecord(table, {"ab", "12", nullptr}));
+    EXPECT_TRUE(putRecord(table, {" x  ", "123456", "abc"}));
+    EXPECT_TRUE(putRecord(table, {"toolongname", "", ""}));
+    EXPECT_EQ(read("out.txt"), "ab     12   \r\n x   1234abc\r\ntoolo       \r\n");
+    AsciiTable back(path("out.txt").c_str(), fixedLength());
+    EXPECT_EQ(recordsOf(back), (Values{"ab   |  12|   |", " x   |1234|abc|", "toolo|    |   |"}));
+}
+
+TEST_F(AsciiTableTest, FixedLengthWithoutStructureFileIsOneField) {
+    write("in.txt", "first line\r\nsecond\r\n");
+    {
+        AsciiTable table(path("in.txt").c_str(), fixedLength());
+        ASSERT_EQ(table.fieldCount(), 1);
+        Descriptor field = describe(table);
+        EXPECT_EQ(field.name, "FIELD1");
+        EXPECT_EQ(field.length, 10);
+        EXPECT_EQ(recordsOf(table), (Values{"first line|", "second|"}));
+        // Reading the first line for the field's length leaves later lines alone when writing.
+        table.firstField();
+        table.putFieldText("third");
+        EXPECT_TRUE(table.writeRecord());
+    }
+    EXPECT_EQ(read("in.txt"), "first line\r\nsecond\r\nthird     \r\n");
+    AsciiTable empty(write("empty.txt", "").c_str(), fixedLength());
+    EXPECT_EQ(describe(empty).length, 0);
+}
+
+TEST_F(AsciiTableTest, AppendsAfterExistingRecordsAndErases) {
+    write("out.txt", "\"old\"\r\n\"older\"");
+    {
+        AsciiTable table(path("out.txt").c_str(), delimited());
+        EXPECT_EQ(table.recordCount(), 2u);
+        EXPECT_TRUE(putRecord(table, {"new"}));
+    }
+    EXPECT_EQ(read("out.txt"), "\"old\"\r\n\"older\"\r\n\"new\"\r\n");
+    AsciiTable table(path("out.txt").c_str(), delimited());
+    EXPECT_TRUE(table.eraseAllRecords());
+    EXPECT_TRUE(putRecord(table, {"a"}));
+    EXPECT_TRUE(putRecord(table, {"b"}));
+    EXPECT_EQ(read("out.txt"), "\"a\"\r\n\"b\"\r\n");
+    EXPECT_EQ(recordsOf(table), (Values{"a|", "b|"}));
+}
+
+TEST_F(AsciiTableTest, FieldCursor) {
+    AsciiTable table(path("out.txt").c_str(), delimited());
+    EXPECT_FALSE(table.firstField());
+    EXPECT_EQ(table.fieldName(), nullptr);
+    EXPECT_EQ(table.fieldText(), nullptr);
+    EXPECT_FALSE(table.putFieldText("x"));
+    EXPECT_FALSE(table.writeRecord());
+    EXPECT_FALSE(table.firstRecord());
+    FieldDescriptor none{};
+    EXPECT_FALSE(table.getFieldDescriptor(none));
+    addField(table, "A", kFieldCharacter, 1);
+    addField(table, "C", kFieldDate, 8);
+    table.firstField();
+    addField(table, "B", kFieldMemo, 10);  // after the cursor
+    EXPECT_EQ(table.fieldCount(), 3);
+    EXPECT_STREQ(table.fieldName(), "C");
+    EXPECT_FALSE(table.nextField());
+    EXPECT_STREQ(table.fieldName(), "C");
+    EXPECT_TRUE(table.selectField("B"));
+    EXPECT_EQ(describe(table).type, kFieldNumeric);
+    EXPECT_FALSE(table.selectField("b"));
+    EXPECT_STREQ(table.fieldName(), "A");
+    EXPECT_EQ(table.fieldText(), nullptr);
+    char buffer[4] = "zz";
+    EXPECT_FALSE(table.getFieldText(buffer, sizeof buffer));
+    table.putFieldText("abcdef");
+    EXPECT_FALSE(table.getFieldText(nullptr, 10));
+    EXPECT_TRUE(table.getFieldText(buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(table.maxFieldNameLength(), 254);
+    EXPECT_EQ(table.maxPictureLength(), 254);
+}
+
+TEST_F(AsciiTableTest, RoundTripCheckOfTheCurrentField) {
+    AsciiTable table(path("out.txt").c_str(), delimited(',', '"', 1));
+    addField(table, "NAME", kFieldCharacter, 10);
+    addField(table, "AMOUNT", kFieldNumeric, 4);
+    table.selectField("NAME");
+    EXPECT_TRUE(table.valueRoundTrips("a,\"b\""));
+    EXPECT_FALSE(table.valueRoundTrips("a\r\nb"));
+    table.selectField("AMOUNT");
+    EXPECT_TRUE(table.valueRoundTrips("12"));
+    EXPECT_FALSE(table.valueRoundTrips("1,2"));
+    EXPECT_FALSE(table.valueRoundTrips("\"12"));
+
+    write("fixed.asf", "NAME 3 CHAR\r\n");
+    AsciiTable fixed(path("fixed.txt").c_str(), fixedLength());
+    EXPECT_TRUE(fixed.valueRoundTrips("a,\"b"));
+    EXPECT_TRUE(fixed.valueRoundTrips("abc\n"));  // the line end lies past what the field holds
+    EXPECT_FALSE(fixed.valueRoundTrips("a\nb"));
+}
+
+TEST_F(AsciiTableTest, FileThatCannotBeOpenedIsAnEmptyTable) {
+    script("answer OK\n");
+    AsciiTable table(path("nowhere/in.txt").c_str(), delimited());
+    EXPECT_EQ(takeTranscript(), cannotOpenLine(path("nowhere/in.txt")));
+    EXPECT_EQ(table.recordCount(), 0u);
+    EXPECT_EQ(table.fieldCount(), 0);
+    addField(table, "A", kFieldCharacter, 1);
+    EXPECT_FALSE(table.writeRecord());
+    EXPECT_EQ(takeTranscript(), "");
+}
+
+TEST_F(AsciiTableTest, UnreadableStructureFileGivesNoFields) {
+    std::filesystem::create_directory(path("in.asf"));
+    write("in.txt", "abc\r\n");
+    script("answer OK\n");
+    AsciiTable table(path("in.txt").c_str(), fixedLength());
+    EXPECT_EQ(takeTranscript(), cannotOpenLine(path("in.asf")));
+    EXPECT_EQ(table.fieldCount(), 0);
+    EXPECT_FALSE(table.firstRecord());
+}
+
+}  // namespace

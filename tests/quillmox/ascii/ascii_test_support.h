@@ -1,0 +1,40 @@
+// The fixture of the text-table tests: a fresh folder that is also the settings directory, the
+// program's resources, and a script session that answers message boxes and collects the transcript.
+#pragma once
+
+#include "common/messages.h"
+#include "platform/ui/script_session.h"
+#include "resources/quillmox/quillmox_resources.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+class AsciiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerResources(quillmoxResources());
+        programInstance = 1;
+        setenv("FERNWICK_WINDIR", folder.path().c_str(), 1);
+        startScriptSession("");
+    }
+    void TearDown() override { endScriptSession(); }
+
+    // Restarts the session with a script, for code that shows messages.
+    void script(const std::string& lines) {
+        endScriptSession();
+        startScriptSession(lines);
+    }
+    std::string path(const std::string& name) const { return folder.file(name); }
+    std::string write(const std::string& name, const std::string& content) const { return folder.write(name, content); }
+    std::string read(const std::string& name) const { return folder.read(name); }
+
+    TempFolder folder;
+};
+
+// The transcript line of "Cannot Open File: %s." for a name.
+inline std::string cannotOpenLine(const std::string& name) {
+    return "message 0x1040 \"Quillmox\" \"Cannot Open File: " + name + ".\" -> OK\n";
+}

@@ -1,0 +1,120 @@
+#include "quillmox/ascii/text_file.h"
+
+#include "tests/quillmox/ascii/ascii_test_support.h"
+
+#include <vector>
+
+namespace {
+
+using TextFileTest = AsciiTest;
+
+std::vector<std::string> linesOf(TextFile& file) {
+    std::vector<std::string> lines;
+    std::string line;
+    file.rewind();
+    while (file.readLine(line)) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(TextFileTest, ReadsLinesAsTextMode) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},  // lone LF ends a line; a last line without a line end counts
+        {"a\rb\r\n", {"ab"}},  // every CR is dropped
+        {"\r\n\r\n", {"", ""}},
+        {"a\r\n\x1a" "b\r\n", {"a"}},  // Ctrl-Z ends the file
+        {"a\x1a", {"a"}},
+        {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+        {std::string(100000, 'x') + "\r\ny", {std::string(100000, 'x'), "y"}},  // no line is split
+    };
+    for (const Case& c : cases) {
+        TextFile file;
+        ASSERT_TRUE(file.open(write("t.txt", c.bytes).c_str(), TextFile::Mode::readOnly));
+        EXPECT_EQ(linesOf(file), c.lines) << c.bytes.substr(0, 20);
+    }
+}
+
+TEST_F(TextFileTest, LimitedReadSkipsTheRestOfTheLine) {
+    TextFile file;
+    ASSERT_TRUE(file.open(write("t.txt", "abcdef\r\ngh\r\n").c_str(), TextFile::Mode::readOnly));
+    std::string line;
+    ASSERT_TRUE(file.readLine(line, 3));
+    EXPECT_EQ(line, "abc");
+    ASSERT_TRUE(file.readLine(line, 3));
+    EXPECT_EQ(line, "gh");
+    EXPECT_FALSE(file.readLine(line, 3));
+}
+
+TEST_F(TextFileTest, AppendsAtTheEndOfTheText) {
+    struct Case {
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"", "new\r\n"},
+        {"old\r\n", "old\r\nnew\r\n"},
+        {"old", "old\r\nnew\r\n"},  // a new line is never joined to an unended one
+        {"old\r", "old\r\r\nnew\r\n"},
+        {"old\r\n\x1a", "old\r\nnew\r\n"},  // what follows a Ctrl-Z is dropped
+        {"old\r\n\x1a" "junk junk", "old\r\nnew\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string name = write("t.txt", c.before);
+        {
+            TextFile file;
+            ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+            // Appending without reading first and after reading to the end must agree.
+            ASSERT_TRUE(file.append("new\n"));
+        }
+        EXPECT_EQ(read("t.txt"), c.after) << c.before;
+        write("t.txt", c.before);
+        {
+            TextFile file;
+            ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+            linesOf(file);
+            ASSERT_TRUE(file.append("new\n"));
+        }
+        EXPECT_EQ(read("t.txt"), c.after) << c.before;
+    }
+}
+
+TEST_F(TextFileTest, ReadsWhatWasAppendedAfterRewinding) {
+    TextFile file;
+    ASSERT_TRUE(file.open(path("t.txt").c_str(), TextFile::Mode::readWrite));
+    EXPECT_EQ(linesOf(file), std::vector<std::string>{});
+    ASSERT_TRUE(file.append("a\nb\n"));
+    ASSERT_TRUE(file.append("c\n"));
+    EXPECT_EQ(linesOf(file), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(read("t.txt"), "a\r\nb\r\nc\r\n");
+    ASSERT_TRUE(file.empty());
+    EXPECT_EQ(read("t.txt"), "");
+}
+
+TEST_F(TextFileTest, OpeningModes) {
+    TextFile file;
+    EXPECT_FALSE(file.open(path("missing").c_str(), TextFile::Mode::readOnly));
+    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+    ASSERT_TRUE(file.open(path("created").c_str(), TextFile::Mode::readWrite));
+    EXPECT_TRUE(std::filesystem::exists(path("created")));
+    write("kept", "x\r\n");
+    ASSERT_TRUE(file.open(path("kept").c_str(), TextFile::Mode::readWrite));
+    EXPECT_EQ(read("kept"), "x\r\n");
+    ASSERT_TRUE(file.open(path("kept").c_str(), TextFile::Mode::emptied));
+    EXPECT_EQ(read("kept"), "");
+    std::string tooLong = path(std::string(kPathBufferSize, 'n'));
+    EXPECT_FALSE(file.open(tooLong.c_str(), TextFile::Mode::readWrite));
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(TextFileTest, FailedAppendLeavesTheFileAsItWas) {
+    std::string name = write("t.txt", "old\r\n");
+    TextFile file;
+    ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readOnly));
+    EXPECT_FALSE(file.append("new\n"));
+    EXPECT_EQ(read("t.txt"), "old\r\n");
+}
+
+}  // namespace
