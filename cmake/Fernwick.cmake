@@ -14,10 +14,14 @@ endif()
 # calls in the program.
 function(fernwick_program target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  # The whole archives come first on the link line; the plain mentions that follow then find every
+  # object already there, so nothing is linked twice.
+  set(archives "")
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE ${lib})
-    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    string(APPEND archives " $<TARGET_FILE:${lib}>")
   endforeach()
+  target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${archives} -Wl,--no-whole-archive")
 endfunction()
 
 # A run-time library loaded by name: built without the "lib" prefix, as NAME.so beside the programs.

@@ -80,31 +80,8 @@ ScreenMetrics screenFromEnvironment()
 
 }  // namespace
 
-std::vector<ScriptLine> readScriptLines(const std::string& script)
-{
-    std::vector<ScriptLine> lines;
-    std::istringstream in(script);
-    std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
-        ScriptLine line;
-        line.number = number;
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-        }
-        line.text = text;
-        std::size_t first = text.find_first_not_of(" \t");
-        if (first == std::string::npos || text[first] == '#') {
-            continue;
-        }
-        splitScriptLine(text, &line.words, &line.error);
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-ScriptBackend::ScriptBackend(std::vector<ScriptLine> scriptLines, ScreenMetrics metrics, std::FILE* transcript,
-                             bool inSession)
-    : lines(std::move(scriptLines)), screen(metrics), file(transcript), session(inSession)
+ScriptBackend::ScriptBackend(ScriptSource script, ScreenMetrics metrics, std::FILE* transcript, bool inSession)
+    : source(std::move(script)), screen(metrics), file(transcript), session(inSession)
 {
 }
 
@@ -149,10 +126,11 @@ void ScriptBackend::mismatch(const ScriptLine* line, const std::string& reason, 
 const ScriptLine& ScriptBackend::nextLine(const std::string& showing)
 {
     for (;;) {
-        if (next >= lines.size()) {
+        const ScriptLine* taken = source.take();
+        if (taken == nullptr) {
             mismatch(nullptr, "", showing);
         }
-        const ScriptLine& line = lines[next++];
+        const ScriptLine& line = *taken;
         if (!line.error.empty()) {
             mismatch(&line, line.error, showing);
         }
@@ -245,8 +223,9 @@ void ScriptBackend::meterOpened(HWND meterDialog, const std::string& title, std:
 {
     write("meter " + quoteTranscriptText(title) + " " + std::to_string(total));
     cancelMeter = 0;
-    if (next < lines.size() && lines[next].words.size() == 2 && lines[next].words[0] == "meter-cancel") {
-        const ScriptLine& line = lines[next++];
+    const ScriptLine* coming = source.peek();
+    if (coming != nullptr && coming->words.size() == 2 && coming->words[0] == "meter-cancel") {
+        const ScriptLine& line = *source.take();
         char* end = nullptr;
         unsigned long step = std::strtoul(line.words[1].c_str(), &end, 10);
         if (*end != '\0' || step == 0 || line.words[1][0] == '-') {
@@ -292,21 +271,20 @@ void ScriptBackend::programEnded(int exitCode)
 
 std::unique_ptr<ScriptBackend> makeScriptSessionBackend(const std::string& script, const char* programName)
 {
-    return std::make_unique<ScriptBackend>(readScriptLines(script), screenFromEnvironment(), nullptr, true);
+    return std::make_unique<ScriptBackend>(ScriptSource(std::make_unique<std::istringstream>(script)),
+                                           screenFromEnvironment(), nullptr, true);
 }
 
 std::unique_ptr<Backend> makeScriptBackend(const char* programName)
 {
-    std::string script;
+    std::unique_ptr<std::istream> script = std::make_unique<std::istringstream>();
     if (const char* path = std::getenv(kScriptVariable); path != nullptr && *path != '\0') {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+        if (!*in) {
             std::fprintf(stderr, "%s: cannot read the scenario script %s: %s\n", programName, path, std::strerror(errno));
             std::exit(kScriptUnavailableExitCode);
         }
-        std::ostringstream content;
-        content << in.rdbuf();
-        script = content.str();
+        script = std::move(in);
     }
     std::FILE* transcript = stderr;
     if (const char* path = std::getenv(kTranscriptVariable); path != nullptr && *path != '\0') {
@@ -316,5 +294,5 @@ std::unique_ptr<Backend> makeScriptBackend(const char* programName)
             std::exit(kScriptUnavailableExitCode);
         }
     }
-    return std::make_unique<ScriptBackend>(readScriptLines(script), screenFromEnvironment(), transcript, false);
+    return std::make_unique<ScriptBackend>(ScriptSource(std::move(script)), screenFromEnvironment(), transcript, false);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/backend.h"
+#include "platform/ui/script/script_source.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,21 +16,11 @@ constexpr const char* kScriptVariable = "FERNWICK_SCRIPT";
 constexpr const char* kTranscriptVariable = "FERNWICK_TRANSCRIPT";
 constexpr const char* kScreenVariable = "FERNWICK_SCREEN";
 
-struct ScriptLine {
-    int number = 0;  // in the script file, from 1
-    std::string text;
-    std::vector<std::string> words;
-    std::string error;  // why the line cannot be read, when it cannot
-};
-
-// The lines of a script that carry words (comments and blank lines dropped).
-std::vector<ScriptLine> readScriptLines(const std::string& script);
-
 class ScriptBackend : public Backend {
 public:
     // In a session (tests) a mismatch throws ScriptMismatch and the transcript collects in memory;
     // otherwise it goes to the file (standard error when none) and a mismatch ends the process.
-    ScriptBackend(std::vector<ScriptLine> lines, ScreenMetrics metrics, std::FILE* transcript, bool session);
+    ScriptBackend(ScriptSource script, ScreenMetrics metrics, std::FILE* transcript, bool session);
     ~ScriptBackend() override;
 
     ScreenMetrics metrics() const override { return screen; }
@@ -61,8 +52,7 @@ private:
     bool perform(const ScriptLine& line, std::string* reason);
     void dump();
 
-    std::vector<ScriptLine> lines;
-    std::size_t next = 0;
+    ScriptSource source;
     ScreenMetrics screen;
     std::FILE* file;
     bool session;

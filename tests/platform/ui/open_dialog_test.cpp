@@ -22,7 +22,7 @@ protected:
     {
         UiTest::SetUp();
         startDir = fs::current_path();
-        dir = fs::weakly_canonical(fs::path(::testing::TempDir()) / "open_dialog_test").string();
+        dir = fs::weakly_canonical(fs::path(::testing::TempDir()) / ("open_dialog_test_" + std::to_string(getpid()))).string();
         fs::remove_all(dir);
         fs::create_directories(dir + "/sub");
         std::ofstream(dir + "/cust.dbf") << "x";

@@ -24,26 +24,25 @@ start_xvfb() {
     export XDG_RUNTIME_DIR="$runtime_dir" FLTK_BACKEND=x11 HOME="$runtime_dir"
     # A sanitizer build: the X font libraries' caches are not the program's leaks.
     export LSAN_OPTIONS="suppressions=$session_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    number=90
-    while [ $number -lt 190 ]; do
-        if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-            Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$runtime_dir/xvfb.log" 2>&1 &
-            xvfb_pid=$!
+    # The server picks a free display number itself and writes it to fd 3: tests running side by
+    # side never share a display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$runtime_dir/display" >"$runtime_dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    tries=0
+    while [ $tries -lt 100 ]; do
+        number=$(cat "$runtime_dir/display" 2>/dev/null)
+        if [ -n "$number" ]; then
             export DISPLAY=":$number"
-            tries=0
-            while [ $tries -lt 50 ]; do
-                if xdotool getmouselocation >/dev/null 2>&1; then
-                    return 0
-                fi
-                kill -0 "$xvfb_pid" 2>/dev/null || break
-                sleep 0.1
-                tries=$((tries + 1))
-            done
-            kill "$xvfb_pid" 2>/dev/null
-            xvfb_pid=
+            if xdotool getmouselocation >/dev/null 2>&1; then
+                return 0
+            fi
         fi
-        number=$((number + 1))
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+        tries=$((tries + 1))
     done
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
     echo "FAIL: no Xvfb display could be started"
     return 1
 }

@@ -1,0 +1,38 @@
+// Dates bound for date fields: the order in which day, month and year stand in the input, the
+// century of two-digit years, the Date Format dialog that chooses them, and the rewriting of a date
+// text into the stored form YYYYMMDD.
+#pragma once
+
+#include "platform/win/win_types.h"
+
+#include <cstdint>
+
+enum DateOrder : std::int16_t {
+    kMonthDayYear = 0,
+    kDayMonthYear = 1,
+    kYearMonthDay = 2,
+};
+
+constexpr const char* kDateFormatTemplate = "DATEDLG";
+constexpr int kSystemFormatButton = 301;
+constexpr int kMonthDayYearButton = 302;
+constexpr int kDayMonthYearButton = 303;
+constexpr int kYearMonthDayButton = 304;
+constexpr int kCenturyBox = 309;
+constexpr int kCenturyBoxDigits = 2;
+constexpr std::int16_t kInitialCentury = 19;
+constexpr int kConvertedDateSize = 9;  // the eight digits and the terminator
+
+// The order and century in effect, kept for the whole run of the program.
+DateOrder dateOrder();
+std::int16_t defaultCentury();
+
+// The system's date order: iDate of [intl] in WIN.INI (1 and 2 as they are, any other value 0);
+// without that key, the order of the locale's date format.
+DateOrder systemDateOrder();
+
+// Rewrites the date text in place as YYYYMMDD in the order in effect, or as the empty text when it
+// does not read as a date. text holds at least kConvertedDateSize bytes.
+void convertDate(char* text);
+
+BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
