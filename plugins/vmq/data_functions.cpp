@@ -1,0 +1,190 @@
+// The data-file functions of the driver: capabilities, header and record count, file names.
+#include "plugins/vmq/vmq_driver.h"
+
+#include "plugins/vmq/file_access.h"
+#include "plugins/vmq/file_names.h"
+#include "plugins/vmq/table_header.h"
+#include "plugins/vmq/type_flags.h"
+#include "plugins/vmq/vmq_format.h"
+#include "plugins/vmq/vmq_status.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace vmq;
+
+namespace {
+
+constexpr std::uint8_t kLongestPicture = 10;
+constexpr std::uint16_t kKeyTextSize = kMaxFieldWidth;
+
+char* copyText(const std::string& text, AllocateCallback allocate) {
+    auto* copy = static_cast<char*>(allocate(kAllocateBlock, static_cast<std::int16_t>(text.size() + 1)));
+    if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+std::string pictureOf(const FieldLayout& field) {
+    return std::to_string(field.bufferWidth) + (field.kind == FieldKind::Numeric ? "#" : "X");
+}
+
+// The stored form of a field the engine describes.
+FieldSpec specOf(const FieldDescriptor& descriptor) {
+    FieldSpec spec;
+    spec.name = descriptor.name != nullptr ? descriptor.name : "";
+    spec.keyed = descriptor.keyFlag != 0;
+    std::uint32_t width = std::clamp<std::uint32_t>(descriptor.length, 1, kMaxFieldWidth);
+    std::uint32_t low = descriptor.type & kFieldTextMask;
+    if (descriptor.type == kFieldMemo) {
+        spec.typeLetter = 'M';
+        spec.width = kMemoReferenceWidth;
+        spec.keyed = false;
+    } else if (low == kFieldLogical) {
+        spec.typeLetter = 'L';
+        spec.width = kLogicalWidth;
+    } else if (low & kFieldNumeric) {
+        spec.typeLetter = 'N';
+        spec.width = std::min(width, kMaxNumericWidth);
+        spec.decimals = spec.width < 3 ? 0 : std::min<std::uint32_t>(descriptor.decimals, spec.width - 2);
+    } else if (low & kFieldDate) {
+        spec.typeLetter = 'D';
+        spec.width = kDateWidth;
+    } else {
+        spec.typeLetter = 'C';
+        spec.width = width;
+    }
+    return spec;
+}
+
+// A memo table is written for the memo file that will go with it: FoxPro when only a .fpt is there.
+std::uint8_t versionFor(const char* fileName, bool hasMemo) {
+    if (!hasMemo) return kDbase3;
+    if (fileName == nullptr) return kDbase3Memo;
+    std::string folder = folderOf(fileName);
+    std::string stem = stemOf(nameOf(fileName));
+    bool fox = !findIgnoringCase(folder, stem + ".fpt").empty() && findIgnoringCase(folder, stem + ".dbt").empty();
+    return fox ? kFoxPro2Memo : kDbase3Memo;
+}
+
+}  // namespace
+
+std::int16_t GetFileCaps(FileCaps* caps) {
+    if (caps == nullptr) return kStatusInvalidParameter;
+    std::memset(caps, 0, sizeof *caps);
+    caps->longestName = kLongestName;
+    caps->longestPicture = kLongestPicture;
+    caps->addKeyTextSize = kKeyTextSize;
+    caps->removeKeyTextSize = kKeyTextSize;
+    caps->memoReferenceWidth = kMemoReferenceWidth;
+    caps->trailingBytes = 0;
+    return 0;
+}
+
+std::int16_t GetNumberofRecords(std::int16_t file, std::uint32_t* count) {
+    if (count == nullptr) return kStatusInvalidParameter;
+    TableCounts counts;
+    if (std::int16_t status = readTableCounts(file, counts); status != 0) return status;
+    *count = counts.present;
+    return 0;
+}
+
+std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fields, std::uint32_t* recordLength,
+                        std::uint32_t* header, std::uint32_t* recordCount, AllocateCallback allocate) {
+    if (fields == nullptr || recordLength == nullptr || header == nullptr || recordCount == nullptr ||
+        allocate == nullptr) {
+        return kStatusInvalidParameter;
+    }
+    TableLayout layout;
+    TableCounts counts;
+    if (std::int16_t status = readLayout(file, layout, counts); status != 0) return status;
+    *fields = nullptr;
+    *recordLength = counts.empty ? 0 : layout.bufferRecordLength;
+    *header = counts.empty ? 0 : registerLayout(layout);
+    *recordCount = counts.present;
+    FieldNode* last = nullptr;
+    std::int32_t number = 0;
+    for (const FieldLayout& field : layout.fields) {
+        auto* descriptor = static_cast<FieldDescriptor*>(allocate(kAllocateDescriptor, sizeof(FieldDescriptor)));
+        auto* node = static_cast<FieldNode*>(allocate(kAllocateNode, sizeof(FieldNode)));
+        if (descriptor == nullptr || node == nullptr) return kStatusNotEnoughMemory;
+        descriptor->name = copyText(field.name, allocate);
+        descriptor->picture = copyText(pictureOf(field), allocate);
+        if (descriptor->name == nullptr || descriptor->picture == nullptr) return kStatusNotEnoughMemory;
+        descriptor->number = ++number;
+        descriptor->type = field.typeFlags;
+        descriptor->length = static_cast<std::uint16_t>(field.bufferWidth);
+        descriptor->decimals = field.kind == FieldKind::Numeric ? field.decimals : 0;
+        descriptor->keyFlag = field.keyed ? 1 : 0;
+        node->descriptor = descriptor;
+        node->offset = static_cast<std::int32_t>(field.bufferOffset);
+        if (last == nullptr) {
+            *fields = node;
+        } else {
+            last->next = node;
+            node->previous = last;
+        }
+        node->next = *fields;
+        (*fields)->previous = node;
+        last = node;
+    }
+    return 0;
+}
+
+std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fields, std::uint32_t* recordLength,
+                         std::uint32_t* header, std::uint32_t* recordCount) {
+    if (fields == nullptr || *fields == nullptr || recordLength == nullptr || header == nullptr ||
+        recordCount == nullptr) {
+        return kStatusInvalidParameter;
+    }
+    std::int64_t size = fileSize(file);
+    if (size < 0) return kStatusReadFault;
+    if (size != 0) return kStatusFileExists;
+    std::vector<FieldSpec> specs;
+    std::vector<FieldNode*> nodes;
+    std::uint32_t length = 1;
+    FieldNode* node = *fields;
+    do {
+        if (node->descriptor == nullptr || specs.size() == kMaxFields) return kStatusInvalidParameter;
+        specs.push_back(specOf(*node->descriptor));
+        nodes.push_back(node);
+        length += specs.back().width;
+        node = node->next;
+    } while (node != nullptr && node != *fields);
+    if (length > kMaxRecordLength) return kStatusInvalidParameter;
+    fitFieldNames(specs);
+    bool hasMemo = std::any_of(specs.begin(), specs.end(), [](const FieldSpec& s) { return s.typeLetter == 'M'; });
+    std::vector<unsigned char> bytes = newTableHeader(versionFor(fileName, hasMemo), specs);
+    if (!writeAt(file, bytes.data(), bytes.size(), 0)) return kStatusWriteFault;
+    TableLayout layout;
+    TableCounts counts;
+    if (std::int16_t status = readLayout(file, layout, counts); status != 0) return status;
+    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->offset = static_cast<std::int32_t>(layout.fields[i].bufferOffset);
+    *recordLength = layout.bufferRecordLength;
+    *header = registerLayout(layout);
+    *recordCount = 0;
+    return 0;
+}
+
+std::int16_t GetMemoFileName(char* nameBuffer) {
+    if (nameBuffer == nullptr) return 0;
+    std::string dataName(nameBuffer, strnlen(nameBuffer, kDriverNameBufferSize - 1));
+    unsigned char version = 0;
+    int file = ::open(dataName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        if (readAt(file, &version, 1, 0) != 1) version = 0;
+        ::close(file);
+    }
+    std::string memoName = memoFileNameFor(dataName, isFoxVersion(version));
+    if (memoName.size() + 1 > static_cast<std::size_t>(kDriverNameBufferSize)) return 0;
+    std::memcpy(nameBuffer, memoName.c_str(), memoName.size() + 1);
+    return 1;
+}
+
+std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field) {
+    return 0;
+}

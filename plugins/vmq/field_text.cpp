@@ -1,0 +1,150 @@
+#include "plugins/vmq/field_text.h"
+
+#include "plugins/vmq/date_order.h"
+#include "plugins/vmq/type_flags.h"
+#include "plugins/vmq/vmq_format.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vmq {
+namespace {
+
+enum class TextKind { Character, Numeric, Date, Logical, Untouched };
+
+TextKind textKindOf(std::uint32_t type) {
+    if (type == kFieldMemo || (type & kFieldTextMask) == 0) return TextKind::Untouched;
+    std::uint32_t low = type & kFieldTextMask;
+    if (low == kFieldLogical) return TextKind::Logical;
+    if (low & kFieldNumeric) return TextKind::Numeric;
+    if (low & kFieldDate) return TextKind::Date;
+    return TextKind::Character;
+}
+
+// The text up to its zero (at most length bytes), without surrounding blanks.
+std::string givenText(const char* text, std::int16_t length) {
+    std::string value(text, strnlen(text, static_cast<std::size_t>(length)));
+    std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+void store(char* text, std::int16_t length, const std::string& value, bool rightAligned) {
+    std::memset(text, ' ', static_cast<std::size_t>(length));
+    std::size_t size = value.size() < static_cast<std::size_t>(length) ? value.size() : static_cast<std::size_t>(length);
+    std::memcpy(text + (rightAligned ? length - size : 0), value.data(), size);
+    text[length] = 0;
+}
+
+bool allDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (unsigned char c : text) {
+        if (!std::isdigit(c)) return false;
+    }
+    return true;
+}
+
+// The number in the field's form, "" for a text that is no number, or the overflow mark's width + 1
+// characters when it cannot be stored as the same number.
+std::string numberText(const std::string& given, std::int16_t length, std::uint8_t decimals) {
+    std::string overflow(static_cast<std::size_t>(length) + 1, kOverflowMark);
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < given.size() && (given[at] == '-' || given[at] == '+')) negative = given[at++] == '-';
+    std::size_t point = given.find('.', at);
+    std::string whole = given.substr(at, point == std::string::npos ? std::string::npos : point - at);
+    std::string fraction = point == std::string::npos ? "" : given.substr(point + 1);
+    if ((whole.empty() && fraction.empty()) || (!whole.empty() && !allDigits(whole)) ||
+        (!fraction.empty() && !allDigits(fraction))) {
+        return "";
+    }
+    whole.erase(0, whole.find_first_not_of('0') == std::string::npos ? whole.size() : whole.find_first_not_of('0'));
+    if (whole.empty()) whole = "0";
+    if (fraction.size() > decimals) {
+        if (fraction.find_first_not_of('0', decimals) != std::string::npos) return overflow;
+        fraction.resize(decimals);
+    }
+    fraction.append(decimals - fraction.size(), '0');
+    if (whole == "0" && fraction.find_first_not_of('0') == std::string::npos) negative = false;
+    std::string number = (negative ? "-" : "") + whole + (decimals > 0 ? "." + fraction : "");
+    return number.size() > static_cast<std::size_t>(length) ? overflow : number;
+}
+
+void writeNumber(char* text, std::int16_t length, std::uint32_t type) {
+    std::string number = numberText(givenText(text, length), length, decimalsOf(type));
+    if (number.size() > static_cast<std::size_t>(length)) {
+        std::memset(text, kOverflowMark, static_cast<std::size_t>(length));
+        text[length] = 0;
+        return;
+    }
+    store(text, length, number, true);
+}
+
+void writeDate(char* text, std::int16_t length) {
+    std::string given = givenText(text, length);
+    bool valid = given.size() == kDateWidth && allDigits(given);
+    if (valid) {
+        int month = std::stoi(given.substr(4, 2));
+        int day = std::stoi(given.substr(6, 2));
+        valid = month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    }
+    store(text, length, valid ? given : "", false);
+}
+
+void writeLogical(char* text, std::int16_t length) {
+    std::string given = givenText(text, length);
+    char mark = ' ';
+    if (!given.empty()) {
+        char first = static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])));
+        mark = std::strchr("TFYN", first) != nullptr && first != 0 ? first : kUnknownLogical;
+    }
+    store(text, length, std::string(1, mark), false);
+}
+
+void readDate(char* text, std::int16_t length) {
+    if (length < static_cast<std::int16_t>(kDateTextWidth)) return;
+    std::string stored(text, kDateWidth);
+    if (!allDigits(stored) || stored == "00000000") {
+        text[0] = 0;
+        return;
+    }
+    std::string year = stored.substr(0, 4), month = stored.substr(4, 2), day = stored.substr(6, 2);
+    std::string shown;
+    switch (systemDateOrder()) {
+        case DateOrder::MonthDayYear: shown = month + "/" + day + "/" + year; break;
+        case DateOrder::DayMonthYear: shown = day + "/" + month + "/" + year; break;
+        case DateOrder::YearMonthDay: shown = year + "/" + month + "/" + day; break;
+    }
+    std::memcpy(text, shown.c_str(), shown.size() + 1);
+}
+
+}  // namespace
+
+void storedToText(char* text, std::int16_t length, std::uint32_t type) {
+    if (text == nullptr || length < 0) return;
+    TextKind kind = textKindOf(type);
+    if (kind == TextKind::Untouched) return;
+    if (kind == TextKind::Date) {
+        readDate(text, length);
+        return;
+    }
+    text[length] = 0;
+}
+
+void textToStored(char* text, std::int16_t length, std::uint32_t type) {
+    if (text == nullptr || length < 0) return;
+    switch (textKindOf(type)) {
+        case TextKind::Untouched: return;
+        case TextKind::Numeric: writeNumber(text, length, type); return;
+        case TextKind::Date: writeDate(text, length); return;
+        case TextKind::Logical: writeLogical(text, length); return;
+        case TextKind::Character: break;
+    }
+    std::size_t used = strnlen(text, static_cast<std::size_t>(length));
+    std::memset(text + used, ' ', static_cast<std::size_t>(length) - used);
+    text[length] = 0;
+}
+
+}  // namespace vmq

@@ -1,0 +1,153 @@
+#include "plugins/vmq/key_node.h"
+
+#include "plugins/vmq/byte_order.h"
+#include "quillmox/driver/driver_abi.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace vmq {
+
+std::uint32_t nodeCapacity(bool leaf, std::uint32_t keyLength) {
+    return (kKeyPageSize - kKeyNodeHeaderSize - (leaf ? 0 : 4)) / (keyLength + (leaf ? 4 : 8));
+}
+
+void encodeHeader(const KeyHeader& header, unsigned char* page) {
+    std::memset(page, 0, kKeyPageSize);
+    std::memcpy(page, kKeyFileMark, sizeof kKeyFileMark);
+    putLittle16(page + 6, header.version);
+    putLittle16(page + 8, header.keyLength);
+    putLittle16(page + 10, header.keyKind);
+    putLittle32(page + 12, header.root);
+}
+
+bool decodeHeader(const unsigned char* page, KeyHeader& header) {
+    if (std::memcmp(page, kKeyFileMark, sizeof kKeyFileMark) != 0) return false;
+    header.version = getLittle16(page + 6);
+    header.keyLength = getLittle16(page + 8);
+    header.keyKind = getLittle16(page + 10);
+    header.root = getLittle32(page + 12);
+    return true;
+}
+
+// Node page: leaf flag, entry count (16-bit), next leaf or first child, previous leaf, then entries
+// (key, record number, and for inner nodes the child after the entry).
+void encodeNode(const KeyNode& node, std::uint32_t keyLength, unsigned char* page) {
+    std::memset(page, 0, kKeyPageSize);
+    page[0] = node.leaf ? 1 : 0;
+    putLittle16(page + 2, static_cast<std::uint16_t>(node.entries.size()));
+    putLittle32(page + 4, node.leaf ? node.nextLeaf : node.children.front());
+    putLittle32(page + 8, node.leaf ? node.previousLeaf : 0);
+    unsigned char* at = page + kKeyNodeHeaderSize;
+    for (std::size_t i = 0; i < node.entries.size(); ++i) {
+        std::memcpy(at, node.entries[i].key.data(), keyLength);
+        putLittle32(at + keyLength, node.entries[i].record);
+        at += keyLength + 4;
+        if (!node.leaf) {
+            putLittle32(at, node.children[i + 1]);
+            at += 4;
+        }
+    }
+}
+
+bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_t pageCount, KeyNode& node) {
+    node = KeyNode {};
+    if (page[0] > 1) return false;
+    node.leaf = page[0] == 1;
+    std::uint32_t count = getLittle16(page + 2);
+    if (count > nodeCapacity(node.leaf, keyLength)) return false;
+    auto validPage = [pageCount](std::uint32_t number, bool optional) {
+        return (optional && number == 0) || (number >= 1 && number < pageCount);
+    };
+    std::uint32_t first = getLittle32(page + 4);
+    if (node.leaf) {
+        node.nextLeaf = first;
+        node.previousLeaf = getLittle32(page + 8);
+        if (!validPage(node.nextLeaf, true) || !validPage(node.previousLeaf, true)) return false;
+    } else {
+        if (!validPage(first, false) || count == 0) return false;
+        node.children.push_back(first);
+    }
+    const unsigned char* at = page + kKeyNodeHeaderSize;
+    node.entries.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        node.entries[i].key.assign(reinterpret_cast<const char*>(at), keyLength);
+        node.entries[i].record = getLittle32(at + keyLength);
+        at += keyLength + 4;
+        if (!node.leaf) {
+            std::uint32_t child = getLittle32(at);
+            if (!validPage(child, false)) return false;
+            node.children.push_back(child);
+            at += 4;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A leading decimal number, blanks before it skipped: sign, whole digits without leading zeros and
+// fraction digits without trailing zeros. present is false when the text starts with no digit.
+struct DecimalText {
+    bool present = false;
+    bool negative = false;
+    std::string whole;
+    std::string fraction;
+};
+
+DecimalText leadingDecimal(const std::string& text) {
+    DecimalText number;
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) number.negative = text[at++] == '-';
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) number.whole += text[at++];
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) number.fraction += text[at++];
+    }
+    number.present = !number.whole.empty() || !number.fraction.empty();
+    number.whole.erase(0, number.whole.find_first_not_of('0') == std::string::npos ? number.whole.size()
+                                                                                 : number.whole.find_first_not_of('0'));
+    while (!number.fraction.empty() && number.fraction.back() == '0') number.fraction.pop_back();
+    if (number.whole.empty() && number.fraction.empty()) number.negative = false;
+    return number;
+}
+
+int compareMagnitude(const DecimalText& a, const DecimalText& b) {
+    if (a.whole.size() != b.whole.size()) return a.whole.size() < b.whole.size() ? -1 : 1;
+    if (int c = a.whole.compare(b.whole); c != 0) return c < 0 ? -1 : 1;
+    if (int c = a.fraction.compare(b.fraction); c != 0) return c < 0 ? -1 : 1;
+    return 0;
+}
+
+int compareDecimals(const std::string& a, const std::string& b, bool withFraction) {
+    DecimalText x = leadingDecimal(a);
+    DecimalText y = leadingDecimal(b);
+    if (!withFraction) x.fraction.clear(), y.fraction.clear();
+    if (x.whole.empty() && x.fraction.empty()) x.negative = false;
+    if (y.whole.empty() && y.fraction.empty()) y.negative = false;
+    if (!x.present || !y.present) return x.present == y.present ? 0 : (x.present ? 1 : -1);
+    if (x.negative != y.negative) return x.negative ? -1 : 1;
+    int magnitude = compareMagnitude(x, y);
+    return x.negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+int compareKeyTexts(const std::string& a, const std::string& b, std::int16_t kind) {
+    if (kind == kKeyInteger || kind == kKeyReal) {
+        if (int c = compareDecimals(a, b, kind == kKeyReal); c != 0) return c;
+    }
+    int c = std::memcmp(a.data(), b.data(), a.size() < b.size() ? a.size() : b.size());
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compareEntries(const KeyEntry& a, const KeyEntry& b, std::int16_t kind) {
+    if (int c = compareKeyTexts(a.key, b.key, kind); c != 0) return c;
+    if (a.record != b.record) return a.record < b.record ? -1 : 1;
+    return 0;
+}
+
+}  // namespace vmq

@@ -1,0 +1,121 @@
+#include "plugins/vmq/memo_file.h"
+
+#include "plugins/vmq/byte_order.h"
+#include "plugins/vmq/file_access.h"
+#include "plugins/vmq/file_names.h"
+#include "plugins/vmq/vmq_format.h"
+#include "plugins/vmq/vmq_status.h"
+#include "quillmox/driver/driver_abi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vmq {
+
+bool isFoxMemoName(const std::string& name) {
+    return sameNameIgnoringCase(extensionOf(nameOf(name)), "fpt");
+}
+
+std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
+    unsigned char header[kMemoHeaderSize] = {};
+    std::int64_t got = readAt(file, header, sizeof header, 0);
+    if (got < 0) return kStatusReadFault;
+    if (got < static_cast<std::int64_t>(kDbase4BlockSizeOffset + 2)) return kDriverBadMemoFormat;
+    if (fox) {
+        format.kind = MemoKind::Fox;
+        format.nextFree = getBig32(header);
+        format.blockSize = getBig16(header + kFoxBlockSizeOffset);
+    } else {
+        format.nextFree = getLittle32(header);
+        std::uint32_t size = getLittle16(header + kDbase4BlockSizeOffset);
+        bool dbase3 = header[kDbase3VersionOffset] == kDbase3 || size == 0;
+        format.kind = dbase3 ? MemoKind::Dbase3 : MemoKind::Dbase4;
+        format.blockSize = dbase3 ? kDbase3BlockSize : size;
+    }
+    return format.blockSize == 0 ? kDriverBadMemoFormat : 0;
+}
+
+std::int16_t writeNewMemoFile(int file, bool fox) {
+    unsigned char header[kMemoHeaderSize] = {};
+    if (fox) {
+        putBig32(header, kMemoHeaderSize / kFoxBlockSize);
+        putBig16(header + kFoxBlockSizeOffset, kFoxBlockSize);
+    } else {
+        putLittle32(header, 1);
+        header[kDbase3VersionOffset] = kDbase3;
+    }
+    if (!truncateFile(file, 0) || !writeAt(file, header, sizeof header, 0)) return kStatusWriteFault;
+    return 0;
+}
+
+std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char* text, std::size_t capacity) {
+    text[0] = 0;
+    std::int64_t size = fileSize(file);
+    if (size < 0) return kStatusReadFault;
+    std::uint64_t offset = block * format.blockSize;
+    if (block == 0 || offset >= static_cast<std::uint64_t>(size)) return kDriverBadMemoPointer;
+    std::uint64_t available = static_cast<std::uint64_t>(size) - offset;
+    std::uint64_t start = offset;
+    std::uint64_t length = available;
+    bool terminated = true;  // the text ends at 0x1A
+    unsigned char head[8] = {};
+    bool headed = available >= sizeof head && readExactly(file, head, sizeof head, offset);
+    if (format.kind == MemoKind::Fox) {
+        if (!headed) return kDriverMemoTooShort;
+        length = getBig32(head + 4);
+        start = offset + kFoxBlockHeaderSize;
+        terminated = false;
+    } else if (format.kind == MemoKind::Dbase4 && headed && std::memcmp(head, kDbase4BlockMark, 4) == 0) {
+        std::uint32_t total = getLittle32(head + 4);
+        if (total < kDbase4BlockHeaderSize) return kDriverBadMemoFormat;
+        length = total - kDbase4BlockHeaderSize;
+        start = offset + kDbase4BlockHeaderSize;
+        terminated = false;
+    }
+    if (!terminated && start + length > static_cast<std::uint64_t>(size)) return kDriverMemoTooShort;
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, capacity - 1));
+    std::int64_t got = readAt(file, text, wanted, start);
+    if (got < 0) return kStatusReadFault;
+    std::size_t used = static_cast<std::size_t>(got);
+    if (terminated) {
+        const void* end = std::memchr(text, kEndOfFile, used);
+        if (end != nullptr) used = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+    }
+    text[used] = 0;
+    return 0;
+}
+
+std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block) {
+    std::int64_t fileBytes = fileSize(file);
+    if (fileBytes < 0) return kStatusReadFault;
+    std::uint64_t blockSize = format.blockSize;
+    std::uint64_t first = std::max<std::uint64_t>(
+        {format.nextFree, (static_cast<std::uint64_t>(fileBytes) + blockSize - 1) / blockSize,
+         (kMemoHeaderSize + blockSize - 1) / blockSize});
+    std::vector<unsigned char> bytes;
+    if (format.kind == MemoKind::Fox) {
+        bytes.resize(kFoxBlockHeaderSize);
+        putBig32(bytes.data(), kFoxTextBlock);
+        putBig32(bytes.data() + 4, static_cast<std::uint32_t>(size));
+    } else if (format.kind == MemoKind::Dbase4) {
+        bytes.assign(kDbase4BlockMark, kDbase4BlockMark + 4);
+        bytes.resize(kDbase4BlockHeaderSize);
+        putLittle32(bytes.data() + 4, static_cast<std::uint32_t>(size + kDbase4BlockHeaderSize));
+    }
+    bytes.insert(bytes.end(), text, text + size);
+    if (format.kind == MemoKind::Dbase3) bytes.insert(bytes.end(), {kEndOfFile, kEndOfFile});
+    std::uint64_t blocks = (bytes.size() + blockSize - 1) / blockSize;
+    bytes.resize(blocks * blockSize, 0);
+    if (first + blocks > UINT32_MAX) return kDriverBadMemoPointer;
+    if (!writeAt(file, bytes.data(), bytes.size(), first * blockSize)) return kStatusWriteFault;
+    unsigned char next[4];
+    std::uint32_t nextFree = static_cast<std::uint32_t>(first + blocks);
+    if (format.kind == MemoKind::Fox) putBig32(next, nextFree); else putLittle32(next, nextFree);
+    if (!writeAt(file, next, sizeof next, 0)) return kStatusWriteFault;
+    format.nextFree = nextFree;
+    block = static_cast<std::uint32_t>(first);
+    return 0;
+}
+
+}  // namespace vmq

@@ -1,0 +1,33 @@
+// Memo files: dBASE III .DBT (512-byte blocks, text ended by 0x1A 0x1A), dBASE IV .DBT (block size in
+// the header, blocks marked FF FF 08 00 and a length) and FoxPro .FPT (big-endian block size and next
+// free block, blocks headed by a type and a length). A memo is always written as a new block chain at
+// the end; nothing is overwritten in place, and the header's next free block is updated only after the
+// memo's bytes are down, so a memo file stays readable whenever a write stops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vmq {
+
+enum class MemoKind { Dbase3, Dbase4, Fox };
+
+struct MemoFormat {
+    MemoKind kind = MemoKind::Dbase3;
+    std::uint32_t blockSize = 0;
+    std::uint32_t nextFree = 0;
+};
+
+// The kind of a memo file by its name: ".fpt" (any case) is FoxPro, anything else a .DBT.
+bool isFoxMemoName(const std::string& name);
+// Reads the format from the memo file's header; 0 or a status.
+std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
+// A new, empty memo file (truncating what was there).
+std::int16_t writeNewMemoFile(int file, bool fox);
+// The memo of block number block into text (at most capacity - 1 bytes and a zero).
+std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char* text, std::size_t capacity);
+// Appends text (size bytes) as a new memo and returns its first block in block.
+std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block);
+
+}  // namespace vmq

@@ -1,0 +1,87 @@
+// The memo functions of the driver. A memo reference is 10 decimal digits, the number of the memo's
+// first block; all '0' is no memo. The memo file's kind comes from its name (.fpt or .dbt), found
+// through the descriptor when the call does not name the file.
+#include "plugins/vmq/vmq_driver.h"
+
+#include "plugins/vmq/memo_file.h"
+#include "plugins/vmq/vmq_format.h"
+#include "plugins/vmq/vmq_status.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+using namespace vmq;
+
+namespace {
+
+// The name of an open file, from the process's descriptor table.
+std::string nameOfDescriptor(int file) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", file);
+    char target[PATH_MAX];
+    ssize_t length = ::readlink(link, target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+}
+
+// The block number of a reference: true with 0 for blanks or zeros, false for anything else.
+bool referenceBlock(const char* reference, std::uint64_t& block) {
+    block = 0;
+    for (std::size_t i = 0; i < kMemoReferenceWidth && reference[i] != 0; ++i) {
+        if (reference[i] == ' ') continue;
+        if (reference[i] < '0' || reference[i] > '9') return false;
+        block = block * 10 + static_cast<std::uint64_t>(reference[i] - '0');
+    }
+    return true;
+}
+
+void putReference(char* reference, std::uint32_t block) {
+    std::snprintf(reference, kMemoReferenceWidth + 1, "%0*u", static_cast<int>(kMemoReferenceWidth), block);
+}
+
+}  // namespace
+
+std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b) {
+    return 0;
+}
+
+std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {
+    if (text == nullptr || reference == nullptr) return kDriverBadMemoPointer;
+    text[0] = 0;
+    std::uint64_t block = 0;
+    if (!referenceBlock(reference, block)) return kDriverBadMemoPointer;
+    if (block == 0) return 0;
+    MemoFormat format;
+    if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
+        return status;
+    return readMemoText(memoFile, format, block, text, kMemoTextSize);
+}
+
+std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {
+    if (text == nullptr || reference == nullptr) return kDriverBadMemoPointer;
+    std::size_t size = strnlen(text, kMemoTextSize);
+    if (size == 0) {
+        putReference(reference, 0);
+        return 0;
+    }
+    MemoFormat format;
+    if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
+        return status;
+    std::uint32_t block = 0;
+    if (std::int16_t status = appendMemoText(memoFile, format, text, size, block); status != 0) return status;
+    putReference(reference, block);
+    return 0;
+}
+
+std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName) {
+    std::string name = memoFileName != nullptr ? memoFileName : nameOfDescriptor(memoFile);
+    MemoFormat format;
+    return readMemoFormat(memoFile, isFoxMemoName(name), format);
+}
+
+std::int16_t MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName) {
+    std::string name = memoFileName != nullptr ? memoFileName : nameOfDescriptor(memoFile);
+    return writeNewMemoFile(memoFile, isFoxMemoName(name));
+}

@@ -1,0 +1,16 @@
+// Converts records between their stored form and the record buffer the engine holds (see
+// table_layout.h). A buffer written and read back is byte for byte the buffer the write left, which the
+// engine's change check relies on.
+#pragma once
+
+#include "plugins/vmq/table_layout.h"
+
+namespace vmq {
+
+// Stored record (fileRecordLength bytes) to buffer (bufferRecordLength bytes).
+void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer);
+// Buffer to stored record; stored holds the record's previous bytes (or blanks), which keep the bytes no
+// field covers. Zero bytes of text fields become blanks, an empty memo reference blanks.
+void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsigned char* stored);
+
+}  // namespace vmq

@@ -1,0 +1,143 @@
+// The record functions of the driver. Each call works on the descriptor handed in and leaves no state
+// behind but the layouts. An append writes the record and the end-of-file mark first and the header's
+// record count after them, so the table on disk is complete whenever a call has returned, and a stop
+// between the two writes leaves the table as it was before the append.
+#include "plugins/vmq/vmq_driver.h"
+
+#include "plugins/vmq/byte_order.h"
+#include "plugins/vmq/field_text.h"
+#include "plugins/vmq/file_access.h"
+#include "plugins/vmq/record_codec.h"
+#include "plugins/vmq/table_header.h"
+#include "plugins/vmq/today.h"
+#include "plugins/vmq/vmq_format.h"
+#include "plugins/vmq/vmq_status.h"
+
+#include <vector>
+
+using namespace vmq;
+
+namespace {
+
+// The layout a record call names, with the engine's buffer length checked against it.
+const TableLayout* layoutFor(const std::uint32_t* recordLength, const std::uint32_t* header) {
+    if (recordLength == nullptr || header == nullptr) return nullptr;
+    const TableLayout* layout = findLayout(*header);
+    if (layout == nullptr || layout->bufferRecordLength != *recordLength) return nullptr;
+    return layout;
+}
+
+std::uint64_t recordOffset(const TableLayout& layout, std::uint32_t number) {
+    return layout.headerLength + static_cast<std::uint64_t>(number - 1) * layout.fileRecordLength;
+}
+
+// The table's counts, checked to belong to this layout.
+std::int16_t countsFor(int file, const TableLayout& layout, TableCounts& counts) {
+    if (std::int16_t status = readTableCounts(file, counts); status != 0) return status;
+    if (counts.empty || counts.headerLength != layout.headerLength || counts.recordLength != layout.fileRecordLength)
+        return kDriverBadPointer;
+    return 0;
+}
+
+std::int16_t markRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
+                        std::uint32_t* header, std::int16_t* deletedFlag, char mark) {
+    const TableLayout* layout = layoutFor(recordLength, header);
+    if (layout == nullptr || recordNumber == nullptr) return kDriverBadPointer;
+    TableCounts counts;
+    if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
+    if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
+    if (!writeAt(file, &mark, 1, recordOffset(*layout, *recordNumber))) return kStatusWriteFault;
+    if (recordBuffer != nullptr) recordBuffer[0] = mark;
+    if (deletedFlag != nullptr) *deletedFlag = mark == kDeletedMark ? 1 : 0;
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
+                        std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag) {
+    const TableLayout* layout = layoutFor(recordLength, header);
+    if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr) return kDriverBadPointer;
+    TableCounts counts;
+    if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
+    if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
+    if (recordCount != nullptr) *recordCount = counts.present;
+    std::vector<unsigned char> stored(layout->fileRecordLength);
+    std::int64_t got = readAt(file, stored.data(), stored.size(), recordOffset(*layout, *recordNumber));
+    if (got < 0) return kStatusReadFault;
+    if (got != static_cast<std::int64_t>(stored.size())) return kDriverNoRecord;
+    auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
+    recordToBuffer(*layout, stored.data(), buffer);
+    buffer[layout->bufferRecordLength] = 0;
+    if (deletedFlag != nullptr) *deletedFlag = stored[0] == kDeletedMark ? 1 : 0;
+    return 0;
+}
+
+std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
+                         std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag) {
+    const TableLayout* layout = layoutFor(recordLength, header);
+    if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr) return kDriverBadPointer;
+    TableCounts counts;
+    if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
+    bool append = *recordNumber == 0;
+    if (append && counts.present == UINT32_MAX) return kStatusWriteFault;
+    std::uint32_t number = append ? counts.present + 1 : *recordNumber;
+    if (number > counts.present + (append ? 1 : 0)) return kDriverNoRecord;
+    std::vector<unsigned char> stored(layout->fileRecordLength, ' ');
+    if (!append && !readExactly(file, stored.data(), stored.size(), recordOffset(*layout, number)))
+        return kStatusReadFault;
+    auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
+    bufferToRecord(*layout, buffer, stored.data());
+    if (append) stored.push_back(kEndOfFile);
+    if (!writeAt(file, stored.data(), stored.size(), recordOffset(*layout, number))) return kStatusWriteFault;
+    if (append) {
+        HeaderDate date = today();
+        unsigned char update[7] = {date.year, date.month, date.day};
+        putLittle32(update + 3, number);
+        if (!writeAt(file, update, sizeof update, kDateOffset)) return kStatusWriteFault;
+    }
+    recordToBuffer(*layout, stored.data(), buffer);
+    *recordNumber = number;
+    if (recordCount != nullptr) *recordCount = append ? number : counts.present;
+    if (deletedFlag != nullptr) *deletedFlag = stored[0] == kDeletedMark ? 1 : 0;
+    return 0;
+}
+
+std::int16_t DeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
+                          std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag) {
+    return markRecord(file, recordNumber, recordBuffer, recordLength, header, deletedFlag, kDeletedMark);
+}
+
+std::int16_t UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                            std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                            std::int16_t* deletedFlag) {
+    return markRecord(file, recordNumber, recordBuffer, recordLength, header, deletedFlag, kLiveMark);
+}
+
+std::int32_t ByteOffsetToRecordNumber(void* byteOffset, void* header, void* unused) {
+    if (byteOffset == nullptr || header == nullptr) return 0;
+    const TableLayout* layout = findLayout(*static_cast<const std::uint32_t*>(header));
+    std::int64_t offset = *static_cast<const std::int64_t*>(byteOffset);
+    if (layout == nullptr || offset < static_cast<std::int64_t>(layout->headerLength)) return 0;
+    std::uint64_t number = (static_cast<std::uint64_t>(offset) - layout->headerLength) / layout->fileRecordLength + 1;
+    return number > INT32_MAX ? 0 : static_cast<std::int32_t>(number);
+}
+
+std::int32_t RecordNumberToByteOffset(void* recordNumber, void* header, void* byteOffset) {
+    if (recordNumber == nullptr || header == nullptr || byteOffset == nullptr) return 0;
+    const TableLayout* layout = findLayout(*static_cast<const std::uint32_t*>(header));
+    std::uint32_t number = *static_cast<const std::uint32_t*>(recordNumber);
+    if (layout == nullptr || number == 0) return 0;
+    *static_cast<std::int64_t*>(byteOffset) = static_cast<std::int64_t>(recordOffset(*layout, number));
+    return 1;
+}
+
+char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type) {
+    storedToText(text, length, type);
+    return text;
+}
+
+char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type) {
+    textToStored(text, length, type);
+    return text;
+}

@@ -1,0 +1,45 @@
+// The table header: reading it tolerantly, writing a new one strictly.
+#pragma once
+
+#include "plugins/vmq/table_layout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vmq {
+
+bool isFoxVersion(std::uint8_t version);
+
+// The figures of the first 32 bytes, with the record count checked against the file's size.
+struct TableCounts {
+    bool empty = false;  // a file of 0 bytes: a table without fields and records
+    std::uint8_t version = 0;
+    std::uint32_t headerLength = 0;
+    std::uint32_t recordLength = 0;
+    std::uint32_t headerCount = 0;  // as the header says
+    std::uint32_t present = 0;  // the complete records the file holds, at most headerCount
+};
+// 0, or a status code for a file that is no table.
+std::int16_t readTableCounts(int file, TableCounts& counts);
+
+// Builds the layout from the header bytes (at least the header length, which they give); 0 or a status.
+std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout);
+// Reads the header of an open table into layout (no fields for a file of 0 bytes).
+std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts);
+
+// A field as it is to be stored.
+struct FieldSpec {
+    std::string name;
+    char typeLetter = 'C';
+    std::uint32_t width = 0;
+    std::uint8_t decimals = 0;
+    bool keyed = false;
+};
+// Cuts names to 10 characters and makes them unique (without regard to case); fills empty names.
+void fitFieldNames(std::vector<FieldSpec>& fields);
+// The header bytes of a new table with no records, its end-of-file mark included.
+std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vector<FieldSpec>& fields);
+
+}  // namespace vmq

@@ -1,0 +1,45 @@
+// A table's layout: where each field lies in the stored record and in the record buffer the engine
+// holds. The two differ where the text form is wider than the stored form: a date (8 stored, 10 in the
+// buffer, room for 12/31/1993) and a memo reference (always 10 digits in the buffer, whatever the
+// file stores). The header value the engine keeps for a table is a handle to its layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vmq {
+
+enum class FieldKind { Character, Numeric, Date, Logical, Memo, BinaryMemo, Other };
+
+struct FieldLayout {
+    std::string name;
+    char typeLetter = 'C';
+    FieldKind kind = FieldKind::Other;
+    std::uint32_t typeFlags = 0;
+    std::uint32_t fileOffset = 0;
+    std::uint32_t fileWidth = 0;
+    std::uint32_t bufferOffset = 0;
+    std::uint32_t bufferWidth = 0;  // the length the engine is told
+    std::uint8_t decimals = 0;
+    bool keyed = false;
+
+    bool operator==(const FieldLayout&) const = default;
+};
+
+struct TableLayout {
+    std::uint8_t version = 0;
+    std::uint32_t headerLength = 0;  // the first record starts here
+    std::uint32_t fileRecordLength = 0;
+    std::uint32_t bufferRecordLength = 0;
+    std::vector<FieldLayout> fields;
+
+    bool operator==(const TableLayout&) const = default;
+};
+
+// Registers a layout and returns its handle (1 and up); an equal layout keeps its handle.
+std::uint32_t registerLayout(const TableLayout& layout);
+// The layout of a handle, or null.
+const TableLayout* findLayout(std::uint32_t handle);
+
+}  // namespace vmq

@@ -1,0 +1,69 @@
+// The functions the driver exports, with the names, arguments and results of the driver contract
+// (quillmox/driver/driver_abi.h).
+//
+// Record buffers: byte 0 is the deleted mark ('*' deleted, ' ' live), then the fields in header order,
+// each as wide as its reported length (see table_layout.h). The header value is the handle of the
+// table's layout, set by ReadHeader and WriteHeader.
+#pragma once
+
+#include "quillmox/driver/driver_abi.h"
+
+#include <cstdint>
+
+#define VMQ_EXPORT extern "C" __attribute__((visibility("default")))
+
+VMQ_EXPORT std::int16_t GetFileCaps(FileCaps* caps);
+VMQ_EXPORT std::int16_t GetNumberofRecords(std::int16_t file, std::uint32_t* count);
+VMQ_EXPORT std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fields,
+                                   std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                   AllocateCallback allocate);
+// Writes the header of a new table into an empty file: dBASE III (0x03), or with a memo field 0x83 and
+// a dBASE III memo file; FoxPro 2.x (0xF5) when a FoxPro memo file of the table is already there.
+VMQ_EXPORT std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fields,
+                                    std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount);
+VMQ_EXPORT std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                                   std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                   std::int16_t* deletedFlag);
+VMQ_EXPORT std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                                    std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                    std::int16_t* deletedFlag);
+VMQ_EXPORT std::int16_t DeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                                     std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                     std::int16_t* deletedFlag);
+VMQ_EXPORT std::int16_t UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                                       std::uint32_t* recordLength, std::uint32_t* header,
+                                       std::uint32_t* recordCount, std::int16_t* deletedFlag);
+// (const int64_t* byte offset, const uint32_t* header, unused): the record holding that byte, 0 for
+// none.
+VMQ_EXPORT std::int32_t ByteOffsetToRecordNumber(void* byteOffset, void* header, void* unused);
+// (const uint32_t* record number, const uint32_t* header, int64_t* byte offset out): 1 when the offset
+// was stored, 0 for an unknown header or record 0.
+VMQ_EXPORT std::int32_t RecordNumberToByteOffset(void* recordNumber, void* header, void* byteOffset);
+VMQ_EXPORT char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type);
+VMQ_EXPORT char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type);
+// Memos are never rewritten in place, so there is nothing to remove: success.
+VMQ_EXPORT std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b);
+VMQ_EXPORT std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
+VMQ_EXPORT std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
+VMQ_EXPORT std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName);
+VMQ_EXPORT std::int16_t MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName);
+VMQ_EXPORT std::int16_t GetMemoFileName(char* nameBuffer);
+// Returns 0: key files take the engine's names.
+VMQ_EXPORT std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field);
+
+// Key files. The fourth argument of CreateIndex is not used.
+VMQ_EXPORT std::int32_t CreateIndex(const char* fileName, std::int16_t keyLength, std::int16_t keyKind,
+                                    std::int16_t fourth, std::int16_t create);
+VMQ_EXPORT std::int16_t DeleteIndex(std::int32_t handle);
+VMQ_EXPORT std::int16_t ClearKeyFile(std::int32_t handle);
+VMQ_EXPORT std::int16_t GetKeyError(std::int32_t handle);
+VMQ_EXPORT std::int16_t SetKeyError(std::int32_t handle, std::int16_t value);
+VMQ_EXPORT std::int16_t SetKeyDupes(std::int32_t handle, std::int16_t value);
+VMQ_EXPORT std::int16_t AddKey(std::int32_t handle, const char* key, std::uint32_t recordNumber);
+VMQ_EXPORT std::int16_t RemoveKey(std::int32_t handle, const char* key, std::uint32_t recordNumber);
+VMQ_EXPORT std::int16_t SearchExactKey(std::int32_t handle, const char* key, std::uint32_t recordNumber);
+VMQ_EXPORT std::int16_t SearchKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
+VMQ_EXPORT std::int16_t FirstKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
+VMQ_EXPORT std::int16_t LastKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
+VMQ_EXPORT std::int16_t NextKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
+VMQ_EXPORT std::int16_t PreviousKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);

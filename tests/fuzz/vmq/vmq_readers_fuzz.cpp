@@ -1,0 +1,141 @@
+// Feeds outside bytes to the driver's readers. The first byte chooses the reader: 0 a table (header,
+// records, an update and an append), 1 a dBASE memo file, 2 a FoxPro memo file, 3 a key file (its key
+// length and kind taken from its own header, so that the pages behind it are reached).
+#include "plugins/vmq/vmq_driver.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kMaxRecordsRead = 64;
+constexpr int kMaxKeySteps = 512;
+
+std::vector<std::unique_ptr<unsigned char[]>> blocks;
+
+void* allocate(std::int16_t kind, std::int16_t size) {
+    std::size_t bytes = kind == kAllocateDescriptor ? sizeof(FieldDescriptor)
+                        : kind == kAllocateNode     ? sizeof(FieldNode)
+                        : kind == kAllocateBlock    ? static_cast<std::size_t>(size)
+                                                    : 0;
+    if (bytes == 0) return nullptr;
+    blocks.push_back(std::make_unique<unsigned char[]>(bytes));
+    std::memset(blocks.back().get(), 0, bytes);
+    return blocks.back().get();
+}
+
+std::string scratch(const char* name) {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/vmq-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made != nullptr ? made : "/tmp");
+    }();
+    return folder + "/" + name;
+}
+
+int fileWith(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0 && size > 0 && ::pwrite(file, data, size, 0) != static_cast<ssize_t>(size)) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+void table(const std::uint8_t* data, std::size_t size) {
+    std::string path = scratch("t.dbf");
+    int file = fileWith(path, data, size);
+    if (file < 0) return;
+    FieldNode* fields = nullptr;
+    std::uint32_t length = 0, header = 0, count = 0;
+    std::uint32_t present = 0;
+    GetNumberofRecords(static_cast<std::int16_t>(file), &present);
+    if (ReadHeader(static_cast<std::int16_t>(file), path.c_str(), &fields, &length, &header, &count, allocate) == 0 &&
+        fields != nullptr) {
+        std::vector<char> buffer(length + 1, 0);
+        std::int16_t deleted = 0;
+        for (std::uint32_t n = 1; n <= count && n <= kMaxRecordsRead; ++n) {
+            std::uint32_t number = n;
+            if (ReadRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted) != 0)
+                continue;
+            FieldNode* node = fields;
+            do {
+                FieldDescriptor* field = node->descriptor;
+                std::vector<char> text(field->length + 1u, 0);
+                std::memcpy(text.data(), buffer.data() + node->offset, field->length);
+                if (field->type != kFieldMemo) {
+                    ProcessFieldRead(text.data(), static_cast<std::int16_t>(field->length), field->type);
+                    ProcessFieldWrite(text.data(), static_cast<std::int16_t>(field->length), field->type);
+                }
+                node = node->next;
+            } while (node != fields);
+        }
+        std::uint32_t number = 1;
+        WriteRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted);
+        number = 0;
+        WriteRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted);
+        DeleteRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted);
+    }
+    ::close(file);
+    blocks.clear();
+}
+
+void memo(const std::uint8_t* data, std::size_t size, bool fox) {
+    std::string path = scratch(fox ? "m.fpt" : "m.dbt");
+    int file = fileWith(path, data, size);
+    if (file < 0) return;
+    MemoFileReadHeader(static_cast<std::int16_t>(file), path.c_str());
+    std::vector<char> text(kMemoTextSize, 0);
+    char reference[16];
+    for (unsigned block = 0; block < 12; ++block) {
+        std::snprintf(reference, sizeof reference, "%010u", block);
+        ReadMemo(static_cast<std::int16_t>(file), text.data(), reference, 0);
+    }
+    std::memcpy(text.data(), "fuzz", 5);
+    std::snprintf(reference, sizeof reference, "0000000000");
+    if (WriteMemo(static_cast<std::int16_t>(file), text.data(), reference, 0) == 0)
+        ReadMemo(static_cast<std::int16_t>(file), text.data(), reference, 0);
+    ::close(file);
+}
+
+void keys(const std::uint8_t* data, std::size_t size) {
+    std::string path = scratch("k.key");
+    int file = fileWith(path, data, size);
+    if (file < 0) return;
+    ::close(file);
+    std::int16_t keyLength = size >= 10 ? static_cast<std::int16_t>(data[8] | data[9] << 8) : 8;
+    std::int16_t keyKind = size >= 12 ? static_cast<std::int16_t>(data[10] | data[11] << 8) : kKeyText;
+    std::int32_t handle = CreateIndex(path.c_str(), keyLength, keyKind, 1, 0);
+    std::vector<char> key(512, 0);
+    std::uint32_t record = 0;
+    int steps = 0;
+    for (bool on = FirstKey(handle, key.data(), &record) != 0; on && steps < kMaxKeySteps; ++steps)
+        on = NextKey(handle, key.data(), &record) != 0;
+    for (bool on = LastKey(handle, key.data(), &record) != 0; on && steps < 2 * kMaxKeySteps; ++steps)
+        on = PreviousKey(handle, key.data(), &record) != 0;
+    std::memcpy(key.data(), "5", 2);
+    SearchKey(handle, key.data(), &record);
+    for (std::uint32_t n = 1; n <= 40; ++n) AddKey(handle, std::to_string(n * 7919 % 1000).c_str(), n);
+    RemoveKey(handle, "7", 1);
+    SearchExactKey(handle, "919", 2);
+    DeleteIndex(handle);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    switch (data[0] % 4) {
+        case 0: table(data + 1, size - 1); break;
+        case 1: memo(data + 1, size - 1, false); break;
+        case 2: memo(data + 1, size - 1, true); break;
+        default: keys(data + 1, size - 1); break;
+    }
+    return 0;
+}

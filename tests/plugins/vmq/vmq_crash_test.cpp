@@ -1,0 +1,89 @@
+// A process appending records is killed at a random moment: every append that had returned is in the
+// table, which opens in the driver and in dbfread.
+#include "tests/plugins/vmq/vmq_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <poll.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReportTimeoutMs = 10000;
+
+[[noreturn]] void appendForever(const std::string& path, int report) {
+    TestTable table(path);
+    if (table.open() != 0) _exit(2);
+    for (std::uint32_t n = 1;; ++n) {
+        table.blank();
+        table.put("ID", std::to_string(n));
+        table.put("NAME", "name " + std::to_string(n));
+        if (table.append() != 0 || table.number() != n) _exit(3);
+        if (write(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
+    }
+}
+
+// Reads reports until wanted have come (or the pipe ends); returns the last record number reported.
+std::uint32_t readReports(int report, std::uint32_t wanted, bool drain) {
+    std::uint32_t last = 0;
+    for (std::uint32_t got = 0; drain || got < wanted; ++got) {
+        pollfd waiting {report, POLLIN, 0};
+        if (poll(&waiting, 1, kReportTimeoutMs) <= 0) break;
+        std::uint32_t n = 0;
+        if (read(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) break;
+        last = n;
+    }
+    return last;
+}
+
+TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
+    std::mt19937 random(std::random_device {}());
+    bool peer = commandExists("/usr/bin/python3") &&
+                runCommand("/usr/bin/python3 -c 'import dbfread' 2>/dev/null && echo ok") == "ok\n";
+    for (int round = 0; round < 3; ++round) {
+        ScratchFolder folder;
+        std::string path = folder.path("crash.dbf");
+        TestTable table(path);
+        ASSERT_EQ(table.create({{"ID", kFieldNumeric, 8}, {"NAME", kFieldCharacter, 16}}), 0);
+        int pipes[2];
+        ASSERT_EQ(pipe(pipes), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipes[0]);
+            appendForever(path, pipes[1]);
+        }
+        close(pipes[1]);
+        std::uint32_t last = readReports(pipes[0], 50 + random() % 400, false);
+        usleep(random() % 2000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the appender stopped by itself";
+        std::uint32_t drained = readReports(pipes[0], 0, true);
+        close(pipes[0]);
+        if (drained != 0) last = drained;
+        ASSERT_GT(last, 0u);
+
+        TestTable reopened(path);
+        ASSERT_EQ(reopened.open(), 0);
+        EXPECT_GE(reopened.count(), last);
+        EXPECT_LE(reopened.count(), last + 1);  // one more may have returned without being reported
+        for (std::uint32_t n = 1; n <= reopened.count(); ++n) {
+            ASSERT_EQ(reopened.read(n), 0) << n;
+            ASSERT_EQ(reopened.get("NAME"), ("name " + std::to_string(n) + "                ").substr(0, 16));
+        }
+        if (peer) {
+            std::string script = "import dbfread; t = dbfread.DBF('" + path +
+                                 "'); r = list(t); print(len(r), all(int(x['ID']) == i + 1 and x['NAME'] == "
+                                 "'name %d' % (i + 1) for i, x in enumerate(r)))";
+            std::string out = runCommand("/usr/bin/python3 -c \"" + script + "\" 2>&1");
+            EXPECT_EQ(out, std::to_string(reopened.count()) + " True\n");
+        }
+    }
+}
+
+}  // namespace

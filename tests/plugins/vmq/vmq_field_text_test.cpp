@@ -1,0 +1,114 @@
+// Text forms of stored values: ProcessFieldWrite and ProcessFieldRead.
+#include "tests/plugins/vmq/vmq_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kLogical = 0x5;
+constexpr std::uint32_t numeric(std::uint8_t decimals) { return kFieldNumeric | (decimals << 8); }
+
+std::string written(const std::string& text, std::int16_t length, std::uint32_t type) {
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, 0);
+    std::memcpy(buffer.data(), text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(length)));
+    vmq().ProcessFieldWrite(buffer.data(), length, type);
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::string read(const std::string& stored, std::uint32_t type) {
+    std::vector<char> buffer(stored.begin(), stored.end());
+    buffer.push_back(0);
+    vmq().ProcessFieldRead(buffer.data(), static_cast<std::int16_t>(stored.size()), type);
+    return buffer.data();
+}
+
+struct WriteCase {
+    const char* text;
+    std::int16_t length;
+    std::uint32_t type;
+    const char* stored;
+};
+
+TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
+    const WriteCase cases[] = {
+        {"abc", 6, kFieldCharacter, "abc   "},
+        {"", 3, kFieldCharacter, "   "},
+        {"42", 6, numeric(0), "    42"},
+        {"-3.5", 8, numeric(2), "   -3.50"},
+        {"  7.250 ", 8, numeric(2), "    7.25"},
+        {".5", 6, numeric(2), "  0.50"},
+        {"+0012", 5, numeric(0), "   12"},
+        {"-0.00", 6, numeric(2), "  0.00"},
+        {"1234", 5, numeric(2), "*****"},  // too wide with its decimals: never another number
+        {"1.234", 8, numeric(2), "********"},  // would need rounding
+        {"12.3", 4, numeric(2), "****"},
+        {"abc", 5, numeric(0), "     "},  // no number
+        {"1e5", 5, numeric(0), "     "},
+        {"", 5, numeric(0), "     "},
+        {"19931231", 10, kFieldDate, "19931231  "},
+        {"", 10, kFieldDate, "          "},
+        {"19931331", 10, kFieldDate, "          "},
+        {"12/31/1993", 10, kFieldDate, "          "},
+        {"t", 1, kLogical, "T"},
+        {"N", 1, kLogical, "N"},
+        {"y", 1, kLogical, "Y"},
+        {"x", 1, kLogical, "?"},
+        {"", 1, kLogical, " "},
+    };
+    for (const WriteCase& c : cases) {
+        EXPECT_EQ(written(c.text, c.length, c.type), c.stored) << "\"" << c.text << "\" type " << c.type;
+    }
+}
+
+TEST(VmqFieldText, ReadsValuesAsStored) {
+    EXPECT_EQ(read("abc   ", kFieldCharacter), "abc   ");
+    EXPECT_EQ(read("   -3.50", numeric(2)), "   -3.50");
+    EXPECT_EQ(read("T", kLogical), "T");
+}
+
+class VmqDateOrder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* previous = std::getenv("FERNWICK_WINDIR");
+        saved_ = previous != nullptr ? previous : "";
+        hadValue_ = previous != nullptr;
+        setenv("FERNWICK_WINDIR", folder_.folder().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadValue_) setenv("FERNWICK_WINDIR", saved_.c_str(), 1); else unsetenv("FERNWICK_WINDIR");
+    }
+    void profile(const std::string& text, const char* name = "WIN.INI") { writeFileBytes(folder_.path(name), text); }
+
+    ScratchFolder folder_;
+    std::string saved_;
+    bool hadValue_ = false;
+};
+
+TEST_F(VmqDateOrder, ReadsDatesInTheProfilesOrder) {
+    profile("[intl]\niDate=0\n");
+    EXPECT_EQ(read("19931231  ", kFieldDate), "12/31/1993");
+    profile("[Intl]\n  IDATE = 1 \n");
+    EXPECT_EQ(read("19931231  ", kFieldDate), "31/12/1993");
+    std::remove(folder_.path("WIN.INI").c_str());
+    profile("[other]\niDate=1\n[intl]\nsLongDate=x\niDate=2\n", "win.ini");
+    EXPECT_EQ(read("19931231  ", kFieldDate), "1993/12/31");
+}
+
+TEST_F(VmqDateOrder, EmptyDatesReadAsEmptyText) {
+    profile("[intl]\niDate=0\n");
+    for (const char* stored : {"          ", "00000000  ", "0         ", "1993-12-  "}) {
+        EXPECT_EQ(read(stored, kFieldDate), "") << stored;
+    }
+}
+
+TEST_F(VmqDateOrder, WithoutTheKeyTheLocaleDecides) {
+    profile("[intl]\nsDate=/\n");
+    // The test program runs in the C locale, whose date format is %m/%d/%y.
+    EXPECT_EQ(read("19960305  ", kFieldDate), "03/05/1996");
+}
+
+}  // namespace

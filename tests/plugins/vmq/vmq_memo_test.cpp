@@ -1,0 +1,150 @@
+// Memo files: the three formats read and written, a memo written twice, names found whatever their case.
+#include "tests/plugins/vmq/vmq_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A memo file of the given name with a new header, as the engine makes one.
+void newMemoFile(const std::string& path) {
+    writeFileBytes(path, "");
+    int file = ::open(path.c_str(), O_RDWR);
+    ASSERT_EQ(vmq().MemoFileWriteHeader(static_cast<std::int16_t>(file), path.c_str()), 0);
+    ::close(file);
+}
+
+std::int16_t writeMemo(const std::string& path, const std::string& text, std::string& reference) {
+    std::vector<char> memo(kMemoTextSize, 0);
+    std::copy(text.begin(), text.end(), memo.begin());
+    char buffer[11] = {};
+    std::copy(reference.begin(), reference.end(), buffer);
+    int file = ::open(path.c_str(), O_RDWR);
+    std::int16_t status = vmq().WriteMemo(static_cast<std::int16_t>(file), memo.data(), buffer, 0);
+    ::close(file);
+    reference = buffer;
+    return status;
+}
+
+std::string readMemo(const std::string& path, const std::string& reference, std::int16_t* status = nullptr) {
+    std::vector<char> memo(kMemoTextSize, 'x');
+    std::vector<char> buffer(reference.begin(), reference.end());
+    buffer.push_back(0);
+    int file = ::open(path.c_str(), O_RDONLY);
+    std::int16_t result = vmq().ReadMemo(static_cast<std::int16_t>(file), memo.data(), buffer.data(), 0);
+    ::close(file);
+    if (status != nullptr) *status = result;
+    return result == 0 ? std::string(memo.data()) : "";
+}
+
+TEST(VmqMemo, EachFormatKeepsTextsApart) {
+    ScratchFolder folder;
+    for (const char* name : {"notes.dbt", "notes.fpt"}) {
+        std::string path = folder.path(name);
+        newMemoFile(path);
+        std::string first = "0000000000", second = "0000000000";
+        std::string longText(1500, 'L');  // spans several blocks
+        ASSERT_EQ(writeMemo(path, "alpha", first), 0);
+        ASSERT_EQ(writeMemo(path, longText, second), 0);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(first.size(), 10u);
+        EXPECT_EQ(readMemo(path, first), "alpha") << name;
+        EXPECT_EQ(readMemo(path, second), longText) << name;
+
+        std::string again = first;  // a memo written over an existing reference is a new memo
+        ASSERT_EQ(writeMemo(path, "beta", again), 0);
+        EXPECT_NE(again, first);
+        EXPECT_EQ(readMemo(path, first), "alpha");
+        EXPECT_EQ(readMemo(path, again), "beta");
+
+        std::string none = "0000000000";
+        ASSERT_EQ(writeMemo(path, "", none), 0);
+        EXPECT_EQ(none, "0000000000");
+        EXPECT_EQ(readMemo(path, "0000000000"), "");
+        EXPECT_EQ(readMemo(path, "          "), "");
+    }
+}
+
+TEST(VmqMemo, ReadsADbase4MemoFile) {
+    ScratchFolder folder;
+    // Header: next free block 3, block size 64 at offset 20; block 1 holds FF FF 08 00, length, text.
+    std::string bytes(512, '\0');
+    bytes[0] = 3;
+    bytes[20] = 64;
+    std::string text = "dBASE IV memo";
+    std::string block = std::string("\xff\xff\x08\x00", 4) + std::string(1, char(text.size() + 8)) + std::string(3, '\0') + text;
+    bytes.replace(64, block.size(), block);
+    std::string path = folder.path("four.dbt");
+    writeFileBytes(path, bytes);
+    EXPECT_EQ(readMemo(path, "         1"), text);
+    std::string reference = "0000000000";
+    ASSERT_EQ(writeMemo(path, "appended", reference), 0);
+    EXPECT_EQ(reference, "0000000008");  // after the 512-byte file, in 64-byte blocks
+    EXPECT_EQ(readMemo(path, reference), "appended");
+    EXPECT_EQ(readFileBytes(path).substr(512, 4), std::string("\xff\xff\x08\x00", 4));
+}
+
+TEST(VmqMemo, LongMemoIsCutToTheTextBuffer) {
+    ScratchFolder folder;
+    std::string path = folder.path("long.fpt");
+    newMemoFile(path);
+    std::string reference = "0000000000";
+    ASSERT_EQ(writeMemo(path, std::string(kMemoTextSize - 1, 'z'), reference), 0);
+    EXPECT_EQ(readMemo(path, reference).size(), static_cast<std::size_t>(kMemoTextSize - 1));
+}
+
+TEST(VmqMemo, TwoRecordsWithMemosGetTwoMemos) {
+    ScratchFolder folder;
+    TestTable table(folder.path("twice.dbf"));
+    ASSERT_EQ(table.create({{"ID", kFieldNumeric, 3}, {"NOTES", kFieldMemo, 10}}), 0);
+    newMemoFile(table.memoPath());
+    for (const char* text : {"first", "second"}) {
+        table.blank();
+        table.put("ID", "1");
+        table.putMemo("NOTES", text);
+        ASSERT_EQ(table.append(), 0);
+    }
+    ASSERT_EQ(table.read(1), 0);
+    EXPECT_EQ(table.getMemo("NOTES"), "first");
+    ASSERT_EQ(table.read(2), 0);
+    EXPECT_EQ(table.getMemo("NOTES"), "second");
+}
+
+TEST(VmqMemo, MemoFileFoundWhateverItsCase) {
+    struct Case {
+        const char* data;
+        const char* present;  // nullptr: none yet
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cust.dbf", "cust.DBT", "cust.DBT"},
+        {"cust.dbf", "CUST.DBT", "CUST.DBT"},
+        {"cust.dbf", nullptr, "cust.dbt"},
+        {"CUST.DBF", nullptr, "CUST.DBT"},
+        {"Cust.Dbf", nullptr, "Cust.dbt"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        writeFileBytes(folder.path(c.data), std::string(1, char(0x83)));
+        if (c.present != nullptr) writeFileBytes(folder.path(c.present), "");
+        TestTable table(folder.path(c.data));
+        EXPECT_EQ(table.memoPath(), folder.path(c.expected)) << c.data;
+    }
+    ScratchFolder folder;
+    writeFileBytes(folder.path("fox.dbf"), std::string(1, char(0xF5)));
+    writeFileBytes(folder.path("FOX.FPT"), "");
+    EXPECT_EQ(TestTable(folder.path("fox.dbf")).memoPath(), folder.path("FOX.FPT"));
+}
+
+TEST(VmqMemo, EmptiedFoxTableStaysWithItsMemoFile) {
+    ScratchFolder folder;
+    newMemoFile(folder.path("fox.fpt"));
+    TestTable table(folder.path("fox.dbf"));
+    ASSERT_EQ(table.create({{"NOTES", kFieldMemo, 10}}), 0);
+    EXPECT_EQ(static_cast<unsigned char>(readFileBytes(table.path())[0]), 0xF5);
+    EXPECT_EQ(table.memoPath(), folder.path("fox.fpt"));
+}
+
+}  // namespace

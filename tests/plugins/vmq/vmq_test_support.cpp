@@ -1,0 +1,272 @@
+#include "tests/plugins/vmq/vmq_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+extern "C" std::int16_t K_GETDATE(std::uint8_t* year, std::uint8_t* month, std::uint8_t* day) {
+    *year = kTestYear;
+    *month = kTestMonth;
+    *day = kTestDay;
+    return 1;
+}
+
+namespace {
+
+template <typename T>
+void bind(void* library, T& slot, const char* name) {
+    slot = reinterpret_cast<T>(dlsym(library, name));
+    if (slot == nullptr) ADD_FAILURE() << "vmq.so lacks " << name;
+}
+
+VmqDriver loadDriver() {
+    VmqDriver driver {};
+    void* library = dlopen(VMQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        ADD_FAILURE() << "cannot load " << VMQ_LIBRARY_PATH << ": " << dlerror();
+        std::abort();
+    }
+#define VMQ_BIND(name) bind(library, driver.name, #name)
+    VMQ_BIND(GetFileCaps); VMQ_BIND(GetNumberofRecords); VMQ_BIND(ReadHeader); VMQ_BIND(WriteHeader);
+    VMQ_BIND(ReadRecord); VMQ_BIND(WriteRecord); VMQ_BIND(DeleteRecord); VMQ_BIND(UndeleteRecord);
+    VMQ_BIND(ByteOffsetToRecordNumber); VMQ_BIND(RecordNumberToByteOffset); VMQ_BIND(ProcessFieldRead);
+    VMQ_BIND(ProcessFieldWrite); VMQ_BIND(RemoveMemo); VMQ_BIND(ReadMemo); VMQ_BIND(WriteMemo);
+    VMQ_BIND(MemoFileReadHeader); VMQ_BIND(MemoFileWriteHeader); VMQ_BIND(GetMemoFileName);
+    VMQ_BIND(GetIndexFileName); VMQ_BIND(CreateIndex); VMQ_BIND(DeleteIndex); VMQ_BIND(ClearKeyFile);
+    VMQ_BIND(GetKeyError); VMQ_BIND(SetKeyError); VMQ_BIND(SetKeyDupes); VMQ_BIND(AddKey); VMQ_BIND(RemoveKey);
+    VMQ_BIND(SearchExactKey); VMQ_BIND(SearchKey); VMQ_BIND(FirstKey); VMQ_BIND(LastKey); VMQ_BIND(NextKey);
+    VMQ_BIND(PreviousKey);
+#undef VMQ_BIND
+    return driver;
+}
+
+std::vector<std::unique_ptr<unsigned char[]>>& arena() {
+    static std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    return blocks;
+}
+
+}  // namespace
+
+const VmqDriver& vmq() {
+    static const VmqDriver driver = loadDriver();
+    return driver;
+}
+
+void* testAllocate(std::int16_t kind, std::int16_t size) {
+    std::size_t bytes = kind == kAllocateDescriptor ? sizeof(FieldDescriptor)
+                        : kind == kAllocateNode     ? sizeof(FieldNode)
+                        : kind == kAllocateBlock    ? static_cast<std::size_t>(size)
+                                                    : 0;
+    if (bytes == 0) return nullptr;
+    arena().push_back(std::make_unique<unsigned char[]>(bytes));
+    std::memset(arena().back().get(), 0, bytes);
+    return arena().back().get();
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vmq-test-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    if (mkdtemp(name.data()) == nullptr) std::abort();
+    folder_ = name.data();
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::int16_t TestTable::create(const std::vector<FieldSpecification>& specifications) {
+    std::vector<FieldNode*> nodes;
+    for (std::size_t i = 0; i < specifications.size(); ++i) {
+        const FieldSpecification& specification = specifications[i];
+        auto* descriptor = static_cast<FieldDescriptor*>(testAllocate(kAllocateDescriptor, 0));
+        auto* node = static_cast<FieldNode*>(testAllocate(kAllocateNode, 0));
+        descriptor->name = static_cast<char*>(testAllocate(kAllocateBlock, static_cast<std::int16_t>(specification.name.size() + 1)));
+        std::memcpy(descriptor->name, specification.name.c_str(), specification.name.size() + 1);
+        descriptor->picture = static_cast<char*>(testAllocate(kAllocateBlock, 1));
+        descriptor->number = static_cast<std::int32_t>(i + 1);
+        descriptor->type = specification.type;
+        descriptor->length = specification.length;
+        descriptor->decimals = specification.decimals;
+        descriptor->keyFlag = specification.keyFlag;
+        node->descriptor = descriptor;
+        nodes.push_back(node);
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->next = nodes[(i + 1) % nodes.size()];
+        nodes[i]->previous = nodes[(i + nodes.size() - 1) % nodes.size()];
+    }
+    FieldNode* list = nodes.empty() ? nullptr : nodes.front();
+    int file = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::int16_t status = vmq().WriteHeader(static_cast<std::int16_t>(file), path_.c_str(), &list, &recordLength_,
+                                            &header_, &count_);
+    ::close(file);
+    if (status != 0) return status;
+    return open();
+}
+
+std::int16_t TestTable::open() {
+    int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return kDosFileNotFound;
+    fields_ = nullptr;
+    std::int16_t status = vmq().ReadHeader(static_cast<std::int16_t>(file), path_.c_str(), &fields_, &recordLength_,
+                                           &header_, &count_, testAllocate);
+    ::close(file);
+    buffer_.assign(recordLength_ + 1, 0);
+    return status;
+}
+
+std::string TestTable::memoPath() const {
+    std::vector<char> name(kDriverNameBufferSize, 0);
+    std::memcpy(name.data(), path_.c_str(), path_.size());
+    vmq().GetMemoFileName(name.data());
+    return name.data();
+}
+
+FieldNode* TestTable::field(const std::string& name) const {
+    FieldNode* node = fields_;
+    do {
+        if (node != nullptr && name == node->descriptor->name) return node;
+        node = node == nullptr ? nullptr : node->next;
+    } while (node != nullptr && node != fields_);
+    ADD_FAILURE() << "no field " << name;
+    return nullptr;
+}
+
+std::vector<FieldDescriptor*> TestTable::descriptors() const {
+    std::vector<FieldDescriptor*> list;
+    FieldNode* node = fields_;
+    do {
+        if (node == nullptr) break;
+        list.push_back(node->descriptor);
+        node = node->next;
+    } while (node != fields_);
+    return list;
+}
+
+void TestTable::blank() {
+    std::fill(buffer_.begin(), buffer_.end(), 0);
+    number_ = 0;
+}
+
+void TestTable::put(const std::string& name, const std::string& text) {
+    FieldNode* node = field(name);
+    if (node == nullptr) return;
+    std::vector<char> scratch(node->descriptor->length + 1u, 0);
+    std::memcpy(scratch.data(), text.data(), std::min<std::size_t>(text.size(), node->descriptor->length));
+    vmq().ProcessFieldWrite(scratch.data(), static_cast<std::int16_t>(node->descriptor->length), node->descriptor->type);
+    std::memcpy(buffer_.data() + node->offset, scratch.data(), node->descriptor->length);
+}
+
+std::string TestTable::get(const std::string& name) const {
+    FieldNode* node = field(name);
+    if (node == nullptr) return "";
+    std::vector<char> text(node->descriptor->length + 1u, 0);
+    std::memcpy(text.data(), buffer_.data() + node->offset, node->descriptor->length);
+    if (text[0] != 0)
+        vmq().ProcessFieldRead(text.data(), static_cast<std::int16_t>(node->descriptor->length), node->descriptor->type);
+    return text.data();
+}
+
+void TestTable::putMemo(const std::string& name, const std::string& text) {
+    FieldNode* node = field(name);
+    if (node == nullptr) return;
+    std::vector<char> memo(kMemoTextSize, 0);
+    std::memcpy(memo.data(), text.data(), std::min<std::size_t>(text.size(), kMemoTextSize - 1));
+    char reference[11] = "0000000000";
+    int file = ::open(memoPath().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(file, 0) << memoPath();
+    ASSERT_EQ(vmq().WriteMemo(static_cast<std::int16_t>(file), memo.data(), reference, recordLength_), 0);
+    ::close(file);
+    std::memcpy(buffer_.data() + node->offset, reference, 10);
+}
+
+std::string TestTable::getMemo(const std::string& name, std::int16_t* status) const {
+    FieldNode* node = field(name);
+    if (node == nullptr) return "";
+    char reference[11] = {};
+    std::memcpy(reference, buffer_.data() + node->offset, 10);
+    std::vector<char> memo(kMemoTextSize, 0);
+    int file = ::open(memoPath().c_str(), O_RDONLY | O_CLOEXEC);
+    std::int16_t result = vmq().ReadMemo(static_cast<std::int16_t>(file), memo.data(), reference, recordLength_);
+    if (file >= 0) ::close(file);
+    if (status != nullptr) *status = result;
+    return memo.data();
+}
+
+std::int16_t TestTable::recordCall(RecordFn function, int mode) {
+    int file = ::open(path_.c_str(), mode | O_CLOEXEC);
+    if (file < 0) return kDosFileNotFound;
+    std::int16_t status = function(static_cast<std::int16_t>(file), &number_, buffer_.data(), &recordLength_, &header_,
+                                   &count_, &deleted_);
+    ::close(file);
+    return status;
+}
+
+std::int16_t TestTable::append() {
+    number_ = 0;
+    return recordCall(vmq().WriteRecord, O_RDWR);
+}
+
+std::int16_t TestTable::update() { return recordCall(vmq().WriteRecord, O_RDWR); }
+
+std::int16_t TestTable::read(std::uint32_t number) {
+    number_ = number;
+    return recordCall(vmq().ReadRecord, O_RDONLY);
+}
+
+std::int16_t TestTable::markDeleted(bool deleted) {
+    return recordCall(deleted ? vmq().DeleteRecord : vmq().UndeleteRecord, O_RDWR);
+}
+
+std::int16_t TestTable::recordCount(std::uint32_t& count) const {
+    int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return kDosFileNotFound;
+    std::int16_t status = vmq().GetNumberofRecords(static_cast<std::int16_t>(file), &count);
+    ::close(file);
+    return status;
+}
+
+std::string runCommand(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        if (status != nullptr) *status = -1;
+        return output;
+    }
+    std::array<char, 4096> chunk {};
+    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), got);
+    int result = pclose(pipe);
+    if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+bool commandExists(const std::string& program) {
+    int status = 0;
+    runCommand("command -v '" + program + "' >/dev/null 2>&1", &status);
+    return status == 0;
+}
