@@ -34,31 +34,31 @@ std::string pictureOf(const FieldLayout& field) {
 }
 
 // The stored form of a field the engine describes.
-FieldSpec specOf(const FieldDescriptor& descriptor) {
-    FieldSpec spec;
-    spec.name = descriptor.name != nullptr ? descriptor.name : "";
-    spec.keyed = descriptor.keyFlag != 0;
+NewField specOf(const FieldDescriptor& descriptor) {
+    NewField newField;
+    newField.name = descriptor.name != nullptr ? descriptor.name : "";
+    newField.keyed = descriptor.keyFlag != 0;
     std::uint32_t width = std::clamp<std::uint32_t>(descriptor.length, 1, kMaxFieldWidth);
     std::uint32_t low = descriptor.type & kFieldTextMask;
     if (descriptor.type == kFieldMemo) {
-        spec.typeLetter = 'M';
-        spec.width = kMemoReferenceWidth;
-        spec.keyed = false;
+        newField.typeLetter = 'M';
+        newField.width = kMemoReferenceWidth;
+        newField.keyed = false;
     } else if (low == kFieldLogical) {
-        spec.typeLetter = 'L';
-        spec.width = kLogicalWidth;
+        newField.typeLetter = 'L';
+        newField.width = kLogicalWidth;
     } else if (low & kFieldNumeric) {
-        spec.typeLetter = 'N';
-        spec.width = std::min(width, kMaxNumericWidth);
-        spec.decimals = spec.width < 3 ? 0 : std::min<std::uint32_t>(descriptor.decimals, spec.width - 2);
+        newField.typeLetter = 'N';
+        newField.width = std::min(width, kMaxNumericWidth);
+        newField.decimals = newField.width < 3 ? 0 : std::min<std::uint32_t>(descriptor.decimals, newField.width - 2);
     } else if (low & kFieldDate) {
-        spec.typeLetter = 'D';
-        spec.width = kDateWidth;
+        newField.typeLetter = 'D';
+        newField.width = kDateWidth;
     } else {
-        spec.typeLetter = 'C';
-        spec.width = width;
+        newField.typeLetter = 'C';
+        newField.width = width;
     }
-    return spec;
+    return newField;
 }
 
 // A memo table is written for the memo file that will go with it: FoxPro when only a .fpt is there.
@@ -144,21 +144,21 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
     std::int64_t size = fileSize(file);
     if (size < 0) return kStatusReadFault;
     if (size != 0) return kStatusFileExists;
-    std::vector<FieldSpec> specs;
+    std::vector<NewField> newFields;
     std::vector<FieldNode*> nodes;
     std::uint32_t length = 1;
     FieldNode* node = *fields;
     do {
-        if (node->descriptor == nullptr || specs.size() == kMaxFields) return kStatusInvalidParameter;
-        specs.push_back(specOf(*node->descriptor));
+        if (node->descriptor == nullptr || newFields.size() == kMaxFields) return kStatusInvalidParameter;
+        newFields.push_back(specOf(*node->descriptor));
         nodes.push_back(node);
-        length += specs.back().width;
+        length += newFields.back().width;
         node = node->next;
     } while (node != nullptr && node != *fields);
     if (length > kMaxRecordLength) return kStatusInvalidParameter;
-    fitFieldNames(specs);
-    bool hasMemo = std::any_of(specs.begin(), specs.end(), [](const FieldSpec& s) { return s.typeLetter == 'M'; });
-    std::vector<unsigned char> bytes = newTableHeader(versionFor(fileName, hasMemo), specs);
+    fitFieldNames(newFields);
+    bool hasMemo = std::any_of(newFields.begin(), newFields.end(), [](const NewField& s) { return s.typeLetter == 'M'; });
+    std::vector<unsigned char> bytes = newTableHeader(versionFor(fileName, hasMemo), newFields);
     if (!writeAt(file, bytes.data(), bytes.size(), 0)) return kStatusWriteFault;
     TableLayout layout;
     TableCounts counts;

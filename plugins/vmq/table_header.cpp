@@ -141,7 +141,7 @@ std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts) {
     return layoutFromHeader(header.data(), header.size(), layout);
 }
 
-void fitFieldNames(std::vector<FieldSpec>& fields) {
+void fitFieldNames(std::vector<NewField>& fields) {
     std::vector<std::string> taken;
     auto isTaken = [&taken](const std::string& name) {
         return std::any_of(taken.begin(), taken.end(),
@@ -159,11 +159,11 @@ void fitFieldNames(std::vector<FieldSpec>& fields) {
     }
 }
 
-std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vector<FieldSpec>& fields) {
+std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vector<NewField>& fields) {
     std::uint32_t headerLength = kTableHeaderSize + kDescriptorSize * static_cast<std::uint32_t>(fields.size()) + 1;
     std::vector<unsigned char> bytes(headerLength + 1, 0);
     std::uint32_t recordLength = 1;
-    for (const FieldSpec& field : fields) recordLength += field.width;
+    for (const NewField& field : fields) recordLength += field.width;
     HeaderDate date = today();
     bytes[kVersionOffset] = version;
     bytes[kDateOffset] = date.year;
@@ -173,7 +173,7 @@ std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vecto
     putLittle16(&bytes[kHeaderLengthOffset], static_cast<std::uint16_t>(headerLength));
     putLittle16(&bytes[kRecordLengthOffset], static_cast<std::uint16_t>(recordLength));
     unsigned char* descriptor = &bytes[kTableHeaderSize];
-    for (const FieldSpec& field : fields) {
+    for (const NewField& field : fields) {
         std::memcpy(descriptor, field.name.data(), std::min<std::size_t>(field.name.size(), kLongestName));
         descriptor[kDescriptorTypeOffset] = static_cast<unsigned char>(field.typeLetter);
         descriptor[kDescriptorLengthOffset] = static_cast<unsigned char>(field.width);

@@ -30,7 +30,7 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
 std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts);
 
 // A field as it is to be stored.
-struct FieldSpec {
+struct NewField {
     std::string name;
     char typeLetter = 'C';
     std::uint32_t width = 0;
@@ -38,8 +38,8 @@ struct FieldSpec {
     bool keyed = false;
 };
 // Cuts names to 10 characters and makes them unique (without regard to case); fills empty names.
-void fitFieldNames(std::vector<FieldSpec>& fields);
+void fitFieldNames(std::vector<NewField>& fields);
 // The header bytes of a new table with no records, its end-of-file mark included.
-std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vector<FieldSpec>& fields);
+std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vector<NewField>& fields);
 
 }  // namespace vmq
