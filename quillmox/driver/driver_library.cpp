@@ -7,6 +7,7 @@
 #include "platform/version/version_info.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -80,9 +81,9 @@ void* DriverLibrary::bindFunction(UINT id) {
     LoadString(0, id, name, sizeof name);
     void* address = GetProcAddress(instance_, name);
     if (!address) {
-        std::string text = kMissingFunctionFormat;
-        text.replace(text.find("%s"), 2, name);
-        MessageBox(0, text.c_str(), fileName_.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+        char text[kMissingFunctionTextSize];
+        std::snprintf(text, sizeof text, kMissingFunctionFormat, name);
+        MessageBox(0, text, fileName_.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
         lastError_ = kDriverFunctionMissing;
     }
     return address;

@@ -40,6 +40,7 @@ constexpr int kFunctionNameSize = 100;
 // The error kept when a function is missing, and the message that names it.
 constexpr std::int16_t kDriverFunctionMissing = 2096;
 constexpr const char* kMissingFunctionFormat = "Can't Find Function %s in DLL";
+constexpr int kMissingFunctionTextSize = 200;  // the format with a function name of at most 99 characters
 
 // The error kept when the library's version is not the one required, or it has no version block.
 constexpr std::int16_t kDriverWrongVersion = 17;
