@@ -50,6 +50,9 @@ bool allDigits(const std::string& text) {
 // characters when it cannot be stored as the same number.
 std::string numberText(const std::string& given, std::int16_t length, std::uint8_t decimals) {
     std::string overflow(static_cast<std::size_t>(length) + 1, kOverflowMark);
+    // The overflow mark itself, as read from a field or given by a caller that found the number
+    // too long, stays the overflow mark.
+    if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string::npos) return overflow;
     std::size_t at = 0;
     bool negative = false;
     if (at < given.size() && (given[at] == '-' || given[at] == '+')) negative = given[at++] == '-';

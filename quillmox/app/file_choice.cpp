@@ -4,13 +4,58 @@
 #include "platform/file/open_file.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/app/main_dialog.h"
+#include "quillmox/ascii/ascii_options_dialog.h"
+#include "quillmox/driver/driver_registry.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <strings.h>
 
+#include <cstring>
 #include <vector>
 
+AsciiOptions inputAsciiOptions;
+AsciiOptions outputAsciiOptions;
+
 namespace {
+
+constexpr UINT kWarningStyle = MB_ICONEXCLAMATION;
+
+// The registered drivers' filter, its separators turned into the zero bytes the Open dialog expects.
+std::vector<char> driverFilter() {
+    std::vector<char> filter(kFilterBufferSize + 2, '\0');
+    DriverRegistry().buildFilter(filter.data());
+    for (int i = 0; i < kFilterBufferSize; ++i) {
+        if (filter[static_cast<std::size_t>(i)] == kFilterSeparator) filter[static_cast<std::size_t>(i)] = '\0';
+    }
+    return filter;
+}
+
+// The extension of the filter's first file type: what follows the first "." of its first text, up
+// to kDefaultExtensionLength characters.
+std::string defaultExtension(const char* filter) {
+    const char* dot = std::strchr(filter, '.');
+    if (dot == nullptr) return std::string();
+    std::string extension;
+    for (const char* c = dot + 1; *c != '\0' && *c != ')' && extension.size() < kDefaultExtensionLength; ++c) {
+        extension += *c;
+    }
+    return extension;
+}
+
+std::vector<char> shownText(HWND dialog, int textId) {
+    std::vector<char> text(kPathBufferSize, '\0');
+    GetDlgItemText(dialog, textId, text.data(), kPathBufferSize);
+    return text;
+}
+
+// A name that does not fit the name buffers is refused, never cut.
+bool nameFits(HWND dialog, const char* name) {
+    if (std::strlen(name) < static_cast<std::size_t>(kPathBufferSize)) return true;
+    std::string text(kNameTooLongText);
+    text.replace(text.find("%s"), 2, name);
+    messageBox(dialog, text.c_str(), kWarningStyle);
+    return false;
+}
 
 bool showAcceptedName(HWND dialog, const char* name, int textId) {
     SetDlgItemText(dialog, textId, name);
@@ -18,28 +63,86 @@ bool showAcceptedName(HWND dialog, const char* name, int textId) {
     return true;
 }
 
+// The steps both sides share; the input side also refuses an empty text file.
+bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, AsciiOptions& options,
+                bool mustHaveText) {
+    if (!nameFits(dialog, name) || !namesDiffer(dialog, name, otherTextId)) return false;
+    // An empty name (a command line with one word) chooses no file: there is no layout to describe.
+    std::string library;
+    if (*name != '\0' && !driverForFile(dialog, name, library)) {
+        if (mustHaveText && fileLength(name) == 0) {
+            warningMessage(dialog, kTextAsciiInputEmpty);
+            return false;
+        }
+        if (!editAsciiOptions(dialog, name, options)) return false;
+    }
+    return showAcceptedName(dialog, name, ownTextId);
+}
+
+bool chooseFile(HWND dialog, int ownTextId, UINT titleId, DWORD flags, bool (*accept)(HWND, const char*)) {
+    const std::vector<char> filter = driverFilter();
+    std::vector<char> name = shownText(dialog, ownTextId);
+    if (!pickFile(dialog, filter.data(), name.data(), titleId, flags, false)) return false;
+    return accept(dialog, name.data());
+}
+
 }  // namespace
 
+bool chooseInputFile(HWND dialog) {
+    return chooseFile(dialog, kInputNameText, kTextSelectInputFile, kInputFileFlags, acceptInputFile);
+}
+
+bool chooseOutputFile(HWND dialog) {
+    return chooseFile(dialog, kOutputNameText, kTextSelectOutputFile, kOutputFileFlags, acceptOutputFile);
+}
+
+bool acceptInputFile(HWND dialog, const char* name) {
+    return acceptName(dialog, name, kInputNameText, kOutputNameText, inputAsciiOptions, true);
+}
+
+bool acceptOutputFile(HWND dialog, const char* name) {
+    return acceptName(dialog, name, kOutputNameText, kInputNameText, outputAsciiOptions, false);
+}
+
+bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD flags, bool quiet) {
+    char title[kTitleBufferSize] = {};
+    LoadString(programInstance, titleId, title, sizeof title);
+    const std::string extension = defaultExtension(filter);
+    OPENFILENAME record;
+    record.lStructSize = sizeof record;
+    record.hwndOwner = owner;
+    record.lpstrFilter = filter;
+    record.nFilterIndex = 1;
+    record.lpstrFile = name;
+    record.nMaxFile = kPathBufferSize;
+    record.lpstrTitle = title;
+    record.lpstrDefExt = extension.c_str();
+    record.Flags = flags | kPickFileFlags;
+    if (GetOpenFileName(&record)) return true;
+    const DWORD error = CommDlgExtendedError();
+    if (error != 0 && !quiet) warningNumber(owner, kTextCommonDialogError, static_cast<std::int32_t>(error));
+    return false;
+}
+
 bool namesDiffer(HWND dialog, const char* name, int otherSideId) {
-    std::vector<char> other(kPathBufferSize);
-    GetDlgItemText(dialog, otherSideId, other.data(), static_cast<int>(other.size()));
-    if (strcasecmp(name, other.data()) == 0) {
+    if (strcasecmp(name, shownText(dialog, otherSideId).data()) == 0) {
         warningMessage(dialog, kTextNamesMustDiffer);
         return false;
     }
     return true;
 }
 
-bool acceptInputFile(HWND dialog, const char* name) {
-    if (!namesDiffer(dialog, name, kOutputNameText)) {
-        return false;
+bool driverForFile(HWND dialog, const char* fileName, std::string& libraryFile) {
+    std::string upper(fileName);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return showAcceptedName(dialog, name, kInputNameText);
+    std::string typeName;
+    return DriverRegistry().findDriverForFile(upper.c_str(), typeName, libraryFile);
 }
 
-bool acceptOutputFile(HWND dialog, const char* name) {
-    if (!namesDiffer(dialog, name, kInputNameText)) {
-        return false;
-    }
-    return showAcceptedName(dialog, name, kOutputNameText);
+bool editAsciiOptions(HWND owner, const char* fileName, AsciiOptions& options) {
+    AsciiOptionsRequest request{fileName, &options};
+    return DialogBoxParam(programInstance, kAsciiOptionsTemplate, owner, AsciiOptionsDialog,
+                          reinterpret_cast<LPARAM>(&request)) == IDOK;
 }

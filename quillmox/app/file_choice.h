@@ -1,10 +1,51 @@
-// Accepting a file name as the input or the output side of a transfer.
+// Choosing and accepting the input and output files of a transfer. A name is chosen in the Open
+// dialog, whose file types are the registered drivers, or given on the command line. It is accepted
+// when it differs from the other side's name; a name no driver claims is a text file, whose layout the
+// ASCII File Format Options dialog describes at once (a text input must not be empty). An accepted
+// name is shown in the main dialog's text 130 (input) or 140 (output), where every later step reads it.
 #pragma once
 
 #include "platform/win/win_types.h"
+#include "quillmox/ascii/ascii_options.h"
 
-// Each checks the name and, on success, shows it in the main dialog's text 130 or 140.
+#include <cstddef>
+#include <string>
+
+// The layouts of the two sides when they are text files, for the whole run of the program.
+extern AsciiOptions inputAsciiOptions;
+extern AsciiOptions outputAsciiOptions;
+
+// Open dialog flags: file must exist, path must exist, no read-only box, keep the current directory.
+constexpr DWORD kInputFileFlags = 0x0000180C;
+// Create prompt, path must exist, no read-only box, keep the current directory, no test file.
+constexpr DWORD kOutputFileFlags = 0x0001280C;
+// Added by pickFile to every call: path must exist, no read-only box.
+constexpr DWORD kPickFileFlags = 0x00000804;
+constexpr std::size_t kDefaultExtensionLength = 3;
+constexpr int kTitleBufferSize = 130;
+constexpr const char* kNameTooLongText = "File Name Too Long:\n%s";
+
+// Run by the main dialog's Input File and Output File buttons; true when a name was chosen and
+// accepted.
+bool chooseInputFile(HWND dialog);
+bool chooseOutputFile(HWND dialog);
+
+// Each checks the name (and runs the dialogs its kind needs) and, on success, shows it in text 130 or
+// 140 and moves the focus on; on failure the name shown before stays.
 bool acceptInputFile(HWND dialog, const char* name);
 bool acceptOutputFile(HWND dialog, const char* name);
+
+// Runs the Open dialog. name holds kPathBufferSize bytes: the current name in, the chosen one out.
+// The filter is zero-separated pairs; its first pattern gives the default extension. False on Cancel,
+// and on a failure of the dialog after "Common Dialog Error# %ld" (unless quiet).
+bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD flags, bool quiet);
+
 // False, after "File Names Must Be Different", when the name equals the other side's (ignoring case).
 bool namesDiffer(HWND dialog, const char* name, int otherSideId);
+
+// True with the driver library's file name when a registered driver claims the name's extension;
+// false for a text file.
+bool driverForFile(HWND dialog, const char* fileName, std::string& libraryFile);
+
+// Runs the ASCII File Format Options dialog for the file; true when it ended with OK.
+bool editAsciiOptions(HWND owner, const char* fileName, AsciiOptions& options);

@@ -4,6 +4,8 @@
 #include "platform/file/open_file.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/app/file_choice.h"
+#include "quillmox/match/match_fields_dialog.h"
+#include "quillmox/match/match_fields_request.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <vector>
@@ -30,6 +32,12 @@ BOOL MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         switch (wParam) {
+        case kInputFileButton:
+            chooseInputFile(dialog);
+            return TRUE;
+        case kOutputFileButton:
+            chooseOutputFile(dialog);
+            return TRUE;
         case kMatchFieldsButton:
             if (startMatchFields(dialog)) {
                 PostQuitMessage(kExitTransferDone);
@@ -64,13 +72,18 @@ bool parseCommandLine(HWND dialog, const std::vector<std::string>& words) {
 }
 
 bool startMatchFields(HWND dialog) {
-    if (shownName(dialog, kInputNameText)[0] == '\0') {
+    const std::vector<char> inputName = shownName(dialog, kInputNameText);
+    if (inputName[0] == '\0') {
         warningMessage(dialog, kTextInputFileMissing);
         return false;
     }
-    if (shownName(dialog, kOutputNameText)[0] == '\0') {
+    const std::vector<char> outputName = shownName(dialog, kOutputNameText);
+    if (outputName[0] == '\0') {
         warningMessage(dialog, kTextOutputFileMissing);
         return false;
     }
-    return false;
+    // The output table's key files are kept up to date with the records the transfer appends.
+    MatchFieldsRequest request{inputName.data(), inputAsciiOptions, outputName.data(), outputAsciiOptions, true};
+    return DialogBoxParam(programInstance, kMatchFieldsTemplate, dialog, MatchFieldsDialog,
+                          reinterpret_cast<LPARAM>(&request)) == IDOK;
 }

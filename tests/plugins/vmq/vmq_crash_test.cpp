@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <csignal>
 #include <poll.h>
 #include <random>
@@ -81,7 +83,12 @@ TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
                                  "'); r = list(t); print(len(r), all(int(x['ID']) == i + 1 and x['NAME'] == "
                                  "'name %d' % (i + 1) for i, x in enumerate(r)))";
             std::string out = runCommand("/usr/bin/python3 -c \"" + script + "\" 2>&1");
-            EXPECT_EQ(out, std::to_string(reopened.count()) + " True\n");
+            // dbfread reads up to the end-of-file mark, so a record whose append was cut off between
+            // its bytes and the new count may show there one step ahead of the header's count.
+            unsigned long seen = std::strtoul(out.c_str(), nullptr, 10);
+            EXPECT_TRUE(out.ends_with(" True\n")) << out;
+            EXPECT_GE(seen, last) << out;
+            EXPECT_LE(seen, reopened.count() + 1) << out;
         }
     }
 }

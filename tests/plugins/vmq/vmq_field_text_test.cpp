@@ -46,6 +46,8 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"1234", 5, numeric(2), "*****"},  // too wide with its decimals: never another number
         {"1.234", 8, numeric(2), "********"},  // would need rounding
         {"12.3", 4, numeric(2), "****"},
+        {"***", 5, numeric(0), "*****"},  // the overflow mark stays the mark
+        {" ******", 6, numeric(2), "******"},
         {"abc", 5, numeric(0), "     "},  // no number
         {"1e5", 5, numeric(0), "     "},
         {"", 5, numeric(0), "     "},

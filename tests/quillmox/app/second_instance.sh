@@ -10,7 +10,8 @@ chmod 700 "$root/runtime"
 export FERNWICK_WINDIR=$root/settings XDG_RUNTIME_DIR=$root/runtime
 unset DISPLAY WAYLAND_DISPLAY
 
-# The first copy reads its script from a pipe, so it waits in its main dialog until told to exit.
+# The first copy reads its script from a pipe, so it waits in its Input File choice until told to
+# cancel it and exit.
 mkfifo "$root/first.script"
 (cd "$root/work" && FERNWICK_SCRIPT=$root/first.script FERNWICK_TRANSCRIPT=$root/first.transcript \
    timeout 60 "$bin/quillmox" </dev/null) &
@@ -33,7 +34,7 @@ if [ "$(cat "$root/second.transcript")" != "$expected" ] || [ "$second_code" != 
 fi
 kill -0 "$first" 2>/dev/null || { echo "the first copy did not run on"; failed=1; }
 
-printf 'click 2\n' >&3
+printf 'open-cancel\nclick 2\n' >&3
 exec 3>&-
 wait "$first"
 first_code=$?
