@@ -169,6 +169,8 @@ private:
     bool rebuildKeys();
     bool reindexLoop();
     std::size_t keyTextBufferSize(std::uint16_t driverSize) const;
+    template <typename Entry>
+    bool forEachKeyFile(std::uint16_t driverSize, Entry entry);
     bool addKeys();
     bool removeKeys();
     bool clearKeyFiles();

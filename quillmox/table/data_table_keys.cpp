@@ -119,10 +119,13 @@ std::string DataTable::keyText(const char* value, const KeyFile& key) const {
     return text;
 }
 
-bool DataTable::addKeys() {
+// Runs entry on every key file whose field can be selected, with a zeroed text buffer of room for the
+// key texts; the current key file is kept. A buffer that cannot be had is reported and nothing done.
+template <typename Entry>
+bool DataTable::forEachKeyFile(std::uint16_t driverSize, Entry entry) {
     if (keys_.empty())
         return true;
-    const std::size_t size = keyTextBufferSize(caps_.addKeyTextSize);
+    const std::size_t size = keyTextBufferSize(driverSize);
     HeapBlock buffer = allocateBlock(size);
     if (!buffer) {
         reportText(kTextNotEnoughMemory);
@@ -134,43 +137,34 @@ bool DataTable::addKeys() {
         if (!key.index || !selectField(key.keyFieldName.c_str()))
             continue;
         std::memset(buffer.get(), 0, size);
-        getFieldText(buffer.get());
-        key.index->AddKey(keyText(buffer.get(), key).c_str(), recordNumber_);
-        if (numberOfRecords_ == 1) {
-            std::string found(std::size_t{key.keyLength} + 1, '\0');
-            key.index->FirstKey(found.data(), &recordNumber_);
-        }
+        entry(key, buffer.get());
     }
     currentKey_ = kept;
     return true;
 }
 
+bool DataTable::addKeys() {
+    return forEachKeyFile(caps_.addKeyTextSize, [this](KeyFile& key, char* buffer) {
+        getFieldText(buffer);
+        key.index->AddKey(keyText(buffer, key).c_str(), recordNumber_);
+        if (numberOfRecords_ == 1) {
+            std::string found(std::size_t{key.keyLength} + 1, '\0');
+            key.index->FirstKey(found.data(), &recordNumber_);
+        }
+    });
+}
+
 bool DataTable::removeKeys() {
-    if (keys_.empty())
-        return true;
-    const std::size_t size = keyTextBufferSize(caps_.removeKeyTextSize);
-    HeapBlock buffer = allocateBlock(size);
-    if (!buffer) {
-        reportText(kTextNotEnoughMemory);
-        return true;
-    }
-    const std::size_t kept = currentKey_;
-    for (currentKey_ = 0; currentKey_ < keys_.size(); ++currentKey_) {
-        KeyFile& key = keys_[currentKey_];
-        if (!key.index || !selectField(key.keyFieldName.c_str()))
-            continue;
+    return forEachKeyFile(caps_.removeKeyTextSize, [this](KeyFile& key, char* buffer) {
         const std::uint16_t length = fieldLength();
         const char* stored = fieldBytes(savedRecord_.get(), length);
         if (!stored)
-            continue;
-        std::memset(buffer.get(), 0, size);
-        std::memcpy(buffer.get(), stored, strnlen(stored, length));
-        driver_->ProcessFieldRead(buffer.get(), static_cast<std::int16_t>(length), fieldType());
+            return;
+        std::memcpy(buffer, stored, strnlen(stored, length));
+        driver_->ProcessFieldRead(buffer, static_cast<std::int16_t>(length), fieldType());
         if (recordNumber_ != 0)
-            key.index->RemoveKey(keyText(buffer.get(), key).c_str(), recordNumber_);
-    }
-    currentKey_ = kept;
-    return true;
+            key.index->RemoveKey(keyText(buffer, key).c_str(), recordNumber_);
+    });
 }
 
 bool DataTable::clearKeyFiles() {
