@@ -82,6 +82,10 @@ bool startMatchFields(HWND dialog) {
         warningMessage(dialog, kTextOutputFileMissing);
         return false;
     }
+    // A name refused on the command line stays shown; the same file on both sides is never run.
+    if (!namesDiffer(dialog, inputName.data(), kOutputNameText)) {
+        return false;
+    }
     // The output table's key files are kept up to date with the records the transfer appends.
     MatchFieldsRequest request{inputName.data(), inputAsciiOptions, outputName.data(), outputAsciiOptions, true};
     return DialogBoxParam(programInstance, kMatchFieldsTemplate, dialog, MatchFieldsDialog,

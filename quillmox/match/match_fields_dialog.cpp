@@ -1,0 +1,211 @@
+#include "quillmox/match/match_fields_dialog.h"
+
+#include "common/messages.h"
+#include "platform/ui/window_core.h"
+#include "quillmox/app/file_choice.h"
+#include "quillmox/match/match_fields_request.h"
+#include "quillmox/match/name_list.h"
+#include "quillmox/match/static_data_dialog.h"
+#include "quillmox/transfer/transfer_job.h"
+#include "resources/quillmox/quillmox_string_ids.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One entry of the linked list: the source text and the output field name it shows, kept whole so
+// that UnMatch undoes exactly that link whatever the texts contain.
+struct LinkedEntry {
+    std::string sourceText;
+    std::string targetName;
+};
+
+// The one Match Fields dialog's job and its linked entries in list order.
+std::unique_ptr<TransferJob> job;
+std::vector<LinkedEntry> linkedEntries;
+
+std::string entryText(HWND dialog, int listId, LRESULT index) {
+    const LRESULT length = SendDlgItemMessage(dialog, listId, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+    SendDlgItemMessage(dialog, listId, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return text;
+}
+
+LRESULT selectedEntry(HWND dialog, int listId) { return SendDlgItemMessage(dialog, listId, LB_GETCURSEL, 0, 0); }
+
+void deleteEntry(HWND dialog, int listId, LRESULT index) {
+    SendDlgItemMessage(dialog, listId, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+// The index of the input field entry whose whole text equals the name, ignoring case; LB_ERR when none.
+LRESULT findInputField(HWND dialog, const std::string& name) {
+    const LRESULT count = SendDlgItemMessage(dialog, kInputFieldList, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = kSpecialEntryCount; i < count; ++i) {
+        if (namesEqualIgnoringCase(entryText(dialog, kInputFieldList, i), name)) return i;
+    }
+    return LB_ERR;
+}
+
+void addLinkedEntry(HWND dialog, const std::string& sourceText, const std::string& targetName) {
+    addListText(dialog, kLinkedList, (sourceText + kLinkSeparator + targetName).c_str());
+    linkedEntries.push_back({sourceText, targetName});
+}
+
+void noFieldsSelected(HWND dialog) {
+    MessageBeep(0);
+    warningMessage(dialog, kTextNoFieldsSelected);
+}
+
+std::vector<std::string> inputFieldNames() {
+    std::vector<std::string> names;
+    for (bool more = job->firstInputField(); more; more = job->nextInputField()) names.push_back(job->inputFieldName());
+    return names;
+}
+
+std::vector<std::string> outputFieldNames() {
+    std::vector<std::string> names;
+    for (bool more = job->firstOutputField(); more; more = job->nextOutputField()) {
+        names.push_back(job->outputFieldName());
+    }
+    return names;
+}
+
+void initMatchFields(HWND dialog, const MatchFieldsRequest& request) {
+    job.reset();
+    linkedEntries.clear();
+    std::string inputLibrary;
+    std::string outputLibrary;
+    driverForFile(dialog, request.inputName.c_str(), inputLibrary);
+    driverForFile(dialog, request.outputName.c_str(), outputLibrary);
+    job = std::make_unique<TransferJob>(request.inputName.c_str(), inputLibrary.c_str(), request.inputOptions,
+                                        request.outputName.c_str(), outputLibrary.c_str(), request.outputOptions,
+                                        request.maintainKeys);
+    SetDlgItemText(dialog, kInputNameLabel, request.inputName.c_str());
+    SetDlgItemText(dialog, kOutputNameLabel, request.outputName.c_str());
+
+    addListResourceText(dialog, kInputFieldList, kTextStaticData);
+    addListResourceText(dialog, kInputFieldList, kTextSystemDate);
+    addListResourceText(dialog, kInputFieldList, kTextSystemTime);
+    NameList unmatched;
+    for (const std::string& name : inputFieldNames()) {
+        addListText(dialog, kInputFieldList, name.c_str());
+        unmatched.pushFront(name);
+    }
+    // Equal names are linked at once; the Don't Erase box is clear, so a linked input leaves its list.
+    for (const std::string& outputName : outputFieldNames()) {
+        std::optional<std::string> inputName = unmatched.takeByName(outputName);
+        if (!inputName) {
+            addListText(dialog, kOutputFieldList, outputName.c_str());
+            continue;
+        }
+        addLinkedEntry(dialog, *inputName, outputName);
+        const LRESULT entry = findInputField(dialog, *inputName);
+        if (entry != LB_ERR) deleteEntry(dialog, kInputFieldList, entry);
+        job->addLink(inputName->c_str(), outputName.c_str(), LinkKind::InputField);
+    }
+    if (SendDlgItemMessage(dialog, kOutputFieldList, LB_GETCOUNT, 0, 0) > 0) {
+        SendDlgItemMessage(dialog, kInputFieldList, LB_SETCURSEL, 0, 0);
+    }
+}
+
+void matchSelected(HWND dialog) {
+    const LRESULT input = selectedEntry(dialog, kInputFieldList);
+    const LRESULT output = selectedEntry(dialog, kOutputFieldList);
+    if (input == LB_ERR || output == LB_ERR) {
+        noFieldsSelected(dialog);
+        return;
+    }
+    std::string sourceText = entryText(dialog, kInputFieldList, input);
+    const std::string targetName = entryText(dialog, kOutputFieldList, output);
+    LinkKind kind = LinkKind::InputField;
+    if (resourceTextEquals(sourceText.c_str(), kTextStaticData) == 0) {
+        if (DialogBoxParam(programInstance, kStaticDataTemplate, dialog, StaticDataDialog,
+                           reinterpret_cast<LPARAM>(&sourceText)) != IDOK) {
+            return;
+        }
+        kind = LinkKind::StaticText;
+    } else if (resourceTextEquals(sourceText.c_str(), kTextSystemDate) == 0) {
+        kind = LinkKind::SystemDate;
+    } else if (resourceTextEquals(sourceText.c_str(), kTextSystemTime) == 0) {
+        kind = LinkKind::SystemTime;
+    }
+    job->addLink(sourceText.c_str(), targetName.c_str(), kind);
+    addLinkedEntry(dialog, sourceText, targetName);
+    if (IsDlgButtonChecked(dialog, kDontEraseBox) != BST_CHECKED && kind == LinkKind::InputField) {
+        deleteEntry(dialog, kInputFieldList, input);
+    }
+    deleteEntry(dialog, kOutputFieldList, output);
+}
+
+void unmatchSelected(HWND dialog) {
+    const LRESULT selected = selectedEntry(dialog, kLinkedList);
+    if (selected == LB_ERR || static_cast<std::size_t>(selected) >= linkedEntries.size()) {
+        noFieldsSelected(dialog);
+        return;
+    }
+    const LinkedEntry entry = linkedEntries[static_cast<std::size_t>(selected)];
+    addListText(dialog, kOutputFieldList, entry.targetName.c_str());
+    // System Date, System Time and inputs kept by Don't Erase are already listed; constants never are.
+    if (!job->isStaticTextLink(entry.sourceText.c_str(), entry.targetName.c_str()) &&
+        SendDlgItemMessage(dialog, kInputFieldList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(entry.sourceText.c_str())) == LB_ERR) {
+        addListText(dialog, kInputFieldList, entry.sourceText.c_str());
+    }
+    job->removeLink(entry.sourceText.c_str(), entry.targetName.c_str());
+    deleteEntry(dialog, kLinkedList, selected);
+    linkedEntries.erase(linkedEntries.begin() + selected);
+}
+
+bool convertPressed(HWND dialog) {
+    if (job->hasLinks()) return runTransfer(*job, dialog);
+    noFieldsSelected(dialog);
+    return false;
+}
+
+}  // namespace
+
+BOOL MatchFieldsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        initMatchFields(dialog, *reinterpret_cast<const MatchFieldsRequest*>(lParam));
+        return TRUE;
+    case WM_COMMAND: {
+        const bool doubleClick = HIWORD(static_cast<std::uintptr_t>(lParam)) == LBN_DBLCLK;
+        switch (wParam) {
+        case kMatchButton:
+            matchSelected(dialog);
+            return TRUE;
+        case kInputFieldList:
+        case kOutputFieldList:
+            if (!doubleClick) return FALSE;
+            matchSelected(dialog);
+            return TRUE;
+        case kUnmatchButton:
+            unmatchSelected(dialog);
+            return TRUE;
+        case kLinkedList:
+            if (!doubleClick) return FALSE;
+            unmatchSelected(dialog);
+            return TRUE;
+        case kConvertButton:
+            if (convertPressed(dialog)) EndDialog(dialog, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    case WM_DESTROY:
+        job.reset();
+        linkedEntries.clear();
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

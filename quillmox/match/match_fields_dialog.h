@@ -1,0 +1,25 @@
+// The Match Fields dialog: the input file's fields on the left, the output file's on the right, the
+// linked pairs below. Equal names are linked when it opens; Match links an input field, the system
+// date, the system time or a typed constant to an output field, UnMatch undoes a link, Convert runs
+// the transfer. The dialog owns the TransferJob from its initialisation until its window is destroyed.
+#pragma once
+
+#include "platform/win/win_types.h"
+
+constexpr const char* kMatchFieldsTemplate = "LINKFIELD";
+constexpr int kInputFieldList = 106;
+constexpr int kOutputFieldList = 107;
+constexpr int kLinkedList = 108;
+constexpr int kMatchButton = 112;
+constexpr int kDontEraseBox = 113;
+constexpr int kUnmatchButton = 114;
+constexpr int kConvertButton = IDOK;
+constexpr int kInputNameLabel = 210;
+constexpr int kOutputNameLabel = 220;
+constexpr const char* kLinkSeparator = "-->";
+// The input list's three special entries come first and never leave it.
+constexpr int kSpecialEntryCount = 3;
+
+// The creation parameter is a MatchFieldsRequest. Ends with IDOK when a transfer ran to its end,
+// IDCANCEL on Cancel.
+BOOL MatchFieldsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,21 @@
+// The input field names not yet matched while the Match Fields dialog pairs equal names.
+#pragma once
+
+#include <list>
+#include <optional>
+#include <string>
+
+class NameList {
+public:
+    // Puts a copy of the name at the front.
+    void pushFront(const std::string& name);
+    // Takes out the first entry from the front equal to the name (letters a to z in either case) and
+    // hands back its text; none when there is no such entry.
+    std::optional<std::string> takeByName(const std::string& name);
+
+private:
+    std::list<std::string> names_;
+};
+
+// Whether two names are equal when the letters a to z count the same in either case.
+bool namesEqualIgnoringCase(const std::string& a, const std::string& b);

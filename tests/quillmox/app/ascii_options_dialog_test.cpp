@@ -1,0 +1,179 @@
+// The ASCII File Format Options dialog as editAsciiOptions runs it, answered from a script: presets
+// from the side files, what OK saves, the record browser.
+#include "common/messages.h"
+#include "platform/library/library.h"
+#include "platform/ui/script_session.h"
+#include "quillmox/app/file_choice.h"
+#include "resources/quillmox/quillmox_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AsciiOptionsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerResources(quillmoxResources());
+        programInstance = 1;
+        controls_ = LoadLibrary("Bwcc.DLL");
+        ASSERT_GE(controls_, 32) << "the control library must be beside the test";
+        folder_ = fs::temp_directory_path() / ("ascii_options_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        text_ = (folder_ / "data.txt").string();
+    }
+    void TearDown() override {
+        endScriptSession();
+        FreeLibrary(controls_);
+        fs::remove_all(folder_);
+    }
+
+    void write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+    std::string read(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
+    }
+    // Runs the dialog on the text file under the script; the transcript it wrote.
+    std::string run(const std::string& script, bool expectOk) {
+        startScriptSession(script, "quillmox");
+        EXPECT_EQ(editAsciiOptions(0, text_.c_str(), options_), expectOk);
+        return takeTranscript();
+    }
+    std::string asf() { return (folder_ / "data.asf").string(); }
+    std::string asd() { return (folder_ / "data.asd").string(); }
+
+    HINSTANCE controls_ = 0;
+    fs::path folder_;
+    std::string text_;
+    AsciiOptions options_;
+};
+
+bool has(const std::string& transcript, const std::string& line) {
+    return transcript.find(line + "\n") != std::string::npos || transcript.find(line + " ") != std::string::npos;
+}
+
+TEST_F(AsciiOptionsDialogTest, WithoutSideFilesItPresetsAllFieldsCommasAndQuotesAndOkSavesThem) {
+    write(text_, "a,b\r\n");
+    const std::string transcript = run("dump\nclick 1\n", true);
+    EXPECT_TRUE(has(transcript, "window \"Ascii Format ... " + text_ + "\""));
+    for (const char* checked : {"297 BorRadio \"&Delimitted\" checked", "301 BorRadio \"&All Fields\" checked",
+                                "302 BorRadio \"Commas &,\" checked", "306 BorRadio \"&Quotes\" checked"}) {
+        EXPECT_TRUE(has(transcript, std::string("control ") + checked)) << checked << "\n" << transcript;
+    }
+    EXPECT_TRUE(has(transcript, "control 405 edit \"\" disabled hidden")) << transcript;
+    EXPECT_EQ(options_.layout, kLayoutDelimited);
+    EXPECT_EQ(options_.characterFieldsOnly, 0);
+    EXPECT_EQ(options_.separator, ',');
+    EXPECT_EQ(options_.delimiter, '"');
+    EXPECT_EQ(read(asd()), std::string("0,\""));
+}
+
+TEST_F(AsciiOptionsDialogTest, OtherCharactersAreSavedAndPresetTheNextTime) {
+    write(text_, "a;b\r\n");
+    run("click 300\nclick 304\ntype 305 ;\nclick 308\ntype 309 '\nclick 1\n", true);
+    EXPECT_EQ(read(asd()), std::string("1;'"));
+    EXPECT_EQ(options_.separator, ';');
+    EXPECT_EQ(options_.delimiter, '\'');
+    const std::string transcript = run("dump\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "control 300 BorRadio \"Cha&racter Fields\" checked")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 305 edit \";\"")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 308 BorRadio \"Oth&er\" checked")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 309 edit \"'\"")) << transcript;
+}
+
+TEST_F(AsciiOptionsDialogTest, NothingAsDelimiterIsSavedAsAZeroByte) {
+    write(text_, "a\r\n");
+    run("click 303\nclick 307\nclick 1\n", true);
+    EXPECT_EQ(read(asd()), std::string("0.\0", 3));
+    EXPECT_EQ(options_.delimiter, 0);
+}
+
+// Both side files are written within the same second here: the one saved last still decides.
+TEST_F(AsciiOptionsDialogTest, FixedLengthIsSavedInUpperCaseAndPresetUntilALaterDelimitedOk) {
+    write(text_, "JOHN  12\r\nMARY  34\r\n");
+    run("click 298\ntype 405 \"name\\nage\"\ntype 406 \"6\\n2\"\ntype 407 \"char\\nnum\"\nclick 1\n", true);
+    EXPECT_EQ(read(asf()), "NAME 6 CHAR\r\nAGE 2 NUM\r\n");
+    EXPECT_EQ(options_.layout, kLayoutFixedLength);
+
+    std::string transcript = run("dump\nclick 297\nclick 1\n", true);
+    EXPECT_TRUE(has(transcript, "control 298 BorRadio \"Fi&xed Length\" checked")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 405 edit \"NAME\\r\\nAGE\"")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 406 edit \"6\\r\\n2\"")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 407 edit \"CHAR\\r\\nNUM\"")) << transcript;
+    EXPECT_EQ(options_.layout, kLayoutDelimited);
+
+    transcript = run("dump\nclick 298\nclick 1\n", true);
+    EXPECT_TRUE(has(transcript, "control 297 BorRadio \"&Delimitted\" checked")) << transcript;
+    EXPECT_EQ(options_.layout, kLayoutFixedLength);
+    transcript = run("dump\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "control 298 BorRadio \"Fi&xed Length\" checked")) << transcript;
+}
+
+TEST_F(AsciiOptionsDialogTest, TheBrowserShowsEachLineAndBeepsAfterTheLast) {
+    write(text_, "first\r\nsecond\r\nthird\r\n");
+    const std::string transcript =
+        run("click 298\nclick 404\nclick 404\ndump\nclick 404\nclick 403\ndump\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "control 401 static \"3\"")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 402 edit \"third\"")) << transcript;
+    EXPECT_TRUE(has(transcript, "beep")) << transcript;
+    const std::string afterFirst = transcript.substr(transcript.find("beep"));
+    EXPECT_TRUE(has(afterFirst, "control 401 static \"1\"")) << transcript;
+    EXPECT_TRUE(has(afterFirst, "control 402 edit \"first\"")) << transcript;
+    // Without a structure file the one field is FIELD1 as long as the first line, shown once however
+    // often the file type changes.
+    EXPECT_TRUE(has(afterFirst, "control 405 edit \"FIELD1\"")) << transcript;
+    EXPECT_TRUE(has(afterFirst, "control 406 edit \"5\"")) << transcript;
+}
+
+TEST_F(AsciiOptionsDialogTest, SwitchingTypesBuildsThePreviewOnce) {
+    write(text_, "abc\r\n");
+    const std::string transcript = run("click 298\nclick 297\nclick 298\ndump\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "control 405 edit \"FIELD1\"")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 300 BorRadio \"Cha&racter Fields\" disabled hidden")) << transcript;
+}
+
+TEST_F(AsciiOptionsDialogTest, AnEmptyNameBoxIsRefusedWithABeep) {
+    write(text_, "abc\r\n");
+    const std::string transcript = run("click 298\ntype 405 \"\"\nclick 1\nanswer OK\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "beep")) << transcript;
+    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"No Fields Specified\" -> OK")) << transcript;
+    EXPECT_FALSE(fs::exists(asf()));
+}
+
+// The structure file cannot be read or written (a folder stands in its place): the dialog opens in
+// Fixed Length after the messages (the preview table and the field boxes each try it), OK stays after it, and Cancel then leaves the options as they were.
+TEST_F(AsciiOptionsDialogTest, AFailedFixedLengthSaveLeavesTheOptionsUnchanged) {
+    write(text_, "abc\r\n");
+    fs::create_directory(asf());
+    options_ = AsciiOptions{kLayoutDelimited, 1, ';', 0};
+    const std::string transcript = run("answer OK\nanswer OK\nclick 1\nanswer OK\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "message 0x1040 \"Quillmox\" \"Cannot Open File: " + asf() + ".\" -> OK")) << transcript;
+    EXPECT_EQ(options_.layout, kLayoutDelimited);
+    EXPECT_EQ(options_.characterFieldsOnly, 1);
+    EXPECT_EQ(options_.separator, ';');
+    EXPECT_EQ(options_.delimiter, 0);
+}
+
+// A new output: the preview does not create the file, and Cancel leaves nothing behind.
+TEST_F(AsciiOptionsDialogTest, CancelOnANewFileLeavesNoFile) {
+    const std::string transcript = run("click 298\ndump\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "control 406 edit \"0\"")) << transcript;
+    EXPECT_FALSE(fs::exists(text_));
+    EXPECT_FALSE(fs::exists(asf()));
+    EXPECT_FALSE(fs::exists(asd()));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The names waiting to be matched: taken from the front, letters a to z in either case.
+#include "quillmox/match/name_list.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NameListTest, TakesTheFrontmostEqualNameIgnoringTheCaseOfLetters) {
+    NameList names;
+    for (const char* name : {"name", "CITY", "Name", "ZIP"}) names.pushFront(name);
+    // Pushed to the front, so "Name" (pushed after "name") comes back first.
+    EXPECT_EQ(names.takeByName("NAME"), "Name");
+    EXPECT_EQ(names.takeByName("NAME"), "name");
+    EXPECT_EQ(names.takeByName("NAME"), std::nullopt);
+    EXPECT_EQ(names.takeByName("city"), "CITY");
+    EXPECT_EQ(names.takeByName("ZIPCODE"), std::nullopt);
+    EXPECT_EQ(names.takeByName("ZIP"), "ZIP");
+}
+
+TEST(NameListTest, OnlyTheLettersAToZCountTheSameInEitherCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    for (const Case& c : {Case{"abc_1", "ABC_1", true}, Case{"ab", "abc", false}, Case{"\xe9t\xe9", "\xc9T\xc9", false},
+                          Case{"[", "{", false}, Case{"", "", true}}) {
+        EXPECT_EQ(namesEqualIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    }
+}
+
+}  // namespace
