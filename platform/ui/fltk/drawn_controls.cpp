@@ -87,8 +87,7 @@ void MeterBar::draw()
     const int innerW = w() - Fl::box_dw(box());
     const int innerH = h() - Fl::box_dh(box());
     const int fill = meterFill(count_, total_, innerW);
-    const int percent = meterFill(count_, total_, 100);
-    const std::string text = std::to_string(percent) + "%";
+    const std::string text = std::to_string(count_) + " / " + std::to_string(total_);
     fl_font(kDialogFont, kDialogFontSize);
     // The text in the bar's colour over the empty part, in the background's over the filled part.
     fl_color(selection_color());
