@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/progress_meter.h"
+#include "platform/file/name_match.h"
 #include "platform/file/open_file.h"
 #include "raskovel/converter_texts.h"
 #include "raskovel/legacy_field_record.h"
@@ -100,11 +101,26 @@ void createStructureFile(const TableEntry& entry, const std::string& folder, std
     output.write(bytes, sizeof bytes);
 }
 
+// The legacy file of the data set: the base path with the extension as written when that file exists,
+// else the file of that name in the data set's folder whatever the letter case (legacy files copied
+// from their old file system come in either case), else the name as written, for its open error.
+std::string legacyFileName(const std::string& basePath, const char* extension) {
+    const std::string written = basePath + extension;
+    const std::size_t slash = written.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : written.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? written : written.substr(slash + 1);
+    const std::string found = findFileIgnoringCase(folder, name);
+    if (found.empty()) {
+        return written;
+    }
+    return slash == std::string::npos ? found.substr(found.rfind('/') + 1) : found;
+}
+
 }  // namespace
 
 void LegacyConverter::convert(const std::string& basePath, HWND ownerWindow) {
-    const std::string dictionaryName = basePath + kDictionaryExtension;
-    const std::string fieldFileName = basePath + kFieldFileExtension;
+    const std::string dictionaryName = legacyFileName(basePath, kDictionaryExtension);
+    const std::string fieldFileName = legacyFileName(basePath, kFieldFileExtension);
     if (fieldFileName.size() >= static_cast<std::size_t>(kPathBufferSize)) {
         showConverterMessage(kTextNameTooLong, fieldFileName);
         return;

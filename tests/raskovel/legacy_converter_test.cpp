@@ -87,6 +87,13 @@ TEST_F(LegacyConverterTest, EachEntryGetsItsHeaderAndItsRecordsInOrder) {
     EXPECT_EQ(headerBytes(-2), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
+TEST_F(LegacyConverterTest, LegacyFilesAreFoundWhateverTheirLetterCase) {
+    writeBytes(base + ".dd1", dictionaryBytes({{"A.DAT", 8}}));
+    writeBytes(base + ".Dd2", fieldFileBytes({kName}));
+    EXPECT_TRUE(convert().empty());
+    EXPECT_EQ(readBytes(folder.file("A.N5X")), join({headerBytes(8), convertedBytes(kName)}));
+}
+
 TEST_F(LegacyConverterTest, ConvertedRecordBytesAreExact) {
     // Blanks only becomes empty, two trailing blanks go, a memo's picture becomes "4X".
     const LegacyRecord memo{1, "   ", "AB  ", 'M', "X(10)"};
