@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,102 @@ int openDescriptor(const std::string& path, int flags) {
     return fd;
 }
 
+// Descriptor parking. The programs open a file for every operation from its reopen record and close
+// it again at once; closing such a descriptor parks it instead, and the next OF_REOPEN of the same
+// path with the same access takes it back, provided the path still names the file the descriptor
+// is open on (same device and inode). The file then behaves as if opened afresh: its position is
+// at the start, another program's writes are seen (they reach the same file), a file replaced or
+// deleted under the name is opened anew, and a parked descriptor locks nothing. At most
+// kParkedLimit descriptors are parked; the oldest is closed for a new one.
+constexpr std::size_t kParkedLimit = 8;
+
+struct OpenedFile {
+    std::string path;
+    int access = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct Parking {
+    std::mutex lock;
+    std::unordered_map<int, OpenedFile> opened;  // descriptors OpenFile handed out, by descriptor
+    std::vector<std::pair<int, OpenedFile>> parked;  // oldest first
+};
+
+Parking& parking() {
+    static Parking* instance = new Parking;  // never destroyed: closes may come during exit
+    return *instance;
+}
+
+// Notes a descriptor just opened: one from a reopen may be parked when it is closed.
+void remember(int fd, const std::string& path, int access, bool parkable) {
+    OpenedFile file{path, access, 0, 0};
+    struct stat info {};
+    if (parkable && fstat(fd, &info) == 0) {
+        file.device = info.st_dev;
+        file.inode = info.st_ino;
+    } else {
+        parkable = false;
+    }
+    Parking& p = parking();
+    std::lock_guard<std::mutex> guard(p.lock);
+    if (parkable)
+        p.opened[fd] = std::move(file);
+    else
+        p.opened.erase(fd);  // the number may have belonged to a descriptor closed some other way
+}
+
+// A parked descriptor for the path and access that still names the file at that path, or -1.
+int takeParked(const std::string& path, int access) {
+    Parking& p = parking();
+    std::unique_lock<std::mutex> guard(p.lock);
+    auto found = std::find_if(p.parked.begin(), p.parked.end(), [&](const auto& entry) {
+        return entry.second.access == access && entry.second.path == path;
+    });
+    if (found == p.parked.end()) return -1;
+    auto entry = *found;
+    p.parked.erase(found);
+    guard.unlock();
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || info.st_dev != entry.second.device || info.st_ino != entry.second.inode ||
+        lseek(entry.first, 0, SEEK_SET) != 0) {
+        close(entry.first);
+        return -1;
+    }
+    guard.lock();
+    p.opened.emplace(entry.first, std::move(entry.second));
+    return entry.first;
+}
+
+// Closes every parked descriptor of the path (the file is about to be deleted).
+void dropParked(const std::string& path) {
+    Parking& p = parking();
+    std::lock_guard<std::mutex> guard(p.lock);
+    for (auto it = p.parked.begin(); it != p.parked.end();) {
+        if (it->second.path == path) {
+            close(it->first);
+            it = p.parked.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// True when the descriptor was parked rather than closed.
+bool park(int fd) {
+    Parking& p = parking();
+    std::lock_guard<std::mutex> guard(p.lock);
+    auto found = p.opened.find(fd);
+    if (found == p.opened.end()) return false;
+    if (p.parked.size() >= kParkedLimit) {
+        close(p.parked.front().first);
+        p.parked.erase(p.parked.begin());
+    }
+    p.parked.emplace_back(fd, std::move(found->second));
+    p.opened.erase(found);
+    return true;
+}
+
 }  // namespace
 
 WORD dosErrorForErrno(int error) {
@@ -129,6 +228,7 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
     if (style & OF_PARSE) {
         result = 0;
     } else if (style & OF_DELETE) {
+        dropParked(path);
         if (unlink(path.c_str()) != 0) {
             failOpen(record, path, errno);
             return HFILE_ERROR;
@@ -140,10 +240,15 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
             record->nErrCode = kDosInvalidAccess;
             return HFILE_ERROR;
         }
-        int fd = openDescriptor(path, flags);
+        const bool reusable = (style & (OF_REOPEN | OF_CREATE | OF_EXIST)) == OF_REOPEN;
+        int fd = reusable ? takeParked(path, flags) : -1;
         if (fd < 0) {
-            failOpen(record, path, errno);
-            return HFILE_ERROR;
+            fd = openDescriptor(path, flags);
+            if (fd < 0) {
+                failOpen(record, path, errno);
+                return HFILE_ERROR;
+            }
+            if (!(style & OF_EXIST)) remember(fd, path, flags, reusable);
         }
         if (style & OF_EXIST) {
             close(fd);
@@ -198,6 +303,7 @@ std::int64_t _llseek(HFILE file, std::int64_t offset, int origin) {
 }
 
 HFILE _lclose(HFILE file) {
+    if (park(file)) return 0;
     // close is not retried: the descriptor is released even when it reports EINTR.
     return close(file) == 0 || errno == EINTR ? 0 : HFILE_ERROR;
 }

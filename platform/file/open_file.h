@@ -5,6 +5,12 @@
 // directory has changed. On failure OpenFile returns -1 and leaves the DOS error code for the host's
 // errno in nErrCode (2 file not found, 3 path not found, 5 access denied, 80 file exists, ...).
 // Handles are host file descriptors, opened close-on-exec; reads and writes retry on EINTR.
+//
+// A descriptor opened with OF_REOPEN is parked when it is closed, and a later OF_REOPEN of the same
+// path with the same access takes it back while the path still names that file (same device and
+// inode), at the start of the file; otherwise the file is opened anew. Another program's writes are
+// seen at once, a replaced file is reopened, and a parked descriptor locks nothing; OF_DELETE lets go
+// of the path's parked descriptors first. A few descriptors are parked at most.
 #pragma once
 
 #include "platform/win/win_types.h"
