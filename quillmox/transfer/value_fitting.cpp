@@ -1,0 +1,106 @@
+#include "quillmox/transfer/value_fitting.h"
+
+#include "common/date_text.h"
+#include "quillmox/transfer/date_conversion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kHalfDayHours = 12;
+constexpr int kTimeTextSize = 16;  // "%2d%2d" of two numbers below 100, with room to spare
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
+std::tm localNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+std::string_view withoutBlanks(std::string_view text) {
+    std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string systemDateText() {
+    std::tm local = localNow();
+    char text[kDateDigitsSize];
+    formatDateDigits(text, sizeof text, static_cast<std::int16_t>(local.tm_year + 1900),
+                     static_cast<std::int16_t>(local.tm_mon + 1), static_cast<std::int16_t>(local.tm_mday));
+    return text;
+}
+
+std::string systemTimeText() {
+    std::tm local = localNow();
+    int hour = local.tm_hour > kHalfDayHours ? local.tm_hour - kHalfDayHours : local.tm_hour;
+    char text[kTimeTextSize];
+    std::snprintf(text, sizeof text, "%2d%2d", hour, local.tm_min);
+    return text;
+}
+
+bool targetIsDate(const FieldLink& link) { return link.target.type == kFieldDate; }
+
+bool targetIsNumeric(const FieldLink& link) {
+    return (link.target.type & kFieldMemoBit) == 0 && (link.target.type & kFieldNumeric) != 0;
+}
+
+// True when the field takes the value cut to its length: a field of a table or a fixed-length text
+// file that is neither a date, a number nor a memo.
+bool cutsToLength(const FieldLink& link, bool cutsValues) {
+    return cutsValues && !targetIsDate(link) && !targetIsNumeric(link) && (link.target.type & kFieldMemoBit) == 0;
+}
+
+bool isOverflowMark(std::string_view text) {
+    return !text.empty() && text.find_first_not_of(kOverflowMark) == std::string_view::npos;
+}
+
+void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
+    switch (link.kind) {
+    case LinkKind::SystemDate:
+        value = systemDateText();
+        break;
+    case LinkKind::SystemTime:
+        value = systemTimeText();
+        break;
+    case LinkKind::StaticText:
+        value = link.sourceText;
+        if (cutsToLength(link, cutsValues) && value.size() > link.target.length)
+            value.resize(link.target.length);
+        break;
+    case LinkKind::InputField:
+        value.clear();
+        break;
+    }
+}
+
+void convertValue(const FieldLink& link, std::string_view value, bool cutsValues, std::string& out) {
+    if (targetIsDate(link)) {
+        if (link.kind == LinkKind::SystemDate) {
+            // Already in the stored form.
+            out.assign(value);
+            return;
+        }
+        // convertDate rewrites in place and needs room for the eight digits and the terminator.
+        out.assign(value);
+        out.resize(std::max(out.size(), std::size_t{kConvertedDateSize}), '\0');
+        convertDate(out.data());
+        out.resize(std::char_traits<char>::length(out.c_str()));
+        return;
+    }
+    if (cutsValues && targetIsNumeric(link)) {
+        std::string_view number = withoutBlanks(value);
+        if (number.size() > link.target.length)
+            out.assign(link.target.length, kOverflowMark);
+        else
+            out.assign(number);
+        return;
+    }
+    out.assign(cutsToLength(link, cutsValues) ? value.substr(0, link.target.length) : value);
+}

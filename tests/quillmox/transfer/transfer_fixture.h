@@ -1,0 +1,207 @@
+// Shared set-up of the transfer tests: a fresh folder, Quillmox's resources, the control and meter
+// libraries and the xBase driver found through FERNWICK_LIBPATH, dialogs and messages answered by a
+// script, and readers for what a transfer wrote (bytes, records through the driver and through
+// Debian's dbfread).
+#pragma once
+
+#include "common/messages.h"
+#include "platform/library/library.h"
+#include "platform/ui/script_session.h"
+#include "platform/ui/window_core.h"
+#include "quillmox/table/data_table.h"
+#include "quillmox/transfer/date_conversion.h"
+#include "quillmox/transfer/transfer_job.h"
+#include "resources/quillmox/quillmox_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+constexpr const char* kDriver = "VMQ.DLL";
+constexpr std::uint32_t kCharacter = kFieldCharacter;
+constexpr std::uint32_t kLogical = 0x5;  // how the xBase driver reports a logical field
+constexpr std::uint32_t numericType(std::uint8_t decimals) { return kFieldNumeric | (decimals << 8); }
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct FieldShape {
+    const char* name;
+    std::uint32_t type;
+    std::uint16_t length;
+    std::uint8_t decimals = 0;
+};
+
+class TransferTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("FERNWICK_LIBPATH", FERNWICK_TEST_LIBDIR, 1);
+        settings_ = std::filesystem::temp_directory_path() / ("transfer_settings_" + std::to_string(getpid()));
+        std::filesystem::create_directories(settings_);
+        setenv("FERNWICK_WINDIR", settings_.c_str(), 1);
+        registerResources(quillmoxResources());
+        programInstance = 1;
+        controls_ = LoadLibrary("Bwcc.DLL");
+    }
+    static void TearDownTestSuite() {
+        FreeLibrary(controls_);
+        std::filesystem::remove_all(settings_);
+    }
+    void SetUp() override {
+        char pattern[] = "/tmp/transfer_test_XXXXXX";
+        folder_ = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        endScriptSession();
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    static std::string readFile(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // Sets the date order and century through the Date Format dialog (button 302, 303 or 304).
+    static void chooseDateFormat(int button, int century) {
+        startScriptSession("click " + std::to_string(button) + "\ntype 309 " + std::to_string(century) + "\nclick 1\n");
+        DialogBox(programInstance, kDateFormatTemplate, 0, DateFormatDialog);
+        endScriptSession();
+    }
+
+    // A new xBase table with these fields and records (one text per field, in field order).
+    void makeTable(const std::string& name, const std::vector<FieldShape>& fields, const Rows& rows) {
+        {
+            DataTable structure(kDriver, path(name).c_str(), false);
+            for (const FieldShape& shape : fields) {
+                FieldDescriptor descriptor{};
+                descriptor.name = const_cast<char*>(shape.name);
+                descriptor.picture = const_cast<char*>("");
+                descriptor.type = shape.type;
+                descriptor.length = shape.length;
+                descriptor.decimals = shape.decimals;
+                ASSERT_TRUE(structure.addField(descriptor));
+            }
+            ASSERT_TRUE(structure.writeHeader());
+        }
+        // Opened again on the new header, as the job does, so that memo fields have their file.
+        DataTable table(kDriver, path(name).c_str(), false);
+        for (const auto& row : rows) {
+            table.blankRecord();
+            for (std::size_t i = 0; i < row.size(); ++i)
+                ASSERT_TRUE(table.selectField(fields[i].name) && table.putFieldText(row[i].c_str()));
+            ASSERT_TRUE(table.appendRecord());
+        }
+    }
+
+    // Every record of a table as its fields' texts, through the driver.
+    Rows tableRows(const std::string& name) {
+        DataTable table(kDriver, path(name).c_str(), false);
+        Rows rows;
+        for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
+            std::vector<std::string> row;
+            for (bool field = table.firstField(); field; field = table.nextField()) {
+                std::string text(table.fieldTextSize(), '\0');
+                table.getFieldText(text.data());
+                row.emplace_back(text.c_str());
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // The field names of a table, in order.
+    std::vector<std::string> tableFieldNames(const std::string& name) {
+        DataTable table(kDriver, path(name).c_str(), false);
+        std::vector<std::string> names;
+        std::vector<char> buffer(std::size_t{table.maxFieldNameLength()} + 1);
+        for (bool more = table.firstField(); more; more = table.nextField()) {
+            table.fieldName(buffer.data());
+            names.emplace_back(buffer.data());
+        }
+        return names;
+    }
+
+    static bool haveDbfread() {
+        return std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
+    }
+
+    // Every record as dbfread reads it: each value as Python's str, None as the empty text.
+    Rows dbfreadRows(const std::string& name) {
+        std::string command =
+            "/usr/bin/python3 -c \"import dbfread,sys\n"
+            "for r in dbfread.DBF(sys.argv[1], char_decode_errors='replace'):\n"
+            "    print('|'.join('' if v is None else str(v) for v in r.values()))\" '" +
+            path(name) + "' 2>&1";
+        Rows rows;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return rows;
+        std::array<char, 4096> line{};
+        while (std::fgets(line.data(), line.size(), pipe)) {
+            std::string text(line.data());
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            std::vector<std::string> row;
+            std::size_t start = 0;
+            for (std::size_t bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
+                row.push_back(text.substr(start, bar - start));
+            row.push_back(text.substr(start));
+            rows.push_back(row);
+        }
+        pclose(pipe);
+        return rows;
+    }
+
+    // Runs the transfer with the user's answers as script lines; the transcript in transcript_.
+    bool run(TransferJob& job, const std::string& answers) {
+        startScriptSession(answers);
+        bool done = runTransfer(job, 0);
+        transcript_ = takeTranscript();
+        endScriptSession();
+        return done;
+    }
+
+    static AsciiOptions delimited(char separator, char delimiter, bool characterFieldsOnly = false) {
+        AsciiOptions options;
+        options.layout = kLayoutDelimited;
+        options.separator = separator;
+        options.delimiter = delimiter;
+        options.characterFieldsOnly = characterFieldsOnly ? 1 : 0;
+        return options;
+    }
+    static AsciiOptions fixedLength() {
+        AsciiOptions options;
+        options.layout = kLayoutFixedLength;
+        return options;
+    }
+
+    // Links every output field to the input field of the same name, as the Match Fields dialog does.
+    static void linkSameNames(TransferJob& job) {
+        std::vector<std::string> names;
+        for (bool more = job.firstOutputField(); more; more = job.nextOutputField())
+            names.push_back(job.outputFieldName());
+        for (const std::string& name : names)
+            job.addLink(name.c_str(), name.c_str(), LinkKind::InputField);
+    }
+
+    static inline std::filesystem::path settings_;
+    static inline HINSTANCE controls_ = 0;
+    std::string folder_;
+    std::string transcript_;
+};
+
+constexpr const char* kSuccessLine = "message 0x1040 \"Quillmox\" \"Reconfigure Successful\" -> OK\n";
+constexpr const char* kEraseQuestion = "\"Fernwick For Windows!\" \"Delete Existing Records in Output File ?\"";

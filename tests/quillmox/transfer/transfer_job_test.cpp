@@ -1,0 +1,150 @@
+// The job: opening the sides, the structure an empty output receives, and the links.
+#include "tests/quillmox/transfer/transfer_fixture.h"
+
+namespace {
+
+const std::vector<FieldShape> kCustomerFields = {
+    {"NAME", kCharacter, 12}, {"AMOUNT", numericType(2), 9, 2}, {"BORN", kFieldDate, 8},
+    {"ACTIVE", kLogical, 1},   {"NOTE", kFieldMemo, 10},
+};
+
+std::vector<std::string> outputNames(TransferJob& job) {
+    std::vector<std::string> names;
+    for (bool more = job.firstOutputField(); more; more = job.nextOutputField())
+        names.push_back(job.outputFieldName());
+    return names;
+}
+
+using JobTest = TransferTest;
+
+TEST_F(JobTest, NewTableReceivesTheInputStructure) {
+    makeTable("in.dbf", kCustomerFields, {});
+    startScriptSession("");
+    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{},
+                    false);
+    EXPECT_EQ(outputNames(job), (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "ACTIVE", "NOTE"}));
+    // Each field keeps its kind, length and decimals.
+    for (const FieldShape& shape : kCustomerFields) {
+        ASSERT_TRUE(job.selectOutputField(shape.name));
+        FieldAttributes out, in;
+        ASSERT_TRUE(job.outputFieldAttributes(out));
+        ASSERT_TRUE(job.selectInputField(shape.name));
+        ASSERT_TRUE(job.inputFieldAttributes(in));
+        EXPECT_EQ(out.type, in.type) << shape.name;
+        EXPECT_EQ(out.length, in.length) << shape.name;
+        EXPECT_EQ(out.decimals, in.decimals) << shape.name;
+    }
+    EXPECT_EQ(takeTranscript(), "");
+}
+
+TEST_F(JobTest, NewDelimitedTextReceivesTheInputStructure) {
+    makeTable("in.dbf", kCustomerFields, {});
+    startScriptSession("");
+    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
+                    delimited(',', '"'), false);
+    EXPECT_EQ(outputNames(job), (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "ACTIVE", "NOTE"}));
+    ASSERT_TRUE(job.selectOutputField("NAME"));
+    FieldAttributes name;
+    ASSERT_TRUE(job.outputFieldAttributes(name));
+    EXPECT_EQ(name.type, kCharacter);
+    EXPECT_EQ(name.length, 12);
+    EXPECT_EQ(readFile(path("out.txt")), "");  // nothing is written before the run
+}
+
+TEST_F(JobTest, FixedLengthTextKeepsItsOwnLayout) {
+    makeTable("in.dbf", kCustomerFields, {});
+    writeFile(path("out.asf"), "CODE 4 CHAR\r\nQTY 3 NUM\r\n");
+    startScriptSession("");
+    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", fixedLength(), false);
+    EXPECT_EQ(outputNames(job), (std::vector<std::string>{"CODE", "QTY"}));
+}
+
+TEST_F(JobTest, OutputWithContentsKeepsItsStructure) {
+    makeTable("in.dbf", kCustomerFields, {});
+    makeTable("out.dbf", {{"OTHER", kCharacter, 5}}, {});
+    const std::string before = readFile(path("out.dbf"));
+    startScriptSession("");
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        EXPECT_EQ(outputNames(job), (std::vector<std::string>{"OTHER"}));
+    }
+    EXPECT_EQ(readFile(path("out.dbf")), before);
+}
+
+TEST_F(JobTest, LinksTakeTheirAttributesAndGoToTheFront) {
+    makeTable("in.dbf", kCustomerFields, {});
+    startScriptSession("");
+    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{},
+                    false);
+    EXPECT_FALSE(job.hasLinks());
+    job.addLink("name", "NAME", LinkKind::InputField);  // table names match ignoring case
+    job.addLink("System Date();", "BORN", LinkKind::SystemDate);
+    job.addLink("System Time();", "AMOUNT", LinkKind::SystemTime);
+    job.addLink("", "NOTE", LinkKind::StaticText);
+    job.addLink("long constant", "ACTIVE", LinkKind::StaticText);
+    ASSERT_TRUE(job.hasLinks());
+
+    std::vector<std::string> order;
+    for (const FieldLink& link : job.links())
+        order.push_back(link.targetName);
+    EXPECT_EQ(order, (std::vector<std::string>{"ACTIVE", "NOTE", "AMOUNT", "BORN", "NAME"}));
+
+    auto find = [&](const char* target) {
+        for (const FieldLink& link : job.links())
+            if (link.targetName == target)
+                return link;
+        return FieldLink{};
+    };
+    FieldLink name = find("NAME");
+    EXPECT_EQ(name.source.length, 12);
+    EXPECT_EQ(name.source.type, kCharacter);
+    EXPECT_EQ(name.target.length, 12);
+    FieldLink date = find("BORN");
+    EXPECT_EQ(date.source.length, 10);
+    EXPECT_EQ(date.source.type, kFieldNumeric);
+    EXPECT_EQ(date.target.type, kFieldDate);
+    EXPECT_EQ(find("AMOUNT").source.length, 6);
+    EXPECT_EQ(find("AMOUNT").target.decimals, 2);
+    EXPECT_EQ(find("NOTE").source.length, 0);
+    EXPECT_EQ(find("NOTE").source.type, 0u);
+    EXPECT_EQ(find("ACTIVE").source.length, 13);
+}
+
+TEST_F(JobTest, RemovingLinks) {
+    makeTable("in.dbf", kCustomerFields, {});
+    startScriptSession("");
+    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{},
+                    false);
+    job.addLink("NAME", "NAME", LinkKind::InputField);
+    job.addLink("abc", "NOTE", LinkKind::StaticText);
+    job.addLink("AMOUNT", "AMOUNT", LinkKind::InputField);
+
+    EXPECT_TRUE(job.isStaticTextLink("ABC", "note"));
+    EXPECT_FALSE(job.isStaticTextLink("NAME", "NAME"));
+    EXPECT_FALSE(job.isStaticTextLink("abc", "NAME"));
+
+    job.removeLink("NAME", "NOTE");  // no such pair
+    EXPECT_EQ(job.links().size(), 3u);
+    job.removeLink("amount", "AMOUNT");  // the head
+    ASSERT_EQ(job.links().size(), 2u);
+    EXPECT_EQ(job.links().front().targetName, "NOTE");
+    job.removeLink("abc", "NOTE");
+    job.removeLink("NAME", "NAME");
+    EXPECT_FALSE(job.hasLinks());
+}
+
+TEST_F(JobTest, SidesThatDidNotOpenOfferNothing) {
+    // No driver library of that name: the table says so once and has no fields; the run finds no
+    // records.
+    startScriptSession("answer OK\n");
+    TransferJob job(path("in.dbf").c_str(), "NOSUCH.DLL", AsciiOptions{}, path("out.txt").c_str(), "",
+                    delimited(',', '"'), false);
+    EXPECT_NE(takeTranscript().find("message"), std::string::npos);
+    EXPECT_FALSE(job.firstInputField());
+    EXPECT_EQ(job.inputFieldName(), "");
+    EXPECT_EQ(job.inputRecordCount(), 0u);
+    EXPECT_FALSE(job.firstOutputField());
+}
+
+}  // namespace

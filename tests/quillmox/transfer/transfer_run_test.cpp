@@ -1,0 +1,350 @@
+// Whole transfers through the job and the run, the user's answers given by a script.
+#include "tests/quillmox/transfer/transfer_fixture.h"
+
+#include <ctime>
+
+namespace {
+
+const std::string kMeterDialog = "dialog METER_DIALOG\n";
+const std::string kMeterTwo = kMeterDialog + "meter \"Reconfiguring File\" 2\n";
+const std::string kDateDialog = "dialog DATEDLG\nend DATEDLG 1\n";
+const std::string kMonthDayYear19 = "click 302\ntype 309 19\nclick 1\n";
+
+const std::vector<FieldShape> kPeople = {
+    {"NAME", kCharacter, 8}, {"AMOUNT", numericType(2), 6, 2}, {"BORN", kFieldDate, 8}, {"ACTIVE", kLogical, 1}};
+const Rows kPeopleRows = {{"ABC", "12", "19931231", "T"}, {"Smith, J", "-3.5", "", "F"}};
+
+std::string trimmed(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+Rows trimmedRows(Rows rows) {
+    for (auto& row : rows)
+        for (auto& value : row)
+            value = trimmed(value);
+    return rows;
+}
+
+using RunTest = TransferTest;
+
+TEST_F(RunTest, TableToNewDelimitedText) {
+    struct Case {
+        bool characterFieldsOnly;
+        const char* bytes;
+    } cases[] = {
+        {false, "\"ABC\",\"12.00\",\"12/31/1993\",\"T\"\r\n\"Smith, J\",\"-3.50\",\"\",\"F\"\r\n"},
+        {true, "\"ABC\",12.00,12/31/1993,T\r\n\"Smith, J\",-3.50,,F\r\n"},
+    };
+    makeTable("in.dbf", kPeople, kPeopleRows);
+    for (const Case& c : cases) {
+        std::filesystem::remove(path("out.txt"));
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
+                            delimited(',', '"', c.characterFieldsOnly), false);
+            linkSameNames(job);
+            EXPECT_TRUE(run(job, "answer OK\n"));
+        }
+        EXPECT_EQ(transcript_, kMeterTwo + kSuccessLine + "meter-close 2\n");
+        EXPECT_EQ(readFile(path("out.txt")), c.bytes);
+    }
+}
+
+TEST_F(RunTest, DelimitedTextToNewTable) {
+    writeFile(path("in.txt"), "a,bb,\"c,c\"\r\nlonger value,,x\r\n");
+    std::vector<std::string> names;
+    {
+        TransferJob job(path("in.txt").c_str(), "", delimited(',', '"'), path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        for (bool more = job.firstOutputField(); more; more = job.nextOutputField()) {
+            names.push_back(job.outputFieldName());
+            FieldAttributes field;
+            job.outputFieldAttributes(field);
+            EXPECT_EQ(field.type, kCharacter);
+        }
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    ASSERT_EQ(names.size(), 3u);
+    for (const std::string& name : names)
+        EXPECT_EQ(name.rfind("FIELD_", 0), 0u) << name;
+    // Each field is as long as its longest value, and every value arrives.
+    const Rows stored = {{"a           ", "bb", "c,c"}, {"longer value", "  ", "x  "}};
+    EXPECT_EQ(tableRows("out.dbf"), stored);
+    if (haveDbfread()) {
+        EXPECT_EQ(dbfreadRows("out.dbf"), (Rows{{"a", "bb", "c,c"}, {"longer value", "", "x"}}));
+    }
+}
+
+TEST_F(RunTest, FixedLengthTextIntoAnExistingTableWithADate) {
+    writeFile(path("in.asf"), "CODE 4 CHAR\r\nWHEN 8 CHAR\r\n");
+    writeFile(path("in.txt"), "A00112/31/93\r\nA002garbage!\r\n");
+    makeTable("out.dbf", {{"CODE", kCharacter, 4}, {"WHEN", kFieldDate, 8}}, {});
+    {
+        TransferJob job(path("in.txt").c_str(), "", fixedLength(), path("out.dbf").c_str(), kDriver, AsciiOptions{},
+                        false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, kMonthDayYear19 + "answer OK\n"));
+    }
+    EXPECT_EQ(transcript_, kDateDialog + kMeterTwo + kSuccessLine + "meter-close 2\n");
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"A001", "12/31/1993"}, {"A002", ""}}));
+    if (haveDbfread()) {
+        EXPECT_EQ(dbfreadRows("out.dbf"), (Rows{{"A001", "1993-12-31"}, {"A002", ""}}));
+    }
+}
+
+TEST_F(RunTest, TheEraseQuestion) {
+    struct Case {
+        const char* answer;
+        bool done;
+        Rows rows;
+    } cases[] = {
+        {"NO", true, {{"OLD1"}, {"OLD2"}, {"NEW1"}}},
+        {"YES", true, {{"NEW1"}}},
+        {"CANCEL", false, {{"OLD1"}, {"OLD2"}}},
+    };
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}});
+    for (const Case& c : cases) {
+        std::filesystem::remove(path("out.dbf"));
+        makeTable("out.dbf", {{"CODE", kCharacter, 4}}, {{"OLD1"}, {"OLD2"}});
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                            AsciiOptions{}, false);
+            linkSameNames(job);
+            EXPECT_EQ(run(job, std::string("answer ") + c.answer + "\nanswer OK\n"), c.done) << c.answer;
+        }
+        EXPECT_EQ(transcript_.rfind(std::string("message 0x2033 ") + kEraseQuestion + " -> " + c.answer, 0), 0u)
+            << transcript_;
+        EXPECT_EQ(transcript_.find("meter") != std::string::npos, c.done) << c.answer;
+        EXPECT_EQ(tableRows("out.dbf"), c.rows) << c.answer;
+    }
+}
+
+TEST_F(RunTest, TheEraseQuestionOnAText) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}});
+    writeFile(path("out.txt"), "OLD1\r\nOLD2\r\n");
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
+                        delimited(',', 0), false);
+        job.firstOutputField();
+        job.addLink("CODE", job.outputFieldName().c_str(), LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer YES\nanswer OK\n"));
+    }
+    EXPECT_EQ(readFile(path("out.txt")), "NEW1\r\n");
+}
+
+TEST_F(RunTest, ConstantsAndTheClock) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"X"}});
+    makeTable("out.dbf",
+              {{"SHORT", kCharacter, 3}, {"LONG", kCharacter, 10}, {"TODAY", kFieldDate, 8}, {"STAMP", kCharacter, 8},
+               {"TIME", kCharacter, 4}},
+              {});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        job.addLink("ABCDEF", "SHORT", LinkKind::StaticText);
+        job.addLink("ABCDEF", "LONG", LinkKind::StaticText);
+        job.addLink("System Date();", "TODAY", LinkKind::SystemDate);
+        job.addLink("System Date();", "STAMP", LinkKind::SystemDate);
+        job.addLink("System Time();", "TIME", LinkKind::SystemTime);
+        // Day-month-year is chosen, yet today's date arrives as today's.
+        EXPECT_TRUE(run(job, "click 303\ntype 309 19\nclick 1\nanswer OK\n"));
+    }
+    std::time_t now = std::time(nullptr);
+    char digits[16], iso[16];
+    std::strftime(digits, sizeof digits, "%Y%m%d", std::localtime(&now));
+    std::strftime(iso, sizeof iso, "%Y-%m-%d", std::localtime(&now));
+    Rows rows = tableRows("out.dbf");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "ABC");
+    EXPECT_EQ(rows[0][1], "ABCDEF    ");
+    EXPECT_EQ(rows[0][3], digits);
+    EXPECT_EQ(rows[0][4].size(), 4u);
+    if (haveDbfread()) {
+        Rows read = dbfreadRows("out.dbf");
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0][2], iso);
+    }
+    chooseDateFormat(kMonthDayYearButton, 19);
+}
+
+TEST_F(RunTest, CancelOnTheMeter) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"R1"}, {"R2"}, {"R3"}, {"R4"}, {"R5"}});
+    for (std::uint32_t step : {2u, 5u}) {
+        std::filesystem::remove(path("out.dbf"));
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                            AsciiOptions{}, false);
+            linkSameNames(job);
+            EXPECT_FALSE(run(job, "meter-cancel " + std::to_string(step) + "\n"));
+        }
+        EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 5\nmeter-close " + std::to_string(step) + "\n");
+        EXPECT_EQ(tableRows("out.dbf").size(), step);
+    }
+}
+
+TEST_F(RunTest, AnInputWithoutRecords) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {});
+    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{},
+                    false);
+    linkSameNames(job);
+    EXPECT_FALSE(run(job, ""));
+    EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 0\nmeter-close 0\n");
+}
+
+TEST_F(RunTest, NumbersLoseNoDigit) {
+    makeTable("in.dbf", {{"WIDE", numericType(0), 10}}, {{"1234"}, {"123456"}, {"7"}});
+    makeTable("out.dbf", {{"NARROW", numericType(0), 5}, {"CENTS", numericType(2), 5, 2}}, {});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        job.addLink("WIDE", "NARROW", LinkKind::InputField);
+        job.addLink("WIDE", "CENTS", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    // 1234.00 does not fit five places, 123456 fits neither field.
+    EXPECT_EQ(transcript_, kMeterDialog +
+                               "meter \"Reconfiguring File\" 3\n"
+                               "message 0x1030 \"Quillmox\" \"Values that did not fit their numeric fields: 3, stored "
+                           "as the overflow mark (*), in records 1, 2.\" -> OK\n" +
+                               std::string(kSuccessLine) + "meter-close 3\n");
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{" 1234", "*****"}, {"*****", "*****"}, {"    7", " 7.00"}}));
+    if (haveDbfread()) {
+        EXPECT_EQ(dbfreadRows("out.dbf"), (Rows{{"1234", ""}, {"", ""}, {"7", "7.0"}}));
+    }
+}
+
+TEST_F(RunTest, NumbersIntoAFixedLengthText) {
+    writeFile(path("out.asf"), "N 3 NUM\r\nC 2 CHAR\r\n");
+    makeTable("in.dbf", {{"WIDE", numericType(0), 10}}, {{"12"}, {"1234"}});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", fixedLength(),
+                        false);
+        job.addLink("WIDE", "N", LinkKind::InputField);
+        job.addLink("WIDE", "C", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    // A character field cuts as it always did; the numeric one keeps its digits or shows the mark.
+    EXPECT_EQ(readFile(path("out.txt")), " 12  \r\n***  \r\n");
+    EXPECT_NE(transcript_.find("fields: 1, stored as the overflow mark (*), in records 2."), std::string::npos);
+}
+
+TEST_F(RunTest, ValuesATextCannotCarryStopTheRunBeforeAnything) {
+    struct Case {
+        AsciiOptions options;
+        const char* value;
+    } cases[] = {
+        {delimited(',', 0), "Smith, J"},  // a separator in a value that is not enclosed
+        {delimited(',', '"'), "two\r\nlines"},
+        {fixedLength(), "a\x1a"},
+    };
+    writeFile(path("out.asf"), "FIELD 12 CHAR\r\n");
+    for (const Case& c : cases) {
+        std::filesystem::remove(path("in.dbf"));
+        makeTable("in.dbf", {{"NAME", kCharacter, 12}}, {{"fine"}, {c.value}});
+        writeFile(path("out.txt"), "old\r\n");
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", c.options,
+                            false);
+            job.firstOutputField();
+            const std::string target = job.outputFieldName();
+            job.addLink("NAME", target.c_str(), LinkKind::InputField);
+            EXPECT_FALSE(run(job, "answer OK\n"));
+            EXPECT_EQ(transcript_, "message 0x1030 \"Quillmox\" \"Record 2: the value for field " + target +
+                                       " cannot be written to the text file so that it reads back the same. "
+                                       "Nothing has been written.\" -> OK\n")
+                << c.value;
+        }
+        EXPECT_EQ(readFile(path("out.txt")), "old\r\n");
+    }
+}
+
+TEST_F(RunTest, ADelimitedTextKeepsLongValuesWhole) {
+    makeTable("in.dbf", {{"NAME", kCharacter, 20}}, {{"a much longer value"}});
+    writeFile(path("out.txt"), "ab,c\r\n");
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
+                        delimited(',', 0), false);
+        job.firstOutputField();
+        job.addLink("NAME", job.outputFieldName().c_str(), LinkKind::InputField);
+        job.addLink("a constant longer than the field", job.outputFieldName().c_str(), LinkKind::StaticText);
+        job.removeLink("NAME", job.outputFieldName().c_str());
+        EXPECT_TRUE(run(job, "answer NO\nanswer OK\n"));
+    }
+    // The field never given a value is written empty.
+    EXPECT_EQ(readFile(path("out.txt")), "ab,c\r\na constant longer than the field,\r\n");
+}
+
+TEST_F(RunTest, FieldsWithoutALinkAreWrittenEmpty) {
+    makeTable("in.dbf", {{"A", kCharacter, 3}}, {{"xyz"}, {"uvw"}});
+    makeTable("out.dbf", {{"A", kCharacter, 3}, {"B", numericType(0), 4}, {"C", kFieldDate, 8}, {"D", kLogical, 1},
+                          {"E", kCharacter, 2}},
+              {});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        job.addLink("A", "A", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"xyz", "    ", "", " ", "  "}, {"uvw", "    ", "", " ", "  "}}));
+    const std::string bytes = readFile(path("out.dbf"));
+    const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+        EXPECT_EQ(bytes.substr(header, 2 * 19), " xyz" + std::string(15, ' ') + " uvw" + std::string(15, ' '));
+}
+
+TEST_F(RunTest, RoundTripThroughDelimitedText) {
+    const std::vector<FieldShape> fields = {{"NAME", kCharacter, 10},  {"COUNT", numericType(0), 5},
+                                           {"PRICE", numericType(2), 8, 2}, {"BORN", kFieldDate, 8},
+                                           {"ACTIVE", kLogical, 1},        {"NOTE", kFieldMemo, 10}};
+    const Rows rows = {{"Anna", "42", "-3.25", "19931231", "T", "a memo, with \"quotes\""},
+                       {"", "", "", "", "", ""},
+                       {"O'Neil, B", "-7", "1234.5", "20000229", "F", std::string(200, 'm')}};
+    makeTable("original.dbf", fields, rows);
+    {
+        TransferJob job(path("original.dbf").c_str(), kDriver, AsciiOptions{}, path("middle.txt").c_str(), "",
+                        delimited(',', '"'), false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    {
+        TransferJob job(path("middle.txt").c_str(), "", delimited(',', '"'), path("copy.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    const Rows original = trimmedRows(tableRows("original.dbf"));
+    ASSERT_EQ(original.size(), 3u);
+    EXPECT_EQ(original[2][5], std::string(200, 'm'));
+    EXPECT_EQ(trimmedRows(tableRows("copy.dbf")), original);
+    if (haveDbfread()) {
+        Rows copied = dbfreadRows("copy.dbf");
+        ASSERT_EQ(copied.size(), 3u);
+        EXPECT_EQ(copied[0], (std::vector<std::string>{"Anna", "42", "-3.25", "12/31/1993", "T",
+                                                       "a memo, with \"quotes\""}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunTest, AFieldThatCannotBeFoundGivesNoOtherFieldsValue) {
+    // A text side that does not find a name moves its cursor to its first field; the run must not
+    // read or fill that one instead.
+    writeFile(path("in.txt"), "first,second\r\n");
+    writeFile(path("out.txt"), "");
+    std::vector<std::string> names;
+    {
+        TransferJob job(path("in.txt").c_str(), "", delimited(',', 0), path("out.txt").c_str(), "",
+                        delimited(',', 0), false);
+        for (bool more = job.firstOutputField(); more; more = job.nextOutputField())
+            names.push_back(job.outputFieldName());
+        ASSERT_EQ(names.size(), 2u);
+        job.addLink("NO SUCH FIELD", names[1].c_str(), LinkKind::InputField);
+        job.addLink(names[1].c_str(), "NO SUCH FIELD", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(readFile(path("out.txt")), ",\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Fitting one value to its output field, and the clock and constant values.
+#include "quillmox/transfer/value_fitting.h"
+
+#include "tests/quillmox/transfer/transfer_fixture.h"
+
+#include <ctime>
+
+namespace {
+
+FieldLink linkInto(std::uint32_t type, std::uint16_t length, LinkKind kind = LinkKind::InputField,
+                   std::uint16_t sourceLength = 10) {
+    FieldLink link;
+    link.kind = kind;
+    link.target.type = type;
+    link.target.length = length;
+    link.source.length = sourceLength;
+    return link;
+}
+
+std::string fitted(const FieldLink& link, const std::string& value, bool cuts = true) {
+    std::string out = "left over";
+    convertValue(link, value, cuts, out);
+    return out;
+}
+
+using FittingTest = TransferTest;
+
+TEST_F(FittingTest, ValuesByTheKindOfTheirField) {
+    chooseDateFormat(kMonthDayYearButton, 19);
+    const std::string memo(300, 'm');
+    struct Case {
+        std::uint32_t type;
+        std::uint16_t length;
+        const char* value;
+        bool cuts;
+        const char* out;
+    } cases[] = {
+        {kCharacter, 3, "ABCDE", true, "ABC"},
+        {kCharacter, 8, "AB", true, "AB"},
+        {kCharacter, 3, "ABCDE", false, "ABCDE"},  // a delimited text output cuts nothing
+        {kLogical, 1, "TRUE", true, "T"},
+        // A right-aligned number from a wider field keeps its digits.
+        {numericType(0), 5, "      1234", true, "1234"},
+        {numericType(2), 6, " -12.50 ", true, "-12.50"},
+        // Still too long: the overflow mark, never fewer digits.
+        {numericType(0), 3, "12345", true, "***"},
+        {numericType(0), 3, "12345", false, "12345"},
+        {kFieldMemo, 10, memo.c_str(), true, nullptr},
+        {kFieldDate, 10, "12/31/93", true, "19931231"},
+        {kFieldDate, 8, "not a date", true, ""},
+        {kFieldDate, 4, "1/5/93", true, "19930105"},  // a short field still gets all eight digits
+    };
+    for (const Case& c : cases) {
+        const std::string expected = c.out ? c.out : c.value;
+        EXPECT_EQ(fitted(linkInto(c.type, c.length), c.value, c.cuts), expected) << c.value;
+    }
+}
+
+TEST_F(FittingTest, DatesAreReadWhole) {
+    // Day-month-year with a four-digit year is ten characters; cut to the field first it would
+    // read 31.12.19.
+    chooseDateFormat(kDayMonthYearButton, 19);
+    EXPECT_EQ(fitted(linkInto(kFieldDate, 8), "31.12.1993"), "19931231");
+    // A long value is read safely, as far as the three numbers go.
+    EXPECT_EQ(fitted(linkInto(kFieldDate, 8), std::string(5000, '7')), "77770177");
+    chooseDateFormat(kMonthDayYearButton, 19);
+}
+
+TEST_F(FittingTest, SystemDateIntoADateFieldIsToday) {
+    chooseDateFormat(kDayMonthYearButton, 19);
+    const std::string today = systemDateText();
+    ASSERT_EQ(today.size(), 8u);
+    std::time_t now = std::time(nullptr);
+    char expected[16];
+    std::strftime(expected, sizeof expected, "%Y%m%d", std::localtime(&now));
+    EXPECT_EQ(today, expected);
+    EXPECT_EQ(fitted(linkInto(kFieldDate, 10, LinkKind::SystemDate), today), today);
+    // Into a character field the digits are cut as any value.
+    EXPECT_EQ(fitted(linkInto(kCharacter, 4, LinkKind::SystemDate), today), today.substr(0, 4));
+    chooseDateFormat(kMonthDayYearButton, 19);
+}
+
+TEST_F(FittingTest, ClockAndConstantValues) {
+    std::string value;
+    FieldLink constant = linkInto(kCharacter, 4, LinkKind::StaticText);
+    constant.sourceText = "CONSTANT";
+    fetchValue(constant, true, value);
+    EXPECT_EQ(value, "CONS");
+    fetchValue(constant, false, value);
+    EXPECT_EQ(value, "CONSTANT");
+    constant.sourceText = "AB";
+    fetchValue(constant, true, value);
+    EXPECT_EQ(value, "AB");
+    // A number is not cut but marked when it does not fit, and a memo takes the constant whole.
+    constant.sourceText = "123456";
+    constant.target.type = numericType(0);
+    fetchValue(constant, true, value);
+    EXPECT_EQ(fitted(constant, value), "****");
+    constant.target.type = kFieldMemo;
+    fetchValue(constant, true, value);
+    EXPECT_EQ(value, "123456");
+
+    // Two right-aligned columns each: an hour from 0 to 12, a minute from 0 to 59.
+    fetchValue(linkInto(kCharacter, 10, LinkKind::SystemTime), true, value);
+    ASSERT_EQ(value.size(), 4u);
+    EXPECT_NE(value[1], ' ');
+    EXPECT_NE(value[3], ' ');
+    EXPECT_LE(std::stoi(value.substr(0, 2)), 12);
+    EXPECT_LE(std::stoi(value.substr(2, 2)), 59);
+}
+
+TEST_F(FittingTest, OverflowMark) {
+    EXPECT_TRUE(isOverflowMark("***"));
+    EXPECT_FALSE(isOverflowMark(""));
+    EXPECT_FALSE(isOverflowMark("*1*"));
+    EXPECT_EQ(withoutBlanks(" \t 12 \r"), "12");
+    EXPECT_EQ(withoutBlanks("   "), "");
+}
+
+}  // namespace
