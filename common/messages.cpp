@@ -129,6 +129,15 @@ void addListResourceText(HWND dialog, int listId, UINT textId) {
     addListText(dialog, listId, text);
 }
 
+std::string withArgument(const char* format, const std::string& argument) {
+    const std::string text(format);
+    const std::size_t at = text.find("%s");
+    if (at == std::string::npos) {
+        return text;
+    }
+    return text.substr(0, at) + argument + text.substr(at + 2);
+}
+
 std::uint32_t fileLength(const char* fileName) {
     OFSTRUCT record;
     HFILE file = OpenFile(fileName, &record, OF_READ);

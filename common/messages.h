@@ -11,6 +11,7 @@
 #include "platform/win/win_types.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr const char* kMessageCaption = "Fernwick For Windows!";
 
@@ -53,6 +54,10 @@ bool checkLibraryLoaded(HINSTANCE library, UINT nameId);
 int resourceTextEquals(const char* text, UINT textId);
 void addListText(HWND dialog, int listId, const char* text);
 void addListResourceText(HWND dialog, int listId, UINT textId);
+
+// The format with its first "%s" replaced by the argument whole (the format unchanged when it has
+// none), for texts that are not cut to a message buffer.
+std::string withArgument(const char* format, const std::string& argument);
 
 // The file's length in bytes; 0 for an empty file, and 0 after "Cannot Open File: %s." when it
 // cannot be opened for reading.

@@ -22,7 +22,5 @@ constexpr const char* kTextRecordSkipped = "1 field record names no entry of the
 
 constexpr UINT kConverterMessageStyle = MB_ICONEXCLAMATION | MB_OK;
 
-// The format with its %s replaced by argument.
-std::string converterText(const char* format, const std::string& argument);
-// Shows converterText(format, argument).
+// Shows the format with its %s replaced by argument.
 void showConverterMessage(const char* format, const std::string& argument);

@@ -51,9 +51,7 @@ std::vector<char> shownText(HWND dialog, int textId) {
 // A name that does not fit the name buffers is refused, never cut.
 bool nameFits(HWND dialog, const char* name) {
     if (std::strlen(name) < static_cast<std::size_t>(kPathBufferSize)) return true;
-    std::string text(kNameTooLongText);
-    text.replace(text.find("%s"), 2, name);
-    messageBox(dialog, text.c_str(), kWarningStyle);
+    messageBox(dialog, withArgument(kNameTooLongText, name).c_str(), kWarningStyle);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "raskovel/frame/application.h"
 
+#include "common/messages.h"
+
 #include "platform/ui/window_core.h"
 #include "raskovel/frame/dialog.h"
 
@@ -51,12 +53,7 @@ void Application::error(const std::string& text) const {
 }
 
 void Application::error(const char* format, const std::string& argument) const {
-    std::string text(format);
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) {
-        text.replace(at, 2, argument);
-    }
-    error(text);
+    error(withArgument(format, argument));
 }
 
 }  // namespace frame
