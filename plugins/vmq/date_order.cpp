@@ -3,13 +3,17 @@
 #include "plugins/vmq/file_names.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <langinfo.h>
 #include <optional>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vmq {
 namespace {
@@ -57,11 +61,58 @@ std::optional<int> profileDateOrder(const std::string& path) {
 }
 
 struct CachedOrder {
+    std::string folder;
     std::string path;
     struct timespec modified {};
     off_t size = -1;
     DateOrder order = DateOrder::MonthDayYear;
     bool valid = false;
+};
+
+// Tells, without waiting, whether anything in the settings folder may have changed since the last
+// question: an inotify watch on the folder whose events are drained at each question. Any event, a
+// new folder, a lost watch or no watch at all counts as a change, so the caller then looks again.
+// The events are queued by the writing call itself, so a change another program has finished is
+// always seen at the next question. The watch holds nothing: the folder can still be deleted.
+class FolderWatch {
+public:
+    bool quietSince(const std::string& folder) {
+        if (events_ < 0) events_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (events_ < 0) return false;
+        if (folder != folder_ || watch_ < 0) {
+            if (watch_ >= 0) inotify_rm_watch(events_, watch_);
+            folder_ = folder;
+            watch_ = folder.empty() ? -1 : inotify_add_watch(events_, folder.c_str(), kChanges);
+            drain();
+            return false;
+        }
+        return !drain();
+    }
+
+private:
+    static constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                              IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+
+    // Reads every queued event; true when there was one (or the queue could not be read).
+    bool drain() {
+        alignas(inotify_event) char buffer[4096];
+        bool changed = false;
+        for (;;) {
+            ssize_t got = ::read(events_, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return changed || errno != EAGAIN;
+            changed = true;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & (IN_IGNORED | IN_Q_OVERFLOW)) watch_ = -1;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    int events_ = -1;
+    int watch_ = -1;
+    std::string folder_;
 };
 
 }  // namespace
@@ -84,7 +135,9 @@ DateOrder orderOfDateFormat(const char* format) {
 
 DateOrder systemDateOrder() {
     static CachedOrder cache;
+    static FolderWatch watch;
     std::string folder = settingsFolder();
+    if (watch.quietSince(folder) && cache.valid && cache.folder == folder) return cache.order;
     std::string found = folder.empty() ? "" : findIgnoringCase(folder, kProfileName);
     std::string path = found.empty() ? "" : joinPath(folder, found);
     struct stat status {};
@@ -96,6 +149,7 @@ DateOrder systemDateOrder() {
     }
     std::optional<int> value = present ? profileDateOrder(path) : std::nullopt;
     cache.order = value ? static_cast<DateOrder>(*value) : orderOfDateFormat(nl_langinfo(D_FMT));
+    cache.folder = folder;
     cache.path = path;
     cache.modified = present ? status.st_mtim : timespec{};
     cache.size = present ? status.st_size : -1;

@@ -150,6 +150,11 @@ private:
     // Records (data_table_records.cpp).
     bool readRecord(bool closeAfter);
     bool readOpenRecord();
+    // The outcome of a driver ReadRecord: a missing record is passed over, another failure shown.
+    bool tookRecord(bool read);
+    // Counts the records and reads on from the record after the current one to the next visible one,
+    // all on one open of the data file; empty tells that the table holds no records.
+    bool readForward(bool& empty);
     bool firstOpenRecord();
     bool nextOpenRecord();
     bool visible() const;

@@ -30,15 +30,8 @@ bool DataTable::readRecord(bool closeAfter) {
                                           &driverHeader_, &numberOfRecords_, &deletedFlag_);
     if (closeAfter)
         closeDataFile();
-    if (!read) {
-        if (driver_->lastError() == kDriverNoRecord) {
-            driver_->resetLastError();
-        } else {
-            takeDriverError(kNameReadRecord);
-            lastError_ = 0;
-        }
+    if (!tookRecord(read))
         return false;
-    }
     if (closeAfter) {
         std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
         if (!readMemos())
@@ -47,23 +40,52 @@ bool DataTable::readRecord(bool closeAfter) {
     return visible();
 }
 
+bool DataTable::tookRecord(bool read) {
+    if (read)
+        return true;
+    if (driver_->lastError() == kDriverNoRecord) {
+        driver_->resetLastError();
+    } else {
+        takeDriverError(kNameReadRecord);
+        lastError_ = 0;
+    }
+    return false;
+}
+
 // The read of the re-index loop: on the data file already open, leaving savedRecord alone.
 bool DataTable::readOpenRecord() {
     if (recordNumber_ == 0 || recordNumber_ > numberOfRecords_ || !recordBuffer_)
         return false;
-    if (!driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
-                             &numberOfRecords_, &deletedFlag_)) {
-        if (driver_->lastError() == kDriverNoRecord) {
-            driver_->resetLastError();
-        } else {
-            takeDriverError(kNameReadRecord);
-            lastError_ = 0;
-        }
+    if (!tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_,
+                                        &driverHeader_, &numberOfRecords_, &deletedFlag_)))
         return false;
-    }
     if (!readMemos())
         return false;
     return visible();
+}
+
+bool DataTable::readForward(bool& empty) {
+    const bool held = usable_ && openDataFile(OF_READ);
+    if (held) {
+        const bool counted = driver_->GetNumberofRecords(dataFile_, &numberOfRecords_);
+        if (!counted)
+            takeDriverError(kNameGetNumberofRecords);
+    }
+    empty = numberOfRecords_ == 0;
+    bool found = false;
+    while (!empty && !found && ++recordNumber_ <= numberOfRecords_) {
+        if (!held) {
+            found = readRecord(true);
+        } else if (recordBuffer_ && tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(),
+                                                                   &recordLength_, &driverHeader_,
+                                                                   &numberOfRecords_, &deletedFlag_))) {
+            std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
+            found = readMemos() && visible();
+        }
+    }
+    if (held)
+        closeDataFile();
+    return found;
 }
 
 bool DataTable::firstOpenRecord() {
@@ -84,23 +106,26 @@ bool DataTable::nextOpenRecord() {
 }
 
 bool DataTable::firstRecord() {
-    if (recordCount() == 0)
-        return false;
     if (viewMode_ == ViewMode::ByKey)
-        return moveCurrentKey(&DriverIndex::FirstKey) && readRecord(true);
+        return recordCount() != 0 && moveCurrentKey(&DriverIndex::FirstKey) && readRecord(true);
+    const std::uint32_t kept = recordNumber_;
     recordNumber_ = 0;
-    while (++recordNumber_ <= numberOfRecords_)
-        if (readRecord(true))
-            return true;
+    bool empty = false;
+    if (readForward(empty))
+        return true;
+    if (empty) {
+        recordNumber_ = kept;
+        return false;
+    }
     recordNumber_ = 0;
     blankRecord();
     return false;
 }
 
 bool DataTable::nextRecord() {
-    if (recordCount() == 0)
-        return false;
     if (viewMode_ == ViewMode::ByKey) {
+        if (recordCount() == 0)
+            return false;
         const std::uint32_t kept = recordNumber_;
         if (moveCurrentKey(&DriverIndex::NextKey) && readRecord(true))
             return true;
@@ -113,10 +138,11 @@ bool DataTable::nextRecord() {
         }
         return false;
     }
-    while (++recordNumber_ <= numberOfRecords_)
-        if (readRecord(true))
-            return true;
-    lastRecord();
+    bool empty = false;
+    if (readForward(empty))
+        return true;
+    if (!empty)
+        lastRecord();
     return false;
 }
 

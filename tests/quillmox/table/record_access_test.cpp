@@ -1,6 +1,7 @@
 // Records of a table over the xBase driver: appending, walking, memos, updates, erasing.
 #include "table_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -53,6 +54,33 @@ TEST_F(RecordTest, AppendedRecordsReadBackWithTheirOwnMemos) {
     EXPECT_EQ(get(table, "NAME"), "BERT      ");
     ASSERT_TRUE(table.lastRecord());
     EXPECT_EQ(table.recordNumber(), 2u);
+}
+
+// A walk holds nothing between steps: a record another writer appends, and a file put in place of
+// the table under its name, are what the next step reads.
+TEST_F(RecordTest, EachStepOfAWalkSeesTheFileAsItIsThen) {
+    startScriptSession("");
+    makeTable({"ANNA"});
+    DataTable table(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_FALSE(table.nextRecord());
+    {
+        DataTable other(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(put(other, "NAME", "BERT"));
+        ASSERT_TRUE(other.appendRecord());
+    }
+    ASSERT_TRUE(table.nextRecord());
+    EXPECT_EQ(get(table, "NAME"), "BERT      ");
+
+    std::string replacement = readFile(file());
+    replacement.replace(replacement.find("ANNA"), 4, "CARL");
+    replacement.replace(replacement.find("BERT"), 4, "DORA");
+    writeFile(path("new.dbf"), replacement);
+    ASSERT_EQ(std::rename(path("new.dbf").c_str(), file().c_str()), 0);
+    EXPECT_FALSE(table.nextRecord());
+    EXPECT_EQ(get(table, "NAME"), "DORA      ");
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_EQ(get(table, "NAME"), "CARL      ");
 }
 
 TEST_F(RecordTest, PutCutsTextsToTheField) {
