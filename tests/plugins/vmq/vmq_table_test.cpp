@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint32_t kLogical = 0x5;
 
-const std::vector<FieldSpecification> kAllTypes = {
+const std::vector<FieldShape> kAllTypes = {
     {"NAME", kFieldCharacter, 12},
     {"AMOUNT", kFieldNumeric, 9, 2},
     {"COUNT", kFieldNumeric, 5},

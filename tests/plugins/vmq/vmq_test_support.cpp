@@ -99,20 +99,20 @@ void writeFileBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-std::int16_t TestTable::create(const std::vector<FieldSpecification>& specifications) {
+std::int16_t TestTable::create(const std::vector<FieldShape>& shapes) {
     std::vector<FieldNode*> nodes;
-    for (std::size_t i = 0; i < specifications.size(); ++i) {
-        const FieldSpecification& specification = specifications[i];
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const FieldShape& shape = shapes[i];
         auto* descriptor = static_cast<FieldDescriptor*>(testAllocate(kAllocateDescriptor, 0));
         auto* node = static_cast<FieldNode*>(testAllocate(kAllocateNode, 0));
-        descriptor->name = static_cast<char*>(testAllocate(kAllocateBlock, static_cast<std::int16_t>(specification.name.size() + 1)));
-        std::memcpy(descriptor->name, specification.name.c_str(), specification.name.size() + 1);
+        descriptor->name = static_cast<char*>(testAllocate(kAllocateBlock, static_cast<std::int16_t>(shape.name.size() + 1)));
+        std::memcpy(descriptor->name, shape.name.c_str(), shape.name.size() + 1);
         descriptor->picture = static_cast<char*>(testAllocate(kAllocateBlock, 1));
         descriptor->number = static_cast<std::int32_t>(i + 1);
-        descriptor->type = specification.type;
-        descriptor->length = specification.length;
-        descriptor->decimals = specification.decimals;
-        descriptor->keyFlag = specification.keyFlag;
+        descriptor->type = shape.type;
+        descriptor->length = shape.length;
+        descriptor->decimals = shape.decimals;
+        descriptor->keyFlag = shape.keyFlag;
         node->descriptor = descriptor;
         nodes.push_back(node);
     }

@@ -54,7 +54,7 @@ private:
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 
-struct FieldSpecification {
+struct FieldShape {
     std::string name;
     std::uint32_t type;
     std::uint16_t length;
@@ -67,7 +67,7 @@ class TestTable {
 public:
     explicit TestTable(std::string path) : path_(std::move(path)) {}
     // Writes a new table with these fields into an empty file, then reads its header.
-    std::int16_t create(const std::vector<FieldSpecification>& fields);
+    std::int16_t create(const std::vector<FieldShape>& fields);
     std::int16_t open();
 
     const std::string& path() const { return path_; }
