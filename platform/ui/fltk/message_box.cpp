@@ -20,6 +20,7 @@ constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 8;
 constexpr int kMaxTextWidth = 420;
+constexpr int kLabelInsets = 8;  // what the label box keeps free inside its edges, both sides
 
 // The icon of a message box, drawn: a red stop sign, a blue question mark or "i", a yellow triangle
 // with "!".
@@ -138,7 +139,9 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     int textW = kMaxTextWidth;
     int textH = 0;
     fl_measure(label.c_str(), textW, textH, 0);
-    textW = std::max(textW, 1);
+    // The box draws its label a few pixels in from its edges; room for them keeps the measured lines
+    // from wrapping again.
+    textW = std::max(textW, 1) + kLabelInsets;
     const int iconW = icon != 0 ? kIconSize + kMargin : 0;
     const int buttonsW = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
     const int width = std::max(iconW + textW, buttonsW) + 2 * kMargin;
