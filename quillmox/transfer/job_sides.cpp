@@ -127,10 +127,8 @@ void TransferJob::clearOutputRecord() {
 }
 
 bool TransferJob::appendOutputRecord() {
-    if (outputTable_) {
-        outputTable_->appendRecord();
-        return true;
-    }
+    if (outputTable_)
+        return outputTable_->appendRecord();
     return outputText_ && outputText_->writeRecord();
 }
 

@@ -130,7 +130,13 @@ bool runTransfer(TransferJob& job, HWND owner) {
     std::uint32_t recordNumber = 1;
     for (;; ++recordNumber) {
         filler.fill(recordNumber, tally);
-        job.appendOutputRecord();
+        // The output has shown why a record could not be written; going on would show it again for
+        // every record left, and none of them would be written either.
+        if (!job.appendOutputRecord()) {
+            closeMeter(&meter, 0);
+            tally.report(owner);
+            return false;
+        }
         if (stepMeter(&meter)) {
             closeMeter(&meter, 0);
             tally.report(owner);
