@@ -100,26 +100,29 @@ std::int16_t SearchKey(std::int32_t handle, char* key, std::uint32_t* recordNumb
     return static_cast<std::int16_t>(result);
 }
 
-std::int16_t FirstKey(std::int32_t handle, char* key, std::uint32_t* recordNumber) {
+namespace {
+
+// Moves the key file's cursor with one of the tree's moves and hands back where it stands.
+std::int16_t moveTo(std::int32_t handle, bool (KeyTree::*move)(KeyEntry&), char* key, std::uint32_t* recordNumber) {
     KeyTree* tree = treeOf(handle);
     KeyEntry found;
-    return tree != nullptr ? positioned(tree, tree->first(found), found, key, recordNumber) : 0;
+    return tree != nullptr ? positioned(tree, (tree->*move)(found), found, key, recordNumber) : 0;
+}
+
+}  // namespace
+
+std::int16_t FirstKey(std::int32_t handle, char* key, std::uint32_t* recordNumber) {
+    return moveTo(handle, &KeyTree::first, key, recordNumber);
 }
 
 std::int16_t LastKey(std::int32_t handle, char* key, std::uint32_t* recordNumber) {
-    KeyTree* tree = treeOf(handle);
-    KeyEntry found;
-    return tree != nullptr ? positioned(tree, tree->last(found), found, key, recordNumber) : 0;
+    return moveTo(handle, &KeyTree::last, key, recordNumber);
 }
 
 std::int16_t NextKey(std::int32_t handle, char* key, std::uint32_t* recordNumber) {
-    KeyTree* tree = treeOf(handle);
-    KeyEntry found;
-    return tree != nullptr ? positioned(tree, tree->next(found), found, key, recordNumber) : 0;
+    return moveTo(handle, &KeyTree::next, key, recordNumber);
 }
 
 std::int16_t PreviousKey(std::int32_t handle, char* key, std::uint32_t* recordNumber) {
-    KeyTree* tree = treeOf(handle);
-    KeyEntry found;
-    return tree != nullptr ? positioned(tree, tree->previous(found), found, key, recordNumber) : 0;
+    return moveTo(handle, &KeyTree::previous, key, recordNumber);
 }
