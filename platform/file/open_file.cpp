@@ -1,10 +1,14 @@
 // OpenFile and the handle-based file calls over POSIX descriptors.
 #include "platform/file/open_file.h"
 
+#include "platform/file/change_watch.h"
+#include "platform/file/file_contents.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -79,22 +83,26 @@ int openDescriptor(const std::string& path, int flags) {
 
 // Descriptor parking. The programs open a file for every operation from its reopen record and close
 // it again at once; closing such a descriptor parks it instead, and the next OF_REOPEN of the same
-// path with the same access takes it back, provided the path still names the file the descriptor
-// is open on (same device and inode). The file then behaves as if opened afresh: its position is
-// at the start, another program's writes are seen (they reach the same file), a file replaced or
-// deleted under the name is opened anew, and a parked descriptor locks nothing. At most
-// kParkedLimit descriptors are parked; the oldest is closed for a new one.
+// path with the same access takes it back, provided the file has not changed under its name: its
+// change watch shows nothing, or else the path still names the file the descriptor is open on (same
+// device and inode). The file then behaves as if opened afresh: its position is at the start,
+// another program's writes are seen (they reach the same file, and what was read ahead of them is
+// dropped), a file replaced or deleted under the name is opened anew, and a parked descriptor locks
+// nothing. At most kParkedLimit descriptors are parked; the oldest is closed for a new one.
+//
+// Every descriptor OpenFile hands out keeps its position here and reads and writes through the
+// contents of its file (file_contents.h); other descriptors are read and written directly.
 constexpr std::size_t kParkedLimit = 8;
 
 struct OpenedFile {
     std::string path;
     int access = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
+    bool parkable = false;
+    std::uint64_t position = 0;
+    std::shared_ptr<FileContents> contents;
 };
 
 struct Parking {
-    std::mutex lock;
     std::unordered_map<int, OpenedFile> opened;  // descriptors OpenFile handed out, by descriptor
     std::vector<std::pair<int, OpenedFile>> parked;  // oldest first
 };
@@ -104,42 +112,58 @@ Parking& parking() {
     return *instance;
 }
 
-// Notes a descriptor just opened: one from a reopen may be parked when it is closed.
-void remember(int fd, const std::string& path, int access, bool parkable) {
-    OpenedFile file{path, access, 0, 0};
-    struct stat info {};
-    if (parkable && fstat(fd, &info) == 0) {
-        file.device = info.st_dev;
-        file.inode = info.st_ino;
-    } else {
-        parkable = false;
-    }
-    Parking& p = parking();
-    std::lock_guard<std::mutex> guard(p.lock);
-    if (parkable)
-        p.opened[fd] = std::move(file);
-    else
-        p.opened.erase(fd);  // the number may have belonged to a descriptor closed some other way
+OpenedFile* openedFile(int fd) {
+    auto found = parking().opened.find(fd);
+    return found == parking().opened.end() ? nullptr : &found->second;
 }
 
-// A parked descriptor for the path and access that still names the file at that path, or -1.
+// A write through a descriptor opened for reading fails at once, as it would on the descriptor.
+bool writable(const OpenedFile& file) {
+    if (file.access != O_RDONLY) return true;
+    errno = EBADF;
+    return false;
+}
+
+// Closes a descriptor for good, its file's joined writes written out first; false when they fail.
+bool closeForGood(int fd, OpenedFile& file) {
+    bool written = true;
+    if (file.contents->dirty()) written = flushJoinedWrites() && file.contents->takeError() == 0;
+    file.contents.reset();
+    const bool closed = close(fd) == 0 || errno == EINTR;
+    return written && closed;
+}
+
+// Notes a descriptor just opened: one from a reopen may be parked when it is closed.
+bool remember(int fd, const std::string& path, int access, bool parkable) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    OpenedFile file{path, access, parkable, 0, contentsFor(path, info.st_dev, info.st_ino)};
+    parking().opened[fd] = std::move(file);
+    return true;
+}
+
+// A parked descriptor for the path and access whose file is still the one at that path, or -1.
 int takeParked(const std::string& path, int access) {
     Parking& p = parking();
-    std::unique_lock<std::mutex> guard(p.lock);
     auto found = std::find_if(p.parked.begin(), p.parked.end(), [&](const auto& entry) {
         return entry.second.access == access && entry.second.path == path;
     });
     if (found == p.parked.end()) return -1;
-    auto entry = *found;
+    auto entry = std::move(*found);
     p.parked.erase(found);
-    guard.unlock();
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || info.st_dev != entry.second.device || info.st_ino != entry.second.inode ||
-        lseek(entry.first, 0, SEEK_SET) != 0) {
-        close(entry.first);
-        return -1;
+    FileContents& contents = *entry.second.contents;
+    collectChanges();
+    if (contents.changedSinceSeen()) {
+        if (anyJoinedWrites()) flushJoinedWrites();
+        contents.forget();
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || info.st_dev != contents.device() || info.st_ino != contents.inode()) {
+            closeForGood(entry.first, entry.second);
+            return -1;
+        }
+        contents.markSeen();
     }
-    guard.lock();
+    entry.second.position = 0;
     p.opened.emplace(entry.first, std::move(entry.second));
     return entry.first;
 }
@@ -147,10 +171,9 @@ int takeParked(const std::string& path, int access) {
 // Closes every parked descriptor of the path (the file is about to be deleted).
 void dropParked(const std::string& path) {
     Parking& p = parking();
-    std::lock_guard<std::mutex> guard(p.lock);
     for (auto it = p.parked.begin(); it != p.parked.end();) {
         if (it->second.path == path) {
-            close(it->first);
+            closeForGood(it->first, it->second);
             it = p.parked.erase(it);
         } else {
             ++it;
@@ -158,18 +181,23 @@ void dropParked(const std::string& path) {
     }
 }
 
-// True when the descriptor was parked rather than closed.
-bool park(int fd) {
+// Parks or closes a descriptor OpenFile handed out; false when it was not one.
+bool release(int fd, HFILE& result) {
     Parking& p = parking();
-    std::lock_guard<std::mutex> guard(p.lock);
     auto found = p.opened.find(fd);
     if (found == p.opened.end()) return false;
+    OpenedFile file = std::move(found->second);
+    p.opened.erase(found);
+    if (!file.parkable) {
+        result = closeForGood(fd, file) ? 0 : HFILE_ERROR;
+        return true;
+    }
     if (p.parked.size() >= kParkedLimit) {
-        close(p.parked.front().first);
+        closeForGood(p.parked.front().first, p.parked.front().second);
         p.parked.erase(p.parked.begin());
     }
-    p.parked.emplace_back(fd, std::move(found->second));
-    p.opened.erase(found);
+    p.parked.emplace_back(fd, std::move(file));
+    result = 0;
     return true;
 }
 
@@ -199,6 +227,8 @@ WORD dosErrorForErrno(int error) {
 
 HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
     if (!record) return HFILE_ERROR;
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    flushOldJoinedWrites();
     record->cBytes = static_cast<std::uint8_t>(std::min<std::size_t>(sizeof(OFSTRUCT), 0xFF));
     record->fFixedDisk = 1;
     std::string path;
@@ -228,6 +258,7 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
     if (style & OF_PARSE) {
         result = 0;
     } else if (style & OF_DELETE) {
+        if (anyJoinedWrites()) flushJoinedWrites();
         dropParked(path);
         if (unlink(path.c_str()) != 0) {
             failOpen(record, path, errno);
@@ -243,12 +274,20 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
         const bool reusable = (style & (OF_REOPEN | OF_CREATE | OF_EXIST)) == OF_REOPEN;
         int fd = reusable ? takeParked(path, flags) : -1;
         if (fd < 0) {
+            // A descriptor opened anew reads the file from disk, and one created empties it: the
+            // joined writes go first.
+            if (!(style & OF_EXIST) && anyJoinedWrites()) flushJoinedWrites();
             fd = openDescriptor(path, flags);
             if (fd < 0) {
                 failOpen(record, path, errno);
                 return HFILE_ERROR;
             }
-            if (!(style & OF_EXIST)) remember(fd, path, flags, reusable);
+            if (!(style & OF_EXIST) && !remember(fd, path, flags, reusable)) {
+                const int error = errno;
+                close(fd);
+                fail(record, error);
+                return HFILE_ERROR;
+            }
         }
         if (style & OF_EXIST) {
             close(fd);
@@ -263,47 +302,124 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
-    auto* bytes = static_cast<char*>(buffer);
-    UINT done = 0;
-    while (done < count) {
-        ssize_t n = read(file, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return static_cast<UINT>(-1);
-        if (n == 0) break;
-        done += static_cast<UINT>(n);
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    OpenedFile* opened = openedFile(file);
+    if (!opened) {
+        auto* bytes = static_cast<char*>(buffer);
+        UINT done = 0;
+        while (done < count) {
+            ssize_t n = read(file, bytes + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return static_cast<UINT>(-1);
+            if (n == 0) break;
+            done += static_cast<UINT>(n);
+        }
+        return done;
     }
-    return done;
+    const std::int64_t got = opened->contents->read(file, buffer, count, opened->position);
+    if (got < 0) return static_cast<UINT>(-1);
+    opened->position += static_cast<std::uint64_t>(got);
+    return static_cast<UINT>(got);
 }
 
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
-    if (count == 0) {
-        off_t here = lseek(file, 0, SEEK_CUR);
-        int rc;
-        do {
-            rc = here < 0 ? -1 : ftruncate(file, here);
-        } while (rc != 0 && errno == EINTR);
-        return rc == 0 ? 0 : static_cast<UINT>(-1);
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    OpenedFile* opened = openedFile(file);
+    if (!opened) {
+        if (count == 0) {
+            off_t here = lseek(file, 0, SEEK_CUR);
+            int rc;
+            do {
+                rc = here < 0 ? -1 : ftruncate(file, here);
+            } while (rc != 0 && errno == EINTR);
+            return rc == 0 ? 0 : static_cast<UINT>(-1);
+        }
+        const auto* bytes = static_cast<const char*>(buffer);
+        UINT done = 0;
+        while (done < count) {
+            ssize_t n = write(file, bytes + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return static_cast<UINT>(-1);
+            done += static_cast<UINT>(n);
+        }
+        return done;
     }
-    const auto* bytes = static_cast<const char*>(buffer);
-    UINT done = 0;
-    while (done < count) {
-        ssize_t n = write(file, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return static_cast<UINT>(-1);
-        done += static_cast<UINT>(n);
-    }
-    return done;
+    if (!writable(*opened)) return static_cast<UINT>(-1);
+    if (count == 0) return opened->contents->truncate(file, opened->position) ? 0 : static_cast<UINT>(-1);
+    if (!opened->contents->write(file, buffer, count, opened->position)) return static_cast<UINT>(-1);
+    opened->position += count;
+    return count;
 }
 
 std::int64_t _llseek(HFILE file, std::int64_t offset, int origin) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) return -1;
-    off_t position = lseek(file, static_cast<off_t>(offset), kWhence[origin]);
-    return position < 0 ? -1 : static_cast<std::int64_t>(position);
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    OpenedFile* opened = openedFile(file);
+    if (!opened) {
+        off_t position = lseek(file, static_cast<off_t>(offset), kWhence[origin]);
+        return position < 0 ? -1 : static_cast<std::int64_t>(position);
+    }
+    std::int64_t base = 0;
+    if (origin == 1) base = static_cast<std::int64_t>(opened->position);
+    if (origin == 2) base = opened->contents->size(file);
+    if (base < 0 || (offset < 0 && -offset > base)) {
+        errno = EINVAL;
+        return -1;
+    }
+    opened->position = static_cast<std::uint64_t>(base + offset);
+    return static_cast<std::int64_t>(opened->position);
 }
 
 HFILE _lclose(HFILE file) {
-    if (park(file)) return 0;
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    HFILE result = 0;
+    if (release(file, result)) return result;
     // close is not retried: the descriptor is released even when it reports EINTR.
     return close(file) == 0 || errno == EINTR ? 0 : HFILE_ERROR;
+}
+
+std::int64_t readFileAt(HFILE file, void* buffer, std::size_t size, std::uint64_t offset) {
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    OpenedFile* opened = openedFile(file);
+    return opened ? opened->contents->read(file, buffer, size, offset) : readAllAt(file, buffer, size, offset);
+}
+
+bool writeFileAt(HFILE file, const void* buffer, std::size_t size, std::uint64_t offset) {
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    OpenedFile* opened = openedFile(file);
+    if (!opened) return writeAllAt(file, buffer, size, offset);
+    return writable(*opened) && opened->contents->write(file, buffer, size, offset);
+}
+
+std::int64_t fileSizeOf(HFILE file) {
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    if (OpenedFile* opened = openedFile(file)) return opened->contents->size(file);
+    struct stat info {};
+    return fstat(file, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+bool truncateFileTo(HFILE file, std::uint64_t size) {
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    if (OpenedFile* opened = openedFile(file)) return writable(*opened) && opened->contents->truncate(file, size);
+    int rc;
+    do {
+        rc = ftruncate(file, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool flushFileWrites() {
+    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    flushJoinedWrites();
+    int first = 0;
+    auto take = [&](OpenedFile& file) {
+        const int error = file.contents->takeError();
+        if (first == 0) first = error;
+    };
+    Parking& p = parking();
+    for (auto& entry : p.opened) take(entry.second);
+    for (auto& entry : p.parked) take(entry.second);
+    errno = first;
+    return first == 0;
 }

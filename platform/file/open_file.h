@@ -9,13 +9,20 @@
 // A descriptor opened with OF_REOPEN is parked when it is closed, and a later OF_REOPEN of the same
 // path with the same access takes it back while the path still names that file (same device and
 // inode), at the start of the file; otherwise the file is opened anew. Another program's writes are
-// seen at once, a replaced file is reopened, and a parked descriptor locks nothing; OF_DELETE lets go
-// of the path's parked descriptors first. A few descriptors are parked at most.
+// seen at the next open, a replaced file is reopened, and a parked descriptor locks nothing; OF_DELETE
+// lets go of the path's parked descriptors first. A few descriptors are parked at most.
+//
+// The handles OpenFile gives read ahead and join their writes (file_contents.h): what was read ahead
+// is kept only while the file's change watch (change_watch.h) shows no change, and joined writes are
+// written out, in order, within a bound of bytes and time, at every open that does not take back a
+// parked descriptor, when a handle is closed for good, and at flushFileWrites. Every read through the
+// program's handles sees its own joined writes.
 #pragma once
 
 #include "platform/win/win_types.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 // The longest file name the host accepts, terminator included. Names longer than this are refused,
@@ -79,8 +86,21 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 // Moves the file position (origin 0 start, 1 current, 2 end); returns the new position or -1.
 std::int64_t _llseek(HFILE file, std::int64_t offset, int origin);
-// Closes the file; returns 0, or HFILE_ERROR.
+// Closes the file; returns 0, or HFILE_ERROR (also when its joined writes could not be written).
 HFILE _lclose(HFILE file);
+
+// Positioned calls for the drivers, leaving the handle's position alone; they also take descriptors
+// that OpenFile did not hand out, and read and write those directly.
+// Reads up to size bytes at offset: the count read (short at the end of the file), or -1.
+std::int64_t readFileAt(HFILE file, void* buffer, std::size_t size, std::uint64_t offset);
+// Writes all size bytes at offset; false when that fails.
+bool writeFileAt(HFILE file, const void* buffer, std::size_t size, std::uint64_t offset);
+// The file's size, its joined writes included, or -1.
+std::int64_t fileSizeOf(HFILE file);
+bool truncateFileTo(HFILE file, std::uint64_t size);
+// Writes out every joined write; false (errno set to the first failure) when any write of the
+// program's handles failed since the last time it was asked.
+bool flushFileWrites();
 
 // The DOS error code for a host errno value.
 WORD dosErrorForErrno(int error);

@@ -1,22 +1,11 @@
 #include "plugins/vmq/file_access.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/file/open_file.h"
 
 namespace vmq {
 
 std::int64_t readAt(int file, void* buffer, std::size_t size, std::uint64_t offset) {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::pread(file, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
+    return readFileAt(file, buffer, size, offset);
 }
 
 bool readExactly(int file, void* buffer, std::size_t size, std::uint64_t offset) {
@@ -24,28 +13,11 @@ bool readExactly(int file, void* buffer, std::size_t size, std::uint64_t offset)
 }
 
 bool writeAt(int file, const void* buffer, std::size_t size, std::uint64_t offset) {
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t put = ::pwrite(file, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    return writeFileAt(file, buffer, size, offset);
 }
 
-std::int64_t fileSize(int file) {
-    struct stat status {};
-    if (::fstat(file, &status) != 0) return -1;
-    return static_cast<std::int64_t>(status.st_size);
-}
+std::int64_t fileSize(int file) { return fileSizeOf(file); }
 
-bool truncateFile(int file, std::uint64_t size) {
-    while (::ftruncate(file, static_cast<off_t>(size)) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
+bool truncateFile(int file, std::uint64_t size) { return truncateFileTo(file, size); }
 
 }  // namespace vmq

@@ -1,5 +1,5 @@
-// Positioned reads and writes on a file descriptor handed in by the caller, with 64-bit offsets. The
-// file position is never used, so the caller's descriptor is left as it was.
+// Positioned reads and writes on a file handle handed in by the caller, with 64-bit offsets, through
+// the platform's file calls. The handle's position is never used, so it is left as it was.
 #pragma once
 
 #include <cstddef>

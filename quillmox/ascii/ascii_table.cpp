@@ -139,7 +139,13 @@ bool AsciiTable::writeRecord() {
         }
     }
     line += '\n';
-    if (file_.append(line)) return true;
+    return wrote(file_.append(line));
+}
+
+bool AsciiTable::finishWrites() { return !opened_ || wrote(file_.flush()); }
+
+bool AsciiTable::wrote(bool written) {
+    if (written) return true;
     if (!writeErrorShown_) showWriteError(errno);
     writeErrorShown_ = true;
     return false;

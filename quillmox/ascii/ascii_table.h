@@ -47,8 +47,11 @@ public:
     // Appends the current values as one line: fixed-length values filled with blanks to their field's
     // length (after a character value, before a numeric one) and cut to it; delimited values trimmed and
     // enclosed as the options say. A field without a value is written empty. False without fields, or
-    // when the file cannot be written (after the error message, the file as it was).
+    // when the file cannot be written (after the error message, the file as it was before the records
+    // still waiting to be written out).
     bool writeRecord();
+    // Writes out the records waiting; false, after the error message, when that fails.
+    bool finishWrites();
     // Empties the file; false after "Cannot Open File: %s." when it cannot be opened again.
     bool eraseAllRecords();
 
@@ -101,6 +104,8 @@ private:
     const AsciiField* currentField() const { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
     bool encloses(const AsciiField& field) const;
     bool readRecord();
+    // The result of a write, its error shown (once).
+    bool wrote(bool written);
     void appendField(std::string name, bool numeric, std::uint16_t length);
 
     std::string fileName_;

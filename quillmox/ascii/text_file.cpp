@@ -50,6 +50,7 @@ bool TextFile::open(const char* fileName, Mode mode) {
         return false;
     }
     buffer_.resize(kReadBufferSize);
+    writable_ = mode != Mode::readOnly;
     endKnown_ = mode == Mode::emptied;
     textEnd_ = 0;
     lastLineOpen_ = false;
@@ -59,6 +60,7 @@ bool TextFile::open(const char* fileName, Mode mode) {
 }
 
 void TextFile::close() {
+    flush();
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = -1;
 }
@@ -73,6 +75,10 @@ void TextFile::rewind() {
 }
 
 bool TextFile::fillBuffer() {
+    if (!flush()) {
+        failed_ = true;
+        return false;
+    }
     bufferOffset_ += static_cast<std::int64_t>(bufferLength_);
     bufferPosition_ = 0;
     bufferLength_ = 0;
@@ -117,6 +123,7 @@ bool TextFile::readLine(std::string& line, std::size_t limit) {
 }
 
 bool TextFile::locateEnd() {
+    if (!flush()) return false;
     std::vector<char> chunk(kReadBufferSize);
     std::int64_t offset = 0;
     char last = '\n';
@@ -153,29 +160,37 @@ bool TextFile::writeAll(const std::string& bytes, std::int64_t offset) {
 }
 
 bool TextFile::append(std::string_view text) {
-    if (descriptor_ < 0) {
+    if (descriptor_ < 0 || !writable_) {
         errno = EBADF;
         return false;
     }
-    if (!endKnown_ && !locateEnd()) return false;
-    if (!tailDropped_) {
-        struct stat status;
-        if (::fstat(descriptor_, &status) != 0) return false;
-        if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0) return false;
-        tailDropped_ = true;
+    if (waiting_.empty()) {
+        if (!endKnown_ && !locateEnd()) return false;
+        if (!tailDropped_) {
+            struct stat status;
+            if (::fstat(descriptor_, &status) != 0) return false;
+            if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0) return false;
+            tailDropped_ = true;
+        }
     }
-    std::string bytes;
-    bytes.reserve(text.size() + 8);
-    if (lastLineOpen_) bytes += "\r\n";
+    if (lastLineOpen_) waiting_ += "\r\n";
     for (char c : text) {
-        if (c == '\n') bytes.push_back('\r');
-        bytes.push_back(c);
+        if (c == '\n') waiting_.push_back('\r');
+        waiting_.push_back(c);
     }
-    if (!writeAll(bytes, textEnd_)) {
+    if (!waiting_.empty()) lastLineOpen_ = waiting_.back() != '\n';
+    return waiting_.size() < kJoinedTextLimit || flush();
+}
+
+bool TextFile::flush() {
+    if (waiting_.empty()) return true;
+    if (!writeAll(waiting_, textEnd_)) {
         int error = errno;
         if (::ftruncate(descriptor_, textEnd_) != 0) {
             // The file keeps the partial bytes; the write error is what the caller reports.
         }
+        waiting_.clear();
+        endKnown_ = false;  // the line end of the text's last line is looked for again
         errno = error;
         return false;
     }
@@ -183,12 +198,13 @@ bool TextFile::append(std::string_view text) {
     std::int64_t bufferEnd = bufferOffset_ + static_cast<std::int64_t>(bufferLength_);
     if (bufferEnd > textEnd_) bufferLength_ = static_cast<std::size_t>(std::max<std::int64_t>(textEnd_ - bufferOffset_, 0));
     if (bufferPosition_ > bufferLength_) bufferPosition_ = bufferLength_;
-    textEnd_ += static_cast<std::int64_t>(bytes.size());
-    if (!bytes.empty()) lastLineOpen_ = bytes.back() != '\n';
+    textEnd_ += static_cast<std::int64_t>(waiting_.size());
+    waiting_.clear();
     return true;
 }
 
 bool TextFile::empty() {
+    waiting_.clear();
     if (descriptor_ < 0 || ::ftruncate(descriptor_, 0) != 0) return false;
     endKnown_ = true;
     textEnd_ = 0;

@@ -6,6 +6,9 @@
 // of the text (where reading stops), so the two never disturb each other. The first write drops
 // whatever follows a Ctrl-Z, and a text whose last line has no line end gets one before the first
 // new line, so a new line is never joined to an old one.
+//
+// Appended texts wait in memory and are written out together: when kJoinedTextLimit bytes are
+// waiting, before anything is read, and at flush() and close().
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <vector>
 
 constexpr char kCtrlZ = 26;
+constexpr std::size_t kJoinedTextLimit = 64 * 1024;
 
 class TextFile {
 public:
@@ -43,8 +47,11 @@ public:
     bool failed() const { return failed_; }
     void clearError() { failed_ = false; }
 
-    // Appends the text, each LF written as CR LF. On failure nothing of it stays in the file.
+    // Appends the text, each LF written as CR LF. False when the file cannot take it; then nothing
+    // of the texts waiting stays in the file.
     bool append(std::string_view text);
+    // Writes out the texts waiting; false (errno set) when that fails, and nothing of them stays.
+    bool flush();
     // Empties the file.
     bool empty();
 
@@ -57,6 +64,7 @@ private:
     bool writeAll(const std::string& bytes, std::int64_t offset);
 
     int descriptor_ = -1;
+    bool writable_ = false;
     std::vector<char> buffer_;
     std::size_t bufferPosition_ = 0;
     std::size_t bufferLength_ = 0;
@@ -69,4 +77,5 @@ private:
     std::int64_t textEnd_ = 0;  // offset of the Ctrl-Z, or the file's length
     bool lastLineOpen_ = false;  // the text's last byte is not an LF
     bool tailDropped_ = false;  // bytes after a Ctrl-Z have been removed
+    std::string waiting_;  // appended, to be written at textEnd_
 };

@@ -54,6 +54,8 @@ DataTable::DataTable(const char* libraryName, const char* dataFileName, bool mai
 }
 
 DataTable::~DataTable() {
+    if (usable_)
+        writeOut();
     // The key files end their use while the driver is still loaded.
     keys_.clear();
     releaseFields(fields_);

@@ -104,6 +104,9 @@ public:
     bool putFieldText(const char* text);
     bool writeRecord(bool asNew);
     bool appendRecord() { return writeRecord(true); }
+    // Puts on disk what the platform has joined of the program's writes; false, with
+    // "WriteRecord - <error>" shown, when that fails.
+    bool writeOut();
     bool eraseAllRecords();
 
     std::int16_t lastError() const { return lastError_; }

@@ -41,6 +41,13 @@ bool DataTable::createDataFile() {
     return closeDataFile();
 }
 
+bool DataTable::writeOut() {
+    if (flushFileWrites())
+        return true;
+    reportDriverError(kNameWriteRecord, static_cast<std::int16_t>(dosErrorForErrno(errno)));
+    return false;
+}
+
 bool DataTable::deleteDataFile() {
     return OpenFile(dataFileName_.c_str(), &dataFileInfo_, OF_DELETE) != HFILE_ERROR;
 }

@@ -132,6 +132,12 @@ bool TransferJob::appendOutputRecord() {
     return outputText_ && outputText_->writeRecord();
 }
 
+bool TransferJob::finishOutput() {
+    if (outputTable_)
+        return outputTable_->writeOut();
+    return !outputText_ || outputText_->finishWrites();
+}
+
 std::uint32_t TransferJob::inputRecordCount() {
     return inputTable_ ? inputTable_->recordCount() : inputText_ ? inputText_->recordCount() : 0;
 }

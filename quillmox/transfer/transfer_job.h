@@ -93,6 +93,8 @@ public:
     // Appends the values put as one output record. A table's append reports its own failure and
     // counts as done, as the run goes on either way.
     bool appendOutputRecord();
+    // Puts the records appended on disk; false, after the output's error message, when that fails.
+    bool finishOutput();
     std::uint32_t inputRecordCount();
     std::uint32_t outputRecordCount();
     bool eraseOutputRecords();

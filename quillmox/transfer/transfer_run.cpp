@@ -132,12 +132,8 @@ bool runTransfer(TransferJob& job, HWND owner) {
         filler.fill(recordNumber, tally);
         // The output has shown why a record could not be written; going on would show it again for
         // every record left, and none of them would be written either.
-        if (!job.appendOutputRecord()) {
-            closeMeter(&meter, 0);
-            tally.report(owner);
-            return false;
-        }
-        if (stepMeter(&meter)) {
+        if (!job.appendOutputRecord() || stepMeter(&meter)) {
+            job.finishOutput();
             closeMeter(&meter, 0);
             tally.report(owner);
             return false;
@@ -145,7 +141,12 @@ bool runTransfer(TransferJob& job, HWND owner) {
         if (!job.nextInputRecord())
             break;
     }
+    const bool finished = job.finishOutput();
     tally.report(owner);
+    if (!finished) {
+        closeMeter(&meter, 0);
+        return false;
+    }
     captionedMessage(owner, kTextReconfigureSuccessful, kTextProgramCaption, kSuccessStyle);
     closeMeter(&meter, 0);
     return true;

@@ -47,7 +47,7 @@ bool putRecord(AsciiTable& table, std::initializer_list<const char*> values) {
         first = false;
         if (value) table.putFieldText(value);
     }
-    return table.writeRecord();
+    return table.writeRecord() && table.finishWrites();
 }
 
 struct Descriptor {

@@ -2,6 +2,10 @@
 
 #include "tests/quillmox/ascii/ascii_test_support.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -91,6 +95,37 @@ TEST_F(TextFileTest, ReadsWhatWasAppendedAfterRewinding) {
     EXPECT_EQ(read("t.txt"), "a\r\nb\r\nc\r\n");
     ASSERT_TRUE(file.empty());
     EXPECT_EQ(read("t.txt"), "");
+}
+
+TEST_F(TextFileTest, AppendsWaitToBeWrittenOutAndAFailedWriteLeavesNone) {
+    std::string name = write("t.txt", "old\r\n");
+    {
+        TextFile file;
+        ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+        ASSERT_TRUE(file.append("new\n"));
+        EXPECT_EQ(read("t.txt"), "old\r\n");
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(read("t.txt"), "old\r\nnew\r\n");
+        const std::string big(kJoinedTextLimit, 'b');
+        ASSERT_TRUE(file.append(big));
+        EXPECT_EQ(read("t.txt"), "old\r\nnew\r\n" + big) << "the limit writes them out";
+    }
+    write("t.txt", "old\r\n");
+    // A file that takes only part of what waits (a size limit of 16 bytes) keeps none of it.
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TextFile file;
+        bool failed = file.open(name.c_str(), TextFile::Mode::readWrite) && file.append(std::string(40, 'x') + "\n") &&
+                      !file.flush() && errno == EFBIG;
+        _exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read("t.txt"), "old\r\n");
 }
 
 TEST_F(TextFileTest, OpeningModes) {
