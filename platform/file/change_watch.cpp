@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
 constexpr std::uint32_t kFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kWholeFolderEvents = kFolderEvents | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
 
 // File systems every change of which passes through this machine's kernel, by their statfs magic:
 // ext2/3/4, XFS, Btrfs, tmpfs, ramfs, F2FS, ZFS, JFS, ReiserFS, FAT, exFAT, NTFS (in the kernel),
@@ -29,7 +30,7 @@ struct Watch {
     bool inUse = false;
     int fileWd = -1;
     int folderWd = -1;
-    std::string name;  // the file's name in its folder
+    std::string name;  // the file's name in its folder; empty for a whole folder
     std::uint64_t count = 0;
     bool broken = false;  // changes can no longer be seen: every question counts one
     bool absorbing = false;
@@ -38,6 +39,7 @@ struct Watch {
 struct Watches {
     std::mutex lock;
     int queue = -1;
+    std::uint64_t collections = 0;
     std::vector<Watch> all;
 };
 
@@ -83,14 +85,20 @@ void countEvent(Watches& w, const inotify_event& event) {
         } else if (watch.fileWd == event.wd) {
             if (!watch.absorbing) ++watch.count;
         } else if (watch.folderWd == event.wd) {
-            // A name event concerns the watch only under its file's name; the folder's own move or
-            // deletion concerns every file in it.
-            if (event.len == 0 || watch.name == event.name) ++watch.count;
+            // A whole folder's watch counts everything. A file's watch counts the folder's own move
+            // or deletion, and name events under its file's name; a change to a file in the folder
+            // comes to it only because the folder is also watched whole, and its file's own
+            // changes come through the file's watch.
+            if (watch.name.empty())
+                ++watch.count;
+            else if ((event.mask & kFolderEvents) && (event.len == 0 || watch.name == event.name))
+                ++watch.count;
         }
     }
 }
 
 void readQueue(Watches& w) {
+    ++w.collections;
     if (w.queue < 0) return;
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
     for (;;) {
@@ -108,9 +116,10 @@ void readQueue(Watches& w) {
 
 }  // namespace
 
-int watchFile(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || !onLocalFileSystem(path)) return -1;
+// Adds a watch on the folder and, unless name is empty, on the file of that name in it.
+int addWatch(const std::string& folder, const std::string& name) {
+    const std::string path = name.empty() ? folder : (folder == "/" ? "" : folder) + "/" + name;
+    if (!onLocalFileSystem(path)) return -1;
     Watches& w = watches();
     std::lock_guard<std::mutex> guard(w.lock);
     if (w.queue < 0) w.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -118,11 +127,15 @@ int watchFile(const std::string& path) {
     readQueue(w);  // events of watches given up before are not taken for this one
     Watch watch;
     watch.inUse = true;
-    watch.name = path.substr(slash + 1);
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    watch.fileWd = inotify_add_watch(w.queue, path.c_str(), kFileEvents);
-    watch.folderWd = watch.fileWd < 0 ? -1 : inotify_add_watch(w.queue, folder.c_str(), kFolderEvents);
-    if (watch.fileWd < 0 || watch.folderWd < 0) {
+    watch.name = name;
+    if (!name.empty()) {
+        watch.fileWd = inotify_add_watch(w.queue, path.c_str(), kFileEvents | IN_MASK_ADD);
+        if (watch.fileWd < 0) return -1;
+    }
+    // Masks add up: one folder may be watched whole and for a file's name.
+    const std::uint32_t mask = (name.empty() ? kWholeFolderEvents : kFolderEvents) | IN_MASK_ADD;
+    watch.folderWd = inotify_add_watch(w.queue, folder.c_str(), mask);
+    if (watch.folderWd < 0) {
         removeWd(w, watch.fileWd);
         return -1;
     }
@@ -131,6 +144,14 @@ int watchFile(const std::string& path) {
     *slot = std::move(watch);
     return static_cast<int>(slot - w.all.begin());
 }
+
+int watchFile(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return -1;
+    return addWatch(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1));
+}
+
+int watchFolder(const std::string& folder) { return folder.empty() ? -1 : addWatch(folder, ""); }
 
 void releaseWatch(int watch) {
     Watches& w = watches();
@@ -146,6 +167,12 @@ void collectChanges() {
     Watches& w = watches();
     std::lock_guard<std::mutex> guard(w.lock);
     readQueue(w);
+}
+
+std::uint64_t collectionCount() {
+    Watches& w = watches();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return w.collections;
 }
 
 std::uint64_t changeCount(int watch) {

@@ -21,10 +21,16 @@
 
 // A watch on path (an absolute file name), or -1 when the file's changes cannot be watched.
 int watchFile(const std::string& path);
+// A watch on a folder (an absolute name) that counts every change to it and to anything in it, or
+// -1 when its changes cannot be watched.
+int watchFolder(const std::string& folder);
 // Gives the watch up.
 void releaseWatch(int watch);
 // Reads the queue once, without waiting.
 void collectChanges();
+// How many collections there have been: a watcher that sees this unchanged since it last looked
+// collects itself; otherwise the counts are those of the program's latest file operation.
+std::uint64_t collectionCount();
 // The number of changes counted against the watch so far.
 std::uint64_t changeCount(int watch);
 // Collects, taking the changes queued for these watches' files as the program's own writes: they

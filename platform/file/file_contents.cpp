@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -16,7 +17,7 @@ struct Registry {
     std::vector<std::weak_ptr<FileContents>> shared;
     std::size_t joinedBytes = 0;
     std::uint64_t nextOrder = 1;
-    std::chrono::steady_clock::time_point oldest;
+    std::chrono::nanoseconds oldest{0};
 };
 
 Registry& registry() {
@@ -32,6 +33,13 @@ Registry& registry() {
 }
 
 std::uint64_t endOf(std::uint64_t offset, std::size_t size) { return offset + size; }
+
+// The time, to a few milliseconds, at the cost of a memory read.
+std::chrono::nanoseconds coarseNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 }  // namespace
 
@@ -189,7 +197,7 @@ std::int64_t FileContents::read(int descriptor, void* buffer, std::size_t size, 
 
 void FileContents::join(const char* bytes, std::size_t size, std::uint64_t offset) {
     Registry& r = registry();
-    if (r.joinedBytes == 0) r.oldest = std::chrono::steady_clock::now();
+    if (r.joinedBytes == 0) r.oldest = coarseNow();
     const std::uint64_t end = endOf(offset, size);
     // The pieces the write overlaps or touches.
     auto first = std::find_if(joined_.begin(), joined_.end(),
@@ -297,7 +305,7 @@ bool anyJoinedWrites() { return registry().joinedBytes != 0; }
 
 void flushOldJoinedWrites() {
     Registry& r = registry();
-    if (r.joinedBytes != 0 && std::chrono::steady_clock::now() - r.oldest >= kJoinedWriteAge) flushJoinedWrites();
+    if (r.joinedBytes != 0 && coarseNow() - r.oldest >= kJoinedWriteAge) flushJoinedWrites();
 }
 
 bool flushJoinedWrites() {

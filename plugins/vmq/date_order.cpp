@@ -2,8 +2,9 @@
 
 #include "plugins/vmq/file_names.h"
 
+#include "platform/file/change_watch.h"
+
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <langinfo.h>
 #include <optional>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,50 +69,35 @@ struct CachedOrder {
     bool valid = false;
 };
 
-// Tells, without waiting, whether anything in the settings folder may have changed since the last
-// question: an inotify watch on the folder whose events are drained at each question. Any event, a
-// new folder, a lost watch or no watch at all counts as a change, so the caller then looks again.
-// The events are queued by the writing call itself, so a change another program has finished is
-// always seen at the next question. The watch holds nothing: the folder can still be deleted.
+// Tells whether anything in the settings folder may have changed since the last question, through
+// the platform's change watch on the folder. The program's file operations read the watch's queue;
+// when none has since the last question, the question reads it itself. The kernel queues a change
+// inside the call that makes it, so a change another program has finished is seen at the next
+// operation. A folder that cannot be watched counts as changed at every question.
 class FolderWatch {
 public:
     bool quietSince(const std::string& folder) {
-        if (events_ < 0) events_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (events_ < 0) return false;
         if (folder != folder_ || watch_ < 0) {
-            if (watch_ >= 0) inotify_rm_watch(events_, watch_);
+            releaseWatch(watch_);
             folder_ = folder;
-            watch_ = folder.empty() ? -1 : inotify_add_watch(events_, folder.c_str(), kChanges);
-            drain();
+            watch_ = watchFolder(folder);
+            seen_ = changeCount(watch_);
+            collections_ = collectionCount();
             return false;
         }
-        return !drain();
+        if (collectionCount() == collections_) collectChanges();
+        collections_ = collectionCount();
+        const std::uint64_t count = changeCount(watch_);
+        const bool quiet = count == seen_;
+        seen_ = count;
+        return quiet;
     }
 
 private:
-    static constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
-                                              IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
-
-    // Reads every queued event; true when there was one (or the queue could not be read).
-    bool drain() {
-        alignas(inotify_event) char buffer[4096];
-        bool changed = false;
-        for (;;) {
-            ssize_t got = ::read(events_, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return changed || errno != EAGAIN;
-            changed = true;
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->mask & (IN_IGNORED | IN_Q_OVERFLOW)) watch_ = -1;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-    int events_ = -1;
     int watch_ = -1;
     std::string folder_;
+    std::uint64_t seen_ = 0;
+    std::uint64_t collections_ = 0;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace vmq;
@@ -25,6 +26,13 @@ const TableLayout* layoutFor(const std::uint32_t* recordLength, const std::uint3
     const TableLayout* layout = findLayout(*header);
     if (layout == nullptr || layout->bufferRecordLength != *recordLength) return nullptr;
     return layout;
+}
+
+// The record bytes of a call, kept from call to call so that a walk allocates nothing.
+std::vector<unsigned char>& scratchRecord(std::size_t size) {
+    thread_local std::vector<unsigned char> bytes;
+    bytes.resize(size);
+    return bytes;
 }
 
 std::uint64_t recordOffset(const TableLayout& layout, std::uint32_t number) {
@@ -62,7 +70,7 @@ std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* re
     if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
     if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
     if (recordCount != nullptr) *recordCount = counts.present;
-    std::vector<unsigned char> stored(layout->fileRecordLength);
+    std::vector<unsigned char>& stored = scratchRecord(layout->fileRecordLength);
     std::int64_t got = readAt(file, stored.data(), stored.size(), recordOffset(*layout, *recordNumber));
     if (got < 0) return kStatusReadFault;
     if (got != static_cast<std::int64_t>(stored.size())) return kDriverNoRecord;
@@ -83,7 +91,8 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     if (append && counts.present == UINT32_MAX) return kStatusWriteFault;
     std::uint32_t number = append ? counts.present + 1 : *recordNumber;
     if (number > counts.present + (append ? 1 : 0)) return kDriverNoRecord;
-    std::vector<unsigned char> stored(layout->fileRecordLength, ' ');
+    std::vector<unsigned char>& stored = scratchRecord(layout->fileRecordLength);
+    std::fill(stored.begin(), stored.end(), ' ');
     if (!append && !readExactly(file, stored.data(), stored.size(), recordOffset(*layout, number)))
         return kStatusReadFault;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);

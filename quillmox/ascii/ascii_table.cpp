@@ -169,15 +169,18 @@ bool AsciiTable::nextField() {
     return true;
 }
 
-bool AsciiTable::selectField(const char* name) {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].name == name) {
-            cursor_ = i;
-            return true;
-        }
-    }
-    cursor_ = 0;
-    return false;
+bool AsciiTable::selectField(const char* name) { return selectFieldAt(fieldPosition(name)); }
+
+int AsciiTable::fieldPosition(const char* name) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool AsciiTable::selectFieldAt(int position) {
+    const bool found = position >= 0 && static_cast<std::size_t>(position) < fields_.size();
+    cursor_ = found ? static_cast<std::size_t>(position) : 0;
+    return found;
 }
 
 const char* AsciiTable::fieldName() const {

@@ -60,6 +60,10 @@ public:
     bool nextField();
     // The first field of exactly this name; else the cursor goes to the first field and false.
     bool selectField(const char* name);
+    // The position (0 first) of the field selectField(name) selects, or -1. selectFieldAt selects
+    // the field at the position; else, as selectField, the cursor goes to the first field and false.
+    int fieldPosition(const char* name) const;
+    bool selectFieldAt(int position);
     // The current field's name; null without fields.
     const char* fieldName() const;
     // The number of fields; leaves the cursor on the last field.

@@ -91,16 +91,7 @@ bool TextFile::fillBuffer() {
     return got > 0;
 }
 
-int TextFile::nextByte() {
-    if (atEnd_ || descriptor_ < 0) return -1;
-    for (;;) {
-        if (bufferPosition_ == bufferLength_ && !fillBuffer()) break;
-        char c = buffer_[bufferPosition_];
-        if (c == kCtrlZ) break;
-        ++bufferPosition_;
-        lastRaw_ = c;
-        if (c != '\r') return static_cast<unsigned char>(c);
-    }
+void TextFile::reachEnd() {
     atEnd_ = true;
     if (!failed_ && !endKnown_) {
         // Read sequentially from the start, so the last byte seen is the text's last byte.
@@ -108,18 +99,40 @@ int TextFile::nextByte() {
         lastLineOpen_ = textEnd_ > 0 && lastRaw_ != '\n';
         endKnown_ = true;
     }
-    return -1;
 }
 
 bool TextFile::readLine(std::string& line, std::size_t limit) {
     line.clear();
-    int c = nextByte();
-    if (c < 0) return false;
-    while (c >= 0 && c != '\n') {
-        if (line.size() < limit) line.push_back(static_cast<char>(c));
-        c = nextByte();
+    if (atEnd_ || descriptor_ < 0) return false;
+    bool started = false;  // a byte other than CR was read
+    for (;;) {
+        if (bufferPosition_ == bufferLength_ && !fillBuffer()) break;
+        const char* data = buffer_.data() + bufferPosition_;
+        const std::size_t available = bufferLength_ - bufferPosition_;
+        const void* lineEnd = std::memchr(data, '\n', available);
+        std::size_t scanned = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - data) : available;
+        const void* textEnd = std::memchr(data, kCtrlZ, scanned);
+        const bool endOfText = textEnd != nullptr;
+        if (endOfText) scanned = static_cast<std::size_t>(static_cast<const char*>(textEnd) - data);
+        // The bytes before the stop, CRs dropped, kept up to the limit.
+        for (std::size_t at = 0; at < scanned;) {
+            const void* cr = std::memchr(data + at, '\r', scanned - at);
+            const std::size_t run = (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : scanned) - at;
+            if (run > 0) started = true;
+            if (line.size() < limit) line.append(data + at, std::min(run, limit - line.size()));
+            at += run + (cr ? 1 : 0);
+        }
+        if (scanned > 0) lastRaw_ = data[scanned - 1];
+        bufferPosition_ += scanned;
+        if (endOfText) break;
+        if (lineEnd) {
+            ++bufferPosition_;
+            lastRaw_ = '\n';
+            return true;
+        }
     }
-    return !failed_;
+    reachEnd();
+    return started && !failed_;
 }
 
 bool TextFile::locateEnd() {

@@ -56,8 +56,9 @@ public:
     bool empty();
 
 private:
-    // The next byte with CRs dropped; -1 at the end of the text or on a read error.
-    int nextByte();
+    // At the end of the text (a Ctrl-Z or the end of the file) or a read error: notes where the
+    // text ends, when it was read from the start.
+    void reachEnd();
     bool fillBuffer();
     // Finds where the text ends (the first Ctrl-Z or the end of the file) and its last byte.
     bool locateEnd();

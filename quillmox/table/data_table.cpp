@@ -172,6 +172,34 @@ bool DataTable::selectField(const char* name) {
     return false;
 }
 
+int DataTable::fieldPosition(const char* name) {
+    FieldNode* const kept = currentField_;
+    int position = -1;
+    if (selectField(name)) {
+        const FieldNode* found = currentField_;
+        firstField();
+        for (position = 0; currentField_ != found && nextField();)
+            ++position;
+    }
+    currentField_ = kept;
+    return position;
+}
+
+bool DataTable::selectFieldAt(int position) {
+    FieldNode* const kept = currentField_;
+    if (position < 0 || !firstField()) {
+        currentField_ = kept;
+        return false;
+    }
+    for (int step = 0; step < position; ++step) {
+        if (!nextField()) {
+            currentField_ = kept;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DataTable::selectFieldNumber(std::int32_t number) {
     FieldNode* const kept = currentField_;
     if (firstField()) {

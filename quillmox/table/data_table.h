@@ -80,6 +80,11 @@ public:
     bool nextField();
     bool selectField(const char* name);
     bool selectFieldNumber(std::int32_t number);
+    // The position (0 first) of the field selectField(name) selects, or -1; the cursor stays.
+    // selectFieldAt selects that field again without looking for its name (false, cursor
+    // unchanged, when there is none at the position).
+    int fieldPosition(const char* name);
+    bool selectFieldAt(int position);
     bool fieldName(char* out);  // out holds maxFieldNameLength() + 1 bytes
     std::uint32_t fieldCount() const { return numberOfFields_; }
     std::uint16_t fieldLength() const;

@@ -69,6 +69,22 @@ bool TransferJob::selectOutputField(const char* name) {
     return outputTable_ ? outputTable_->selectField(name) : outputText_ && outputText_->selectField(name);
 }
 
+int TransferJob::inputFieldPlace(const char* name) {
+    return inputTable_ ? inputTable_->fieldPosition(name) : inputText_ ? inputText_->fieldPosition(name) : -1;
+}
+
+int TransferJob::outputFieldPlace(const char* name) {
+    return outputTable_ ? outputTable_->fieldPosition(name) : outputText_ ? outputText_->fieldPosition(name) : -1;
+}
+
+bool TransferJob::selectInputPlace(int place) {
+    return inputTable_ ? inputTable_->selectFieldAt(place) : inputText_ && inputText_->selectFieldAt(place);
+}
+
+bool TransferJob::selectOutputPlace(int place) {
+    return outputTable_ ? outputTable_->selectFieldAt(place) : outputText_ && outputText_->selectFieldAt(place);
+}
+
 bool TransferJob::currentAttributes(bool input, FieldAttributes& out) {
     std::vector<char> name(static_cast<std::size_t>(longestFieldName()) + 1, '\0');
     std::vector<char> picture(static_cast<std::size_t>(longestPicture()) + 1, '\0');

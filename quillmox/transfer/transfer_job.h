@@ -78,6 +78,13 @@ public:
     // table. Field names are matched ignoring case on a table, exactly on a text file.
     bool selectInputField(const char* name);
     bool selectOutputField(const char* name);
+    // The place of the field selectInputField(name) (selectOutputField(name)) selects, or -1;
+    // selectInputPlace (selectOutputPlace) selects it again without looking for the name, and
+    // fails as the select by name does when there is no such field.
+    int inputFieldPlace(const char* name);
+    int outputFieldPlace(const char* name);
+    bool selectInputPlace(int place);
+    bool selectOutputPlace(int place);
     // The current field's attributes; false when there is no current field.
     bool inputFieldAttributes(FieldAttributes& out);
     bool outputFieldAttributes(FieldAttributes& out);

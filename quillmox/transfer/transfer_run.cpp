@@ -11,6 +11,7 @@
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -20,16 +21,50 @@ constexpr const char* kUnwritableFormat =
     "Record %lu: the value for field %s cannot be written to the text file so that it reads back the "
     "same. Nothing has been written.";
 
-// Fills output records from the current input record, link by link, newest link first.
+// Fills output records from the current input record, link by link, newest link first. The fields
+// of every link are looked for once, and found again by their places for each record.
 class RecordFiller {
 public:
-    explicit RecordFiller(TransferJob& job) : job_(job), cuts_(job.outputCutsValues()) {}
+    explicit RecordFiller(TransferJob& job) : job_(job), cuts_(job.outputCutsValues()) {
+        for (const FieldLink& link : job.links()) {
+            const bool fromInput = link.kind == LinkKind::InputField;
+            places_.push_back({&link, fromInput ? job.inputFieldPlace(link.sourceText.c_str()) : -1,
+                               job.outputFieldPlace(link.targetName.c_str())});
+        }
+    }
+
+    // Puts every link's value into the output record.
+    void fill(std::uint32_t recordNumber, OverflowTally& tally) {
+        for (const Places& places : places_) {
+            if (!fit(places))
+                continue;
+            job_.putOutputText(fitted_.c_str());
+            if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
+                tally.count(recordNumber);
+        }
+    }
+
+    // The first link whose value the output cannot write so that it reads back the same.
+    const FieldLink* unwritable() {
+        for (const Places& places : places_)
+            if (fit(places) && !job_.outputValueRoundTrips(fitted_.c_str()))
+                return places.link;
+        return nullptr;
+    }
+
+private:
+    struct Places {
+        const FieldLink* link;
+        int input;
+        int output;
+    };
 
     // The fitted value of the link for the current input record; false when the output field
     // cannot be selected, which leaves it as it is.
-    bool fit(const FieldLink& link) {
+    bool fit(const Places& places) {
+        const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
-            if (!job_.selectInputField(link.sourceText.c_str()) || !job_.getInputText(value_))
+            if (!job_.selectInputPlace(places.input) || !job_.getInputText(value_))
                 value_.clear();
         } else {
             fetchValue(link, cuts_, value_);
@@ -38,29 +73,9 @@ public:
             fitted_.clear();
         else
             convertValue(link, value_, cuts_, fitted_);
-        return job_.selectOutputField(link.targetName.c_str());
+        return job_.selectOutputPlace(places.output);
     }
 
-    // Puts every link's value into the output record.
-    void fill(std::uint32_t recordNumber, OverflowTally& tally) {
-        for (const FieldLink& link : job_.links()) {
-            if (!fit(link))
-                continue;
-            job_.putOutputText(fitted_.c_str());
-            if (cuts_ && targetIsNumeric(link) && !value_.empty() && storedAsMark())
-                tally.count(recordNumber);
-        }
-    }
-
-    // The first link whose value the output cannot write so that it reads back the same.
-    const FieldLink* unwritable() {
-        for (const FieldLink& link : job_.links())
-            if (fit(link) && !job_.outputValueRoundTrips(fitted_.c_str()))
-                return &link;
-        return nullptr;
-    }
-
-private:
     // True when the output holds the overflow mark for a value that was not the mark itself.
     bool storedAsMark() {
         job_.getOutputText(stored_);
@@ -69,6 +84,7 @@ private:
 
     TransferJob& job_;
     const bool cuts_;
+    std::vector<Places> places_;
     std::string value_;
     std::string fitted_;
     std::string stored_;
