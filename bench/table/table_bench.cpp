@@ -95,12 +95,13 @@ int main(int argc, char** argv) {
     unsigned long read = 0;
     {
         DataTable table("VMQ.DLL", file.c_str(), false);
-        char text[64];
+        std::string text;
         for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
             table.firstField();
-            do
-                table.getFieldText(text);
-            while (table.nextField());
+            do {
+                text.resize(table.fieldTextSize());
+                table.getFieldText(text.data());
+            } while (table.nextField());
             ++read;
         }
     }

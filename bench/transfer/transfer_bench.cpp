@@ -35,6 +35,7 @@ constexpr int kFlatRoundDivisor = 10;
 
 struct Outcome {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time
     long peakKilobytes = 0;
     bool ok = false;
 };
@@ -52,6 +53,8 @@ Outcome inChild(const std::function<int()>& work) {
     Outcome outcome;
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.peakKilobytes = usage.ru_maxrss;
+    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    outcome.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
 }
@@ -139,11 +142,12 @@ bool round(std::uint32_t count, const std::string& folder, bool withOgr) {
         Outcome theirs;
         if (withOgr)
             theirs = inChild([&] { return runCommand(c.ogr); });
-        std::printf("  %-28s quillmox %7.2f s %6.1f MB%s", c.title, ours.seconds, ours.peakKilobytes / 1024.0,
-                    ours.ok ? "" : " (failed)");
+        std::printf("  %-28s quillmox %7.2f s (cpu %.2f s) %6.1f MB%s", c.title, ours.seconds, ours.cpuSeconds,
+                    ours.peakKilobytes / 1024.0, ours.ok ? "" : " (failed)");
         if (withOgr)
-            std::printf(" | ogr2ogr %7.2f s %6.1f MB%s | ratio %.2f", theirs.seconds, theirs.peakKilobytes / 1024.0,
-                        theirs.ok ? "" : " (failed)", theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
+            std::printf(" | ogr2ogr %7.2f s (cpu %.2f s) %6.1f MB%s | ratio %.2f", theirs.seconds, theirs.cpuSeconds,
+                        theirs.peakKilobytes / 1024.0, theirs.ok ? "" : " (failed)",
+                        theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
         std::printf("\n");
         allOk = allOk && ours.ok;
     }

@@ -1,10 +1,11 @@
 #include "platform/file/change_watch.h"
 
+#include "platform/file/file_layer_lock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
@@ -37,7 +38,6 @@ struct Watch {
 };
 
 struct Watches {
-    std::mutex lock;
     int queue = -1;
     std::uint64_t collections = 0;
     std::vector<Watch> all;
@@ -121,7 +121,7 @@ int addWatch(const std::string& folder, const std::string& name) {
     const std::string path = name.empty() ? folder : (folder == "/" ? "" : folder) + "/" + name;
     if (!onLocalFileSystem(path)) return -1;
     Watches& w = watches();
-    std::lock_guard<std::mutex> guard(w.lock);
+    FileLayerGuard guard(fileLayerLock());
     if (w.queue < 0) w.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (w.queue < 0) return -1;
     readQueue(w);  // events of watches given up before are not taken for this one
@@ -155,7 +155,7 @@ int watchFolder(const std::string& folder) { return folder.empty() ? -1 : addWat
 
 void releaseWatch(int watch) {
     Watches& w = watches();
-    std::lock_guard<std::mutex> guard(w.lock);
+    FileLayerGuard guard(fileLayerLock());
     if (watch < 0 || static_cast<std::size_t>(watch) >= w.all.size() || !w.all[watch].inUse) return;
     Watch gone = std::move(w.all[watch]);
     w.all[watch] = Watch{};
@@ -165,19 +165,19 @@ void releaseWatch(int watch) {
 
 void collectChanges() {
     Watches& w = watches();
-    std::lock_guard<std::mutex> guard(w.lock);
+    FileLayerGuard guard(fileLayerLock());
     readQueue(w);
 }
 
 std::uint64_t collectionCount() {
     Watches& w = watches();
-    std::lock_guard<std::mutex> guard(w.lock);
+    FileLayerGuard guard(fileLayerLock());
     return w.collections;
 }
 
 std::uint64_t changeCount(int watch) {
     Watches& w = watches();
-    std::lock_guard<std::mutex> guard(w.lock);
+    FileLayerGuard guard(fileLayerLock());
     if (watch < 0 || static_cast<std::size_t>(watch) >= w.all.size() || !w.all[watch].inUse) return 0;
     Watch& known = w.all[watch];
     if (known.broken) ++known.count;
@@ -186,7 +186,7 @@ std::uint64_t changeCount(int watch) {
 
 void absorbOwnWrites(const std::vector<int>& absorbed) {
     Watches& w = watches();
-    std::lock_guard<std::mutex> guard(w.lock);
+    FileLayerGuard guard(fileLayerLock());
     for (int watch : absorbed)
         if (watch >= 0 && static_cast<std::size_t>(watch) < w.all.size()) w.all[watch].absorbing = true;
     readQueue(w);

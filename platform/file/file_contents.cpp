@@ -1,6 +1,7 @@
 #include "platform/file/file_contents.h"
 
 #include "platform/file/change_watch.h"
+#include "platform/file/file_layer_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +25,7 @@ Registry& registry() {
     static Registry* instance = [] {
         auto* created = new Registry;  // never destroyed: files may be closed during exit
         std::atexit([] {
-            std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+            FileLayerGuard guard(fileLayerLock());
             flushJoinedWrites();
         });
         return created;
@@ -42,11 +43,6 @@ std::chrono::nanoseconds coarseNow() {
 }
 
 }  // namespace
-
-std::recursive_mutex& fileLayerLock() {
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
-}
 
 std::int64_t readAllAt(int descriptor, void* buffer, std::size_t size, std::uint64_t offset) {
     auto* bytes = static_cast<char*>(buffer);

@@ -21,7 +21,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -32,8 +31,7 @@ constexpr std::chrono::milliseconds kJoinedWriteAge{50};
 constexpr std::size_t kReadAheadBlock = 64 * 1024;
 constexpr std::size_t kReadAheadBlocks = 4;  // so that a header and the records walked both stay
 
-// The one lock of the file layer: every call below expects it held.
-std::recursive_mutex& fileLayerLock();
+// Every call below expects the file layer's lock (file_layer_lock.h) held.
 
 class FileContents {
 public:

@@ -3,6 +3,7 @@
 
 #include "platform/file/change_watch.h"
 #include "platform/file/file_contents.h"
+#include "platform/file/file_layer_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -98,13 +98,16 @@ struct OpenedFile {
     std::string path;
     int access = 0;
     bool parkable = false;
+    bool parked = false;
     std::uint64_t position = 0;
     std::shared_ptr<FileContents> contents;
 };
 
 struct Parking {
-    std::unordered_map<int, OpenedFile> opened;  // descriptors OpenFile handed out, by descriptor
-    std::vector<std::pair<int, OpenedFile>> parked;  // oldest first
+    // The descriptors OpenFile handed out and has not closed for good, by descriptor (all below
+    // kExistResult); a parked one stays in its place.
+    std::vector<std::unique_ptr<OpenedFile>> known;
+    std::vector<int> parked;  // oldest first
 };
 
 Parking& parking() {
@@ -112,9 +115,15 @@ Parking& parking() {
     return *instance;
 }
 
+OpenedFile* knownFile(int fd) {
+    auto& known = parking().known;
+    return fd >= 0 && static_cast<std::size_t>(fd) < known.size() ? known[fd].get() : nullptr;
+}
+
+// The record of a descriptor in use: handed out and not closed since.
 OpenedFile* openedFile(int fd) {
-    auto found = parking().opened.find(fd);
-    return found == parking().opened.end() ? nullptr : &found->second;
+    OpenedFile* file = knownFile(fd);
+    return file && !file->parked ? file : nullptr;
 }
 
 // A write through a descriptor opened for reading fails at once, as it would on the descriptor.
@@ -125,10 +134,11 @@ bool writable(const OpenedFile& file) {
 }
 
 // Closes a descriptor for good, its file's joined writes written out first; false when they fail.
-bool closeForGood(int fd, OpenedFile& file) {
+bool closeForGood(int fd) {
+    std::unique_ptr<OpenedFile> file = std::move(parking().known[fd]);
     bool written = true;
-    if (file.contents->dirty()) written = flushJoinedWrites() && file.contents->takeError() == 0;
-    file.contents.reset();
+    if (file->contents->dirty()) written = flushJoinedWrites() && file->contents->takeError() == 0;
+    file.reset();
     const bool closed = close(fd) == 0 || errno == EINTR;
     return written && closed;
 }
@@ -137,43 +147,47 @@ bool closeForGood(int fd, OpenedFile& file) {
 bool remember(int fd, const std::string& path, int access, bool parkable) {
     struct stat info {};
     if (fstat(fd, &info) != 0) return false;
-    OpenedFile file{path, access, parkable, 0, contentsFor(path, info.st_dev, info.st_ino)};
-    parking().opened[fd] = std::move(file);
+    auto& known = parking().known;
+    if (known.size() <= static_cast<std::size_t>(fd)) known.resize(static_cast<std::size_t>(fd) + 1);
+    known[fd] = std::make_unique<OpenedFile>(
+        OpenedFile{path, access, parkable, false, 0, contentsFor(path, info.st_dev, info.st_ino)});
     return true;
 }
 
 // A parked descriptor for the path and access whose file is still the one at that path, or -1.
 int takeParked(const std::string& path, int access) {
     Parking& p = parking();
-    auto found = std::find_if(p.parked.begin(), p.parked.end(), [&](const auto& entry) {
-        return entry.second.access == access && entry.second.path == path;
+    auto found = std::find_if(p.parked.begin(), p.parked.end(), [&](int fd) {
+        const OpenedFile& file = *p.known[fd];
+        return file.access == access && file.path == path;
     });
     if (found == p.parked.end()) return -1;
-    auto entry = std::move(*found);
+    const int fd = *found;
     p.parked.erase(found);
-    FileContents& contents = *entry.second.contents;
+    OpenedFile& file = *p.known[fd];
+    FileContents& contents = *file.contents;
     collectChanges();
     if (contents.changedSinceSeen()) {
         if (anyJoinedWrites()) flushJoinedWrites();
         contents.forget();
         struct stat info {};
         if (stat(path.c_str(), &info) != 0 || info.st_dev != contents.device() || info.st_ino != contents.inode()) {
-            closeForGood(entry.first, entry.second);
+            closeForGood(fd);
             return -1;
         }
         contents.markSeen();
     }
-    entry.second.position = 0;
-    p.opened.emplace(entry.first, std::move(entry.second));
-    return entry.first;
+    file.parked = false;
+    file.position = 0;
+    return fd;
 }
 
 // Closes every parked descriptor of the path (the file is about to be deleted).
 void dropParked(const std::string& path) {
     Parking& p = parking();
     for (auto it = p.parked.begin(); it != p.parked.end();) {
-        if (it->second.path == path) {
-            closeForGood(it->first, it->second);
+        if (p.known[*it]->path == path) {
+            closeForGood(*it);
             it = p.parked.erase(it);
         } else {
             ++it;
@@ -184,19 +198,18 @@ void dropParked(const std::string& path) {
 // Parks or closes a descriptor OpenFile handed out; false when it was not one.
 bool release(int fd, HFILE& result) {
     Parking& p = parking();
-    auto found = p.opened.find(fd);
-    if (found == p.opened.end()) return false;
-    OpenedFile file = std::move(found->second);
-    p.opened.erase(found);
-    if (!file.parkable) {
-        result = closeForGood(fd, file) ? 0 : HFILE_ERROR;
+    OpenedFile* file = openedFile(fd);
+    if (!file) return false;
+    if (!file->parkable) {
+        result = closeForGood(fd) ? 0 : HFILE_ERROR;
         return true;
     }
     if (p.parked.size() >= kParkedLimit) {
-        closeForGood(p.parked.front().first, p.parked.front().second);
+        closeForGood(p.parked.front());
         p.parked.erase(p.parked.begin());
     }
-    p.parked.emplace_back(fd, std::move(file));
+    file->parked = true;
+    p.parked.push_back(fd);
     result = 0;
     return true;
 }
@@ -227,7 +240,7 @@ WORD dosErrorForErrno(int error) {
 
 HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
     if (!record) return HFILE_ERROR;
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     flushOldJoinedWrites();
     record->cBytes = static_cast<std::uint8_t>(std::min<std::size_t>(sizeof(OFSTRUCT), 0xFF));
     record->fFixedDisk = 1;
@@ -302,7 +315,7 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     OpenedFile* opened = openedFile(file);
     if (!opened) {
         auto* bytes = static_cast<char*>(buffer);
@@ -323,7 +336,7 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
 }
 
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     OpenedFile* opened = openedFile(file);
     if (!opened) {
         if (count == 0) {
@@ -354,7 +367,7 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count) {
 std::int64_t _llseek(HFILE file, std::int64_t offset, int origin) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) return -1;
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     OpenedFile* opened = openedFile(file);
     if (!opened) {
         off_t position = lseek(file, static_cast<off_t>(offset), kWhence[origin]);
@@ -372,7 +385,7 @@ std::int64_t _llseek(HFILE file, std::int64_t offset, int origin) {
 }
 
 HFILE _lclose(HFILE file) {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     HFILE result = 0;
     if (release(file, result)) return result;
     // close is not retried: the descriptor is released even when it reports EINTR.
@@ -380,27 +393,27 @@ HFILE _lclose(HFILE file) {
 }
 
 std::int64_t readFileAt(HFILE file, void* buffer, std::size_t size, std::uint64_t offset) {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     OpenedFile* opened = openedFile(file);
     return opened ? opened->contents->read(file, buffer, size, offset) : readAllAt(file, buffer, size, offset);
 }
 
 bool writeFileAt(HFILE file, const void* buffer, std::size_t size, std::uint64_t offset) {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     OpenedFile* opened = openedFile(file);
     if (!opened) return writeAllAt(file, buffer, size, offset);
     return writable(*opened) && opened->contents->write(file, buffer, size, offset);
 }
 
 std::int64_t fileSizeOf(HFILE file) {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     if (OpenedFile* opened = openedFile(file)) return opened->contents->size(file);
     struct stat info {};
     return fstat(file, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
 bool truncateFileTo(HFILE file, std::uint64_t size) {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     if (OpenedFile* opened = openedFile(file)) return writable(*opened) && opened->contents->truncate(file, size);
     int rc;
     do {
@@ -410,16 +423,15 @@ bool truncateFileTo(HFILE file, std::uint64_t size) {
 }
 
 bool flushFileWrites() {
-    std::lock_guard<std::recursive_mutex> guard(fileLayerLock());
+    FileLayerGuard guard(fileLayerLock());
     flushJoinedWrites();
     int first = 0;
     auto take = [&](OpenedFile& file) {
         const int error = file.contents->takeError();
         if (first == 0) first = error;
     };
-    Parking& p = parking();
-    for (auto& entry : p.opened) take(entry.second);
-    for (auto& entry : p.parked) take(entry.second);
+    for (auto& entry : parking().known)
+        if (entry) take(*entry);
     errno = first;
     return first == 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace vmq {
 namespace {
@@ -38,7 +39,7 @@ void store(char* text, std::int16_t length, const std::string& value, bool right
     text[length] = 0;
 }
 
-bool allDigits(const std::string& text) {
+bool allDigits(std::string_view text) {
     if (text.empty()) return false;
     for (unsigned char c : text) {
         if (!std::isdigit(c)) return false;
@@ -89,8 +90,9 @@ void writeDate(char* text, std::int16_t length) {
     std::string given = givenText(text, length);
     bool valid = given.size() == kDateWidth && allDigits(given);
     if (valid) {
-        int month = std::stoi(given.substr(4, 2));
-        int day = std::stoi(given.substr(6, 2));
+        auto twoDigits = [&](std::size_t at) { return (given[at] - '0') * 10 + (given[at + 1] - '0'); };
+        const int month = twoDigits(4);
+        const int day = twoDigits(6);
         valid = month >= 1 && month <= 12 && day >= 1 && day <= 31;
     }
     store(text, length, valid ? given : "", false);
@@ -108,19 +110,27 @@ void writeLogical(char* text, std::int16_t length) {
 
 void readDate(char* text, std::int16_t length) {
     if (length < static_cast<std::int16_t>(kDateTextWidth)) return;
-    std::string stored(text, kDateWidth);
-    if (!allDigits(stored) || stored == "00000000") {
+    char stored[kDateWidth];
+    std::memcpy(stored, text, kDateWidth);
+    const std::string_view digits(stored, kDateWidth);
+    if (!allDigits(digits) || digits == "00000000") {
         text[0] = 0;
         return;
     }
-    std::string year = stored.substr(0, 4), month = stored.substr(4, 2), day = stored.substr(6, 2);
-    std::string shown;
+    const std::string_view year = digits.substr(0, 4), month = digits.substr(4, 2), day = digits.substr(6, 2);
+    std::string_view parts[3] = {month, day, year};
     switch (systemDateOrder()) {
-        case DateOrder::MonthDayYear: shown = month + "/" + day + "/" + year; break;
-        case DateOrder::DayMonthYear: shown = day + "/" + month + "/" + year; break;
-        case DateOrder::YearMonthDay: shown = year + "/" + month + "/" + day; break;
+        case DateOrder::MonthDayYear: break;
+        case DateOrder::DayMonthYear: parts[0] = day; parts[1] = month; break;
+        case DateOrder::YearMonthDay: parts[0] = year; parts[1] = month; parts[2] = day; break;
     }
-    std::memcpy(text, shown.c_str(), shown.size() + 1);
+    char* out = text;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0) *out++ = '/';
+        std::memcpy(out, parts[i].data(), parts[i].size());
+        out += parts[i].size();
+    }
+    *out = 0;
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ namespace {
 constexpr std::size_t kPictureSize = 16;
 
 // A value as the table stores it: a zero-terminated text, so up to its first zero byte.
-std::string storedValue(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+void storeValue(std::optional<std::string>& value, std::string_view text) {
+    if (!value) value.emplace();
+    value->assign(text.substr(0, text.find('\0')));
+}
 
 }  // namespace
 
@@ -92,14 +95,14 @@ bool AsciiTable::readRecord() {
     if (options_.layout == kLayoutFixedLength) {
         std::size_t offset = 0;
         for (AsciiField& field : fields_) {
-            field.value = offset < line_.size() ? storedValue(std::string_view(line_).substr(offset, field.length))
-                                                : std::string();
+            storeValue(field.value, offset < line_.size() ? std::string_view(line_).substr(offset, field.length)
+                                                          : std::string_view());
             offset += field.length;
         }
     } else {
-        std::vector<std::string> values =
-            splitDelimited(line_, fields_.size(), {options_.separator, options_.delimiter});
-        for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i].value = storedValue(values[i]);
+        values_.resize(fields_.size());
+        splitDelimited(line_, {options_.separator, options_.delimiter}, values_);
+        for (std::size_t i = 0; i < fields_.size(); ++i) storeValue(fields_[i].value, values_[i]);
     }
     return true;
 }
@@ -122,17 +125,18 @@ bool AsciiTable::encloses(const AsciiField& field) const {
 
 bool AsciiTable::writeRecord() {
     if (fields_.empty() || !opened_) return false;
-    std::string line;
+    std::string& line = written_;
+    line.clear();
     const DelimitedFormat format{options_.separator, options_.delimiter};
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const AsciiField& field = fields_[i];
         std::string_view value = field.value ? std::string_view(*field.value) : std::string_view();
         if (options_.layout == kLayoutFixedLength) {
             value = value.substr(0, field.length);
-            std::string fill(field.length - value.size(), ' ');
-            if (field.numeric) line += fill;
+            const std::size_t fill = field.length - value.size();
+            if (field.numeric) line.append(fill, ' ');
             line += value;
-            if (!field.numeric) line += fill;
+            if (!field.numeric) line.append(fill, ' ');
         } else {
             if (i > 0) line += options_.separator;
             appendDelimitedValue(line, value, encloses(field), format);

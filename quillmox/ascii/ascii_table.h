@@ -117,6 +117,8 @@ private:
     bool opened_ = false;
     bool writeErrorShown_ = false;
     std::vector<AsciiField> fields_;
+    std::vector<std::string> values_;  // the values of the line last read, before they are stored
+    std::string written_;  // the line of the record being written
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;
     std::uint32_t recordNumber_ = 0;

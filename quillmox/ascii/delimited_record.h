@@ -27,6 +27,8 @@ std::string_view trimBlanks(std::string_view text);
 std::size_t countDelimitedValues(std::string_view line, const DelimitedFormat& format);
 // The line's values for fieldCount fields.
 std::vector<std::string> splitDelimited(std::string_view line, std::size_t fieldCount, const DelimitedFormat& format);
+// The same into values, one for each of its elements, reusing their room.
+void splitDelimited(std::string_view line, const DelimitedFormat& format, std::vector<std::string>& values);
 
 // Appends the value, trimmed, enclosed when asked.
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format);

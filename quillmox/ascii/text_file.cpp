@@ -187,9 +187,15 @@ bool TextFile::append(std::string_view text) {
         }
     }
     if (lastLineOpen_) waiting_ += "\r\n";
-    for (char c : text) {
-        if (c == '\n') waiting_.push_back('\r');
-        waiting_.push_back(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lineEnd = text.find('\n', at);
+        if (lineEnd == std::string_view::npos) {
+            waiting_.append(text.substr(at));
+            break;
+        }
+        waiting_.append(text.substr(at, lineEnd - at));
+        waiting_ += "\r\n";
+        at = lineEnd + 1;
     }
     if (!waiting_.empty()) lastLineOpen_ = waiting_.back() != '\n';
     return waiting_.size() < kJoinedTextLimit || flush();

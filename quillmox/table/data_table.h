@@ -119,6 +119,9 @@ public:
     std::uint32_t recordLength() const { return recordLength_; }
     ViewMode viewMode() const { return viewMode_; }
     bool hasRecordBuffers() const { return recordBuffer_ != nullptr; }
+    // The field scratch block with its first size bytes zero; null, after "Not Enough Memory", when
+    // it cannot grow to that size.
+    char* fieldScratch(std::size_t size);
     bool hasSeparateMemoFile() const { return separateMemoFile_; }
     const char* memoFileName() const { return memoFileName_.data(); }
     const std::vector<KeyFile>& keyFiles() const { return keys_; }
@@ -211,6 +214,9 @@ private:
     std::uint32_t numberOfRecords_ = 0;
     HeapBlock recordBuffer_;
     HeapBlock savedRecord_;
+    // The zero-filled block a field's text is converted in, kept from call to call.
+    HeapBlock fieldScratch_;
+    std::size_t fieldScratchSize_ = 0;
     std::uint32_t recordNumber_ = 0;
     std::uint32_t recordLength_ = 0;
     HeapBlock memoReference_;

@@ -201,19 +201,29 @@ bool DataTable::getFieldText(char* out) {
     const char* stored = fieldBytes(recordBuffer_.get(), field.length);
     if (!stored)
         return false;
-    // The driver converts in a block of the full text size, which then holds a terminated text.
+    // The driver converts in the caller's block of the full text size, which then holds a
+    // terminated text.
     const std::size_t size = fieldTextSize(field);
-    HeapBlock text = allocateBlock(size);
-    if (!text) {
-        reportText(kTextNotEnoughMemory);
-        return false;
-    }
-    std::memcpy(text.get(), stored, field.length);
-    if (text[0] != '\0')
-        driver_->ProcessFieldRead(text.get(), static_cast<std::int16_t>(field.length), field.type);
-    text[size - 1] = '\0';
-    std::memcpy(out, text.get(), std::strlen(text.get()) + 1);
+    std::memset(out, 0, size);
+    std::memcpy(out, stored, field.length);
+    if (out[0] != '\0')
+        driver_->ProcessFieldRead(out, static_cast<std::int16_t>(field.length), field.type);
+    out[size - 1] = '\0';
     return true;
+}
+
+char* DataTable::fieldScratch(std::size_t size) {
+    if (size > fieldScratchSize_) {
+        HeapBlock grown = allocateBlock(size);
+        if (!grown) {
+            reportText(kTextNotEnoughMemory);
+            return nullptr;
+        }
+        fieldScratch_ = std::move(grown);
+        fieldScratchSize_ = size;
+    }
+    std::memset(fieldScratch_.get(), 0, size);
+    return fieldScratch_.get();
 }
 
 bool DataTable::putFieldText(const char* text) {
@@ -231,19 +241,17 @@ bool DataTable::putFieldText(const char* text) {
         }
     }
     const std::size_t stored = std::size_t{field.length} + caps_.trailingBytes;
-    HeapBlock copy = allocateBlock(fieldTextSize(field));
-    if (!copy) {
-        reportText(kTextNotEnoughMemory);
+    char* copy = fieldScratch(fieldTextSize(field));
+    if (!copy)
         return false;
-    }
-    std::memcpy(copy.get(), text, std::min(std::strlen(text), std::size_t{field.length}));
+    std::memcpy(copy, text, strnlen(text, field.length));
     if ((field.type & kFieldTextMask) == 0)
         return false;
     char* target = fieldBytes(recordBuffer_.get(), stored);
     if (!target)
         return false;
-    driver_->ProcessFieldWrite(copy.get(), static_cast<std::int16_t>(field.length), field.type);
-    std::memcpy(target, copy.get(), stored);
+    driver_->ProcessFieldWrite(copy, static_cast<std::int16_t>(field.length), field.type);
+    std::memcpy(target, copy, stored);
     return true;
 }
 

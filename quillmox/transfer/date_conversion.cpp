@@ -5,7 +5,9 @@
 
 #include <langinfo.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -80,6 +82,48 @@ void showCurrentCentury(HWND dialog) {
     SetDlgItemText(dialog, kCenturyBox, std::to_string((local.tm_year + 1900) / 100).c_str());
 }
 
+// Reads a decimal number as scanf's %Nd does: blanks skipped, then at most width characters of an
+// optional sign and digits; false when no digit comes.
+bool scanNumber(const char*& at, int width, int& value) {
+    while (std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    int used = 0;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') {
+        ++at;
+        ++used;
+    }
+    int number = 0;
+    int digits = 0;
+    for (; used < width && std::isdigit(static_cast<unsigned char>(*at)); ++used, ++at, ++digits)
+        number = number * 10 + (*at - '0');
+    value = negative ? -number : number;
+    return digits > 0;
+}
+
+// Skips one character, as scanf's %*c does; false at the end of the text.
+bool skipCharacter(const char*& at) {
+    if (*at == '\0')
+        return false;
+    ++at;
+    return true;
+}
+
+// Appends the number as printf's %0Nd writes it: the sign, then zeros up to width characters.
+void appendPadded(char*& out, int value, int width) {
+    char digits[12];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value < 0 ? -static_cast<long>(value) : value);
+    const int count = static_cast<int>(end - digits);
+    if (value < 0) {
+        *out++ = '-';
+        --width;
+    }
+    for (int i = count; i < width; ++i)
+        *out++ = '0';
+    std::memcpy(out, digits, static_cast<std::size_t>(count));
+    out += count;
+}
+
 }  // namespace
 
 DateOrder dateOrder() { return currentOrder; }
@@ -95,24 +139,29 @@ DateOrder systemDateOrder() {
 }
 
 void convertDate(char* text) {
-    int first = 0;
-    int second = 0;
-    int third = 0;
-    const char* format = currentOrder == kYearMonthDay ? "%4d%*c%2d%*c%2d" : "%2d%*c%2d%*c%4d";
-    if (std::sscanf(text, format, &first, &second, &third) < 3) {
-        text[0] = '\0';
-        return;
+    // The three numbers as the pattern "%2d%*c%2d%*c%4d" (year first: "%4d%*c%2d%*c%2d") reads
+    // them: each after blanks, of at most its width in characters, sign included, one character
+    // between them skipped whatever it is.
+    const bool yearFirst = currentOrder == kYearMonthDay;
+    const int widths[3] = {yearFirst ? 4 : 2, 2, yearFirst ? 2 : 4};
+    int numbers[3] = {};
+    const char* at = text;
+    for (int i = 0; i < 3; ++i) {
+        if ((i > 0 && !skipCharacter(at)) || !scanNumber(at, widths[i], numbers[i])) {
+            text[0] = '\0';
+            return;
+        }
     }
-    int year = third;
-    int month = first;
-    int day = second;
+    int year = numbers[2];
+    int month = numbers[0];
+    int day = numbers[1];
     if (currentOrder == kDayMonthYear) {
-        month = second;
-        day = first;
-    } else if (currentOrder == kYearMonthDay) {
-        year = first;
-        month = second;
-        day = third;
+        month = numbers[1];
+        day = numbers[0];
+    } else if (yearFirst) {
+        year = numbers[0];
+        month = numbers[1];
+        day = numbers[2];
     }
     if (month < 1 || month > 12) {
         month = 1;
@@ -120,7 +169,15 @@ void convertDate(char* text) {
     if (year < 100) {
         year += currentCentury * 100;
     }
-    std::snprintf(text, kConvertedDateSize, "%04d%02d%02d", year, month, day);
+    // "%04d%02d%02d", cut to the buffer.
+    char digits[3 * 12];
+    char* out = digits;
+    appendPadded(out, year, 4);
+    appendPadded(out, month, 2);
+    appendPadded(out, day, 2);
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(out - digits), kConvertedDateSize - 1);
+    std::memcpy(text, digits, length);
+    text[length] = '\0';
 }
 
 BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,8 +16,8 @@ std::string tableFieldName(DataTable& table) {
 }
 
 bool tableText(DataTable& table, std::string& value) {
-    // The table writes a terminated text of at most fieldTextSize bytes.
-    value.assign(table.fieldTextSize(), '\0');
+    // The table writes a terminated text into fieldTextSize bytes.
+    value.resize(table.fieldTextSize());
     const bool read = table.getFieldText(value.data());
     value.resize(read ? std::strlen(value.c_str()) : 0);
     return read;

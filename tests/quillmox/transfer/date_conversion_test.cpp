@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,49 @@ TEST_F(DateConversionTest, MonthDayYearIsTheFirstOrder) {
     for (const auto& c : cases) {
         EXPECT_EQ(converted(c.in), c.out) << c.in;
     }
+}
+
+// The pattern the conversion follows, as the C library reads and writes it.
+std::string byPattern(const char* text, DateOrder order, int century) {
+    int first = 0, second = 0, third = 0;
+    const char* format = order == kYearMonthDay ? "%4d%*c%2d%*c%2d" : "%2d%*c%2d%*c%4d";
+    if (std::sscanf(text, format, &first, &second, &third) < 3) return "";
+    int year = order == kYearMonthDay ? first : third;
+    int month = order == kMonthDayYear ? first : second;
+    int day = order == kMonthDayYear ? second : order == kDayMonthYear ? first : third;
+    if (month < 1 || month > 12) month = 1;
+    if (year < 100) year += century * 100;
+    char out[kConvertedDateSize];
+    std::snprintf(out, sizeof out, "%04d%02d%02d", year, month, day);
+    return out;
+}
+
+TEST_F(DateConversionTest, ReadsAndWritesDatesAsTheScanPatternDoes) {
+    const char* tricky[] = {"12/31/93", " 1 / 2 /  93", "+1/-2/+93", "-1/-1/-999", "1/2/3", "1/2/", "1/2",
+                            "12345", "99/99/9999", "1-2-19935", "\t7.8.66", "--1/2/3", "+/1/2", "1//2/3"};
+    // Texts of blanks, signs, digits and separators, the same every run.
+    std::vector<std::string> texts(std::begin(tricky), std::end(tricky));
+    unsigned seed = 12345;
+    const char alphabet[] = " +-0123456789/.";
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int length = (seed = seed * 1103515245 + 12345) >> 16 & 15; length > 0; --length)
+            text += alphabet[((seed = seed * 1103515245 + 12345) >> 16) % (sizeof alphabet - 1)];
+        texts.push_back(text);
+    }
+    const struct {
+        const char* script;
+        DateOrder order;
+    } orders[] = {{"click 302\ntype 309 7\nclick 1\n", kMonthDayYear},
+                  {"click 303\ntype 309 19\nclick 1\n", kDayMonthYear},
+                  {"click 304\ntype 309 0\nclick 1\n", kYearMonthDay}};
+    for (const auto& each : orders) {
+        runDialog(each.script);
+        ASSERT_EQ(dateOrder(), each.order);
+        for (const std::string& text : texts)
+            ASSERT_EQ(converted(text.c_str()), byPattern(text.c_str(), each.order, defaultCentury())) << text;
+    }
+    runDialog("click 302\ntype 309 19\nclick 1\n");
 }
 
 TEST_F(DateConversionTest, CancelKeepsTheOrderInEffect) {
