@@ -153,6 +153,7 @@ std::int64_t FileContents::readDisk(int descriptor, char* out, std::size_t size,
 }
 
 void FileContents::flushOthersOfFile() {
+    if (!anyJoinedWrites()) return;
     for (const FileContents* other : registry().all) {
         if (other != this && other->dirty() && other->device_ == device_ && other->inode_ == inode_) {
             flushJoinedWrites();

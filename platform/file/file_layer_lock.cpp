@@ -1,6 +1,6 @@
 #include "platform/file/file_layer_lock.h"
 
-std::recursive_mutex& fileLayerLock() {
-    static auto* lock = new std::recursive_mutex;  // never destroyed: files may be closed during exit
+FileLayerLock& fileLayerLock() {
+    static auto* lock = new FileLayerLock;  // never destroyed: files may be closed during exit
     return *lock;
 }

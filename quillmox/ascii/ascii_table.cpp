@@ -146,7 +146,9 @@ bool AsciiTable::writeRecord() {
     return wrote(file_.append(line));
 }
 
-bool AsciiTable::finishWrites() { return !opened_ || wrote(file_.flush()); }
+bool AsciiTable::holdRecords(bool replacing) { return opened_ && wrote(file_.hold(replacing)); }
+
+bool AsciiTable::finishWrites() { return !opened_ || wrote(file_.release()); }
 
 bool AsciiTable::wrote(bool written) {
     if (written) return true;

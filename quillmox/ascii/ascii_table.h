@@ -50,7 +50,14 @@ public:
     // when the file cannot be written (after the error message, the file as it was before the records
     // still waiting to be written out).
     bool writeRecord();
-    // Writes out the records waiting; false, after the error message, when that fails.
+    // Holds the records written from now on aside (see TextFile::hold), to go after the file's
+    // records, or in place of them when replacing; false, after the error message, when they
+    // cannot be held.
+    bool holdRecords(bool replacing);
+    // Forgets the records held; the file stays as it was.
+    void dropRecords() { file_.drop(); }
+    // Writes out the records waiting, or releases the records held; false, after the error
+    // message, when that fails.
     bool finishWrites();
     // Empties the file; false after "Cannot Open File: %s." when it cannot be opened again.
     bool eraseAllRecords();
@@ -94,7 +101,7 @@ public:
     // True when the text, written into the current field, reads back as the same value (blanks around
     // a delimited value aside, a fixed-length value as far as its field holds it). It does not when it
     // holds a CR, LF or Ctrl-Z, or, delimited, when it is longer than kMaxValueLength, or, not enclosed,
-    // holds the separator or starts with the delimiter. The transfer asks this before writing anything.
+    // holds the separator or starts with the delimiter. The transfer asks this of every value it writes.
     bool valueRoundTrips(const char* text) const;
 
     // The whole text of the line last read as a record.

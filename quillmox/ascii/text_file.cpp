@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,16 @@ ssize_t readAt(int descriptor, char* into, std::size_t count, std::int64_t offse
         got = ::pread(descriptor, into, count, offset);
     } while (got < 0 && errno == EINTR);
     return got;
+}
+
+// An unnamed temporary file in the folder, open for reading and writing; -1 when none can be made.
+int temporaryFile(const std::string& folder) {
+    int made = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (made >= 0) return made;
+    std::string pattern = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + ".held-XXXXXX";
+    made = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (made >= 0) ::unlink(pattern.c_str());
+    return made;
 }
 
 }  // namespace
@@ -50,6 +63,7 @@ bool TextFile::open(const char* fileName, Mode mode) {
         return false;
     }
     buffer_.resize(kReadBufferSize);
+    name_ = fileName;
     writable_ = mode != Mode::readOnly;
     endKnown_ = mode == Mode::emptied;
     textEnd_ = 0;
@@ -60,7 +74,10 @@ bool TextFile::open(const char* fileName, Mode mode) {
 }
 
 void TextFile::close() {
-    flush();
+    if (holding())
+        drop();
+    else
+        flush();
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = -1;
 }
@@ -157,10 +174,10 @@ bool TextFile::locateEnd() {
     return true;
 }
 
-bool TextFile::writeAll(const std::string& bytes, std::int64_t offset) {
+bool TextFile::writeAll(int descriptor, const std::string& bytes, std::int64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+        ssize_t put = ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
                                offset + static_cast<std::int64_t>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
@@ -172,19 +189,29 @@ bool TextFile::writeAll(const std::string& bytes, std::int64_t offset) {
     return true;
 }
 
+bool TextFile::dropTail() {
+    if (tailDropped_) return true;
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) return false;
+    if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0) return false;
+    tailDropped_ = true;
+    return true;
+}
+
+void TextFile::forgetEnd() {
+    endKnown_ = false;
+    tailDropped_ = false;
+}
+
 bool TextFile::append(std::string_view text) {
     if (descriptor_ < 0 || !writable_) {
         errno = EBADF;
         return false;
     }
-    if (waiting_.empty()) {
+    // The file is prepared for the first write; held texts leave it alone until they are released.
+    if (waiting_.empty() && !holding()) {
         if (!endKnown_ && !locateEnd()) return false;
-        if (!tailDropped_) {
-            struct stat status;
-            if (::fstat(descriptor_, &status) != 0) return false;
-            if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0) return false;
-            tailDropped_ = true;
-        }
+        if (!dropTail()) return false;
     }
     if (lastLineOpen_) waiting_ += "\r\n";
     for (std::size_t at = 0; at < text.size();) {
@@ -203,7 +230,13 @@ bool TextFile::append(std::string_view text) {
 
 bool TextFile::flush() {
     if (waiting_.empty()) return true;
-    if (!writeAll(waiting_, textEnd_)) {
+    if (holding()) {
+        const bool written = writeAll(held_, waiting_, heldEnd_);
+        if (written) heldEnd_ += static_cast<std::int64_t>(waiting_.size());
+        waiting_.clear();
+        return written;
+    }
+    if (!writeAll(descriptor_, waiting_, textEnd_)) {
         int error = errno;
         if (::ftruncate(descriptor_, textEnd_) != 0) {
             // The file keeps the partial bytes; the write error is what the caller reports.
@@ -213,12 +246,98 @@ bool TextFile::flush() {
         errno = error;
         return false;
     }
+    textGrew(static_cast<std::int64_t>(waiting_.size()));
+    waiting_.clear();
+    return true;
+}
+
+void TextFile::textGrew(std::int64_t added) {
     // Buffered bytes from the old end on are stale now.
     std::int64_t bufferEnd = bufferOffset_ + static_cast<std::int64_t>(bufferLength_);
     if (bufferEnd > textEnd_) bufferLength_ = static_cast<std::size_t>(std::max<std::int64_t>(textEnd_ - bufferOffset_, 0));
     if (bufferPosition_ > bufferLength_) bufferPosition_ = bufferLength_;
-    textEnd_ += static_cast<std::int64_t>(waiting_.size());
+    textEnd_ += added;
+}
+
+bool TextFile::hold(bool emptying) {
+    if (descriptor_ < 0 || !writable_) {
+        errno = EBADF;
+        return false;
+    }
+    if (!flush()) return false;
+    // Where the held texts will go decides whether the first of them starts a new line.
+    if (emptying) {
+        lastLineOpen_ = false;
+    } else if (!endKnown_ && !locateEnd()) {
+        return false;
+    }
+    const std::size_t slash = name_.rfind('/');
+    const std::string besideIt = slash == std::string::npos ? "." : name_.substr(0, slash + 1);
+    held_ = temporaryFile(besideIt);
+    if (held_ < 0) held_ = temporaryFile(std::filesystem::temp_directory_path().string());
+    if (held_ < 0) {
+        forgetEnd();
+        return false;
+    }
+    heldEnd_ = 0;
+    emptying_ = emptying;
+    return true;
+}
+
+bool TextFile::release() {
+    if (!holding()) return flush();
+    // What was held before a failed write still goes into the file.
+    const bool flushed = flush();
+    const int flushError = errno;
+    const bool lastOpen = lastLineOpen_;  // as the held texts leave the text's last line
+    const bool released = (!emptying_ || empty()) && (endKnown_ || locateEnd()) && dropTail() && copyHeld();
+    const int error = errno;
+    drop();
+    if (released)
+        lastLineOpen_ = lastOpen;
+    else
+        forgetEnd();
+    errno = released ? flushError : error;
+    return released && flushed;
+}
+
+void TextFile::drop() {
     waiting_.clear();
+    if (held_ >= 0) ::close(held_);
+    held_ = -1;
+    heldEnd_ = 0;
+    emptying_ = false;
+}
+
+bool TextFile::copyHeld() {
+    const std::int64_t start = textEnd_;
+    std::vector<char> chunk;
+    std::int64_t done = 0;
+    while (done < heldEnd_) {
+        // The kernel copies between files itself where it can.
+        loff_t from = done;
+        loff_t to = start + done;
+        ssize_t copied = ::copy_file_range(held_, &from, descriptor_, &to, static_cast<std::size_t>(heldEnd_ - done), 0);
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            if (chunk.empty()) chunk.resize(kReadBufferSize);
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(heldEnd_ - done, chunk.size()));
+            copied = readAt(held_, chunk.data(), wanted, done);
+            if (copied > 0 && !writeAll(descriptor_, std::string(chunk.data(), static_cast<std::size_t>(copied)), to))
+                copied = -1;
+        }
+        if (copied <= 0) {
+            if (copied == 0) errno = EIO;
+            const int error = errno;
+            if (::ftruncate(descriptor_, start) != 0) {
+                // The file keeps the partial bytes; the copy error is what the caller reports.
+            }
+            errno = error;
+            return false;
+        }
+        done += copied;
+    }
+    textGrew(heldEnd_);
     return true;
 }
 

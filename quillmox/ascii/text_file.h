@@ -9,6 +9,11 @@
 //
 // Appended texts wait in memory and are written out together: when kJoinedTextLimit bytes are
 // waiting, before anything is read, and at flush() and close().
+//
+// Appended texts can also be held aside: in a temporary file of their own (beside the file, else in
+// the system's temporary folder, and unnamed), until release() puts them at the end of the text,
+// emptying the file first when hold() was asked to, or drop() forgets them. The file itself is not
+// touched before release(); reading reads the file without them.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +56,18 @@ public:
     // of the texts waiting stays in the file.
     bool append(std::string_view text);
     // Writes out the texts waiting; false (errno set) when that fails, and nothing of them stays.
+    // While texts are held, they are written to the held ones.
     bool flush();
+
+    // Holds the texts appended from now on aside, to be put after the text, or, emptying, in place of
+    // it; false (errno set) when no temporary file can be made.
+    bool hold(bool emptying);
+    bool holding() const { return held_ >= 0; }
+    // Empties the file if hold() said so and appends the held texts, or only flushes when nothing is
+    // held; false (errno set) when that fails, and nothing of the held texts stays in the file.
+    bool release();
+    // Forgets the held texts; the file stays as it was.
+    void drop();
     // Empties the file.
     bool empty();
 
@@ -62,10 +78,19 @@ private:
     bool fillBuffer();
     // Finds where the text ends (the first Ctrl-Z or the end of the file) and its last byte.
     bool locateEnd();
-    bool writeAll(const std::string& bytes, std::int64_t offset);
+    bool writeAll(int descriptor, const std::string& bytes, std::int64_t offset);
+    // Drops whatever follows a Ctrl-Z, once, before the first write.
+    bool dropTail();
+    // Appends the held texts to the file at the end of its text.
+    bool copyHeld();
+    // Forgets the end of the text found before, so that the next write looks for it again.
+    void forgetEnd();
+    // The text grew by added bytes at its end.
+    void textGrew(std::int64_t added);
 
     int descriptor_ = -1;
     bool writable_ = false;
+    std::string name_;
     std::vector<char> buffer_;
     std::size_t bufferPosition_ = 0;
     std::size_t bufferLength_ = 0;
@@ -78,5 +103,9 @@ private:
     std::int64_t textEnd_ = 0;  // offset of the Ctrl-Z, or the file's length
     bool lastLineOpen_ = false;  // the text's last byte is not an LF
     bool tailDropped_ = false;  // bytes after a Ctrl-Z have been removed
-    std::string waiting_;  // appended, to be written at textEnd_
+    std::string waiting_;  // appended, to be written at textEnd_ (or heldEnd_)
+
+    int held_ = -1;  // the temporary file of the held texts
+    std::int64_t heldEnd_ = 0;
+    bool emptying_ = false;
 };

@@ -148,6 +148,17 @@ bool TransferJob::appendOutputRecord() {
     return outputText_ && outputText_->writeRecord();
 }
 
+bool TransferJob::prepareOutput(bool replacing) {
+    if (outputText_)
+        return outputText_->holdRecords(replacing);
+    return !replacing || eraseOutputRecords();
+}
+
+void TransferJob::dropOutput() {
+    if (outputText_)
+        outputText_->dropRecords();
+}
+
 bool TransferJob::finishOutput() {
     if (outputTable_)
         return outputTable_->writeOut();

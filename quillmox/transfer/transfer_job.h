@@ -100,6 +100,12 @@ public:
     // Appends the values put as one output record. A table's append reports its own failure and
     // counts as done, as the run goes on either way.
     bool appendOutputRecord();
+    // Readies the output for the run's records: a table's records are erased at once when
+    // replacing; a text file's records are held aside until finishOutput, which then puts them
+    // after its records or in place of them. False, after the output's message, when that fails.
+    bool prepareOutput(bool replacing);
+    // Forgets a text file's held records, leaving the file as it was.
+    void dropOutput();
     // Puts the records appended on disk; false, after the output's error message, when that fails.
     bool finishOutput();
     std::uint32_t inputRecordCount();

@@ -25,7 +25,8 @@ constexpr const char* kUnwritableFormat =
 // of every link are looked for once, and found again by their places for each record.
 class RecordFiller {
 public:
-    explicit RecordFiller(TransferJob& job) : job_(job), cuts_(job.outputCutsValues()) {
+    explicit RecordFiller(TransferJob& job)
+        : job_(job), cuts_(job.outputCutsValues()), checksValues_(job.outputIsText()) {
         for (const FieldLink& link : job.links()) {
             const bool fromInput = link.kind == LinkKind::InputField;
             places_.push_back({&link, fromInput ? job.inputFieldPlace(link.sourceText.c_str()) : -1,
@@ -33,22 +34,18 @@ public:
         }
     }
 
-    // Puts every link's value into the output record.
-    void fill(std::uint32_t recordNumber, OverflowTally& tally) {
+    // Puts every link's value into the output record; the first link whose value a text output
+    // cannot write so that it reads back the same, or null.
+    const FieldLink* fill(std::uint32_t recordNumber, OverflowTally& tally) {
         for (const Places& places : places_) {
             if (!fit(places))
                 continue;
+            if (checksValues_ && !job_.outputValueRoundTrips(fitted_.c_str()))
+                return places.link;
             job_.putOutputText(fitted_.c_str());
             if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
                 tally.count(recordNumber);
         }
-    }
-
-    // The first link whose value the output cannot write so that it reads back the same.
-    const FieldLink* unwritable() {
-        for (const Places& places : places_)
-            if (fit(places) && !job_.outputValueRoundTrips(fitted_.c_str()))
-                return places.link;
         return nullptr;
     }
 
@@ -84,6 +81,7 @@ private:
 
     TransferJob& job_;
     const bool cuts_;
+    const bool checksValues_;
     std::vector<Places> places_;
     std::string value_;
     std::string fitted_;
@@ -96,34 +94,19 @@ void askDateFormat(const TransferJob& job, HWND owner) {
         DialogBox(programInstance, kDateFormatTemplate, owner, DateFormatDialog);
 }
 
-// A text output is checked whole before anything is written: every value of every record must
-// read back as written.
-bool textValuesWritable(TransferJob& job, HWND owner) {
-    if (!job.outputIsText())
-        return true;
-    RecordFiller filler(job);
-    std::uint32_t recordNumber = 1;
-    for (bool more = job.firstInputRecord(); more; more = job.nextInputRecord(), ++recordNumber) {
-        const FieldLink* link = filler.unwritable();
-        if (!link)
-            continue;
-        showRunWarning(owner, formatRunText(kUnwritableFormat, recordNumber, link->targetName));
-        return false;
-    }
-    return true;
-}
+enum class ExistingRecords { stop, keep, replace };
 
-// The erase question; false when the run stops here.
-bool settleExistingRecords(TransferJob& job, HWND owner) {
+// The erase question, asked when the output holds records.
+ExistingRecords askAboutExistingRecords(TransferJob& job, HWND owner) {
     if (job.outputRecordCount() == 0)
-        return true;
+        return ExistingRecords::keep;
     switch (askYesNoCancel(owner, kTextDeleteExisting)) {
     case IDYES:
-        return job.eraseOutputRecords();
+        return ExistingRecords::replace;
     case IDNO:
-        return true;
+        return ExistingRecords::keep;
     default:
-        return false;
+        return ExistingRecords::stop;
     }
 }
 
@@ -131,12 +114,14 @@ bool settleExistingRecords(TransferJob& job, HWND owner) {
 
 bool runTransfer(TransferJob& job, HWND owner) {
     askDateFormat(job, owner);
-    if (!textValuesWritable(job, owner) || !settleExistingRecords(job, owner))
+    const ExistingRecords existing = askAboutExistingRecords(job, owner);
+    if (existing == ExistingRecords::stop || !job.prepareOutput(existing == ExistingRecords::replace))
         return false;
 
     ProgressMeter meter;
     openMeter(&meter, programInstance, owner, job.inputRecordCount(), kMeterTitle);
     if (!job.firstInputRecord()) {
+        job.finishOutput();
         closeMeter(&meter, 0);
         return false;
     }
@@ -145,7 +130,14 @@ bool runTransfer(TransferJob& job, HWND owner) {
     job.clearOutputRecord();
     std::uint32_t recordNumber = 1;
     for (;; ++recordNumber) {
-        filler.fill(recordNumber, tally);
+        // A text output takes no record of a run with a value it cannot write so that it reads
+        // back the same: its records were held aside, and are forgotten.
+        if (const FieldLink* link = filler.fill(recordNumber, tally)) {
+            job.dropOutput();
+            closeMeter(&meter, 0);
+            showRunWarning(owner, formatRunText(kUnwritableFormat, recordNumber, link->targetName));
+            return false;
+        }
         // The output has shown why a record could not be written; going on would show it again for
         // every record left, and none of them would be written either.
         if (!job.appendOutputRecord() || stepMeter(&meter)) {

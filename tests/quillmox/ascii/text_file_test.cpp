@@ -128,6 +128,59 @@ TEST_F(TextFileTest, AppendsWaitToBeWrittenOutAndAFailedWriteLeavesNone) {
     EXPECT_EQ(read("t.txt"), "old\r\n");
 }
 
+TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
+    struct Case {
+        std::string before;
+        bool emptying;
+        std::string after;
+    } cases[] = {
+        {"old", false, "old\r\nnew\r\n"},
+        {"old\r\n\x1a" "junk", false, "old\r\nnew\r\n"},
+        {"old", true, "new\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string name = write("t.txt", c.before);
+        TextFile file;
+        ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+        ASSERT_TRUE(file.hold(c.emptying));
+        ASSERT_TRUE(file.append("new\n"));
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(read("t.txt"), c.before) << "held";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "held nowhere in sight";
+        ASSERT_TRUE(file.release());
+        EXPECT_EQ(read("t.txt"), c.after) << c.before;
+    }
+    // Dropped, they leave the file as it was, and what comes later goes after its text.
+    std::string name = write("t.txt", "old");
+    TextFile file;
+    ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+    ASSERT_TRUE(file.hold(true));
+    ASSERT_TRUE(file.append("gone\n"));
+    file.drop();
+    EXPECT_EQ(read("t.txt"), "old");
+    ASSERT_TRUE(file.append("new\n") && file.flush());
+    EXPECT_EQ(read("t.txt"), "old\r\nnew\r\n");
+}
+
+TEST_F(TextFileTest, HeldTextsTheFileCannotTakeLeaveNoneOfThem) {
+    std::string name = write("t.txt", "old\r\n");
+    // Files may grow to 16 bytes: the 12 held bytes fit aside, not after the file's 5.
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TextFile file;
+        bool failed = file.open(name.c_str(), TextFile::Mode::readWrite) && file.hold(false) &&
+                      file.append("0123456789\n") && !file.release() && errno == EFBIG;
+        _exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read("t.txt"), "old\r\n");
+}
+
 TEST_F(TextFileTest, OpeningModes) {
     TextFile file;
     EXPECT_FALSE(file.open(path("missing").c_str(), TextFile::Mode::readOnly));

@@ -244,7 +244,7 @@ TEST_F(RunTest, NumbersIntoAFixedLengthText) {
     EXPECT_NE(transcript_.find("fields: 1, stored as the overflow mark (*), in records 2."), std::string::npos);
 }
 
-TEST_F(RunTest, ValuesATextCannotCarryStopTheRunBeforeAnything) {
+TEST_F(RunTest, ValuesATextCannotCarryStopTheRunAndLeaveItAsItWas) {
     struct Case {
         AsciiOptions options;
         const char* value;
@@ -264,8 +264,11 @@ TEST_F(RunTest, ValuesATextCannotCarryStopTheRunBeforeAnything) {
             job.firstOutputField();
             const std::string target = job.outputFieldName();
             job.addLink("NAME", target.c_str(), LinkKind::InputField);
-            EXPECT_FALSE(run(job, "answer OK\n"));
-            EXPECT_EQ(transcript_, "message 0x1030 \"Quillmox\" \"Record 2: the value for field " + target +
+            // Neither the records before it nor the erase asked for reach the file.
+            EXPECT_FALSE(run(job, "answer YES\nanswer OK\n"));
+            EXPECT_EQ(transcript_, "message 0x2033 \"Fernwick For Windows!\" \"Delete Existing Records in Output File ?\" -> YES\n"
+                                   "dialog METER_DIALOG\nmeter \"Reconfiguring File\" 2\nmeter-close 1\n"
+                                   "message 0x1030 \"Quillmox\" \"Record 2: the value for field " + target +
                                        " cannot be written to the text file so that it reads back the same. "
                                        "Nothing has been written.\" -> OK\n")
                 << c.value;
