@@ -4,6 +4,7 @@
 #include "plugins/vmq/type_flags.h"
 #include "plugins/vmq/vmq_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -25,17 +26,21 @@ TextKind textKindOf(std::uint32_t type) {
 }
 
 // The text up to its zero (at most length bytes), without surrounding blanks.
-std::string givenText(const char* text, std::int16_t length) {
-    std::string value(text, strnlen(text, static_cast<std::size_t>(length)));
+std::string_view givenText(const char* text, std::int16_t length) {
+    std::string_view value(text, strnlen(text, static_cast<std::size_t>(length)));
     std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
+    if (first == std::string_view::npos) return {};
     return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
-void store(char* text, std::int16_t length, const std::string& value, bool rightAligned) {
-    std::memset(text, ' ', static_cast<std::size_t>(length));
-    std::size_t size = value.size() < static_cast<std::size_t>(length) ? value.size() : static_cast<std::size_t>(length);
-    std::memcpy(text + (rightAligned ? length - size : 0), value.data(), size);
+// Stores the value (which may lie in text itself) in the field, filled with blanks.
+void store(char* text, std::int16_t length, std::string_view value, bool rightAligned) {
+    const std::size_t width = static_cast<std::size_t>(length);
+    const std::size_t size = std::min(value.size(), width);
+    const std::size_t start = rightAligned ? width - size : 0;
+    std::memmove(text + start, value.data(), size);
+    std::memset(text, ' ', start);
+    std::memset(text + start + size, ' ', width - start - size);
     text[length] = 0;
 }
 
@@ -47,37 +52,44 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
-// The number in the field's form, "" for a text that is no number, or the overflow mark's width + 1
-// characters when it cannot be stored as the same number.
-std::string numberText(const std::string& given, std::int16_t length, std::uint8_t decimals) {
-    std::string overflow(static_cast<std::size_t>(length) + 1, kOverflowMark);
+// The number in the field's form into out: "" for a text that is no number, or the overflow mark's
+// width + 1 characters when it cannot be stored as the same number.
+void numberText(std::string_view given, std::int16_t length, std::uint8_t decimals, std::string& out) {
+    out.clear();
+    const auto overflow = [&] { out.assign(static_cast<std::size_t>(length) + 1, kOverflowMark); };
     // The overflow mark itself, as read from a field or given by a caller that found the number
     // too long, stays the overflow mark.
-    if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string::npos) return overflow;
+    if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string_view::npos) return overflow();
     std::size_t at = 0;
     bool negative = false;
     if (at < given.size() && (given[at] == '-' || given[at] == '+')) negative = given[at++] == '-';
-    std::size_t point = given.find('.', at);
-    std::string whole = given.substr(at, point == std::string::npos ? std::string::npos : point - at);
-    std::string fraction = point == std::string::npos ? "" : given.substr(point + 1);
+    const std::size_t point = given.find('.', at);
+    std::string_view whole = given.substr(at, point == std::string_view::npos ? std::string_view::npos : point - at);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : given.substr(point + 1);
     if ((whole.empty() && fraction.empty()) || (!whole.empty() && !allDigits(whole)) ||
         (!fraction.empty() && !allDigits(fraction))) {
-        return "";
+        return;
     }
-    whole.erase(0, whole.find_first_not_of('0') == std::string::npos ? whole.size() : whole.find_first_not_of('0'));
-    if (whole.empty()) whole = "0";
+    const std::size_t firstDigit = whole.find_first_not_of('0');
+    whole = firstDigit == std::string_view::npos ? std::string_view("0") : whole.substr(firstDigit);
     if (fraction.size() > decimals) {
-        if (fraction.find_first_not_of('0', decimals) != std::string::npos) return overflow;
-        fraction.resize(decimals);
+        if (fraction.find_first_not_of('0', decimals) != std::string_view::npos) return overflow();
+        fraction = fraction.substr(0, decimals);
     }
-    fraction.append(decimals - fraction.size(), '0');
-    if (whole == "0" && fraction.find_first_not_of('0') == std::string::npos) negative = false;
-    std::string number = (negative ? "-" : "") + whole + (decimals > 0 ? "." + fraction : "");
-    return number.size() > static_cast<std::size_t>(length) ? overflow : number;
+    if (whole == "0" && fraction.find_first_not_of('0') == std::string_view::npos) negative = false;
+    if (negative) out += '-';
+    out += whole;
+    if (decimals > 0) {
+        out += '.';
+        out += fraction;
+        out.append(decimals - fraction.size(), '0');
+    }
+    if (out.size() > static_cast<std::size_t>(length)) overflow();
 }
 
 void writeNumber(char* text, std::int16_t length, std::uint32_t type) {
-    std::string number = numberText(givenText(text, length), length, decimalsOf(type));
+    thread_local std::string number;
+    numberText(givenText(text, length), length, decimalsOf(type), number);
     if (number.size() > static_cast<std::size_t>(length)) {
         std::memset(text, kOverflowMark, static_cast<std::size_t>(length));
         text[length] = 0;
@@ -87,7 +99,7 @@ void writeNumber(char* text, std::int16_t length, std::uint32_t type) {
 }
 
 void writeDate(char* text, std::int16_t length) {
-    std::string given = givenText(text, length);
+    const std::string_view given = givenText(text, length);
     bool valid = given.size() == kDateWidth && allDigits(given);
     if (valid) {
         auto twoDigits = [&](std::size_t at) { return (given[at] - '0') * 10 + (given[at + 1] - '0'); };
@@ -95,17 +107,17 @@ void writeDate(char* text, std::int16_t length) {
         const int day = twoDigits(6);
         valid = month >= 1 && month <= 12 && day >= 1 && day <= 31;
     }
-    store(text, length, valid ? given : "", false);
+    store(text, length, valid ? given : std::string_view(), false);
 }
 
 void writeLogical(char* text, std::int16_t length) {
-    std::string given = givenText(text, length);
+    const std::string_view given = givenText(text, length);
     char mark = ' ';
     if (!given.empty()) {
         char first = static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])));
         mark = std::strchr("TFYN", first) != nullptr && first != 0 ? first : kUnknownLogical;
     }
-    store(text, length, std::string(1, mark), false);
+    store(text, length, std::string_view(&mark, 1), false);
 }
 
 void readDate(char* text, std::int16_t length) {

@@ -115,6 +115,7 @@ bool DataTable::readHeader() {
     // The list read from the file replaces the one the table held.
     releaseFields(fields_);
     fields_ = read;
+    fieldOrder_.clear();
     currentField_ = fields_;
     countFields();
     recordBuffer_ = allocateBlock(std::size_t{recordLength_} + 1);
@@ -186,17 +187,17 @@ int DataTable::fieldPosition(const char* name) {
 }
 
 bool DataTable::selectFieldAt(int position) {
-    FieldNode* const kept = currentField_;
-    if (position < 0 || !firstField()) {
+    if (fieldOrder_.empty() && fields_) {
+        FieldNode* const kept = currentField_;
+        firstField();
+        do
+            fieldOrder_.push_back(currentField_);
+        while (nextField());
         currentField_ = kept;
+    }
+    if (position < 0 || static_cast<std::size_t>(position) >= fieldOrder_.size())
         return false;
-    }
-    for (int step = 0; step < position; ++step) {
-        if (!nextField()) {
-            currentField_ = kept;
-            return false;
-        }
-    }
+    currentField_ = fieldOrder_[static_cast<std::size_t>(position)];
     return true;
 }
 
@@ -284,6 +285,7 @@ bool DataTable::addField(const FieldDescriptor& descriptor) {
         fields_ = node;
     }
     currentField_ = node;
+    fieldOrder_.clear();
     ++numberOfFields_;
     std::int32_t number = 0;
     FieldNode* renumbered = fields_;

@@ -214,6 +214,8 @@ private:
     std::uint32_t numberOfRecords_ = 0;
     HeapBlock recordBuffer_;
     HeapBlock savedRecord_;
+    // The fields in order, for selectFieldAt; emptied whenever the list changes.
+    std::vector<FieldNode*> fieldOrder_;
     // The zero-filled block a field's text is converted in, kept from call to call.
     HeapBlock fieldScratch_;
     std::size_t fieldScratchSize_ = 0;
