@@ -18,6 +18,7 @@ struct Registry {
     std::vector<std::weak_ptr<FileContents>> shared;
     std::size_t joinedBytes = 0;
     std::uint64_t nextOrder = 1;
+    std::uint64_t lastMark = 0;
     std::chrono::nanoseconds oldest{0};
 };
 
@@ -77,6 +78,16 @@ FileContents::FileContents(std::string path, dev_t device, ino_t inode)
     registry().all.push_back(this);
     watch_ = watchFile(path_);
     seen_ = changeCount(watch_);
+    renewMark();
+}
+
+void FileContents::renewMark() { mark_ = freshChangeMark(); }
+
+std::uint64_t freshChangeMark() { return ++registry().lastMark; }
+
+std::uint64_t FileContents::mark() {
+    if (!watched()) renewMark();
+    return mark_;
 }
 
 FileContents::~FileContents() {
@@ -93,6 +104,7 @@ void FileContents::markSeen() { seen_ = changeCount(watch_); }
 void FileContents::forget() {
     for (Block& block : blocks_) block.lastUse = 0;
     sizeKnown_ = false;
+    renewMark();
 }
 
 int FileContents::takeError() {
@@ -195,7 +207,28 @@ std::int64_t FileContents::read(int descriptor, void* buffer, std::size_t size, 
 void FileContents::join(const char* bytes, std::size_t size, std::uint64_t offset) {
     Registry& r = registry();
     if (r.joinedBytes == 0) r.oldest = coarseNow();
+    renewMark();
     const std::uint64_t end = endOf(offset, size);
+    // The common cases first: a write inside a piece (a count rewritten), and one that goes on from
+    // the end of the last piece (an append).
+    for (Joined& piece : joined_) {
+        const std::uint64_t pieceEnd = endOf(piece.offset, piece.bytes.size());
+        if (offset >= piece.offset && end <= pieceEnd) {
+            std::memcpy(piece.bytes.data() + (offset - piece.offset), bytes, size);
+            piece.order = r.nextOrder++;
+            return;
+        }
+    }
+    if (!joined_.empty() && offset >= joined_.back().offset &&
+        offset <= endOf(joined_.back().offset, joined_.back().bytes.size())) {
+        Joined& last = joined_.back();
+        const std::size_t before = last.bytes.size();
+        last.bytes.resize(static_cast<std::size_t>(offset - last.offset));  // the bytes it writes over
+        last.bytes.insert(last.bytes.end(), bytes, bytes + size);
+        r.joinedBytes += last.bytes.size() - before;
+        last.order = r.nextOrder++;
+        return;
+    }
     // The pieces the write overlaps or touches.
     auto first = std::find_if(joined_.begin(), joined_.end(),
                               [&](const Joined& piece) { return endOf(piece.offset, piece.bytes.size()) >= offset; });

@@ -53,6 +53,10 @@ public:
     void markSeen();
     // Drops the blocks and the size: the file changed.
     void forget();
+    // A number that stays the same while what reads return stays the same (no change seen, no
+    // write, no truncation), drawn from one count for all files, so that no two states of any files
+    // share it; a new one at every question for a file that is not watched.
+    std::uint64_t mark();
 
     std::int64_t read(int descriptor, void* buffer, std::size_t size, std::uint64_t offset);
     bool write(int descriptor, const void* buffer, std::size_t size, std::uint64_t offset);
@@ -103,6 +107,8 @@ private:
     std::vector<Joined> joined_;  // by offset, none touching another
     int writer_ = -1;  // the descriptor joined writes go out through
     int error_ = 0;
+    std::uint64_t mark_ = 0;
+    void renewMark();
 };
 
 // Reads up to size bytes at offset straight from the descriptor, retrying on EINTR; the count read
@@ -114,6 +120,9 @@ bool writeAllAt(int descriptor, const void* buffer, std::size_t size, std::uint6
 // The contents for a file just opened under path (absolute), shared with the program's other
 // descriptors on it; brought up to date with the file's changes.
 std::shared_ptr<FileContents> contentsFor(const std::string& path, dev_t device, ino_t inode);
+
+// A change mark no file state has had.
+std::uint64_t freshChangeMark();
 
 // Writes out every file's joined writes; false when any failed (each failure is also left for the
 // next call on its file).

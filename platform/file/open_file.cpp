@@ -422,6 +422,12 @@ bool truncateFileTo(HFILE file, std::uint64_t size) {
     return rc == 0;
 }
 
+std::uint64_t fileChangeMark(HFILE file) {
+    FileLayerGuard guard(fileLayerLock());
+    if (OpenedFile* opened = openedFile(file)) return opened->contents->mark();
+    return freshChangeMark();
+}
+
 bool flushFileWrites() {
     FileLayerGuard guard(fileLayerLock());
     flushJoinedWrites();

@@ -98,6 +98,11 @@ bool writeFileAt(HFILE file, const void* buffer, std::size_t size, std::uint64_t
 // The file's size, its joined writes included, or -1.
 std::int64_t fileSizeOf(HFILE file);
 bool truncateFileTo(HFILE file, std::uint64_t size);
+// A number that stays the same while what reads of the file return stays the same (no change seen
+// by its watch at a reopen, no write or truncation through the program's handles), and no other
+// state of any file shares; a new one at every question for a file that is not watched or a
+// descriptor that OpenFile did not hand out. A driver may keep what it read under it.
+std::uint64_t fileChangeMark(HFILE file);
 // Writes out every joined write; false (errno set to the first failure) when any write of the
 // program's handles failed since the last time it was asked.
 bool flushFileWrites();

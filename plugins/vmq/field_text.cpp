@@ -88,7 +88,7 @@ void numberText(std::string_view given, std::int16_t length, std::uint8_t decima
 }
 
 void writeNumber(char* text, std::int16_t length, std::uint32_t type) {
-    thread_local std::string number;
+    std::string number;
     numberText(givenText(text, length), length, decimalsOf(type), number);
     if (number.size() > static_cast<std::size_t>(length)) {
         std::memset(text, kOverflowMark, static_cast<std::size_t>(length));

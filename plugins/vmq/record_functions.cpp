@@ -13,7 +13,7 @@
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 
-#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using namespace vmq;
@@ -28,12 +28,23 @@ const TableLayout* layoutFor(const std::uint32_t* recordLength, const std::uint3
     return layout;
 }
 
-// The record bytes of a call, kept from call to call so that a walk allocates nothing.
-std::vector<unsigned char>& scratchRecord(std::size_t size) {
-    thread_local std::vector<unsigned char> bytes;
-    bytes.resize(size);
-    return bytes;
-}
+// The bytes of one record as the file holds them: on the stack for a record of usual size, so that a
+// walk allocates nothing.
+class RecordBytes {
+public:
+    explicit RecordBytes(std::size_t size) : size_(size) {
+        if (size > sizeof small_) large_.resize(size);
+    }
+    unsigned char* data() { return size_ > sizeof small_ ? large_.data() : small_; }
+    std::size_t size() const { return size_; }
+    unsigned char& operator[](std::size_t at) { return data()[at]; }
+
+private:
+    static constexpr std::size_t kSmall = 1024;
+    unsigned char small_[kSmall];
+    std::vector<unsigned char> large_;
+    std::size_t size_;
+};
 
 std::uint64_t recordOffset(const TableLayout& layout, std::uint32_t number) {
     return layout.headerLength + static_cast<std::uint64_t>(number - 1) * layout.fileRecordLength;
@@ -70,7 +81,7 @@ std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* re
     if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
     if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
     if (recordCount != nullptr) *recordCount = counts.present;
-    std::vector<unsigned char>& stored = scratchRecord(layout->fileRecordLength);
+    RecordBytes stored(layout->fileRecordLength);
     std::int64_t got = readAt(file, stored.data(), stored.size(), recordOffset(*layout, *recordNumber));
     if (got < 0) return kStatusReadFault;
     if (got != static_cast<std::int64_t>(stored.size())) return kDriverNoRecord;
@@ -91,14 +102,17 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     if (append && counts.present == UINT32_MAX) return kStatusWriteFault;
     std::uint32_t number = append ? counts.present + 1 : *recordNumber;
     if (number > counts.present + (append ? 1 : 0)) return kDriverNoRecord;
-    std::vector<unsigned char>& stored = scratchRecord(layout->fileRecordLength);
-    std::fill(stored.begin(), stored.end(), ' ');
-    if (!append && !readExactly(file, stored.data(), stored.size(), recordOffset(*layout, number)))
+    // Room for the end-of-file mark that follows an appended record.
+    const std::size_t length = layout->fileRecordLength;
+    RecordBytes stored(length + 1);
+    std::memset(stored.data(), ' ', length);
+    if (!append && !readExactly(file, stored.data(), length, recordOffset(*layout, number)))
         return kStatusReadFault;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
     bufferToRecord(*layout, buffer, stored.data());
-    if (append) stored.push_back(kEndOfFile);
-    if (!writeAt(file, stored.data(), stored.size(), recordOffset(*layout, number))) return kStatusWriteFault;
+    stored[length] = kEndOfFile;
+    if (!writeAt(file, stored.data(), length + (append ? 1 : 0), recordOffset(*layout, number)))
+        return kStatusWriteFault;
     if (append) {
         HeaderDate date = today();
         unsigned char update[7] = {date.year, date.month, date.day};
