@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -155,7 +156,7 @@ bool remember(int fd, const std::string& path, int access, bool parkable) {
 }
 
 // A parked descriptor for the path and access whose file is still the one at that path, or -1.
-int takeParked(const std::string& path, int access) {
+int takeParked(std::string_view path, int access) {
     Parking& p = parking();
     auto found = std::find_if(p.parked.begin(), p.parked.end(), [&](int fd) {
         const OpenedFile& file = *p.known[fd];
@@ -171,7 +172,8 @@ int takeParked(const std::string& path, int access) {
         if (anyJoinedWrites()) flushJoinedWrites();
         contents.forget();
         struct stat info {};
-        if (stat(path.c_str(), &info) != 0 || info.st_dev != contents.device() || info.st_ino != contents.inode()) {
+        if (stat(std::string(path).c_str(), &info) != 0 || info.st_dev != contents.device() ||
+            info.st_ino != contents.inode()) {
             closeForGood(fd);
             return -1;
         }
@@ -244,6 +246,18 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
     flushOldJoinedWrites();
     record->cBytes = static_cast<std::uint8_t>(std::min<std::size_t>(sizeof(OFSTRUCT), 0xFF));
     record->fFixedDisk = 1;
+    // The most common call first: a reopen that takes back a parked descriptor.
+    if ((style & (OF_REOPEN | OF_PARSE | OF_DELETE | OF_CREATE | OF_EXIST)) == OF_REOPEN && accessFlags(style) >= 0) {
+        const void* end = memchr(record->szPathName, 0, sizeof record->szPathName);
+        const int fd = end ? takeParked(std::string_view(record->szPathName, static_cast<const char*>(end) -
+                                                                              record->szPathName),
+                                        accessFlags(style))
+                           : -1;
+        if (fd >= 0) {
+            record->nErrCode = 0;
+            return static_cast<HFILE>(fd);
+        }
+    }
     std::string path;
     if (style & OF_REOPEN) {
         if (memchr(record->szPathName, 0, sizeof record->szPathName) == nullptr || !record->szPathName[0]) {
@@ -284,23 +298,21 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
             record->nErrCode = kDosInvalidAccess;
             return HFILE_ERROR;
         }
+        // A reopen that could take back a parked descriptor has tried above; this one is parked
+        // when it is closed. A descriptor opened anew reads the file from disk, and one created
+        // empties it: the joined writes go first.
         const bool reusable = (style & (OF_REOPEN | OF_CREATE | OF_EXIST)) == OF_REOPEN;
-        int fd = reusable ? takeParked(path, flags) : -1;
+        if (!(style & OF_EXIST) && anyJoinedWrites()) flushJoinedWrites();
+        const int fd = openDescriptor(path, flags);
         if (fd < 0) {
-            // A descriptor opened anew reads the file from disk, and one created empties it: the
-            // joined writes go first.
-            if (!(style & OF_EXIST) && anyJoinedWrites()) flushJoinedWrites();
-            fd = openDescriptor(path, flags);
-            if (fd < 0) {
-                failOpen(record, path, errno);
-                return HFILE_ERROR;
-            }
-            if (!(style & OF_EXIST) && !remember(fd, path, flags, reusable)) {
-                const int error = errno;
-                close(fd);
-                fail(record, error);
-                return HFILE_ERROR;
-            }
+            failOpen(record, path, errno);
+            return HFILE_ERROR;
+        }
+        if (!(style & OF_EXIST) && !remember(fd, path, flags, reusable)) {
+            const int error = errno;
+            close(fd);
+            fail(record, error);
+            return HFILE_ERROR;
         }
         if (style & OF_EXIST) {
             close(fd);

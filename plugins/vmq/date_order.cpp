@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,13 +23,24 @@ constexpr const char* kProfileName = "WIN.INI";
 constexpr const char* kSection = "intl";
 constexpr const char* kKey = "iDate";
 
-std::string settingsFolder() {
-    if (const char* windir = std::getenv("FERNWICK_WINDIR"); windir != nullptr && *windir != 0) return windir;
+// The settings folder, built again only when the variable it comes from has another value.
+const std::string& settingsFolder() {
+    static std::string folder;
+    auto follow = [](std::string_view value, std::string_view suffix) -> const std::string& {
+        const bool same = folder.size() == value.size() + suffix.size() && folder.compare(0, value.size(), value) == 0 &&
+                          folder.compare(value.size(), suffix.size(), suffix) == 0;
+        if (!same) {
+            folder.assign(value);
+            folder.append(suffix);
+        }
+        return folder;
+    };
+    if (const char* windir = std::getenv("FERNWICK_WINDIR"); windir != nullptr && *windir != 0) return follow(windir, "");
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != 0)
-        return std::string(config) + "/fernwick";
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0)
-        return std::string(home) + "/.config/fernwick";
-    return "";
+        return follow(config, "/fernwick");
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) return follow(home, "/.config/fernwick");
+    folder.clear();
+    return folder;
 }
 
 std::string trimmed(const std::string& text) {
@@ -121,7 +133,7 @@ DateOrder orderOfDateFormat(const char* format) {
 DateOrder systemDateOrder() {
     static CachedOrder cache;
     static FolderWatch watch;
-    std::string folder = settingsFolder();
+    const std::string& folder = settingsFolder();
     if (watch.quietSince(folder) && cache.valid && cache.folder == folder) return cache.order;
     std::string found = folder.empty() ? "" : findIgnoringCase(folder, kProfileName);
     std::string path = found.empty() ? "" : joinPath(folder, found);

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/progress_meter.h"
 #include "platform/ui/window_core.h"
+#include "quillmox/ascii/delimited_record.h"
 #include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/overflow_tally.h"
 #include "quillmox/transfer/value_fitting.h"
@@ -76,7 +77,7 @@ private:
     // True when the output holds the overflow mark for a value that was not the mark itself.
     bool storedAsMark() {
         job_.getOutputText(stored_);
-        return isOverflowMark(withoutBlanks(stored_)) && !isOverflowMark(withoutBlanks(value_));
+        return isOverflowMark(trimBlanks(stored_)) && !isOverflowMark(trimBlanks(value_));
     }
 
     TransferJob& job_;

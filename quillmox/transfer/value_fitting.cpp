@@ -1,6 +1,7 @@
 #include "quillmox/transfer/value_fitting.h"
 
 #include "common/date_text.h"
+#include "quillmox/ascii/delimited_record.h"
 #include "quillmox/transfer/date_conversion.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int kHalfDayHours = 12;
 constexpr int kTimeTextSize = 16;  // "%2d%2d" of two numbers below 100, with room to spare
-constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
 std::tm localNow() {
     std::time_t now = std::time(nullptr);
@@ -21,13 +21,6 @@ std::tm localNow() {
 }
 
 }  // namespace
-
-std::string_view withoutBlanks(std::string_view text) {
-    std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 std::string systemDateText() {
     std::tm local = localNow();
@@ -95,7 +88,7 @@ void convertValue(const FieldLink& link, std::string_view value, bool cutsValues
         return;
     }
     if (cutsValues && targetIsNumeric(link)) {
-        std::string_view number = withoutBlanks(value);
+        std::string_view number = trimBlanks(value);
         if (number.size() > link.target.length)
             out.assign(link.target.length, kOverflowMark);
         else

@@ -30,7 +30,5 @@ void convertValue(const FieldLink& link, std::string_view value, bool cutsValues
 // True for a date field, and nothing else.
 bool targetIsDate(const FieldLink& link);
 bool targetIsNumeric(const FieldLink& link);
-// The text without the white space (space and codes 9 to 13) around it.
-std::string_view withoutBlanks(std::string_view text);
 // True when the text is the overflow mark: not empty, "*" throughout.
 bool isOverflowMark(std::string_view text);

@@ -113,8 +113,6 @@ TEST_F(FittingTest, OverflowMark) {
     EXPECT_TRUE(isOverflowMark("***"));
     EXPECT_FALSE(isOverflowMark(""));
     EXPECT_FALSE(isOverflowMark("*1*"));
-    EXPECT_EQ(withoutBlanks(" \t 12 \r"), "12");
-    EXPECT_EQ(withoutBlanks("   "), "");
 }
 
 }  // namespace
