@@ -26,8 +26,13 @@ void putReferenceDigits(unsigned char* buffer, std::uint64_t number) {
     std::memcpy(buffer, digits + std::strlen(digits) - kMemoReferenceWidth, kMemoReferenceWidth);
 }
 
+// Copies the field; a zero byte in it stands for a blank.
 void copyText(unsigned char* to, const unsigned char* from, std::uint32_t width) {
-    for (std::uint32_t i = 0; i < width; ++i) to[i] = from[i] == 0 ? ' ' : from[i];
+    std::memcpy(to, from, width);
+    unsigned char* const end = to + width;
+    for (auto* zero = static_cast<unsigned char*>(std::memchr(to, 0, width)); zero != nullptr;
+         zero = static_cast<unsigned char*>(std::memchr(zero, 0, static_cast<std::size_t>(end - zero))))
+        *zero = ' ';
 }
 
 }  // namespace
