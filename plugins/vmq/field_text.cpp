@@ -38,7 +38,7 @@ void store(char* text, std::int16_t length, std::string_view value, bool rightAl
     const std::size_t width = static_cast<std::size_t>(length);
     const std::size_t size = std::min(value.size(), width);
     const std::size_t start = rightAligned ? width - size : 0;
-    std::memmove(text + start, value.data(), size);
+    if (size > 0) std::memmove(text + start, value.data(), size);
     std::memset(text, ' ', start);
     std::memset(text + start + size, ' ', width - start - size);
     text[length] = 0;
