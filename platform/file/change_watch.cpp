@@ -1,6 +1,7 @@
 #include "platform/file/change_watch.h"
 
 #include "platform/file/file_layer_lock.h"
+#include "platform/file/queue_signal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,6 +40,7 @@ struct Watch {
 
 struct Watches {
     int queue = -1;
+    QueueSignal signal;  // tells without a system call when the queue is surely empty
     std::uint64_t collections = 0;
     std::vector<Watch> all;
 };
@@ -50,6 +52,7 @@ Watches& watches() {
         // go of the queue, and its watches count a change at every question.
         pthread_atfork(nullptr, nullptr, [] {
             Watches& w = *instance;
+            w.signal.release();
             if (w.queue >= 0) close(w.queue);
             w.queue = -1;
             for (Watch& watch : w.all) watch.broken = true;
@@ -100,6 +103,9 @@ void countEvent(Watches& w, const inotify_event& event) {
 void readQueue(Watches& w) {
     ++w.collections;
     if (w.queue < 0) return;
+    // While the kernel has not marked the queue woken, it holds nothing new.
+    if (w.signal.quiet()) return;
+    w.signal.settle();
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
     for (;;) {
         ssize_t got = read(w.queue, buffer, sizeof buffer);
@@ -122,7 +128,10 @@ int addWatch(const std::string& folder, const std::string& name) {
     if (!onLocalFileSystem(path)) return -1;
     Watches& w = watches();
     FileLayerGuard guard(fileLayerLock());
-    if (w.queue < 0) w.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (w.queue < 0) {
+        w.queue = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (w.queue >= 0) w.signal.watch(w.queue);
+    }
     if (w.queue < 0) return -1;
     readQueue(w);  // events of watches given up before are not taken for this one
     Watch watch;

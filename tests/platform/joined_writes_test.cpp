@@ -128,7 +128,18 @@ TEST(JoinedWrites, AFailedWriteIsReportedAndWhatCameAfterItIsNotWritten) {
     EXPECT_EQ(folder.read("t.dbf").substr(0, 8), "1HEADER.");
 }
 
-TEST(JoinedWrites, AChangeInPlaceByAnotherProgramIsSeenAtTheNextReopen) {
+// Runs the change in a process of its own, and waits for it to end.
+void inAnotherProcess(void (*change)(const std::string&), const std::string& path) {
+    pid_t child = fork();
+    if (child == 0) {
+        change(path);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+TEST(JoinedWrites, ChangesByAnotherProgramAreSeenAtTheNextReopen) {
     TempFolder folder;
     const std::string path = folder.write("t.dbf", "aaaa");
     OFSTRUCT record;
@@ -139,6 +150,19 @@ TEST(JoinedWrites, AChangeInPlaceByAnotherProgramIsSeenAtTheNextReopen) {
         change << "bb";
     }
     EXPECT_EQ(readThrough(record), "bbaa") << "the bytes read ahead were dropped";
+    EXPECT_EQ(readThrough(record), "bbaa");
+
+    inAnotherProcess([](const std::string& file) { std::fstream(file, std::ios::in | std::ios::out) << "c"; }, path);
+    EXPECT_EQ(readThrough(record), "cbaa") << "written in place by another process";
+    inAnotherProcess([](const std::string& file) { std::ofstream(file, std::ios::app) << "dd"; }, path);
+    EXPECT_EQ(readThrough(record), "cbaadd") << "appended to by another process";
+    inAnotherProcess(
+        [](const std::string& file) {
+            std::ofstream(file + ".new") << "new";
+            std::rename((file + ".new").c_str(), file.c_str());
+        },
+        path);
+    EXPECT_EQ(readThrough(record), "new") << "replaced by another process";
 }
 
 }  // namespace
