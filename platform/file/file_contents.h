@@ -111,12 +111,6 @@ private:
     void renewMark();
 };
 
-// Reads up to size bytes at offset straight from the descriptor, retrying on EINTR; the count read
-// (short at the end of the file), or -1.
-std::int64_t readAllAt(int descriptor, void* buffer, std::size_t size, std::uint64_t offset);
-// Writes all size bytes at offset straight to the descriptor; false (errno set) when that fails.
-bool writeAllAt(int descriptor, const void* buffer, std::size_t size, std::uint64_t offset);
-
 // The contents for a file just opened under path (absolute), shared with the program's other
 // descriptors on it; brought up to date with the file's changes.
 std::shared_ptr<FileContents> contentsFor(const std::string& path, dev_t device, ino_t inode);

@@ -2,6 +2,7 @@
 #include "platform/file/open_file.h"
 
 #include "platform/file/change_watch.h"
+#include "platform/file/descriptor_io.h"
 #include "platform/file/file_contents.h"
 #include "platform/file/file_layer_lock.h"
 

@@ -1,5 +1,6 @@
 #include "quillmox/ascii/text_file.h"
 
+#include "platform/file/descriptor_io.h"
 #include "platform/file/open_file.h"
 
 #include <algorithm>
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
-
-ssize_t readAt(int descriptor, char* into, std::size_t count, std::int64_t offset) {
-    ssize_t got;
-    do {
-        got = ::pread(descriptor, into, count, offset);
-    } while (got < 0 && errno == EINTR);
-    return got;
-}
 
 // An unnamed temporary file in the folder, open for reading and writing; -1 when none can be made.
 int temporaryFile(const std::string& folder) {
@@ -99,7 +92,7 @@ bool TextFile::fillBuffer() {
     bufferOffset_ += static_cast<std::int64_t>(bufferLength_);
     bufferPosition_ = 0;
     bufferLength_ = 0;
-    ssize_t got = readAt(descriptor_, buffer_.data(), buffer_.size(), bufferOffset_);
+    ssize_t got = readAllAt(descriptor_, buffer_.data(), buffer_.size(), static_cast<std::uint64_t>(bufferOffset_));
     if (got < 0) {
         failed_ = true;
         return false;
@@ -158,7 +151,7 @@ bool TextFile::locateEnd() {
     std::int64_t offset = 0;
     char last = '\n';
     for (;;) {
-        ssize_t got = readAt(descriptor_, chunk.data(), chunk.size(), offset);
+        ssize_t got = readAllAt(descriptor_, chunk.data(), chunk.size(), static_cast<std::uint64_t>(offset));
         if (got < 0) return false;
         if (got == 0) break;
         const void* stop = std::memchr(chunk.data(), kCtrlZ, static_cast<std::size_t>(got));
@@ -174,20 +167,6 @@ bool TextFile::locateEnd() {
     return true;
 }
 
-bool TextFile::writeAll(int descriptor, const std::string& bytes, std::int64_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
-                               offset + static_cast<std::int64_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            if (put == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
 
 bool TextFile::dropTail() {
     if (tailDropped_) return true;
@@ -231,12 +210,12 @@ bool TextFile::append(std::string_view text) {
 bool TextFile::flush() {
     if (waiting_.empty()) return true;
     if (holding()) {
-        const bool written = writeAll(held_, waiting_, heldEnd_);
+        const bool written = writeAllAt(held_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(heldEnd_));
         if (written) heldEnd_ += static_cast<std::int64_t>(waiting_.size());
         waiting_.clear();
         return written;
     }
-    if (!writeAll(descriptor_, waiting_, textEnd_)) {
+    if (!writeAllAt(descriptor_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(textEnd_))) {
         int error = errno;
         if (::ftruncate(descriptor_, textEnd_) != 0) {
             // The file keeps the partial bytes; the write error is what the caller reports.
@@ -322,8 +301,8 @@ bool TextFile::copyHeld() {
         if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
             if (chunk.empty()) chunk.resize(kReadBufferSize);
             const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(heldEnd_ - done, chunk.size()));
-            copied = readAt(held_, chunk.data(), wanted, done);
-            if (copied > 0 && !writeAll(descriptor_, std::string(chunk.data(), static_cast<std::size_t>(copied)), to))
+            copied = readAllAt(held_, chunk.data(), wanted, static_cast<std::uint64_t>(done));
+            if (copied > 0 && !writeAllAt(descriptor_, chunk.data(), static_cast<std::size_t>(copied), static_cast<std::uint64_t>(to)))
                 copied = -1;
         }
         if (copied <= 0) {

@@ -78,7 +78,6 @@ private:
     bool fillBuffer();
     // Finds where the text ends (the first Ctrl-Z or the end of the file) and its last byte.
     bool locateEnd();
-    bool writeAll(int descriptor, const std::string& bytes, std::int64_t offset);
     // Drops whatever follows a Ctrl-Z, once, before the first write.
     bool dropTail();
     // Appends the held texts to the file at the end of its text.

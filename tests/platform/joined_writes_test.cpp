@@ -4,15 +4,13 @@
 #include "platform/file/file_contents.h"
 #include "platform/file/open_file.h"
 
+#include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,20 +26,6 @@ std::string readThrough(OFSTRUCT& record) {
 }
 
 HFILE reopenForWriting(OFSTRUCT& record) { return OpenFile(nullptr, &record, OF_REOPEN | OF_READWRITE); }
-
-// Runs the check in a child process whose files may grow to at most limit bytes, so that a write
-// past it fails with EFBIG; true when the check held.
-bool underSizeLimit(rlim_t limit, bool (*check)(const std::string&), const std::string& path) {
-    pid_t child = fork();
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit size{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &size);
-        _exit(check(path) ? 0 : 1);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 TEST(JoinedWrites, SeenByTheProgramAtOnceAndByTheDiskWhenWrittenOut) {
     TempFolder folder;
@@ -120,23 +104,13 @@ bool aFailureIsReportedByTheNextCall(const std::string& path) {
 TEST(JoinedWrites, AFailedWriteIsReportedAndWhatCameAfterItIsNotWritten) {
     TempFolder folder;
     const std::string path = folder.write("t.dbf", "0HEADER.");
-    EXPECT_TRUE(underSizeLimit(20, appendFailsAndLeavesTheCount, path));
+    // Files may grow to 20 bytes: the records fail, so the count after them must not be written.
+    EXPECT_EQ(exitOfChildUnderSizeLimit(20, [&] { return appendFailsAndLeavesTheCount(path) ? 0 : 1; }), 0);
     EXPECT_EQ(folder.read("t.dbf").substr(0, 8), "0HEADER.") << "the count was not written";
 
     folder.write("t.dbf", "0HEADER.");
-    EXPECT_TRUE(underSizeLimit(20, aFailureIsReportedByTheNextCall, path));
+    EXPECT_EQ(exitOfChildUnderSizeLimit(20, [&] { return aFailureIsReportedByTheNextCall(path) ? 0 : 1; }), 0);
     EXPECT_EQ(folder.read("t.dbf").substr(0, 8), "1HEADER.");
-}
-
-// Runs the change in a process of its own, and waits for it to end.
-void inAnotherProcess(void (*change)(const std::string&), const std::string& path) {
-    pid_t child = fork();
-    if (child == 0) {
-        change(path);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
 }
 
 TEST(JoinedWrites, ChangesByAnotherProgramAreSeenAtTheNextReopen) {
@@ -152,16 +126,14 @@ TEST(JoinedWrites, ChangesByAnotherProgramAreSeenAtTheNextReopen) {
     EXPECT_EQ(readThrough(record), "bbaa") << "the bytes read ahead were dropped";
     EXPECT_EQ(readThrough(record), "bbaa");
 
-    inAnotherProcess([](const std::string& file) { std::fstream(file, std::ios::in | std::ios::out) << "c"; }, path);
+    exitOfChild([&] { return (std::fstream(path, std::ios::in | std::ios::out) << "c") ? 0 : 1; });
     EXPECT_EQ(readThrough(record), "cbaa") << "written in place by another process";
-    inAnotherProcess([](const std::string& file) { std::ofstream(file, std::ios::app) << "dd"; }, path);
+    exitOfChild([&] { return (std::ofstream(path, std::ios::app) << "dd") ? 0 : 1; });
     EXPECT_EQ(readThrough(record), "cbaadd") << "appended to by another process";
-    inAnotherProcess(
-        [](const std::string& file) {
-            std::ofstream(file + ".new") << "new";
-            std::rename((file + ".new").c_str(), file.c_str());
-        },
-        path);
+    exitOfChild([&] {
+        std::ofstream(path + ".new") << "new";
+        return std::rename((path + ".new").c_str(), path.c_str());
+    });
     EXPECT_EQ(readThrough(record), "new") << "replaced by another process";
 }
 

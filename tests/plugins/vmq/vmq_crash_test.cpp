@@ -1,20 +1,16 @@
 // A process appending records is killed at a random moment: every append that had returned is in the
 // table, which opens in the driver and in dbfread.
+#include "tests/platform/child_process.h"
 #include "tests/plugins/vmq/vmq_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include <csignal>
-#include <poll.h>
 #include <random>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr int kReportTimeoutMs = 10000;
 
 [[noreturn]] void appendForever(const std::string& path, int report) {
     TestTable table(path);
@@ -28,19 +24,6 @@ constexpr int kReportTimeoutMs = 10000;
     }
 }
 
-// Reads reports until wanted have come (or the pipe ends); returns the last record number reported.
-std::uint32_t readReports(int report, std::uint32_t wanted, bool drain) {
-    std::uint32_t last = 0;
-    for (std::uint32_t got = 0; drain || got < wanted; ++got) {
-        pollfd waiting {report, POLLIN, 0};
-        if (poll(&waiting, 1, kReportTimeoutMs) <= 0) break;
-        std::uint32_t n = 0;
-        if (read(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) break;
-        last = n;
-    }
-    return last;
-}
-
 TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
     std::mt19937 random(std::random_device {}());
     bool peer = commandExists("/usr/bin/python3") &&
@@ -50,24 +33,10 @@ TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
         std::string path = folder.path("crash.dbf");
         TestTable table(path);
         ASSERT_EQ(table.create({{"ID", kFieldNumeric, 8}, {"NAME", kFieldCharacter, 16}}), 0);
-        int pipes[2];
-        ASSERT_EQ(pipe(pipes), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipes[0]);
-            appendForever(path, pipes[1]);
-        }
-        close(pipes[1]);
-        std::uint32_t last = readReports(pipes[0], 50 + random() % 400, false);
-        usleep(random() % 2000);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status)) << "the appender stopped by itself";
-        std::uint32_t drained = readReports(pipes[0], 0, true);
-        close(pipes[0]);
-        if (drained != 0) last = drained;
+        const KilledChild appender =
+            killAfterReports([&](int report) { appendForever(path, report); }, 50 + random() % 400, random() % 2000);
+        EXPECT_TRUE(appender.wasRunning) << "the appender stopped by itself";
+        const std::uint32_t last = appender.lastReport;
         ASSERT_GT(last, 0u);
 
         TestTable reopened(path);

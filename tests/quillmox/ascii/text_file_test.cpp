@@ -1,11 +1,8 @@
 #include "quillmox/ascii/text_file.h"
 
+#include "tests/platform/child_process.h"
 #include "tests/quillmox/ascii/ascii_test_support.h"
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -112,19 +109,14 @@ TEST_F(TextFileTest, AppendsWaitToBeWrittenOutAndAFailedWriteLeavesNone) {
     }
     write("t.txt", "old\r\n");
     // A file that takes only part of what waits (a size limit of 16 bytes) keeps none of it.
-    pid_t child = fork();
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{16, 16};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        TextFile file;
-        bool failed = file.open(name.c_str(), TextFile::Mode::readWrite) && file.append(std::string(40, 'x') + "\n") &&
-                      !file.flush() && errno == EFBIG;
-        _exit(failed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(exitOfChildUnderSizeLimit(16, [&] {
+                  TextFile file;
+                  return file.open(name.c_str(), TextFile::Mode::readWrite) &&
+                                 file.append(std::string(40, 'x') + "\n") && !file.flush() && errno == EFBIG
+                             ? 0
+                             : 1;
+              }),
+              0);
     EXPECT_EQ(read("t.txt"), "old\r\n");
 }
 
@@ -165,19 +157,14 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
 TEST_F(TextFileTest, HeldTextsTheFileCannotTakeLeaveNoneOfThem) {
     std::string name = write("t.txt", "old\r\n");
     // Files may grow to 16 bytes: the 12 held bytes fit aside, not after the file's 5.
-    pid_t child = fork();
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{16, 16};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        TextFile file;
-        bool failed = file.open(name.c_str(), TextFile::Mode::readWrite) && file.hold(false) &&
-                      file.append("0123456789\n") && !file.release() && errno == EFBIG;
-        _exit(failed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(exitOfChildUnderSizeLimit(16, [&] {
+                  TextFile file;
+                  return file.open(name.c_str(), TextFile::Mode::readWrite) && file.hold(false) &&
+                                 file.append("0123456789\n") && !file.release() && errno == EFBIG
+                             ? 0
+                             : 1;
+              }),
+              0);
     EXPECT_EQ(read("t.txt"), "old\r\n");
 }
 

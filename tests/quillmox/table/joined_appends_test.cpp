@@ -1,18 +1,14 @@
 // A process appending records through the table engine, whose writes the platform joins, is killed
 // at a random moment: the table still opens, every record its count takes in is whole, and every
 // record that was written out before the kill is there.
+#include "tests/platform/child_process.h"
 #include "tests/quillmox/table/table_fixture.h"
 
-#include <csignal>
-#include <poll.h>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::uint32_t kWriteOutEvery = 100;
-constexpr int kReportTimeoutMs = 10000;
 
 std::string nameOf(std::uint32_t n) { return "name " + std::to_string(n); }
 
@@ -35,40 +31,14 @@ std::string nameOf(std::uint32_t n) { return "name " + std::to_string(n); }
     }
 }
 
-// The last record number reported once wanted reports have come, or when the reports stop.
-std::uint32_t readReports(int report, std::uint32_t wanted) {
-    std::uint32_t last = 0;
-    for (std::uint32_t got = 0; wanted == 0 || got < wanted; ++got) {
-        pollfd waiting{report, POLLIN, 0};
-        if (poll(&waiting, 1, kReportTimeoutMs) <= 0) break;
-        std::uint32_t n = 0;
-        if (read(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) break;
-        last = n;
-    }
-    return last;
-}
-
 TEST_F(TableTest, AKilledAppenderLeavesAWholeTable) {
     std::mt19937 random(std::random_device{}());
     for (int round = 0; round < 3; ++round) {
         const std::string file = path("crash" + std::to_string(round) + ".dbf");
-        int pipes[2];
-        ASSERT_EQ(pipe(pipes), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipes[0]);
-            appendForever(file, pipes[1]);
-        }
-        close(pipes[1]);
-        std::uint32_t written = readReports(pipes[0], 2 + random() % 20);
-        usleep(random() % 3000);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status)) << "the appender stopped by itself: " << status;
-        if (std::uint32_t late = readReports(pipes[0], 0); late != 0) written = late;
-        close(pipes[0]);
+        const KilledChild appender =
+            killAfterReports([&](int report) { appendForever(file, report); }, 2 + random() % 20, random() % 3000);
+        EXPECT_TRUE(appender.wasRunning) << "the appender stopped by itself";
+        const std::uint32_t written = appender.lastReport;
         ASSERT_GT(written, 0u);
 
         startScriptSession("");
