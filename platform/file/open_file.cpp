@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -401,31 +400,36 @@ HFILE _lclose(HFILE file) {
     FileLayerGuard guard(fileLayerLock());
     HFILE result = 0;
     if (release(file, result)) return result;
+    // A handle closed again is not closed twice: its descriptor is parked, or another's by now.
+    if (knownFile(file)) {
+        errno = EBADF;
+        return HFILE_ERROR;
+    }
     // close is not retried: the descriptor is released even when it reports EINTR.
     return close(file) == 0 || errno == EINTR ? 0 : HFILE_ERROR;
 }
 
-std::int64_t readFileAt(HFILE file, void* buffer, std::size_t size, std::uint64_t offset) {
+std::int64_t readFileAt(int file, void* buffer, std::size_t size, std::uint64_t offset) {
     FileLayerGuard guard(fileLayerLock());
     OpenedFile* opened = openedFile(file);
     return opened ? opened->contents->read(file, buffer, size, offset) : readAllAt(file, buffer, size, offset);
 }
 
-bool writeFileAt(HFILE file, const void* buffer, std::size_t size, std::uint64_t offset) {
+bool writeFileAt(int file, const void* buffer, std::size_t size, std::uint64_t offset) {
     FileLayerGuard guard(fileLayerLock());
     OpenedFile* opened = openedFile(file);
     if (!opened) return writeAllAt(file, buffer, size, offset);
     return writable(*opened) && opened->contents->write(file, buffer, size, offset);
 }
 
-std::int64_t fileSizeOf(HFILE file) {
+std::int64_t fileSizeOf(int file) {
     FileLayerGuard guard(fileLayerLock());
     if (OpenedFile* opened = openedFile(file)) return opened->contents->size(file);
     struct stat info {};
     return fstat(file, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
-bool truncateFileTo(HFILE file, std::uint64_t size) {
+bool truncateFileTo(int file, std::uint64_t size) {
     FileLayerGuard guard(fileLayerLock());
     if (OpenedFile* opened = openedFile(file)) return writable(*opened) && opened->contents->truncate(file, size);
     int rc;
@@ -435,7 +439,7 @@ bool truncateFileTo(HFILE file, std::uint64_t size) {
     return rc == 0;
 }
 
-std::uint64_t fileChangeMark(HFILE file) {
+std::uint64_t fileChangeMark(int file) {
     FileLayerGuard guard(fileLayerLock());
     if (OpenedFile* opened = openedFile(file)) return opened->contents->mark();
     return freshChangeMark();

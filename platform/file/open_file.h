@@ -90,19 +90,19 @@ std::int64_t _llseek(HFILE file, std::int64_t offset, int origin);
 HFILE _lclose(HFILE file);
 
 // Positioned calls for the drivers, leaving the handle's position alone; they also take descriptors
-// that OpenFile did not hand out, and read and write those directly.
+// that OpenFile did not hand out (of any number, so an int), and read and write those directly.
 // Reads up to size bytes at offset: the count read (short at the end of the file), or -1.
-std::int64_t readFileAt(HFILE file, void* buffer, std::size_t size, std::uint64_t offset);
+std::int64_t readFileAt(int file, void* buffer, std::size_t size, std::uint64_t offset);
 // Writes all size bytes at offset; false when that fails.
-bool writeFileAt(HFILE file, const void* buffer, std::size_t size, std::uint64_t offset);
+bool writeFileAt(int file, const void* buffer, std::size_t size, std::uint64_t offset);
 // The file's size, its joined writes included, or -1.
-std::int64_t fileSizeOf(HFILE file);
-bool truncateFileTo(HFILE file, std::uint64_t size);
+std::int64_t fileSizeOf(int file);
+bool truncateFileTo(int file, std::uint64_t size);
 // A number that stays the same while what reads of the file return stays the same (no change seen
 // by its watch at a reopen, no write or truncation through the program's handles), and no other
 // state of any file shares; a new one at every question for a file that is not watched or a
 // descriptor that OpenFile did not hand out. A driver may keep what it read under it.
-std::uint64_t fileChangeMark(HFILE file);
+std::uint64_t fileChangeMark(int file);
 // Writes out every joined write; false (errno set to the first failure) when any write of the
 // program's handles failed since the last time it was asked.
 bool flushFileWrites();
