@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,8 @@ std::string reopenAndRead(OFSTRUCT& record, HFILE* used = nullptr) {
     EXPECT_EQ(_lclose(file), 0);
     return text;
 }
+
+bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 // True when the process holds a descriptor on the deleted file.
 bool holdsDeletedFile(const std::string& path) {
@@ -84,6 +87,19 @@ TEST(OpenFileParking, AccessAndDeletion) {
     // Deleting through OpenFile lets go of the parked descriptors first.
     EXPECT_EQ(OpenFile(nullptr, &record, OF_REOPEN | OF_DELETE), 1);
     EXPECT_FALSE(holdsDeletedFile(path));
+}
+
+TEST(OpenFileParking, AHandleClosedTwiceLeavesItsParkedDescriptorAlone) {
+    TempFolder folder;
+    std::string path = folder.write("data.txt", "abc");
+    OFSTRUCT record;
+    _lclose(OpenFile(path.c_str(), &record, OF_READ));
+    HFILE file = OpenFile(nullptr, &record, OF_REOPEN | OF_READ);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(_lclose(file), HFILE_ERROR);
+    EXPECT_TRUE(isOpenDescriptor(file)) << "still parked";
+    EXPECT_EQ(reopenAndRead(record), "abc");
 }
 
 TEST(OpenFileParking, ManyFilesKeepFewDescriptors) {
