@@ -15,8 +15,7 @@
 namespace {
 
 struct Registry {
-    std::vector<FileContents*> all;  // every live FileContents
-    std::vector<std::weak_ptr<FileContents>> shared;
+    std::vector<FileContents*> all;  // every live FileContents, each owned by the handles on it
     std::size_t joinedBytes = 0;
     std::uint64_t nextOrder = 1;
     std::uint64_t lastMark = 0;
@@ -285,23 +284,17 @@ void FileContents::wroteOut(const Joined& piece) {
 }
 
 std::shared_ptr<FileContents> contentsFor(const std::string& path, dev_t device, ino_t inode) {
-    Registry& r = registry();
-    r.shared.erase(std::remove_if(r.shared.begin(), r.shared.end(), [](const auto& weak) { return weak.expired(); }),
-                   r.shared.end());
-    for (const auto& weak : r.shared) {
-        std::shared_ptr<FileContents> known = weak.lock();
-        if (!known || !known->sameFile(path, device, inode)) continue;
+    for (FileContents* known : registry().all) {
+        if (!known->sameFile(path, device, inode)) continue;
         collectChanges();
         if (known->changedSinceSeen()) {
             if (known->dirty()) flushJoinedWrites();
             known->forget();
             known->markSeen();
         }
-        return known;
+        return known->shared_from_this();
     }
-    auto created = std::make_shared<FileContents>(path, device, inode);
-    r.shared.push_back(created);
-    return created;
+    return std::make_shared<FileContents>(path, device, inode);
 }
 
 bool anyJoinedWrites() { return registry().joinedBytes != 0; }

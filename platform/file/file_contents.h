@@ -33,7 +33,7 @@ constexpr std::size_t kReadAheadBlocks = 4;  // so that a header and the records
 
 // Every call below expects the file layer's lock (file_layer_lock.h) held.
 
-class FileContents {
+class FileContents : public std::enable_shared_from_this<FileContents> {
 public:
     FileContents(std::string path, dev_t device, ino_t inode);
     ~FileContents();
