@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build make
   libgtest-dev googletest
-  libfltk1.3-dev
+  libfltk1.3-dev fluid
   xvfb xauth xdotool imagemagick
   gdal-bin python3 python3-dbfread python3-dbf
 )

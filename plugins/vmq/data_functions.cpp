@@ -1,7 +1,6 @@
 // The data-file functions of the driver: capabilities, header and record count, file names.
 #include "plugins/vmq/vmq_driver.h"
 
-#include "platform/file/open_file.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
 #include "plugins/vmq/table_header.h"
@@ -142,7 +141,7 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
         recordCount == nullptr) {
         return kStatusInvalidParameter;
     }
-    std::int64_t size = fileSizeOf(file);
+    std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
     if (size != 0) return kStatusFileExists;
     std::vector<NewField> newFields;
@@ -160,7 +159,7 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
     fitFieldNames(newFields);
     bool hasMemo = std::any_of(newFields.begin(), newFields.end(), [](const NewField& s) { return s.typeLetter == 'M'; });
     std::vector<unsigned char> bytes = newTableHeader(versionFor(fileName, hasMemo), newFields);
-    if (!writeFileAt(file, bytes.data(), bytes.size(), 0)) return kStatusWriteFault;
+    if (!writeAt(file, bytes.data(), bytes.size(), 0)) return kStatusWriteFault;
     TableLayout layout;
     TableCounts counts;
     if (std::int16_t status = readLayout(file, layout, counts); status != 0) return status;
@@ -177,7 +176,7 @@ std::int16_t GetMemoFileName(char* nameBuffer) {
     unsigned char version = 0;
     int file = ::open(dataName.c_str(), O_RDONLY | O_CLOEXEC);
     if (file >= 0) {
-        if (readFileAt(file, &version, 1, 0) != 1) version = 0;
+        if (readAt(file, &version, 1, 0) != 1) version = 0;
         ::close(file);
     }
     std::string memoName = memoFileNameFor(dataName, isFoxVersion(version));

@@ -1,6 +1,5 @@
 #include "plugins/vmq/key_tree.h"
 
-#include "platform/file/open_file.h"
 #include "plugins/vmq/file_access.h"
 #include "quillmox/driver/driver_abi.h"
 
@@ -44,7 +43,7 @@ void KeyTree::open(const char* fileName, std::int16_t keyLength, std::int16_t ke
         if (!storeHeader() || !newPage(root) || !storeNode(root, KeyNode {})) fail(kKeyErrorReading);
         return;
     }
-    std::int64_t size = fileSizeOf(file_);
+    std::int64_t size = sizeOf(file_);
     std::vector<unsigned char> page(kKeyPageSize);
     KeyHeader found;
     if (size < static_cast<std::int64_t>(kKeyPageSize) || !readExactly(file_, page.data(), kKeyPageSize, 0)) {
@@ -95,7 +94,7 @@ bool KeyTree::loadNode(std::uint32_t number, KeyNode& node) {
 bool KeyTree::storeNode(std::uint32_t number, const KeyNode& node) {
     std::vector<unsigned char> page(kKeyPageSize);
     encodeNode(node, header_.keyLength, page.data());
-    if (!writeFileAt(file_, page.data(), kKeyPageSize, static_cast<std::uint64_t>(number) * kKeyPageSize))
+    if (!writeAt(file_, page.data(), kKeyPageSize, static_cast<std::uint64_t>(number) * kKeyPageSize))
         return fail(kKeyErrorReading);
     return true;
 }
@@ -103,7 +102,7 @@ bool KeyTree::storeNode(std::uint32_t number, const KeyNode& node) {
 bool KeyTree::storeHeader() {
     std::vector<unsigned char> page(kKeyPageSize);
     encodeHeader(header_, page.data());
-    if (!writeFileAt(file_, page.data(), kKeyPageSize, 0)) return fail(kKeyErrorReading);
+    if (!writeAt(file_, page.data(), kKeyPageSize, 0)) return fail(kKeyErrorReading);
     return true;
 }
 
@@ -267,7 +266,7 @@ bool KeyTree::remove(const KeyEntry& entry) {
 }
 
 bool KeyTree::clear() {
-    if (file_ < 0 || !truncateFileTo(file_, 0)) return fail(kKeyErrorReading);
+    if (file_ < 0 || !truncateTo(file_, 0)) return fail(kKeyErrorReading);
     pageCount_ = 1;
     header_.root = 1;
     cursor_.reset();

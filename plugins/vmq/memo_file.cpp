@@ -1,6 +1,5 @@
 #include "plugins/vmq/memo_file.h"
 
-#include "platform/file/open_file.h"
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
@@ -20,7 +19,7 @@ bool isFoxMemoName(const std::string& name) {
 
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
     unsigned char header[kMemoHeaderSize] = {};
-    std::int64_t got = readFileAt(file, header, sizeof header, 0);
+    std::int64_t got = readAt(file, header, sizeof header, 0);
     if (got < 0) return kStatusReadFault;
     if (got < static_cast<std::int64_t>(kDbase4BlockSizeOffset + 2)) return kDriverBadMemoFormat;
     if (fox) {
@@ -46,13 +45,13 @@ std::int16_t writeNewMemoFile(int file, bool fox) {
         putLittle32(header, 1);
         header[kDbase3VersionOffset] = kDbase3;
     }
-    if (!truncateFileTo(file, 0) || !writeFileAt(file, header, sizeof header, 0)) return kStatusWriteFault;
+    if (!truncateTo(file, 0) || !writeAt(file, header, sizeof header, 0)) return kStatusWriteFault;
     return 0;
 }
 
 std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char* text, std::size_t capacity) {
     text[0] = 0;
-    std::int64_t size = fileSizeOf(file);
+    std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
     std::uint64_t offset = block * format.blockSize;
     if (block == 0 || offset >= static_cast<std::uint64_t>(size)) return kDriverBadMemoPointer;
@@ -76,7 +75,7 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
     }
     if (!terminated && start + length > static_cast<std::uint64_t>(size)) return kDriverMemoTooShort;
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, capacity - 1));
-    std::int64_t got = readFileAt(file, text, wanted, start);
+    std::int64_t got = readAt(file, text, wanted, start);
     if (got < 0) return kStatusReadFault;
     std::size_t used = static_cast<std::size_t>(got);
     if (terminated) {
@@ -88,7 +87,7 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
 }
 
 std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block) {
-    std::int64_t fileBytes = fileSizeOf(file);
+    std::int64_t fileBytes = sizeOf(file);
     if (fileBytes < 0) return kStatusReadFault;
     std::uint64_t blockSize = format.blockSize;
     std::uint64_t first = std::max<std::uint64_t>(
@@ -109,11 +108,11 @@ std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std:
     std::uint64_t blocks = (bytes.size() + blockSize - 1) / blockSize;
     bytes.resize(blocks * blockSize, 0);
     if (first + blocks > UINT32_MAX) return kDriverBadMemoPointer;
-    if (!writeFileAt(file, bytes.data(), bytes.size(), first * blockSize)) return kStatusWriteFault;
+    if (!writeAt(file, bytes.data(), bytes.size(), first * blockSize)) return kStatusWriteFault;
     unsigned char next[4];
     std::uint32_t nextFree = static_cast<std::uint32_t>(first + blocks);
     if (format.kind == MemoKind::Fox) putBig32(next, nextFree); else putLittle32(next, nextFree);
-    if (!writeFileAt(file, next, sizeof next, 0)) return kStatusWriteFault;
+    if (!writeAt(file, next, sizeof next, 0)) return kStatusWriteFault;
     format.nextFree = nextFree;
     block = static_cast<std::uint32_t>(first);
     return 0;

@@ -4,7 +4,6 @@
 // between the two writes leaves the table as it was before the append.
 #include "plugins/vmq/vmq_driver.h"
 
-#include "platform/file/open_file.h"
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/field_text.h"
 #include "plugins/vmq/file_access.h"
@@ -66,7 +65,7 @@ std::int16_t markRecord(std::int16_t file, std::uint32_t* recordNumber, char* re
     TableCounts counts;
     if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
     if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
-    if (!writeFileAt(file, &mark, 1, recordOffset(*layout, *recordNumber))) return kStatusWriteFault;
+    if (!writeAt(file, &mark, 1, recordOffset(*layout, *recordNumber))) return kStatusWriteFault;
     if (recordBuffer != nullptr) recordBuffer[0] = mark;
     if (deletedFlag != nullptr) *deletedFlag = mark == kDeletedMark ? 1 : 0;
     return 0;
@@ -83,7 +82,7 @@ std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* re
     if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
     if (recordCount != nullptr) *recordCount = counts.present;
     RecordBytes stored(layout->fileRecordLength);
-    std::int64_t got = readFileAt(file, stored.data(), stored.size(), recordOffset(*layout, *recordNumber));
+    std::int64_t got = readAt(file, stored.data(), stored.size(), recordOffset(*layout, *recordNumber));
     if (got < 0) return kStatusReadFault;
     if (got != static_cast<std::int64_t>(stored.size())) return kDriverNoRecord;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
@@ -112,13 +111,13 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
     bufferToRecord(*layout, buffer, stored.data());
     stored[length] = kEndOfFile;
-    if (!writeFileAt(file, stored.data(), length + (append ? 1 : 0), recordOffset(*layout, number)))
+    if (!writeAt(file, stored.data(), length + (append ? 1 : 0), recordOffset(*layout, number)))
         return kStatusWriteFault;
     if (append) {
         HeaderDate date = today();
         unsigned char update[7] = {date.year, date.month, date.day};
         putLittle32(update + 3, number);
-        if (!writeFileAt(file, update, sizeof update, kDateOffset)) return kStatusWriteFault;
+        if (!writeAt(file, update, sizeof update, kDateOffset)) return kStatusWriteFault;
     }
     recordToBuffer(*layout, stored.data(), buffer);
     *recordNumber = number;

@@ -77,7 +77,7 @@ void classify(FieldLayout& field, std::uint8_t version) {
 // The counts as the file holds them now.
 std::int16_t countsOf(int file, TableCounts& counts) {
     counts = TableCounts {};
-    std::int64_t size = fileSizeOf(file);
+    std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
     if (size == 0) {
         counts.empty = true;
