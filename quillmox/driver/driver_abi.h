@@ -155,6 +155,59 @@ using KeyPositionFn = std::int16_t (*)(std::int32_t handle, char* key, std::uint
 using GetDateFn = std::int16_t (*)(std::uint8_t* year, std::uint8_t* month, std::uint8_t* day);
 constexpr const char* kGetDateName = "K_GETDATE";
 
+// What a driver or a text side changed in a value so that it could be stored or written: each is
+// counted against the record in hand and told in the run's report.
+constexpr std::int32_t kValueOverflowMark = 1;  // a number too wide for its field, stored as the mark
+constexpr std::int32_t kValueCut = 2;  // a value cut to its field's length
+constexpr std::int32_t kValueNoNumber = 3;  // a text that is no number, stored empty
+constexpr std::int32_t kValueNoDate = 4;  // a text that is no possible date, stored empty
+constexpr std::int32_t kValueCharacterLacking = 5;  // a character the other code page lacks, written "?"
+constexpr std::int32_t kValueLineBreakBlank = 6;  // a line break the format cannot hold, written as a blank
+constexpr std::int32_t kValueMemoUnreadable = 7;  // a memo that could not be read, taken as empty
+constexpr std::int32_t kValueExtraValues = 8;  // a text record with more values than the file has fields
+constexpr std::int32_t kValueMemoBytesLost = 9;  // bytes a memo file kind cannot hold
+constexpr std::int32_t kValueUnwritable = 10;  // a value written as the format allows, not as it was
+
+// The calls a driver makes of its host, handed to it once at load through its exported
+// AttachHost (kAttachHostName), before any other call. A driver takes nothing else from the
+// program but K_GETDATE. The table grows only at its end; version tells which members are there.
+// Descriptors are those the engine hands the driver, or those openFile gave.
+constexpr std::uint32_t kDriverHostVersion = 1;
+struct DriverHost {
+    std::uint32_t version;  // kDriverHostVersion of the host
+    std::uint32_t size;  // sizeof(DriverHost) of the host
+    // Reads up to size bytes at offset: the count read (short at the end of the file), or -1.
+    std::int64_t (*readAt)(std::int32_t file, void* buffer, std::uint64_t size, std::uint64_t offset);
+    // Writes all size bytes at offset: 1, or 0 when that fails.
+    std::int32_t (*writeAt)(std::int32_t file, const void* buffer, std::uint64_t size, std::uint64_t offset);
+    // The file's size, or -1.
+    std::int64_t (*sizeOf)(std::int32_t file);
+    // 1, or 0 when the file cannot be cut or grown to size.
+    std::int32_t (*truncateTo)(std::int32_t file, std::uint64_t size);
+    // Opens a file the driver names itself (a key file): mode kHostOpenRead, kHostOpenReadWrite or
+    // kHostOpenCreate (created or emptied). A descriptor, or -1.
+    std::int32_t (*openFile)(const char* name, std::int32_t mode);
+    void (*closeFile)(std::int32_t file);
+    // The existing file named like path in path's folder, whatever the letter case of its last part
+    // (the exact name first): written into out (outSize bytes, terminator included); 1 when found.
+    std::int32_t (*findIgnoringCase)(const char* path, char* out, std::uint32_t outSize);
+    // A value of a profile file in the settings folder ("WIN.INI"), fallback when missing; written
+    // into out as the profile functions do; the number of characters written.
+    std::uint32_t (*profileString)(const char* profile, const char* section, const char* key,
+                                   const char* fallback, char* out, std::uint32_t outSize);
+    // The driver changed a value (kValue...); the host counts it against the record in hand.
+    void (*noteValue)(std::int32_t kind);
+    // Room for a memo text of length characters: given the text buffer the engine passed to
+    // ReadMemo, a buffer of at least length + 1 bytes holding the same first bytes, which the driver
+    // then fills in place of the one it was given; null when there is no memory for it.
+    char* (*memoTextRoom)(char* text, std::uint64_t length);
+};
+constexpr std::int32_t kHostOpenRead = 0;
+constexpr std::int32_t kHostOpenReadWrite = 1;
+constexpr std::int32_t kHostOpenCreate = 2;
+using AttachHostFn = std::int16_t (*)(const DriverHost* host);
+constexpr const char* kAttachHostName = "AttachHost";
+
 }  // extern "C"
 
 // Size of a memo text buffer.
