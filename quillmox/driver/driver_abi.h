@@ -202,6 +202,15 @@ struct DriverHost {
     // then fills in place of the one it was given; null when there is no memory for it.
     char* (*memoTextRoom)(char* text, std::uint64_t length);
 };
+// Optional driver exports, looked for by name; the engine does without them when a driver lacks
+// them.
+// The Windows code page of a table's texts (1252, 850, 437, ...), 0 when the table does not say.
+using GetTableCodePageFn = std::int32_t (*)(std::int16_t file, const char* fileName);
+constexpr const char* kGetTableCodePageName = "GetTableCodePage";
+// The code page the next WriteHeader marks a new table with (0: the driver's own choice).
+using SetNewTableCodePageFn = void (*)(std::int32_t codePage);
+constexpr const char* kSetNewTableCodePageName = "SetNewTableCodePage";
+
 constexpr std::int32_t kHostOpenRead = 0;
 constexpr std::int32_t kHostOpenReadWrite = 1;
 constexpr std::int32_t kHostOpenCreate = 2;
