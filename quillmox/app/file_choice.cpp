@@ -9,6 +9,7 @@
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <vector>
@@ -84,6 +85,15 @@ bool chooseFile(HWND dialog, int ownTextId, UINT titleId, DWORD flags, bool (*ac
     return accept(dialog, name.data());
 }
 
+// Two names of one file: the same text ignoring case, or two names of files that both exist and are
+// one file (the same name spelled with another path, a symbolic link, a hard link).
+bool sameFile(const char* name, const char* otherName) {
+    if (strcasecmp(name, otherName) == 0) return true;
+    struct stat first {}, second {};
+    return *name != '\0' && *otherName != '\0' && stat(name, &first) == 0 && stat(otherName, &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 bool chooseInputFile(HWND dialog) {
@@ -123,7 +133,7 @@ bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD fl
 }
 
 bool namesDiffer(HWND dialog, const char* name, int otherSideId) {
-    if (strcasecmp(name, shownText(dialog, otherSideId).data()) == 0) {
+    if (sameFile(name, shownText(dialog, otherSideId).data())) {
         warningMessage(dialog, kTextNamesMustDiffer);
         return false;
     }

@@ -40,7 +40,9 @@ bool acceptOutputFile(HWND dialog, const char* name);
 // and on a failure of the dialog after "Common Dialog Error# %ld" (unless quiet).
 bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD flags, bool quiet);
 
-// False, after "File Names Must Be Different", when the name equals the other side's (ignoring case).
+// False, after "File Names Must Be Different", when the name equals the other side's (ignoring case),
+// or when both names exist and lead to one file (device and inode): another spelling of its path, a
+// symbolic link or a hard link.
 bool namesDiffer(HWND dialog, const char* name, int otherSideId);
 
 // True with the driver library's file name when a registered driver claims the name's extension;
