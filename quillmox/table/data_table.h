@@ -34,6 +34,9 @@ constexpr UINT kTextReIndexing = 7017;
 
 constexpr const char* kTextUnableToUpdate = "Unable To Update Data";
 constexpr const char* kCaptionChangedElsewhere = "Data Has Been Changed Elsewhere";
+// Shown under "DeleteFile", followed by " - " and the system's reason, when a table's records cannot
+// be erased because one of its files may not be written.
+constexpr const char* kTextCannotEmpty = "Cannot write %s, so its records have not been deleted";
 
 // The table's message styles.
 constexpr UINT kTableMessageStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
@@ -112,6 +115,9 @@ public:
     // Puts on disk what the platform has joined of the program's writes; false, with
     // "WriteRecord - <error>" shown, when that fails.
     bool writeOut();
+    // Empties the data file and the memo file in place, keeping the fields: the same files, their
+    // links, owner and mode. Refused, with a message naming the file, before anything changes when
+    // either may not be written.
     bool eraseAllRecords();
 
     std::int16_t lastError() const { return lastError_; }
@@ -132,6 +138,8 @@ private:
     void reportText(UINT id);
     void reportLoadFailure(const char* libraryName, std::int16_t code);
     void reportDriverError(UINT id, std::int16_t code);
+    // A file of the table that may not be written, named with the reason for the error code.
+    void reportCannotEmpty(const char* fileName, std::int16_t code);
     // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
     void takeDriverError(UINT id);
 
@@ -140,7 +148,8 @@ private:
     bool openDataFile(UINT mode);
     bool closeDataFile();
     bool createDataFile();
-    bool deleteDataFile();
+    // True when the file may be opened for writing; else false after the message naming it.
+    bool mayWrite(const char* fileName);
     bool memoFileExists();
     bool openMemoFile(UINT mode);
     bool closeMemoFile();

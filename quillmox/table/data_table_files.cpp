@@ -48,8 +48,12 @@ bool DataTable::writeOut() {
     return false;
 }
 
-bool DataTable::deleteDataFile() {
-    return OpenFile(dataFileName_.c_str(), &dataFileInfo_, OF_DELETE) != HFILE_ERROR;
+bool DataTable::mayWrite(const char* fileName) {
+    OFSTRUCT record;
+    if (OpenFile(fileName, &record, OF_EXIST | OF_READWRITE) != HFILE_ERROR)
+        return true;
+    reportCannotEmpty(fileName, static_cast<std::int16_t>(record.nErrCode));
+    return false;
 }
 
 // A memo kept inside the data file exists with it.

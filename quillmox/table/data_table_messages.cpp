@@ -29,6 +29,14 @@ void DataTable::reportDriverError(UINT id, std::int16_t code) {
     MessageBox(0, text.c_str(), caption.c_str(), kTableMessageStyle);
 }
 
+void DataTable::reportCannotEmpty(const char* fileName, std::int16_t code) {
+    lastError_ = code;
+    std::string text = kTextCannotEmpty;
+    text.replace(text.find("%s"), 2, fileName);
+    text += " - " + loadText(code);
+    MessageBox(0, text.c_str(), loadText(kTextDeleteFile).c_str(), kTableMessageStyle);
+}
+
 void DataTable::takeDriverError(UINT id) {
     reportDriverError(id, driver_->lastError());
     driver_->resetLastError();

@@ -301,10 +301,10 @@ bool DataTable::writeRecord(bool asNew) {
 bool DataTable::eraseAllRecords() {
     if (!usable_)
         return false;
-    if (!deleteDataFile()) {
-        reportText(kTextDeleteFile);
+    // Both files are emptied where they are (the same file, its links, owner and mode kept), and
+    // only when both may be written, so that a refusal leaves the table as it was.
+    if (!mayWrite(dataFileName_.c_str()) || (separateMemoFile_ && memoFileExists() && !mayWrite(memoFileName_.data())))
         return false;
-    }
     clearKeyFiles();
     createMemoFile();
     if (!createDataFile()) {

@@ -1,6 +1,10 @@
 // Records of a table over the xBase driver: appending, walking, memos, updates, erasing.
 #include "table_fixture.h"
 
+#include "tests/platform/unprivileged_child.h"
+
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -137,6 +141,68 @@ TEST_F(RecordTest, EraseKeepsTheFieldsAndLeavesNoRecords) {
     ASSERT_TRUE(table.firstRecord());
     EXPECT_EQ(get(table, "NAME"), "AFTER     ");
     EXPECT_EQ(get(table, "NOTES"), "new memo");
+}
+
+// Yes empties the output where it is: a table reached through a symbolic link stays linked, a hard
+// link sees the same empty table, and the files keep their inodes and modes.
+TEST_F(RecordTest, EraseEmptiesTheFilesInPlaceThroughTheirLinks) {
+    startScriptSession("");
+    makeTable({"R1", "R2"});
+    ASSERT_EQ(chmod(file().c_str(), 0640), 0);
+    ASSERT_EQ(symlink(file().c_str(), path("link.dbf").c_str()), 0);
+    ASSERT_EQ(symlink(path("rec.dbt").c_str(), path("link.dbt").c_str()), 0);
+    ASSERT_EQ(link(file().c_str(), path("hard.dbf").c_str()), 0);
+    struct stat data {}, memo {};
+    ASSERT_EQ(stat(file().c_str(), &data), 0);
+    ASSERT_EQ(stat(path("rec.dbt").c_str(), &memo), 0);
+    {
+        DataTable table(kDriverName, path("link.dbf").c_str(), false);
+        ASSERT_TRUE(table.hasSeparateMemoFile());
+        ASSERT_TRUE(table.eraseAllRecords());
+        ASSERT_TRUE(put(table, "NOTES", "after"));
+        ASSERT_TRUE(table.appendRecord());
+    }
+    struct stat link {}, dataAfter {}, memoAfter {};
+    ASSERT_EQ(lstat(path("link.dbf").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+    ASSERT_EQ(stat(file().c_str(), &dataAfter), 0);
+    ASSERT_EQ(stat(path("rec.dbt").c_str(), &memoAfter), 0);
+    EXPECT_EQ(dataAfter.st_ino, data.st_ino);
+    EXPECT_EQ(memoAfter.st_ino, memo.st_ino);
+    EXPECT_EQ(dataAfter.st_mode & 07777, 0640u);
+    EXPECT_EQ(dataAfter.st_nlink, 2u);
+    EXPECT_EQ(readFile(path("hard.dbf")), readFile(file())) << "the hard link names the same table";
+    DataTable table(kDriverName, file().c_str(), false);
+    EXPECT_EQ(table.recordCount(), 1u);
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_EQ(get(table, "NOTES"), "after");
+}
+
+// An output file the user may not write is named, and nothing of the table changes: neither the
+// data file nor the memo file. Run as a user who is not root, for whom permissions hold.
+TEST_F(RecordTest, EraseOfAFileThatMayNotBeWrittenChangesNothing) {
+    makeTable({"R1", "R2"});
+    ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);  // the folder may be written: only the files may not
+    const std::string memoFile = path("rec.dbt");
+    for (const std::string& readOnly : {file(), memoFile}) {
+        ASSERT_EQ(chmod(file().c_str(), readOnly == file() ? 0444 : 0666), 0);
+        ASSERT_EQ(chmod(memoFile.c_str(), readOnly == memoFile ? 0444 : 0666), 0);
+        const std::string dataBefore = readFile(file());
+        const std::string memoBefore = readFile(memoFile);
+        startScriptSession("answer OK\n");
+        DataTable table(kDriverName, file().c_str(), false);
+        const int code = exitOfUnprivilegedChild([&] {
+            if (table.eraseAllRecords()) return 1;
+            const std::string transcript = takeTranscript();
+            const std::string shown = "Cannot write " + readOnly + ", so its records have not been deleted - Access denied";
+            return transcript.find(shown) == std::string::npos ? 2 : 0;
+        });
+        if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+        EXPECT_EQ(code, 0) << readOnly << " (1: erased anyway, 2: not named)";
+        EXPECT_EQ(readFile(file()), dataBefore) << readOnly;
+        EXPECT_EQ(readFile(memoFile), memoBefore) << readOnly;
+        endScriptSession();
+    }
 }
 
 TEST_F(RecordTest, UpdateWritesUnlessTheRecordChangedElsewhere) {

@@ -1,0 +1,27 @@
+// Work done in a child process as a user who is not root, so that file permissions hold for it.
+#pragma once
+
+#include "tests/platform/child_process.h"
+
+#include <grp.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <functional>
+
+// The exit code of a child that could not become an unprivileged user; a test then skips.
+constexpr int kNoUnprivilegedUser = 77;
+// The user and group a root test process drops to (nobody, nogroup on Debian).
+constexpr uid_t kUnprivilegedUser = 65534;
+constexpr gid_t kUnprivilegedGroup = 65534;
+
+// Runs work in a child process; when the tests run as root, the child first drops to
+// kUnprivilegedUser. The child's exit code, kNoUnprivilegedUser when it could not drop, or -1.
+inline int exitOfUnprivilegedChild(const std::function<int()>& work) {
+    return exitOfChild([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedGroup) != 0 ||
+                               setuid(kUnprivilegedUser) != 0 || geteuid() == 0))
+            return kNoUnprivilegedUser;
+        return work();
+    });
+}
