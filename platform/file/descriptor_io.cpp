@@ -1,5 +1,7 @@
 #include "platform/file/descriptor_io.h"
 
+#include "platform/file/write_fault.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ std::int64_t readAllAt(int descriptor, void* buffer, std::size_t size, std::uint
 }
 
 bool writeAllAt(int descriptor, const void* buffer, std::size_t size, std::uint64_t offset) {
+    if (!passWriteFault(descriptor, buffer, size, offset)) return false;
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {

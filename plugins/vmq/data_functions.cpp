@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace vmq;
@@ -174,10 +172,10 @@ std::int16_t GetMemoFileName(char* nameBuffer) {
     if (nameBuffer == nullptr) return 0;
     std::string dataName(nameBuffer, strnlen(nameBuffer, kDriverNameBufferSize - 1));
     unsigned char version = 0;
-    int file = ::open(dataName.c_str(), O_RDONLY | O_CLOEXEC);
+    int file = openFile(dataName.c_str(), OpenMode::Read);
     if (file >= 0) {
         if (readAt(file, &version, 1, 0) != 1) version = 0;
-        ::close(file);
+        closeFile(file);
     }
     std::string memoName = memoFileNameFor(dataName, isFoxVersion(version));
     if (memoName.size() + 1 > static_cast<std::size_t>(kDriverNameBufferSize)) return 0;

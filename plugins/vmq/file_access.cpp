@@ -1,11 +1,11 @@
 #include "plugins/vmq/file_access.h"
 
-#include "platform/file/open_file.h"
+#include "plugins/vmq/host.h"
 
 namespace vmq {
 
 std::int64_t readAt(int file, void* buffer, std::size_t size, std::uint64_t offset) {
-    return readFileAt(file, buffer, size, offset);
+    return host() != nullptr ? host()->readAt(file, buffer, size, offset) : -1;
 }
 
 bool readExactly(int file, void* buffer, std::size_t size, std::uint64_t offset) {
@@ -13,11 +13,23 @@ bool readExactly(int file, void* buffer, std::size_t size, std::uint64_t offset)
 }
 
 bool writeAt(int file, const void* buffer, std::size_t size, std::uint64_t offset) {
-    return writeFileAt(file, buffer, size, offset);
+    return host() != nullptr && host()->writeAt(file, buffer, size, offset) != 0;
 }
 
-std::int64_t sizeOf(int file) { return fileSizeOf(file); }
+std::int64_t sizeOf(int file) { return host() != nullptr ? host()->sizeOf(file) : -1; }
 
-bool truncateTo(int file, std::uint64_t size) { return truncateFileTo(file, size); }
+bool truncateTo(int file, std::uint64_t size) { return host() != nullptr && host()->truncateTo(file, size) != 0; }
+
+int openFile(const char* name, OpenMode mode) {
+    if (host() == nullptr || name == nullptr) return -1;
+    const std::int32_t hostMode = mode == OpenMode::Read        ? kHostOpenRead
+                                  : mode == OpenMode::ReadWrite ? kHostOpenReadWrite
+                                                                : kHostOpenCreate;
+    return host()->openFile(name, hostMode);
+}
+
+void closeFile(int file) {
+    if (host() != nullptr && file >= 0) host()->closeFile(file);
+}
 
 }  // namespace vmq

@@ -1,5 +1,7 @@
-// The driver's only way to the bytes of its files: positioned reads and writes on a descriptor, its
-// size and truncation, all with 64-bit offsets. The descriptor's own position is never used.
+// The driver's only way to the bytes of its files, over the host's calls (host.h): positioned reads
+// and writes on a descriptor, its size and truncation, all with 64-bit offsets, and the files it
+// opens by name itself. The descriptor's own position is never used. Before a host is attached
+// every call fails.
 #pragma once
 
 #include <cstddef>
@@ -16,5 +18,10 @@ bool writeAt(int file, const void* buffer, std::size_t size, std::uint64_t offse
 // The file's size, or -1.
 std::int64_t sizeOf(int file);
 bool truncateTo(int file, std::uint64_t size);
+
+enum class OpenMode { Read, ReadWrite, Create };
+// A descriptor for the named file (Create makes it or empties it), or -1.
+int openFile(const char* name, OpenMode mode);
+void closeFile(int file);
 
 }  // namespace vmq

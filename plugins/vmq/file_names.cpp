@@ -1,8 +1,9 @@
 #include "plugins/vmq/file_names.h"
 
+#include "plugins/vmq/host.h"
+
 #include <algorithm>
 #include <cctype>
-#include <dirent.h>
 #include <vector>
 
 namespace vmq {
@@ -28,18 +29,11 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 std::string findIgnoringCase(const std::string& folder, const std::string& name) {
-    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (directory == nullptr) return "";
-    std::vector<std::string> matches;
-    while (const dirent* entry = ::readdir(directory)) {
-        std::string candidate = entry->d_name;
-        if (sameNameIgnoringCase(candidate, name)) matches.push_back(candidate);
-    }
-    ::closedir(directory);
-    if (std::find(matches.begin(), matches.end(), name) != matches.end()) return name;
-    if (matches.empty()) return "";
-    std::sort(matches.begin(), matches.end());
-    return matches.front();
+    if (host() == nullptr) return "";
+    std::string path = joinPath(folder, name);
+    std::vector<char> found(path.size() + 1);
+    if (host()->findIgnoringCase(path.c_str(), found.data(), static_cast<std::uint32_t>(found.size())) == 0) return "";
+    return nameOf(found.data());
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

@@ -12,7 +12,8 @@ std::string nameOf(const std::string& path);
 // ASCII letters compared without regard to case.
 bool sameNameIgnoringCase(const std::string& a, const std::string& b);
 // The name of the file in folder (or the current folder for "") whose name equals name without regard
-// to case: the exact spelling when it exists, else the first such name in sorted order; "" when none.
+// to case, as the host finds it: the exact spelling when it exists, else the first such name in
+// sorted order; "" when none.
 std::string findIgnoringCase(const std::string& folder, const std::string& name);
 // folder joined with name ("" folder: name alone).
 std::string joinPath(const std::string& folder, const std::string& name);

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace vmq {
@@ -17,7 +15,7 @@ constexpr int kMaxDepth = 32;  // far beyond any real tree; stops a corrupt file
 }  // namespace
 
 KeyTree::~KeyTree() {
-    if (file_ >= 0) ::close(file_);
+    closeFile(file_);
 }
 
 bool KeyTree::fail(std::int16_t code) {
@@ -32,7 +30,7 @@ void KeyTree::open(const char* fileName, std::int16_t keyLength, std::int16_t ke
         return;
     }
     header_ = KeyHeader {kKeyFileVersion, static_cast<std::uint16_t>(keyLength), static_cast<std::uint16_t>(keyKind), 1};
-    file_ = ::open(fileName, O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0), 0666);
+    file_ = openFile(fileName, create ? OpenMode::Create : OpenMode::ReadWrite);
     if (file_ < 0) {
         fail(kKeyErrorReading);
         return;

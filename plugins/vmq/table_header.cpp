@@ -1,7 +1,5 @@
 #include "plugins/vmq/table_header.h"
 
-#include "platform/file/open_file.h"
-
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
@@ -74,8 +72,9 @@ void classify(FieldLayout& field, std::uint8_t version) {
         field.keyed = false;
 }
 
-// The counts as the file holds them now.
-std::int16_t countsOf(int file, TableCounts& counts) {
+}  // namespace
+
+std::int16_t readTableCounts(int file, TableCounts& counts) {
     counts = TableCounts {};
     std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
@@ -97,34 +96,6 @@ std::int16_t countsOf(int file, TableCounts& counts) {
     std::uint64_t complete = (static_cast<std::uint64_t>(size) - counts.headerLength) / counts.recordLength;
     counts.present = static_cast<std::uint32_t>(std::min<std::uint64_t>(complete, counts.headerCount));
     return 0;
-}
-
-}  // namespace
-
-std::int16_t readTableCounts(int file, TableCounts& counts) {
-    // The counts of the last few files read, each while the platform says it reads the same (a run
-    // reads one table and writes another).
-    struct Kept {
-        std::uint64_t mark = 0;
-        std::int16_t status = 0;
-        TableCounts counts;
-    };
-    constexpr std::size_t kKeptFiles = 4;
-    thread_local Kept kept[kKeptFiles];
-    thread_local std::size_t nextKept = 0;
-    const std::uint64_t mark = fileChangeMark(file);
-    for (const Kept& each : kept) {
-        if (mark != 0 && each.mark == mark) {
-            counts = each.counts;
-            return each.status;
-        }
-    }
-    Kept& fresh = kept[nextKept];
-    nextKept = (nextKept + 1) % kKeptFiles;
-    fresh.status = countsOf(file, fresh.counts);
-    fresh.mark = mark;
-    counts = fresh.counts;
-    return fresh.status;
 }
 
 std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout) {

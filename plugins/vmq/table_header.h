@@ -21,7 +21,7 @@ struct TableCounts {
     std::uint32_t headerCount = 0;  // as the header says
     std::uint32_t present = 0;  // the complete records the file holds, at most headerCount
 };
-// 0, or a status code for a file that is no table.
+// 0, or a status code for a file that is no table. Read from the file at every call.
 std::int16_t readTableCounts(int file, TableCounts& counts);
 
 // Builds the layout from the header bytes (at least the header length, which they give); 0 or a status.

@@ -12,6 +12,8 @@
 
 #define VMQ_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Keeps the program's host table for every later call; called once at load, before any other.
+VMQ_EXPORT std::int16_t AttachHost(const DriverHost* host);
 VMQ_EXPORT std::int16_t GetFileCaps(FileCaps* caps);
 VMQ_EXPORT std::int16_t GetNumberofRecords(std::int16_t file, std::uint32_t* count);
 VMQ_EXPORT std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fields,

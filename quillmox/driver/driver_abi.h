@@ -201,6 +201,10 @@ struct DriverHost {
     // ReadMemo, a buffer of at least length + 1 bytes holding the same first bytes, which the driver
     // then fills in place of the one it was given; null when there is no memory for it.
     char* (*memoTextRoom)(char* text, std::uint64_t length);
+    // The number of the transfer run under way (1 and up, a new one for every run), or 0 outside a
+    // run. What a driver reads of the settings (the date order) it may keep for the length of one
+    // run; outside a run it reads them at every question.
+    std::uint64_t (*runNumber)();
 };
 // Optional driver exports, looked for by name; the engine does without them when a driver lacks
 // them.

@@ -1,6 +1,8 @@
 // Loading, version check and binding of a file-access driver library.
 #include "quillmox/driver/driver_library.h"
 
+#include "quillmox/driver/driver_host.h"
+
 #include "platform/library/library.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
@@ -40,6 +42,8 @@ DriverLibrary::DriverLibrary(const char* fileName, int minor, int major) : fileN
     }
     if (!checkVersion(minor, major))
         return;
+    if (!attachHost())
+        return;
     bindAll();
     lastError_ = 0;
 }
@@ -73,6 +77,14 @@ bool DriverLibrary::checkVersion(int minor, int major) {
     if (!passed)
         lastError_ = kDriverWrongVersion;
     return passed;
+}
+
+bool DriverLibrary::attachHost() {
+    const auto attach = reinterpret_cast<AttachHostFn>(GetProcAddress(instance_, kAttachHostName));
+    if (attach == nullptr || attach(driverHost()) == kDriverOk)
+        return true;
+    lastError_ = kDriverWrongVersion;
+    return false;
 }
 
 void* DriverLibrary::bindFunction(UINT id) {

@@ -59,14 +59,17 @@ void releaseForDriver(void* block);
 
 class DriverLibrary {
 public:
-    // Loads the library, checks its version and binds its functions; lastError tells the outcome
-    // (the load code, kDriverWrongVersion, or 0).
+    // Loads the library, checks its version, hands it the host table and binds its functions;
+    // lastError tells the outcome (the load code, kDriverWrongVersion, or 0).
     DriverLibrary(const char* fileName, int minor, int major);
     ~DriverLibrary();
     DriverLibrary(const DriverLibrary&) = delete;
     DriverLibrary& operator=(const DriverLibrary&) = delete;
 
     bool checkVersion(int minor, int major);
+    // Hands the host table to a library that exports AttachHost (an optional export: no message
+    // when it is missing); false, with kDriverWrongVersion, when the library refuses it.
+    bool attachHost();
     // The exported address of the function named by string id, or nullptr after one message box.
     void* bindFunction(UINT id);
     // Binds the function named by string id into slot, nullptr when the library lacks it.

@@ -2,6 +2,7 @@
 // records, an update and an append), 1 a dBASE memo file, 2 a FoxPro memo file, 3 a key file (its key
 // length and kind taken from its own header, so that the pages behind it are reached).
 #include "plugins/vmq/vmq_driver.h"
+#include "quillmox/driver/driver_host.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -128,6 +129,11 @@ void keys(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    AttachHost(driverHost());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

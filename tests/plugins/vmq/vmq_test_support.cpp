@@ -1,5 +1,7 @@
 #include "tests/plugins/vmq/vmq_test_support.h"
 
+#include "quillmox/driver/driver_host.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,6 +39,8 @@ VmqDriver loadDriver() {
         ADD_FAILURE() << "cannot load " << VMQ_LIBRARY_PATH << ": " << dlerror();
         std::abort();
     }
+    const auto attach = reinterpret_cast<AttachHostFn>(dlsym(library, kAttachHostName));
+    if (attach == nullptr || attach(driverHost()) != 0) ADD_FAILURE() << "vmq.so does not take the host table";
 #define VMQ_BIND(name) bind(library, driver.name, #name)
     VMQ_BIND(GetFileCaps); VMQ_BIND(GetNumberofRecords); VMQ_BIND(ReadHeader); VMQ_BIND(WriteHeader);
     VMQ_BIND(ReadRecord); VMQ_BIND(WriteRecord); VMQ_BIND(DeleteRecord); VMQ_BIND(UndeleteRecord);

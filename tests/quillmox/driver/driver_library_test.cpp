@@ -1,4 +1,5 @@
 // Loading, version check and binding of driver libraries, over the fake drivers.
+#include "quillmox/driver/driver_host.h"
 #include "quillmox/driver/driver_index.h"
 #include "quillmox/driver/driver_library.h"
 
@@ -133,6 +134,26 @@ TEST_F(DriverLibraryTest, IndexWithoutKeyFunctionsHasHandleZeroAndSafeCalls) {
     const std::string transcript = takeTranscript();
     EXPECT_NE(transcript.find("Can't Find Function CreateIndex in DLL"), std::string::npos);
     EXPECT_NE(transcript.find("Can't Find Function SetKeyDupes in DLL"), std::string::npos);
+}
+
+using FakeAttachedHostFn = const DriverHost* (*)();
+
+TEST_F(DriverLibraryTest, HostTableIsHandedOverAtLoadBeforeAnyOtherCall) {
+    DriverLibrary library(FAKE_HOSTED, kRequiredDriverMinor, kRequiredDriverMajor);
+    ASSERT_EQ(library.lastError(), 0);
+    auto attached = reinterpret_cast<FakeAttachedHostFn>(GetProcAddress(library.instance(), "FakeAttachedHost"));
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached(), driverHost());
+    FileCaps caps{};
+    EXPECT_TRUE(library.GetFileCaps(&caps));
+    EXPECT_EQ(caps.reserved0[0], 1);
+}
+
+TEST_F(DriverLibraryTest, ADriverThatRefusesTheHostTableIsNotBound) {
+    DriverLibrary library(FAKE_HOST_REFUSED, kRequiredDriverMinor, kRequiredDriverMajor);
+    EXPECT_EQ(library.lastError(), kDriverWrongVersion);
+    FileCaps caps{};
+    EXPECT_FALSE(library.GetFileCaps(&caps)) << "nothing was bound";
 }
 
 TEST(AllocateForDriver, GivesZeroedObjectsOfEachKind) {

@@ -1,6 +1,6 @@
 // A minimal driver library for the binding tests. Compile definitions make its variants:
 // FAKE_VERSION_MAJOR/MINOR/BUILD give its version block (none when FAKE_VERSION_MAJOR is undefined),
-// FAKE_WITHOUT_READ_RECORD leaves ReadRecord out.
+// FAKE_WITHOUT_READ_RECORD leaves ReadRecord out, FAKE_HOST_ANSWER adds AttachHost answering with it.
 #include "platform/version/version_info.h"
 #include "quillmox/driver/driver_abi.h"
 
@@ -14,7 +14,21 @@ constexpr std::int16_t kFakeCountError = 2122;
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
+#ifdef FAKE_HOST_ANSWER
+namespace {
+const DriverHost* attachedHost = nullptr;
+}
+FAKE_EXPORT std::int16_t AttachHost(const DriverHost* host) {
+    attachedHost = host;
+    return FAKE_HOST_ANSWER;
+}
+FAKE_EXPORT const DriverHost* FakeAttachedHost() { return attachedHost; }
+#endif
+
 FAKE_EXPORT std::int16_t GetFileCaps(FileCaps* caps) {
+#ifdef FAKE_HOST_ANSWER
+    caps->reserved0[0] = attachedHost != nullptr ? 1 : 0;  // whether the host came first
+#endif
     caps->longestName = 10;
     caps->memoReferenceWidth = 10;
     return 0;

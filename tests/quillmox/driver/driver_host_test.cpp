@@ -1,0 +1,55 @@
+// The host table drivers get at load: its calls over the program's file layer, and the run number.
+#include "quillmox/driver/driver_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(DriverHost, FileCallsAndCaseBlindLookup) {
+    const DriverHost* host = driverHost();
+    EXPECT_EQ(host->version, kDriverHostVersion);
+    EXPECT_EQ(host->size, sizeof(DriverHost));
+    std::string folder = (std::filesystem::temp_directory_path() / "driver_host_XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/Key.IDX";
+
+    const std::int32_t file = host->openFile(path.c_str(), kHostOpenCreate);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(host->writeAt(file, "abcdef", 6, 0), 1);
+    EXPECT_EQ(host->truncateTo(file, 4), 1);
+    EXPECT_EQ(host->sizeOf(file), 4);
+    char bytes[8] = {};
+    EXPECT_EQ(host->readAt(file, bytes, sizeof bytes, 1), 3) << "short at the end of the file";
+    EXPECT_EQ(std::string(bytes), "bcd");
+    host->closeFile(file);
+    EXPECT_EQ(host->openFile((folder + "/missing").c_str(), kHostOpenReadWrite), -1);
+
+    char found[256] = {};
+    ASSERT_EQ(host->findIgnoringCase((folder + "/key.idx").c_str(), found, sizeof found), 1);
+    EXPECT_EQ(std::string(found), path);
+    EXPECT_EQ(host->findIgnoringCase((folder + "/other.idx").c_str(), found, sizeof found), 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DriverHost, RunNumberIsNewForEveryRunAndZeroOutside) {
+    const DriverHost* host = driverHost();
+    EXPECT_EQ(host->runNumber(), 0u);
+    std::uint64_t first = 0;
+    {
+        HostRunScope run;
+        first = host->runNumber();
+        EXPECT_NE(first, 0u);
+        EXPECT_EQ(host->runNumber(), first);
+    }
+    EXPECT_EQ(host->runNumber(), 0u);
+    HostRunScope next;
+    EXPECT_NE(host->runNumber(), first);
+}
+
+}  // namespace
