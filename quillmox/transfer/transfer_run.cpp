@@ -6,6 +6,7 @@
 #include "common/progress_meter.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/delimited_record.h"
+#include "quillmox/driver/driver_host.h"
 #include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/overflow_tally.h"
 #include "quillmox/transfer/value_fitting.h"
@@ -114,6 +115,8 @@ ExistingRecords askAboutExistingRecords(TransferJob& job, HWND owner) {
 }  // namespace
 
 bool runTransfer(TransferJob& job, HWND owner) {
+    // What the drivers read of the settings holds for the whole run.
+    const HostRunScope run;
     askDateFormat(job, owner);
     const ExistingRecords existing = askAboutExistingRecords(job, owner);
     if (existing == ExistingRecords::stop || !job.prepareOutput(existing == ExistingRecords::replace))
