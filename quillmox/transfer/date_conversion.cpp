@@ -1,5 +1,6 @@
 #include "quillmox/transfer/date_conversion.h"
 
+#include "common/messages.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/window_core.h"
 
@@ -10,8 +11,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +21,15 @@ constexpr const char* kDateOrderKey = "iDate";
 constexpr int kProfileValueSize = 16;
 constexpr int kCenturyTextSize = 8;
 constexpr int kLowestCentury = 0;
+constexpr const char* kCenturyRefused = "Default Century must be a number from 0 to 99.";
+constexpr int kYearsInCentury = 100;
+constexpr int kYearDigits = 4;
+constexpr int kMonthDayDigits = 2;
+constexpr std::size_t kRunOfDateDigits = 8;  // YYYYMMDD written together
+constexpr int kMonthsInYear = 12;
+constexpr int kFebruary = 2;
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
 
 DateOrder currentOrder = kMonthDayYear;
 DateOrder pendingOrder = kMonthDayYear;
@@ -63,24 +73,25 @@ std::int16_t centuryFromBoxStart(HWND dialog) {
     return static_cast<std::int16_t>(value < kLowestCentury ? 0 : value);
 }
 
-// The century box as OK reads it: a number from 0 to 99, or -1 when it holds anything else.
+// The century box as OK reads it: a number from 0 to 99, blanks around it allowed, or -1 when it
+// holds anything else.
 int centuryFromWholeBox(HWND dialog) {
     char text[kCenturyTextSize] = {};
     GetDlgItemText(dialog, kCenturyBox, text, sizeof text);
-    std::size_t length = std::strlen(text);
-    if (length == 0 || length > static_cast<std::size_t>(kCenturyBoxDigits) ||
-        std::strspn(text, "0123456789") != length) {
+    std::string_view number(text);
+    const std::size_t first = number.find_first_not_of(' ');
+    number = first == std::string_view::npos ? std::string_view() : number.substr(first, number.find_last_not_of(' ') - first + 1);
+    if (number.empty() || number.size() > static_cast<std::size_t>(kCenturyBoxDigits) ||
+        number.find_first_not_of("0123456789") != std::string_view::npos) {
         return -1;
     }
-    return std::atoi(text);
+    int value = 0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    return value;
 }
 
-void showCurrentCentury(HWND dialog) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    SetDlgItemText(dialog, kCenturyBox, std::to_string((local.tm_year + 1900) / 100).c_str());
-}
+// The box opens with the century in effect, so that OK without a change keeps it.
+void showCenturyInEffect(HWND dialog) { SetDlgItemText(dialog, kCenturyBox, std::to_string(currentCentury).c_str()); }
 
 // Reads a decimal number as scanf's %Nd does: blanks skipped, then at most width characters of an
 // optional sign and digits; false when no digit comes.
@@ -109,19 +120,61 @@ bool skipCharacter(const char*& at) {
     return true;
 }
 
-// Appends the number as printf's %0Nd writes it: the sign, then zeros up to width characters.
+// Appends the number, not negative, as printf's %0Nd writes it: zeros up to width digits.
 void appendPadded(char*& out, int value, int width) {
     char digits[12];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value < 0 ? -static_cast<long>(value) : value);
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
     const int count = static_cast<int>(end - digits);
-    if (value < 0) {
-        *out++ = '-';
-        --width;
-    }
     for (int i = count; i < width; ++i)
         *out++ = '0';
     std::memcpy(out, digits, static_cast<std::size_t>(count));
     out += count;
+}
+
+// The number of digits the text starts with, after blanks.
+std::size_t leadingDigits(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    std::size_t count = 0;
+    while (std::isdigit(static_cast<unsigned char>(text[count])))
+        ++count;
+    return count;
+}
+
+// The number the count digits at at stand for; at moves past them.
+int takeDigits(const char*& at, int count) {
+    int value = 0;
+    for (; count > 0; --count)
+        value = value * 10 + (*at++ - '0');
+    return value;
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool isPossibleDate(int year, int month, int day) {
+    static constexpr int kMonthDays[kMonthsInYear] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > kMonthsInYear || day < 1)
+        return false;
+    const bool shortFebruary = month == kFebruary && !isLeapYear(year);
+    return day <= kMonthDays[month - 1] - (shortFebruary ? 1 : 0);
+}
+
+// Reads the three numbers of a date in the order, as the pattern "%2d%*c%2d%*c%4d" (year first:
+// "%4d%*c%2d%*c%2d") reads them: each after blanks, of at most its width in characters, sign
+// included, one character between them skipped whatever it is. False when three do not come.
+bool scanDate(const char* text, DateOrder order, int& year, int& month, int& day) {
+    const bool yearFirst = order == kYearMonthDay;
+    const int widths[3] = {yearFirst ? 4 : 2, 2, yearFirst ? 2 : 4};
+    int numbers[3] = {};
+    const char* at = text;
+    for (int i = 0; i < 3; ++i) {
+        if ((i > 0 && !skipCharacter(at)) || !scanNumber(at, widths[i], numbers[i]))
+            return false;
+    }
+    year = yearFirst ? numbers[0] : numbers[2];
+    month = order == kMonthDayYear ? numbers[0] : numbers[1];
+    day = order == kMonthDayYear ? numbers[1] : order == kDayMonthYear ? numbers[0] : numbers[2];
+    return true;
 }
 
 }  // namespace
@@ -138,47 +191,35 @@ DateOrder systemDateOrder() {
     return orderFromSetting(GetProfileInt(kIntlSection, kDateOrderKey, kMonthDayYear));
 }
 
-void convertDate(char* text) {
-    // The three numbers as the pattern "%2d%*c%2d%*c%4d" (year first: "%4d%*c%2d%*c%2d") reads
-    // them: each after blanks, of at most its width in characters, sign included, one character
-    // between them skipped whatever it is.
-    const bool yearFirst = currentOrder == kYearMonthDay;
-    const int widths[3] = {yearFirst ? 4 : 2, 2, yearFirst ? 2 : 4};
-    int numbers[3] = {};
-    const char* at = text;
-    for (int i = 0; i < 3; ++i) {
-        if ((i > 0 && !skipCharacter(at)) || !scanNumber(at, widths[i], numbers[i])) {
-            text[0] = '\0';
-            return;
-        }
+void convertDate(char* text, DateOrder order) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const std::size_t digits = leadingDigits(text);
+    if (digits == kRunOfDateDigits) {
+        const char* at = text + std::strspn(text, " \t\n\v\f\r");
+        year = takeDigits(at, kYearDigits);
+        month = takeDigits(at, kMonthDayDigits);
+        day = takeDigits(at, kMonthDayDigits);
+    } else if (!scanDate(text, digits == static_cast<std::size_t>(kYearDigits) ? kYearMonthDay : order, year, month, day)) {
+        text[0] = '\0';
+        return;
     }
-    int year = numbers[2];
-    int month = numbers[0];
-    int day = numbers[1];
-    if (currentOrder == kDayMonthYear) {
-        month = numbers[1];
-        day = numbers[0];
-    } else if (yearFirst) {
-        year = numbers[0];
-        month = numbers[1];
-        day = numbers[2];
+    if (year >= 0 && year < kYearsInCentury) {
+        year += currentCentury * kYearsInCentury;
     }
-    if (month < 1 || month > 12) {
-        month = 1;
+    if (!isPossibleDate(year, month, day)) {
+        text[0] = '\0';
+        return;
     }
-    if (year < 100) {
-        year += currentCentury * 100;
-    }
-    // "%04d%02d%02d", cut to the buffer.
-    char digits[3 * 12];
-    char* out = digits;
-    appendPadded(out, year, 4);
-    appendPadded(out, month, 2);
-    appendPadded(out, day, 2);
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(out - digits), kConvertedDateSize - 1);
-    std::memcpy(text, digits, length);
-    text[length] = '\0';
+    char* out = text;
+    appendPadded(out, year, kYearDigits);
+    appendPadded(out, month, kMonthDayDigits);
+    appendPadded(out, day, kMonthDayDigits);
+    *out = '\0';
 }
+
+void convertDate(char* text) { convertDate(text, currentOrder); }
 
 BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -186,7 +227,7 @@ BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         // The dialog opens with "Windows System Format" selected, and that is what OK then takes.
         pendingOrder = systemDateOrder();
         CheckRadioButton(dialog, kSystemFormatButton, kYearMonthDayButton, kSystemFormatButton);
-        showCurrentCentury(dialog);
+        showCenturyInEffect(dialog);
         return TRUE;
     case WM_COMMAND:
         switch (wParam) {
@@ -205,11 +246,13 @@ BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             pendingOrder = kYearMonthDay;
             return TRUE;
         case IDOK: {
-            currentOrder = pendingOrder;
-            int century = centuryFromWholeBox(dialog);
-            if (century >= 0) {
-                currentCentury = static_cast<std::int16_t>(century);
+            const int century = centuryFromWholeBox(dialog);
+            if (century < 0) {
+                messageBox(dialog, kCenturyRefused, MB_ICONEXCLAMATION);
+                return TRUE;
             }
+            currentCentury = static_cast<std::int16_t>(century);
+            currentOrder = pendingOrder;
             EndDialog(dialog, IDOK);
             return TRUE;
         }

@@ -31,8 +31,12 @@ std::int16_t defaultCentury();
 // without that key, the order of the locale's date format.
 DateOrder systemDateOrder();
 
-// Rewrites the date text in place as YYYYMMDD in the order in effect, or as the empty text when it
-// does not read as a date. text holds at least kConvertedDateSize bytes.
+// Rewrites the date text in place as YYYYMMDD, or as the empty text when it is no possible date
+// (no three numbers, a month outside 1 to 12, a day its month does not have, a year below 1).
+// A text whose first number has four digits (1993-12-31, 1993/12/31) or eight (19931231) is read
+// as year, month, day; any other in the given order, the order in effect when none is given.
+// Two-digit years take the default century. text holds at least kConvertedDateSize bytes.
+void convertDate(char* text, DateOrder order);
 void convertDate(char* text);
 
 BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

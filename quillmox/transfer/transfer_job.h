@@ -121,6 +121,7 @@ public:
     // What the output does with values: a table or fixed-length text file holds at most each field's
     // length; a delimited text file holds any value whole.
     bool outputIsText() const { return outputText_ != nullptr; }
+    bool inputIsTable() const { return inputTable_ != nullptr; }
     bool outputCutsValues() const;
     // True unless the text, put into the current field of a text output, would read back otherwise.
     bool outputValueRoundTrips(const char* text) const;

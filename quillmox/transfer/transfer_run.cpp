@@ -6,9 +6,10 @@
 #include "common/progress_meter.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/delimited_record.h"
+#include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/driver_host.h"
 #include "quillmox/transfer/date_conversion.h"
-#include "quillmox/transfer/overflow_tally.h"
+#include "quillmox/transfer/run_report.h"
 #include "quillmox/transfer/value_fitting.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
@@ -29,24 +30,24 @@ class RecordFiller {
 public:
     explicit RecordFiller(TransferJob& job)
         : job_(job), cuts_(job.outputCutsValues()), checksValues_(job.outputIsText()) {
+        const DateOrder tableDates = systemDateOrder();
         for (const FieldLink& link : job.links()) {
             const bool fromInput = link.kind == LinkKind::InputField;
             places_.push_back({&link, fromInput ? job.inputFieldPlace(link.sourceText.c_str()) : -1,
-                               job.outputFieldPlace(link.targetName.c_str())});
+                               job.outputFieldPlace(link.targetName.c_str()),
+                               copiesTableDate(link, job.inputIsTable()) ? tableDates : dateOrder()});
         }
     }
 
     // Puts every link's value into the output record; the first link whose value a text output
     // cannot write so that it reads back the same, or null.
-    const FieldLink* fill(std::uint32_t recordNumber, OverflowTally& tally) {
+    const FieldLink* fill(RunReport& report) {
         for (const Places& places : places_) {
-            if (!fit(places))
-                continue;
-            if (checksValues_ && !job_.outputValueRoundTrips(fitted_.c_str()))
-                return places.link;
-            job_.putOutputText(fitted_.c_str());
-            if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
-                tally.count(recordNumber);
+            report.startValue();
+            const FieldLink* refused = fillOne(places);
+            report.endValue();
+            if (refused)
+                return refused;
         }
         return nullptr;
     }
@@ -56,7 +57,20 @@ private:
         const FieldLink* link;
         int input;
         int output;
+        DateOrder dates;  // the order a date is read in
     };
+
+    const FieldLink* fillOne(const Places& places) {
+        if (!fit(places))
+            return nullptr;
+        if (checksValues_ && !job_.outputValueRoundTrips(fitted_.c_str()))
+            return places.link;
+        job_.putOutputText(fitted_.c_str());
+        // The output may have stored the mark itself, for a number its decimals do not let fit.
+        if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
+            noteValueChange(kValueOverflowMark);
+        return nullptr;
+    }
 
     // The fitted value of the link for the current input record; false when the output field
     // cannot be selected, which leaves it as it is.
@@ -71,7 +85,7 @@ private:
         if (value_.empty())
             fitted_.clear();
         else
-            convertValue(link, value_, cuts_, fitted_);
+            convertValue(link, value_, cuts_, places.dates, fitted_);
         return job_.selectOutputPlace(places.output);
     }
 
@@ -90,9 +104,11 @@ private:
     std::string stored_;
 };
 
+// Asked only when a text goes into a date field: a table's dates and today's date need no order.
 void askDateFormat(const TransferJob& job, HWND owner) {
     const auto& links = job.links();
-    if (std::any_of(links.begin(), links.end(), targetIsDate))
+    if (std::any_of(links.begin(), links.end(),
+                    [&job](const FieldLink& link) { return readsTextDate(link, job.inputIsTable()); }))
         DialogBox(programInstance, kDateFormatTemplate, owner, DateFormatDialog);
 }
 
@@ -122,21 +138,22 @@ bool runTransfer(TransferJob& job, HWND owner) {
     if (existing == ExistingRecords::stop || !job.prepareOutput(existing == ExistingRecords::replace))
         return false;
 
+    RunReport report;
     ProgressMeter meter;
     openMeter(&meter, programInstance, owner, job.inputRecordCount(), kMeterTitle);
+    std::uint32_t recordNumber = 1;
+    report.startRecord(recordNumber);
     if (!job.firstInputRecord()) {
         job.finishOutput();
         closeMeter(&meter, 0);
         return false;
     }
     RecordFiller filler(job);
-    OverflowTally tally;
     job.clearOutputRecord();
-    std::uint32_t recordNumber = 1;
-    for (;; ++recordNumber) {
+    for (;;) {
         // A text output takes no record of a run with a value it cannot write so that it reads
         // back the same: its records were held aside, and are forgotten.
-        if (const FieldLink* link = filler.fill(recordNumber, tally)) {
+        if (const FieldLink* link = filler.fill(report)) {
             job.dropOutput();
             closeMeter(&meter, 0);
             showRunWarning(owner, formatRunText(kUnwritableFormat, recordNumber, link->targetName));
@@ -147,14 +164,16 @@ bool runTransfer(TransferJob& job, HWND owner) {
         if (!job.appendOutputRecord() || stepMeter(&meter)) {
             job.finishOutput();
             closeMeter(&meter, 0);
-            tally.report(owner);
+            report.show(owner);
             return false;
         }
+        // What reading the next record changes belongs to that record.
+        report.startRecord(++recordNumber);
         if (!job.nextInputRecord())
             break;
     }
     const bool finished = job.finishOutput();
-    tally.report(owner);
+    report.show(owner);
     if (!finished) {
         closeMeter(&meter, 0);
         return false;

@@ -2,7 +2,8 @@
 
 #include "common/date_text.h"
 #include "quillmox/ascii/delimited_record.h"
-#include "quillmox/transfer/date_conversion.h"
+#include "quillmox/driver/driver_abi.h"
+#include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,15 @@ std::tm localNow() {
     std::tm local{};
     localtime_r(&now, &local);
     return local;
+}
+
+// The value cut to length characters, noted when what is cut off holds more than blanks.
+std::string_view cutNoted(std::string_view value, std::size_t length) {
+    if (value.size() <= length)
+        return value;
+    if (value.find_first_not_of(' ', length) != std::string_view::npos)
+        noteValueChange(kValueCut);
+    return value.substr(0, length);
 }
 
 }  // namespace
@@ -39,6 +49,14 @@ std::string systemTimeText() {
 }
 
 bool targetIsDate(const FieldLink& link) { return link.target.type == kFieldDate; }
+
+bool copiesTableDate(const FieldLink& link, bool inputIsTable) {
+    return inputIsTable && link.kind == LinkKind::InputField && link.source.type == kFieldDate && targetIsDate(link);
+}
+
+bool readsTextDate(const FieldLink& link, bool inputIsTable) {
+    return targetIsDate(link) && link.kind != LinkKind::SystemDate && !copiesTableDate(link, inputIsTable);
+}
 
 bool targetIsNumeric(const FieldLink& link) {
     return (link.target.type & kFieldMemoBit) == 0 && (link.target.type & kFieldNumeric) != 0;
@@ -64,8 +82,8 @@ void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
         break;
     case LinkKind::StaticText:
         value = link.sourceText;
-        if (cutsToLength(link, cutsValues) && value.size() > link.target.length)
-            value.resize(link.target.length);
+        if (cutsToLength(link, cutsValues))
+            value.resize(cutNoted(value, link.target.length).size());
         break;
     case LinkKind::InputField:
         value.clear();
@@ -73,7 +91,7 @@ void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
     }
 }
 
-void convertValue(const FieldLink& link, std::string_view value, bool cutsValues, std::string& out) {
+void convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order, std::string& out) {
     if (targetIsDate(link)) {
         if (link.kind == LinkKind::SystemDate) {
             // Already in the stored form.
@@ -83,17 +101,22 @@ void convertValue(const FieldLink& link, std::string_view value, bool cutsValues
         // convertDate rewrites in place and needs room for the eight digits and the terminator.
         out.assign(value);
         out.resize(std::max(out.size(), std::size_t{kConvertedDateSize}), '\0');
-        convertDate(out.data());
+        convertDate(out.data(), order);
         out.resize(std::char_traits<char>::length(out.c_str()));
+        if (out.empty() && !trimBlanks(value).empty())
+            noteValueChange(kValueNoDate);
         return;
     }
     if (cutsValues && targetIsNumeric(link)) {
         std::string_view number = trimBlanks(value);
-        if (number.size() > link.target.length)
-            out.assign(link.target.length, kOverflowMark);
-        else
+        if (number.size() <= link.target.length) {
             out.assign(number);
+            return;
+        }
+        if (!isOverflowMark(number))
+            noteValueChange(kValueOverflowMark);
+        out.assign(link.target.length, kOverflowMark);
         return;
     }
-    out.assign(cutsToLength(link, cutsValues) ? value.substr(0, link.target.length) : value);
+    out.assign(cutsToLength(link, cutsValues) ? cutNoted(value, link.target.length) : value);
 }

@@ -1,13 +1,16 @@
 // The value of one link for one record, and its fitting to the output field.
 //
 // A value is fitted by the kind of its output field: a date field receives the value read as a
-// date in the order in effect, whole, rewritten as YYYYMMDD (empty when it is no date); a numeric
-// field receives the value without the blanks around it, or the field's overflow mark ("*" over the
-// field's length) when that is longer than the field, never fewer digits; a memo field receives the
-// value whole; any other field the value cut to its length. An output that holds values whole (a
-// delimited text file) has nothing cut and nothing marked.
+// date, whole, rewritten as YYYYMMDD (empty when it is no possible date); a numeric field receives
+// the value without the blanks around it, or the field's overflow mark ("*" over the field's
+// length) when that is longer than the field, never fewer digits; a memo field receives the value
+// whole; any other field the value cut to its length. An output that holds values whole (a
+// delimited text file) has nothing cut and nothing marked. Each value that loses something on the
+// way (a cut that drops more than blanks, the mark, a text that is no date) is noted for the run's
+// report.
 #pragma once
 
+#include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/transfer_job.h"
 
 #include <string>
@@ -24,11 +27,18 @@ std::string systemTimeText();
 // field's length where convertValue would cut it (so a constant for a number keeps its digits).
 void fetchValue(const FieldLink& link, bool cutsValues, std::string& value);
 
-// The value fitted to the link's output field, into out.
-void convertValue(const FieldLink& link, std::string_view value, bool cutsValues, std::string& out);
+// The value fitted to the link's output field, into out; a date read in the given order.
+void convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order, std::string& out);
 
 // True for a date field, and nothing else.
 bool targetIsDate(const FieldLink& link);
+// True when the link takes a table's date field into a date field. The table gives its dates in the
+// system's date order with four-digit years, so they are read in that order and arrive as stored,
+// whatever order the user chose for texts.
+bool copiesTableDate(const FieldLink& link, bool inputIsTable);
+// True when the link puts a text into a date field, read in the order the Date Format dialog
+// chooses: anything but a table's date and today's date.
+bool readsTextDate(const FieldLink& link, bool inputIsTable);
 bool targetIsNumeric(const FieldLink& link);
 // True when the text is the overflow mark: not empty, "*" throughout.
 bool isOverflowMark(std::string_view text);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,26 +62,36 @@ TEST_F(DateConversionTest, MonthDayYearIsTheFirstOrder) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"12/31/93", "19931231"}, {"1-5-93", "19930105"}, {"13/45/1993", "19930145"},
-        {"0/1/93", "19930101"},   {"123193", ""},         {"", ""},
+        {"12/31/93", "19931231"}, {"1-5-93", "19930105"}, {"123193", ""}, {"", ""},
         {"not a date", ""},       {"12/31/1993", "19931231"},
+        // Impossible dates are no dates.
+        {"13/1/1993", ""}, {"0/1/93", ""}, {"1/45/1993", ""}, {"2/29/1993", ""}, {"2/29/1996", "19960229"},
+        {"2/29/1900", ""}, {"2/29/2000", "20000229"}, {"4/31/93", ""}, {"1/0/93", ""}, {"-1/2/93", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(converted(c.in), c.out) << c.in;
     }
 }
 
-// The pattern the conversion follows, as the C library reads and writes it.
+// The pattern the conversion follows, as the C library reads and writes it, with the calendar's
+// own test of a date: year, month, day when the text starts with four or eight digits, else the
+// order's pattern.
 std::string byPattern(const char* text, DateOrder order, int century) {
+    const std::size_t blanks = std::strspn(text, " \t\n\v\f\r");
+    const std::size_t digits = std::strspn(text + blanks, "0123456789");
     int first = 0, second = 0, third = 0;
-    const char* format = order == kYearMonthDay ? "%4d%*c%2d%*c%2d" : "%2d%*c%2d%*c%4d";
+    if (digits == 4) order = kYearMonthDay;
+    const char* format = digits == 8 ? "%4d%2d%2d" : order == kYearMonthDay ? "%4d%*c%2d%*c%2d" : "%2d%*c%2d%*c%4d";
     if (std::sscanf(text, format, &first, &second, &third) < 3) return "";
+    if (digits == 8) order = kYearMonthDay;
     int year = order == kYearMonthDay ? first : third;
     int month = order == kMonthDayYear ? first : second;
     int day = order == kMonthDayYear ? second : order == kDayMonthYear ? first : third;
-    if (month < 1 || month > 12) month = 1;
-    if (year < 100) year += century * 100;
-    char out[kConvertedDateSize];
+    if (year >= 0 && year < 100) year += century * 100;
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    if (year < 1 || year > 9999 || month < 1 || day < 1 || !date.ok()) return "";
+    char out[64];
     std::snprintf(out, sizeof out, "%04d%02d%02d", year, month, day);
     return out;
 }
@@ -112,6 +124,16 @@ TEST_F(DateConversionTest, ReadsAndWritesDatesAsTheScanPatternDoes) {
     runDialog("click 302\ntype 309 19\nclick 1\n");
 }
 
+TEST_F(DateConversionTest, FourDigitYearsFirstAreReadYearFirstInEveryOrder) {
+    for (const char* script : {"click 302\nclick 1\n", "click 303\nclick 1\n", "click 304\nclick 1\n"}) {
+        runDialog(script);
+        for (const char* text : {"2024-03-01", "2024/03/01", "20240301", " 2024.3.1"})
+            EXPECT_EQ(converted(text), "20240301") << text << " in order " << dateOrder();
+        EXPECT_EQ(converted("2024-02-30"), "");
+    }
+    runDialog("click 302\nclick 1\n");
+}
+
 TEST_F(DateConversionTest, CancelKeepsTheOrderInEffect) {
     EXPECT_EQ(runDialog("click 303\nclick 2\n"), IDCANCEL);
     EXPECT_EQ(dateOrder(), kMonthDayYear);
@@ -139,14 +161,27 @@ TEST_F(DateConversionTest, OkTakesTheSystemFormatShownSelected) {
 }
 
 TEST_F(DateConversionTest, DefaultCentury) {
-    // OK takes a number from 0 to 99 from the box; anything else keeps the century in effect.
+    // The box opens with the century in effect, so a plain OK keeps 12/31/93 in 1993.
+    startScriptSession("dump\nclick 302\nclick 1\n");
+    DialogBox(1, kDateFormatTemplate, 0, DateFormatDialog);
+    EXPECT_NE(takeTranscript().find("control 309 edit \"19\""), std::string::npos);
+    endScriptSession();
+    EXPECT_EQ(converted("12/31/93"), "19931231");
+    // OK takes a number from 0 to 99 from the box, blanks around it allowed.
     runDialog("click 302\ntype 309 20\nclick 1\n");
     EXPECT_EQ(defaultCentury(), 20);
     EXPECT_EQ(converted("1/2/03"), "20030102");
-    runDialog("click 302\ntype 309 x\nclick 1\n");
-    EXPECT_EQ(defaultCentury(), 20);
-    runDialog("click 302\ntype 309 \"\"\nclick 1\n");
-    EXPECT_EQ(defaultCentury(), 20);
+    // Anything else is refused and the dialog stays, the century and order as they were.
+    const std::string refused =
+        "message 0x30 \"Fernwick For Windows!\" \"Default Century must be a number from 0 to 99.\" -> OK\n";
+    for (const char* box : {"x", "\"\"", "-1"}) {
+        startScriptSession(std::string("click 303\ntype 309 ") + box + "\nclick 1\nanswer OK\nclick 2\n");
+        EXPECT_EQ(DialogBox(1, kDateFormatTemplate, 0, DateFormatDialog), IDCANCEL);
+        EXPECT_NE(takeTranscript().find(refused), std::string::npos) << box;
+        endScriptSession();
+        EXPECT_EQ(defaultCentury(), 20);
+        EXPECT_EQ(dateOrder(), kMonthDayYear);
+    }
     // The system-format button reads the box at once, and Cancel does not undo it.
     runDialog("type 309 18\nclick 301\nclick 2\n");
     EXPECT_EQ(defaultCentury(), 18);

@@ -1,6 +1,8 @@
 // Whole transfers through the job and the run, the user's answers given by a script.
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
+#include "platform/profile/profile.h"
+
 #include <ctime>
 
 namespace {
@@ -84,13 +86,51 @@ TEST_F(RunTest, FixedLengthTextIntoAnExistingTableWithADate) {
         TransferJob job(path("in.txt").c_str(), "", fixedLength(), path("out.dbf").c_str(), kDriver, AsciiOptions{},
                         false);
         linkSameNames(job);
-        EXPECT_TRUE(run(job, kMonthDayYear19 + "answer OK\n"));
+        EXPECT_TRUE(run(job, kMonthDayYear19 + "answer OK\nanswer OK\n"));
     }
-    EXPECT_EQ(transcript_, kDateDialog + kMeterTwo + kSuccessLine + "meter-close 2\n");
+    EXPECT_EQ(transcript_, kDateDialog + kMeterTwo +
+                               "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nTexts that are no "
+                               "possible date, stored empty: 1, in record 2.\" -> OK\n" +
+                               kSuccessLine + "meter-close 2\n");
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"A001", "12/31/1993"}, {"A002", ""}}));
     if (haveDbfread()) {
         EXPECT_EQ(dbfreadRows("out.dbf"), (Rows{{"A001", "1993-12-31"}, {"A002", ""}}));
     }
+}
+
+TEST_F(RunTest, ATablesDatesAreCopiedAsStoredWhateverOrderIsChosen) {
+    makeTable("in.dbf", {{"BORN", kFieldDate, 8}, {"TEXT", kCharacter, 10}}, {{"18151210", "12/10/1815"}, {"", ""}});
+    // The system's order decides how the table gives its dates; the chosen order does not matter.
+    for (const char* systemOrder : {"0", "1", "2"}) {
+        WritePrivateProfileString("intl", "iDate", systemOrder, kSystemProfileName);
+        chooseDateFormat(kDayMonthYearButton, 19);
+        std::filesystem::remove(path("out.dbf"));
+        makeTable("out.dbf", {{"BORN", kFieldDate, 8}}, {});
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                            AsciiOptions{}, false);
+            job.addLink("BORN", "BORN", LinkKind::InputField);
+            EXPECT_TRUE(run(job, "answer OK\n"));
+        }
+        // No Date Format dialog: no text goes into a date field.
+        EXPECT_EQ(transcript_, kMeterTwo + kSuccessLine + "meter-close 2\n") << systemOrder;
+        const std::string bytes = readFile(path("out.dbf"));
+        const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+        EXPECT_EQ(bytes.substr(header, 18), " 18151210         ") << systemOrder;
+    }
+    WritePrivateProfileString("intl", "iDate", "0", kSystemProfileName);
+    // A text into a date field is read in the chosen order, and the dialog is asked for it.
+    std::filesystem::remove(path("out.dbf"));
+    makeTable("out.dbf", {{"BORN", kFieldDate, 8}}, {});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        job.addLink("TEXT", "BORN", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "click 303\nclick 1\nanswer OK\n"));
+    }
+    EXPECT_EQ(transcript_.rfind(kDateDialog, 0), 0u) << transcript_;
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"10/12/1815"}, {""}}));
+    chooseDateFormat(kMonthDayYearButton, 19);
 }
 
 TEST_F(RunTest, TheEraseQuestion) {
@@ -147,9 +187,13 @@ TEST_F(RunTest, ConstantsAndTheClock) {
         job.addLink("System Date();", "TODAY", LinkKind::SystemDate);
         job.addLink("System Date();", "STAMP", LinkKind::SystemDate);
         job.addLink("System Time();", "TIME", LinkKind::SystemTime);
-        // Day-month-year is chosen, yet today's date arrives as today's.
-        EXPECT_TRUE(run(job, "click 303\ntype 309 19\nclick 1\nanswer OK\n"));
+        // Day-month-year is in effect, yet today's date arrives as today's, and no order is asked.
+        chooseDateFormat(kDayMonthYearButton, 19);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
     }
+    EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 1\n"
+                           "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nValues cut to the length of "
+                           "their fields: 1, in record 1.\" -> OK\n" + kSuccessLine + "meter-close 1\n");
     std::time_t now = std::time(nullptr);
     char digits[16], iso[16];
     std::strftime(digits, sizeof digits, "%Y%m%d", std::localtime(&now));
@@ -220,8 +264,8 @@ TEST_F(RunTest, NumbersLoseNoDigit) {
     // 1234.00 does not fit five places, 123456 fits neither field.
     EXPECT_EQ(transcript_, kMeterDialog +
                                "meter \"Reconfiguring File\" 3\n"
-                               "message 0x1030 \"Quillmox\" \"Values that did not fit their numeric fields: 3, stored "
-                           "as the overflow mark (*), in records 1, 2.\" -> OK\n" +
+                               "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nNumbers too wide "
+                               "for their fields, stored as the overflow mark (*): 3, in records 1, 2.\" -> OK\n" +
                                std::string(kSuccessLine) + "meter-close 3\n");
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{" 1234", "*****"}, {"*****", "*****"}, {"    7", " 7.00"}}));
     if (haveDbfread()) {
@@ -239,9 +283,13 @@ TEST_F(RunTest, NumbersIntoAFixedLengthText) {
         job.addLink("WIDE", "C", LinkKind::InputField);
         EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
     }
-    // A character field cuts as it always did; the numeric one keeps its digits or shows the mark.
+    // A character field cuts as it always did (the right-aligned digits are lost, and told); the
+    // numeric one keeps its digits or shows the mark.
     EXPECT_EQ(readFile(path("out.txt")), " 12  \r\n***  \r\n");
-    EXPECT_NE(transcript_.find("fields: 1, stored as the overflow mark (*), in records 2."), std::string::npos);
+    EXPECT_NE(transcript_.find("overflow mark (*): 1, in record 2.\\nValues cut to the length of their fields: 2, in "
+                               "records 1, 2."),
+              std::string::npos)
+        << transcript_;
 }
 
 TEST_F(RunTest, ValuesATextCannotCarryStopTheRunAndLeaveItAsItWas) {

@@ -1,6 +1,8 @@
 // Fitting one value to its output field, and the clock and constant values.
 #include "quillmox/transfer/value_fitting.h"
 
+#include "quillmox/transfer/run_report.h"
+
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
 #include <ctime>
@@ -19,7 +21,7 @@ FieldLink linkInto(std::uint32_t type, std::uint16_t length, LinkKind kind = Lin
 
 std::string fitted(const FieldLink& link, const std::string& value, bool cuts = true) {
     std::string out = "left over";
-    convertValue(link, value, cuts, out);
+    convertValue(link, value, cuts, dateOrder(), out);
     return out;
 }
 
@@ -61,8 +63,8 @@ TEST_F(FittingTest, DatesAreReadWhole) {
     // read 31.12.19.
     chooseDateFormat(kDayMonthYearButton, 19);
     EXPECT_EQ(fitted(linkInto(kFieldDate, 8), "31.12.1993"), "19931231");
-    // A long value is read safely, as far as the three numbers go.
-    EXPECT_EQ(fitted(linkInto(kFieldDate, 8), std::string(5000, '7')), "77770177");
+    // A long value is read safely, as far as the three numbers go: day and month 77 are no date.
+    EXPECT_EQ(fitted(linkInto(kFieldDate, 8), std::string(5000, '7')), "");
     chooseDateFormat(kMonthDayYearButton, 19);
 }
 
@@ -107,6 +109,39 @@ TEST_F(FittingTest, ClockAndConstantValues) {
     EXPECT_NE(value[3], ' ');
     EXPECT_LE(std::stoi(value.substr(0, 2)), 12);
     EXPECT_LE(std::stoi(value.substr(2, 2)), 59);
+}
+
+TEST_F(FittingTest, ValuesThatLoseSomethingAreNoted) {
+    chooseDateFormat(kMonthDayYearButton, 19);
+    struct Case {
+        std::uint32_t type;
+        std::uint16_t length;
+        const char* value;
+        std::int32_t noted;  // 0: nothing
+    } cases[] = {
+        {kCharacter, 8, "toolongname", kValueCut},
+        {kCharacter, 3, "abc     ", 0},  // only blanks are cut off
+        {kCharacter, 8, "fits", 0},
+        {numericType(0), 3, "12345", kValueOverflowMark},
+        {numericType(0), 3, "*****", 0},  // already the mark
+        {kFieldDate, 8, "02/30/1995", kValueNoDate},
+        {kFieldDate, 8, "garbage", kValueNoDate},
+        {kFieldDate, 8, "        ", 0},  // an empty date
+        {kFieldMemo, 10, "a memo longer than ten", 0},
+    };
+    for (const Case& c : cases) {
+        RunReport report;
+        fitted(linkInto(c.type, c.length), c.value);
+        for (std::int32_t kind : {kValueCut, kValueOverflowMark, kValueNoDate})
+            EXPECT_EQ(report.count(kind), kind == c.noted ? 1u : 0u) << c.value << " kind " << kind;
+    }
+    // A constant cut to its field is noted too.
+    RunReport report;
+    FieldLink constant = linkInto(kCharacter, 4, LinkKind::StaticText);
+    constant.sourceText = "CONSTANT";
+    std::string value;
+    fetchValue(constant, true, value);
+    EXPECT_EQ(report.count(kValueCut), 1u);
 }
 
 TEST_F(FittingTest, OverflowMark) {

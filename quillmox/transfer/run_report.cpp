@@ -1,0 +1,122 @@
+#include "quillmox/transfer/run_report.h"
+
+#include "common/messages.h"
+#include "platform/resources/resources.h"
+#include "platform/ui/window_core.h"
+#include "quillmox/driver/driver_abi.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kReportHeading = "Values changed by this transfer:";
+
+// What each kind did to its values, as the message's lines begin.
+const char* kindText(std::int32_t kind) {
+    switch (kind) {
+    case kValueOverflowMark:
+        return "Numbers too wide for their fields, stored as the overflow mark (*)";
+    case kValueCut:
+        return "Values cut to the length of their fields";
+    case kValueNoNumber:
+        return "Texts that are no number, stored empty";
+    case kValueNoDate:
+        return "Texts that are no possible date, stored empty";
+    case kValueCharacterLacking:
+        return "Values with characters the other code page lacks, written with \"?\" for them";
+    case kValueLineBreakBlank:
+        return "Values with line breaks the output cannot hold, written with blanks for them";
+    case kValueMemoUnreadable:
+        return "Memos that could not be read, taken as empty";
+    case kValueExtraValues:
+        return "Text records with more values than the file has fields, the extra values left out";
+    case kValueMemoBytesLost:
+        return "Memos with bytes their memo file cannot hold, written without them";
+    case kValueUnwritable:
+        return "Values the output cannot hold as they are, written as its format allows";
+    default:
+        return "Values changed in other ways";
+    }
+}
+
+std::string recordList(const std::vector<std::uint32_t>& records, bool more) {
+    std::string text = records.size() == 1 && !more ? "record " : "records ";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(records[i]);
+    if (more)
+        text += " and later ones";
+    return text;
+}
+
+}  // namespace
+
+RunReport::RunReport() : scope_(&RunReport::take, this) {}
+
+void RunReport::take(void* report, std::int32_t kind) { static_cast<RunReport*>(report)->note(kind); }
+
+void RunReport::startRecord(std::uint32_t recordNumber) {
+    record_ = recordNumber;
+    endValue();
+}
+
+void RunReport::startValue() {
+    inValue_ = true;
+    valueKinds_.clear();
+}
+
+void RunReport::endValue() {
+    inValue_ = false;
+    valueKinds_.clear();
+}
+
+void RunReport::note(std::int32_t kind) {
+    if (inValue_) {
+        if (std::find(valueKinds_.begin(), valueKinds_.end(), kind) != valueKinds_.end())
+            return;
+        valueKinds_.push_back(kind);
+    }
+    Tally& tally = tallies_[kind];
+    ++tally.values;
+    if (!tally.records.empty() && tally.records.back() == record_)
+        return;
+    if (tally.records.size() < kReportRecordsShown)
+        tally.records.push_back(record_);
+    else
+        tally.moreRecords = true;
+}
+
+std::uint32_t RunReport::count(std::int32_t kind) const {
+    auto found = tallies_.find(kind);
+    return found == tallies_.end() ? 0 : found->second.values;
+}
+
+std::string RunReport::message() const {
+    if (tallies_.empty())
+        return {};
+    std::string text = kReportHeading;
+    for (const auto& [kind, tally] : tallies_)
+        text += std::string("\n") + kindText(kind) + ": " + std::to_string(tally.values) + ", in " +
+                recordList(tally.records, tally.moreRecords) + ".";
+    return text;
+}
+
+void RunReport::show(HWND owner) const {
+    if (!tallies_.empty())
+        showRunWarning(owner, message());
+}
+
+std::string formatRunText(const char* format, std::uint32_t number, const std::string& text) {
+    constexpr std::size_t kNumberDigits = 10;
+    std::string out(std::strlen(format) + kNumberDigits + text.size() + 1, '\0');
+    int size = std::snprintf(out.data(), out.size(), format, static_cast<unsigned long>(number), text.c_str());
+    out.resize(size < 0 ? 0 : std::min(static_cast<std::size_t>(size), out.size() - 1));
+    return out;
+}
+
+void showRunWarning(HWND owner, const std::string& text) {
+    char caption[kCaptionedTextSize];
+    LoadString(programInstance, kTextProgramCaption, caption, sizeof caption);
+    MessageBox(owner, text.c_str(), caption, kRunWarningStyle);
+}

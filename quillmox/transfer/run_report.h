@@ -1,0 +1,62 @@
+// What a run changed in the values it carried, told to the user once when the run ends.
+//
+// Every change comes in as a note of one of the kValue... kinds of driver_abi.h: from a driver
+// through its host, from a text side, or from the run's own fitting. The report counts each note
+// against the input record in hand; a kind noted more than once for one value counts once. Its
+// message names, for every kind that occurred, how many values it changed and the first records
+// that had one.
+#pragma once
+
+#include "platform/win/win_types.h"
+#include "quillmox/driver/value_notes.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// How many record numbers the message names for each kind.
+constexpr std::size_t kReportRecordsShown = 5;
+constexpr UINT kRunWarningStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
+
+class RunReport {
+public:
+    // Takes the notes of the program's parts for the report's lifetime.
+    RunReport();
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+
+    // The input record (from 1) that the notes from now on belong to.
+    void startRecord(std::uint32_t recordNumber);
+    // Between these two, notes concern one value.
+    void startValue();
+    void endValue();
+    // One changed value of the given kind.
+    void note(std::int32_t kind);
+
+    // How many values of the kind were changed.
+    std::uint32_t count(std::int32_t kind) const;
+    // The message; empty when the run changed nothing.
+    std::string message() const;
+    // Shows the message under the program's caption, when there is anything to tell.
+    void show(HWND owner) const;
+
+private:
+    struct Tally {
+        std::uint32_t values = 0;
+        std::vector<std::uint32_t> records;  // the first kReportRecordsShown distinct records
+        bool moreRecords = false;
+    };
+    static void take(void* report, std::int32_t kind);
+
+    std::map<std::int32_t, Tally> tallies_;  // by kind, so the message lists them in the kinds' order
+    std::uint32_t record_ = 0;
+    bool inValue_ = false;
+    std::vector<std::int32_t> valueKinds_;  // the kinds already noted for the value in hand
+    ValueNoteScope scope_;
+};
+
+// The format with its one number and one text in place of %lu and %s.
+std::string formatRunText(const char* format, std::uint32_t number, const std::string& text);
+// Shows text under the program's caption with kRunWarningStyle.
+void showRunWarning(HWND owner, const std::string& text);
