@@ -5,7 +5,7 @@ packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build make
   libgtest-dev googletest
   libfltk1.3-dev fluid
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox
   gdal-bin python3 python3-dbfread python3-dbf
 )
 missing=()

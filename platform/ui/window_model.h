@@ -73,5 +73,9 @@ std::vector<HWND> topLevelWindows();
 // The client area's top left corner on the screen: inside the frame and caption of a top-level
 // window; a child's is its own top left corner.
 void clientOrigin(const Window& window, int* x, int* y);
-// The menu of a handle (Window::menu), or nullptr.
-const Menu* findMenu(HMENU handle);
+// Whether a top-level window takes the user's input now: it is visible and enabled (a modal dialog
+// disables its owner while it runs), and no system-modal window (DS_SYSMODAL) newer than it shows.
+// A system-modal window takes the input from every window of the program that was there before it.
+bool takesUserInput(HWND topLevel);
+// The top-level window the user's input belongs to: the newest one that takes it, or 0.
+HWND userInputWindow();

@@ -188,6 +188,45 @@ HWND GetActiveWindow()
     return 0;
 }
 
+namespace {
+
+bool isSystemModal(const Window& w)
+{
+    return w.kind == ClassKind::Dialog && w.visible && (w.style & DS_SYSMODAL) != 0;
+}
+
+}  // namespace
+
+bool takesUserInput(HWND topLevel)
+{
+    const Window* w = findWindow(topLevel);
+    if (w == nullptr || w->parent != 0 || !w->visible || !w->enabled) {
+        return false;
+    }
+    // The list is in creation order: the windows after this one are newer.
+    const std::vector<HWND> windows = topLevelWindows();
+    bool after = false;
+    for (HWND other : windows) {
+        if (other == topLevel) {
+            after = true;
+        } else if (after && isSystemModal(*findWindow(other))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+HWND userInputWindow()
+{
+    const std::vector<HWND> windows = topLevelWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (takesUserInput(*it)) {
+            return *it;
+        }
+    }
+    return 0;
+}
+
 int GetKeyState(int virtualKey)
 {
     return virtualKey == static_cast<int>(VK_SHIFT) && shiftDown ? 0x8000 : 0;

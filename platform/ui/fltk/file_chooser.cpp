@@ -18,7 +18,7 @@ bool hasWildcard(const char* name)
 
 }  // namespace
 
-std::optional<std::string> runFileChooser(const OPENFILENAME& record)
+std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window*)
 {
     const std::vector<FileFilter> filters = parseFilterPairs(record.lpstrFilter);
     const std::string filterText = filters.empty() ? std::string("*") : fltkFilterText(filters);

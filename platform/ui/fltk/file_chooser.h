@@ -6,5 +6,7 @@
 #include <optional>
 #include <string>
 
-// The path the user chose, or nothing on Cancel.
-std::optional<std::string> runFileChooser(const OPENFILENAME& record);
+class Fl_Window;
+
+// The path the user chose, or nothing on Cancel; the dialog shows above owner.
+std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window* owner);

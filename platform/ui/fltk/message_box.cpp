@@ -2,6 +2,7 @@
 
 #include "platform/ui/fltk/drawn_controls.h"
 #include "platform/ui/fltk/labels.h"
+#include "platform/ui/fltk/window_stacking.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -129,7 +130,7 @@ const char* buttonText(int result)
     }
 }
 
-int runMessageBox(const std::string& text, const std::string& caption, UINT style)
+int runMessageBox(const std::string& text, const std::string& caption, UINT style, Fl_Window* owner)
 {
     const std::string label = fltkLabel(text);
     const UINT icon = style & MB_ICONMASK;
@@ -176,6 +177,8 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     window.set_modal();
     window.position((Fl::w() - width) / 2, (Fl::h() - height) / 2);
     window.show();
+    keepAbove(window, owner);
+    giveKeyboard(window);
     first->take_focus();
     while (window.shown()) {
         Fl::wait();

@@ -15,5 +15,8 @@ int escapeResult(UINT style);
 // The text of a button result.
 const char* buttonText(int result);
 
-// Runs the message box and returns the result of the button pressed.
-int runMessageBox(const std::string& text, const std::string& caption, UINT style);
+class Fl_Window;
+
+// Runs the message box above owner (nullptr: above no window) and returns the result of the button
+// pressed.
+int runMessageBox(const std::string& text, const std::string& caption, UINT style, Fl_Window* owner);

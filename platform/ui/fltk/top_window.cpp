@@ -4,9 +4,11 @@
 #include "platform/ui/fltk/control_widgets.h"
 #include "platform/ui/fltk/labels.h"
 #include "platform/ui/fltk/window_menu.h"
+#include "platform/ui/fltk/window_stacking.h"
 #include "platform/ui/user_actions.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_ask.H>
 
 #include <algorithm>
 
@@ -47,13 +49,48 @@ WPARAM virtualKey(int key)
     }
 }
 
+std::map<HWND, TopWindow*>& topWindows()
+{
+    static std::map<HWND, TopWindow*> windows;
+    return windows;
+}
+
 }  // namespace
+
+TopWindow* TopWindow::find(HWND window)
+{
+    const auto found = topWindows().find(window);
+    return found == topWindows().end() ? nullptr : found->second;
+}
+
+std::vector<TopWindow*> TopWindow::all()
+{
+    std::vector<TopWindow*> windows;
+    for (const auto& [handle, top] : topWindows()) {
+        windows.push_back(top);
+    }
+    return windows;
+}
+
+TopWindow::~TopWindow()
+{
+    release();
+}
+
+void TopWindow::release()
+{
+    const auto found = topWindows().find(handle_);
+    if (found != topWindows().end() && found->second == this) {
+        topWindows().erase(found);
+    }
+}
 
 TopWindow::TopWindow(const Window& window)
     : Fl_Double_Window(0, 0, kMinimumWidth, kMinimumHeight), handle_(window.handle),
       isDialog_(window.kind == ClassKind::Dialog)
 {
     end();
+    topWindows()[handle_] = this;
     callback(closeChosen);
     place(window);
     syncMenu(window);
@@ -175,11 +212,7 @@ void TopWindow::sync(HWND window, Change what)
         syncMenu(*w);
         break;
     case Change::Enabled:
-        if (w->enabled) {
-            activate();
-        } else {
-            deactivate();
-        }
+        // A disabled window looks as before; it only refuses the user's input (handle).
         break;
     case Change::Visibility:
         if (w->visible && !shown()) {
@@ -194,20 +227,42 @@ void TopWindow::sync(HWND window, Change what)
     redraw();
 }
 
-void TopWindow::setModal()
+int TopWindow::refuseInput(int event)
 {
-    const bool wasShown = shown();
-    if (wasShown) {
-        hide();
+    switch (event) {
+    case FL_PUSH: {
+        // As on the programs' platform: a beep, and the window that takes the input comes forward.
+        fl_beep();
+        if (const HWND input = userInputWindow()) {
+            if (TopWindow* top = TopWindow::find(input)) {
+                raiseWindow(*top);
+                giveKeyboard(*top);
+            }
+        }
+        return 1;
     }
-    set_modal();
-    if (wasShown) {
-        show();
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOUSEWHEEL:
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE:
+    case FL_PASTE:
+        return 1;
+    case FL_KEYBOARD:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+        return 0;  // not taken here, so that the window that takes the input may have it
+    default:
+        return Fl_Double_Window::handle(event);
     }
 }
 
 int TopWindow::handle(int event)
 {
+    if (!takesUserInput(handle_)) {
+        return refuseInput(event);
+    }
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
         const WPARAM key = virtualKey(Fl::event_key());
         // A dialog takes its keyboard from the core; a frame window the help key. Escape never

@@ -8,6 +8,7 @@
 #include "platform/ui/fltk/help_window.h"
 #include "platform/ui/fltk/message_box.h"
 #include "platform/ui/fltk/top_window.h"
+#include "platform/ui/fltk/window_stacking.h"
 #include "platform/ui/help_file.h"
 
 #include <FL/Fl.H>
@@ -15,7 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <chrono>
 
 namespace {
 
@@ -34,6 +35,8 @@ ScreenMetrics measureMetrics()
 
 // The exit code when the program waits for the user with no window showing.
 constexpr int kNothingShowingExitCode = 3;
+// How often a run that steps its meter lets the display's events in.
+constexpr std::chrono::milliseconds kPollInterval{20};
 
 class FltkBackend : public Backend {
 public:
@@ -49,7 +52,7 @@ public:
             return;
         }
         if (w->parent == 0) {
-            windows_[window] = new TopWindow(*w);
+            new TopWindow(*w);
             return;
         }
         if (TopWindow* top = topOf(*w)) {
@@ -59,14 +62,18 @@ public:
 
     void windowDestroyed(HWND window) override
     {
-        const auto found = windows_.find(window);
-        if (found != windows_.end()) {
-            found->second->hide();
-            Fl::delete_widget(found->second);
-            windows_.erase(found);
+        if (TopWindow* top = TopWindow::find(window)) {
+            top->release();
+            top->hide();
+            Fl::delete_widget(top);
+            // The keyboard goes back to the window that takes the input now (the owner of a dialog
+            // that ended), as no window manager may be there to hand it on.
+            if (TopWindow* next = TopWindow::find(userInputWindow())) {
+                giveKeyboard(*next);
+            }
             return;
         }
-        for (auto& [handle, top] : windows_) {
+        for (TopWindow* top : TopWindow::all()) {
             if (top->hasControl(window)) {
                 top->removeControl(window);
                 return;
@@ -80,19 +87,22 @@ public:
         if (w == nullptr) {
             return;
         }
-        if (TopWindow* top = w->parent == 0 ? windowOf(window) : topOf(*w)) {
-            top->sync(window, what);
+        TopWindow* top = w->parent == 0 ? TopWindow::find(window) : topOf(*w);
+        if (top == nullptr) {
+            return;
+        }
+        const bool wasShown = top->shown() != 0;
+        top->sync(window, what);
+        if (w->parent == 0 && what == Change::Visibility && !wasShown && top->shown()) {
+            // An owned window comes up above its owner and takes the keyboard from it.
+            keepAbove(*top, TopWindow::find(w->owner));
+            if (takesUserInput(window)) {
+                giveKeyboard(*top);
+            }
         }
     }
 
-    void dialogStarted(HWND dialog) override
-    {
-        const Window* w = findWindow(dialog);
-        TopWindow* top = windowOf(dialog);
-        if (w != nullptr && top != nullptr && w->modal) {
-            top->setModal();
-        }
-    }
+    void dialogStarted(HWND dialog) override {}
 
     void dialogEnded(HWND dialog, int result) override {}
 
@@ -108,14 +118,26 @@ public:
         }
     }
 
-    void pollUser() override { Fl::check(); }
+    void pollUser() override
+    {
+        // A long run steps its meter far more often than a screen changes or a hand moves: the
+        // display is looked at once in a while, which is soon enough for a click on Cancel.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPoll_ >= kPollInterval) {
+            lastPoll_ = now;
+            Fl::check();
+        }
+    }
 
     int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) override
     {
-        return runMessageBox(text, caption, style);
+        return runMessageBox(text, caption, style, ownerWindow(owner));
     }
 
-    std::optional<std::string> chooseFile(const OPENFILENAME& record) override { return runFileChooser(record); }
+    std::optional<std::string> chooseFile(const OPENFILENAME& record) override
+    {
+        return runFileChooser(record, ownerWindow(record.hwndOwner));
+    }
 
     void beep() override { fl_beep(); }
 
@@ -135,10 +157,14 @@ public:
     void programEnded(int exitCode) override { closeAll(); }
 
 private:
-    TopWindow* windowOf(HWND window) const
+    // The FLTK window a box or dialog of the backend's own belongs above: its owner's, or, for one
+    // without an owner, that of the window the user's input belongs to.
+    static Fl_Window* ownerWindow(HWND owner)
     {
-        const auto found = windows_.find(window);
-        return found == windows_.end() ? nullptr : found->second;
+        if (TopWindow* top = TopWindow::find(owner)) {
+            return top;
+        }
+        return TopWindow::find(userInputWindow());
     }
 
     // The FLTK window a child is drawn in: that of its top-level ancestor.
@@ -148,23 +174,23 @@ private:
         while (w != nullptr && w->parent != 0) {
             w = findWindow(w->parent);
         }
-        return w == nullptr ? nullptr : windowOf(w->handle);
+        return w == nullptr ? nullptr : TopWindow::find(w->handle);
     }
 
     void closeAll()
     {
         closeHelpWindow();
-        for (auto& [handle, top] : windows_) {
+        for (TopWindow* top : TopWindow::all()) {
+            top->release();
             top->hide();
             Fl::delete_widget(top);
         }
-        windows_.clear();
         Fl::check();
     }
 
     std::string programName_;
     ScreenMetrics metrics_;
-    std::map<HWND, TopWindow*> windows_;  // deleted through Fl::delete_widget, safely inside callbacks
+    std::chrono::steady_clock::time_point lastPoll_{};
 };
 
 }  // namespace

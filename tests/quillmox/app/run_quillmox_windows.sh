@@ -1,24 +1,35 @@
 #!/bin/sh
-# Quillmox in real windows under a private Xvfb, with screenshots kept in OUTDIR:
+# Quillmox in real windows under a private Xvfb, with screenshots kept in OUTDIR, without a window
+# manager or, with the word "openbox", under openbox:
 #  1. started with two small tables, Match Fields opens by itself with its three lists filled; Cancel,
 #     then Exit ends the program with code 1;
-#  2. a whole transfer of a large table into a new text file, driven by key presses and clicks: Enter
-#     in ASCII File Format Options, a click on Convert, the meter on screen, Enter on "Reconfigure
-#     Successful"; the program ends with code 0 and the text file holds every record.
-# Exit 77 (skipped) without Xvfb or xdotool.
-#   run_quillmox_windows.sh QUILLMOX FLTK_SMOKE OUTDIR
+#  2. a transfer of 1,000,000 records into a new text file: Enter in ASCII File Format Options, a
+#     click on Convert; the meter stands above Match Fields, and a click on its Cancel stops the run
+#     with fewer records written than the input holds; Match Fields stays, Cancel and Exit end with 1;
+#  3. a whole transfer: "Reconfigure Successful" stands above Match Fields, Enter on it ends the
+#     program with code 0, and the text file holds every record.
+# Exit 77 (skipped) without Xvfb, xdotool or (when asked for) openbox.
+#   run_quillmox_windows.sh QUILLMOX FLTK_SMOKE X_PROBE OUTDIR [openbox]
 set -u
 quillmox=$1
 smoke=$2
-outdir=$3
+probe=$3
+outdir=$4
+manager=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 fltk_tests=$here/../../platform/ui/fltk
-records=60000
+big_records=1000000
+records=20000
 
 . "$fltk_tests/xvfb_session.sh"
 # The window backend's leak suppressions live beside the session helpers.
 session_dir=$(cd "$fltk_tests" && pwd)
 start_xvfb || exit $?
+if [ "$manager" = openbox ]; then
+    start_window_manager "$probe" || exit 1
+fi
+shots=$outdir/windows${manager:+_$manager}
+mkdir -p "$shots"
 
 set -- $(env -u FERNWICK_UI -u FERNWICK_SCRIPT timeout 20 "$smoke" --units | sed -n 's/^units //p')
 [ $# -eq 2 ] || fail "the dialog base units could not be measured"
@@ -29,12 +40,13 @@ settings=$runtime_dir/settings
 mkdir -p "$work" "$settings"
 printf '[intl]\r\niDate=0\r\n' >"$settings/WIN.INI"
 /usr/bin/python3 "$here/../../../demo/make_tables.py" "$work" || fail "the small tables could not be made"
-/usr/bin/python3 "$here/make_big_table.py" "$work/big.dbf" $records || fail "the large table could not be made"
+/usr/bin/python3 "$here/make_big_table.py" "$work/big.dbf" $big_records || fail "the large table could not be made"
+/usr/bin/python3 "$here/make_big_table.py" "$work/some.dbf" $records || fail "the table could not be made"
 
 start() {
-    log=$outdir/quillmox_windows_$1.out
+    log=$outdir/quillmox_windows${manager:+_$manager}_$1.out
     shift
-    (cd "$work" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 60 "$quillmox" "$@") \
+    (cd "$work" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 120 "$quillmox" "$@") \
         >"$log" 2>&1 &
     pid=$!
 }
@@ -57,49 +69,100 @@ wait_for_other() {
     return 1
 }
 
+# Waits at most 20 seconds until window $1 is no longer shown.
+wait_until_gone() {
+    tries=0
+    while [ $tries -lt 200 ]; do
+        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+# Fails unless window $1 stands above window $2 within 5 seconds (what each is named in $3 and $4).
+check_above() {
+    tries=0
+    while [ $tries -lt 50 ]; do
+        places=$("$probe" stacking "$1" "$2" | tr '\n' ' ')
+        set -- "$1" "$2" "$3" "$4" $places
+        [ "$5" -ge 0 ] && [ "$6" -ge 0 ] && [ "$5" -gt "$6" ] && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    fail "$3 is not above $4 in the stacking order (places $5 and $6)"
+}
+
+# Ends the program from Match Fields ($1) and the main dialog ($2): Cancel, then Exit, code 1.
+cancel_and_exit() {
+    click_at "$1" 229 167 34 17  # Cancel
+    wait_until_gone "$1" || fail "Match Fields did not close (output: $(cat "$log"))"
+    click_at "$2" 196 59 24 14  # Exit
+    wait "$pid"
+    code=$?
+    pid=
+    [ "$code" -eq 1 ] || fail "exit code $code after Cancel and Exit, expected 1 (output: $(cat "$log"))"
+}
+
 # 1. Match Fields from the command line.
 start match cust.dbf orders.dbf
 main=$(wait_for_window Quillmox) || fail "no main dialog (output: $(cat "$log"))"
 match=$(wait_for_window "Match Fields") || fail "Match Fields did not open (output: $(cat "$log"))"
-sleep 0.5
-take_screenshot "$outdir/quillmox_match_fields.png"
-click_at "$match" 229 167 34 17  # Cancel
-sleep 0.5
-take_screenshot "$outdir/quillmox_main_dialog.png"
-click_at "$main" 196 59 24 14  # Exit
-wait "$pid"
-code=$?
-pid=
-[ "$code" -eq 1 ] || fail "exit code $code after Cancel and Exit, expected 1 (output: $(cat "$log"))"
+check_above "$match" "$main" "Match Fields" "the main dialog"
+take_screenshot "$shots/match_fields.png"
+cancel_and_exit "$match" "$main"
 
-# 2. The whole transfer.
-start transfer big.dbf big.txt
+# 2. A large transfer, cancelled on the meter.
+start cancel big.dbf big.txt
 main=$(wait_for_window Quillmox) || fail "no main dialog (output: $(cat "$log"))"
 options=$(wait_for_window "Ascii Format ... big.txt") || fail "no ASCII File Format Options (output: $(cat "$log"))"
-sleep 0.3
-take_screenshot "$outdir/quillmox_ascii_options.png"
+take_screenshot "$shots/ascii_options.png"
 xdotool windowfocus --sync "$options" key Return
 match=$(wait_for_window "Match Fields") || fail "Match Fields did not open (output: $(cat "$log"))"
-sleep 0.3
-take_screenshot "$outdir/quillmox_match_fields_linked.png"
+take_screenshot "$shots/match_fields_linked.png"
 click_at "$match" 229 141 34 17  # Convert
 meter=$(wait_for_window "Reconfiguring File") || fail "no meter appeared (output: $(cat "$log"))"
-sleep 0.3
-take_screenshot "$outdir/quillmox_meter.png"
+# The program is held while the click is made, so that however slow this machine, the click comes
+# while the run goes on; the server keeps the click until the program takes it.
+held=$(xdotool getwindowpid "$meter") || fail "the meter names no process"
+kill -STOP "$held"
+xdotool search --onlyvisible --name "^Reconfiguring File\$" | grep -qx "$meter" ||
+    fail "the run ended before the meter could be clicked"
+check_above "$meter" "$match" "the meter" "Match Fields"
+take_screenshot "$shots/meter.png"
+click_at "$meter" 59 60 30 14  # the meter's Cancel
+kill -CONT "$held"
+held=
+wait_until_gone "$meter" || fail "the meter stayed after its Cancel (output: $(cat "$log"))"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after Cancel on the meter (output: $(cat "$log"))"
+lines=$(wc -l <"$work/big.txt")
+[ "$lines" -gt 0 ] && [ "$lines" -lt $big_records ] ||
+    fail "big.txt has $lines lines after Cancel on the meter, expected some but fewer than $big_records"
+echo "cancelled after $lines of $big_records records"
+cancel_and_exit "$match" "$main"
+
+# 3. A whole transfer.
+start transfer some.dbf some.txt
+main=$(wait_for_window Quillmox) || fail "no main dialog (output: $(cat "$log"))"
+options=$(wait_for_window "Ascii Format ... some.txt") || fail "no ASCII File Format Options (output: $(cat "$log"))"
+xdotool windowfocus --sync "$options" key Return
+match=$(wait_for_window "Match Fields") || fail "Match Fields did not open (output: $(cat "$log"))"
+click_at "$match" 229 141 34 17  # Convert
 done_box=$(wait_for_other Quillmox "$main") || fail "no \"Reconfigure Successful\" (output: $(cat "$log"))"
-sleep 0.3
-take_screenshot "$outdir/quillmox_transfer_done.png"
-xdotool windowfocus --sync "$done_box" key Return
+check_above "$done_box" "$match" "\"Reconfigure Successful\"" "Match Fields"
+take_screenshot "$shots/transfer_done.png"
+# The box has the keyboard: Enter alone answers it.
+xdotool key Return
 wait "$pid"
 code=$?
 pid=
 [ "$code" -eq 0 ] || fail "exit code $code after the transfer, expected 0 (output: $(cat "$log"))"
 
-lines=$(wc -l <"$work/big.txt")
-[ "$lines" -eq $records ] || fail "big.txt has $lines lines, expected $records"
-first=$(head -n 1 "$work/big.txt")
+lines=$(wc -l <"$work/some.txt")
+[ "$lines" -eq $records ] || fail "some.txt has $lines lines, expected $records"
+first=$(head -n 1 "$work/some.txt")
 [ "$first" = "$(printf '"CUSTOMER 000000","0.00"\r')" ] || fail "the first line is $first"
-last=$(tail -n 1 "$work/big.txt")
+last=$(tail -n 1 "$work/some.txt")
 [ "$last" = "$(printf '"CUSTOMER %06d","%d.%02d"\r' $((records - 1)) $(( (records - 1) * 125 / 100 )) $(( (records - 1) * 125 % 100 )))" ] ||
     fail "the last line is $last"
-echo "quillmox_windows: Match Fields, the meter and a whole transfer as expected"
+echo "quillmox_windows${manager:+ ($manager)}: owned windows on top, Cancel on the meter and a whole transfer as expected"

@@ -11,7 +11,9 @@ fail() {
 }
 
 stop_session() {
+    [ -n "${held:-}" ] && kill -CONT "$held" 2>/dev/null
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
     [ -n "${runtime_dir:-}" ] && rm -rf "$runtime_dir"
 }
@@ -47,6 +49,23 @@ start_xvfb() {
     return 1
 }
 
+# Starts openbox on the display and waits (at most 10 seconds) until it has announced itself, which
+# x_probe ($1) tells.
+start_window_manager() {
+    need openbox
+    openbox --sm-disable >"$runtime_dir/openbox.log" 2>&1 &
+    wm_pid=$!
+    tries=0
+    while [ $tries -lt 100 ]; do
+        "$1" wm && return 0
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    echo "FAIL: openbox did not start (log: $(cat "$runtime_dir/openbox.log"))"
+    return 1
+}
+
 # The id of the visible window named exactly $1, waiting at most 10 seconds.
 wait_for_window() {
     tries=0
@@ -64,6 +83,8 @@ wait_for_window() {
 
 # Saves the screen as $1 and prints its path (skipped without imagemagick's import).
 take_screenshot() {
+    # A moment for the windows to draw themselves; a picture taken early only shows less.
+    sleep 0.3
     if command -v import >/dev/null 2>&1 && timeout 10 import -window root "$1"; then
         echo "screenshot: $1"
     else
