@@ -41,13 +41,17 @@ void deleteEntry(HWND dialog, int listId, LRESULT index) {
     SendDlgItemMessage(dialog, listId, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
-// The index of the input field entry whose whole text equals the name, ignoring case; LB_ERR when none.
+// The index of the input field entry whose whole text is the name: written exactly so, else ignoring
+// case; LB_ERR when none.
 LRESULT findInputField(HWND dialog, const std::string& name) {
     const LRESULT count = SendDlgItemMessage(dialog, kInputFieldList, LB_GETCOUNT, 0, 0);
+    LRESULT otherCase = LB_ERR;
     for (LRESULT i = kSpecialEntryCount; i < count; ++i) {
-        if (namesEqualIgnoringCase(entryText(dialog, kInputFieldList, i), name)) return i;
+        const std::string entry = entryText(dialog, kInputFieldList, i);
+        if (entry == name) return i;
+        if (otherCase == LB_ERR && namesEqualIgnoringCase(entry, name)) otherCase = i;
     }
-    return LB_ERR;
+    return otherCase;
 }
 
 void addLinkedEntry(HWND dialog, const std::string& sourceText, const std::string& targetName) {
@@ -74,6 +78,25 @@ std::vector<std::string> outputFieldNames() {
     return names;
 }
 
+// The input field each output field is linked to at once, if any. An output made from the input's
+// structure is linked field by field to the fields it was made from, whatever names it gave them.
+// Otherwise equal names are linked: first the names written exactly alike, then, among the fields
+// left, names that differ only in the case of their letters, so that no pair of exact names is
+// broken for one that differs in case. Each input field is linked at most once; among several of
+// one name the last in input order is taken.
+std::vector<std::optional<std::string>> automaticSources(const std::vector<std::string>& inputNames,
+                                                         const std::vector<std::string>& outputNames) {
+    const std::vector<std::string>& madeFrom = job->outputFieldSources();
+    if (!madeFrom.empty()) return {madeFrom.begin(), madeFrom.end()};
+    NameList unmatched;
+    for (const std::string& name : inputNames) unmatched.pushFront(name);
+    std::vector<std::optional<std::string>> sources(outputNames.size());
+    for (std::size_t i = 0; i < outputNames.size(); ++i) sources[i] = unmatched.takeExactName(outputNames[i]);
+    for (std::size_t i = 0; i < outputNames.size(); ++i)
+        if (!sources[i]) sources[i] = unmatched.takeByName(outputNames[i]);
+    return sources;
+}
+
 void initMatchFields(HWND dialog, const MatchFieldsRequest& request) {
     job.reset();
     linkedEntries.clear();
@@ -90,22 +113,22 @@ void initMatchFields(HWND dialog, const MatchFieldsRequest& request) {
     addListResourceText(dialog, kInputFieldList, kTextStaticData);
     addListResourceText(dialog, kInputFieldList, kTextSystemDate);
     addListResourceText(dialog, kInputFieldList, kTextSystemTime);
-    NameList unmatched;
-    for (const std::string& name : inputFieldNames()) {
-        addListText(dialog, kInputFieldList, name.c_str());
-        unmatched.pushFront(name);
-    }
-    // Equal names are linked at once; the Don't Erase box is clear, so a linked input leaves its list.
-    for (const std::string& outputName : outputFieldNames()) {
-        std::optional<std::string> inputName = unmatched.takeByName(outputName);
-        if (!inputName) {
+    const std::vector<std::string> inputNames = inputFieldNames();
+    for (const std::string& name : inputNames) addListText(dialog, kInputFieldList, name.c_str());
+    const std::vector<std::string> outputNames = outputFieldNames();
+    const std::vector<std::optional<std::string>> sources = automaticSources(inputNames, outputNames);
+    // The Don't Erase box is clear, so a linked input leaves its list.
+    for (std::size_t i = 0; i < outputNames.size(); ++i) {
+        const std::string& outputName = outputNames[i];
+        if (!sources[i]) {
             addListText(dialog, kOutputFieldList, outputName.c_str());
             continue;
         }
-        addLinkedEntry(dialog, *inputName, outputName);
-        const LRESULT entry = findInputField(dialog, *inputName);
+        const std::string& inputName = *sources[i];
+        addLinkedEntry(dialog, inputName, outputName);
+        const LRESULT entry = findInputField(dialog, inputName);
         if (entry != LB_ERR) deleteEntry(dialog, kInputFieldList, entry);
-        job->addLink(inputName->c_str(), outputName.c_str(), LinkKind::InputField);
+        job->addLink(inputName.c_str(), outputName.c_str(), LinkKind::InputField);
     }
     if (SendDlgItemMessage(dialog, kOutputFieldList, LB_GETCOUNT, 0, 0) > 0) {
         SendDlgItemMessage(dialog, kInputFieldList, LB_SETCURSEL, 0, 0);

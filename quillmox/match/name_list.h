@@ -12,8 +12,13 @@ public:
     // Takes out the first entry from the front equal to the name (letters a to z in either case) and
     // hands back its text; none when there is no such entry.
     std::optional<std::string> takeByName(const std::string& name);
+    // The same for an entry written exactly as the name.
+    std::optional<std::string> takeExactName(const std::string& name);
 
 private:
+    template <typename Equal>
+    std::optional<std::string> take(const std::string& name, Equal equal);
+
     std::list<std::string> names_;
 };
 

@@ -162,15 +162,20 @@ bool DataTable::nextField() {
 bool DataTable::selectField(const char* name) {
     if (!name || !*name)
         return false;
+    // A name written exactly so wins over one that differs only in case, so that a table holding
+    // both NAME and name reaches each of them.
     FieldNode* const kept = currentField_;
+    FieldNode* otherCase = nullptr;
     if (firstField()) {
         do {
-            if (strcasecmp(nameOf(currentField_), name) == 0)
+            if (std::strcmp(nameOf(currentField_), name) == 0)
                 return true;
+            if (!otherCase && strcasecmp(nameOf(currentField_), name) == 0)
+                otherCase = currentField_;
         } while (nextField());
     }
-    currentField_ = kept;
-    return false;
+    currentField_ = otherCase ? otherCase : kept;
+    return otherCase != nullptr;
 }
 
 int DataTable::fieldPosition(const char* name) {

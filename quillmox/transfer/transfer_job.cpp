@@ -45,12 +45,19 @@ TransferJob::TransferJob(const char* inputName, const char* inputLibrary, const 
 
     if (fileLength(outputName_.c_str()) != 0 || (outputText_ && outputOptions_.layout == kLayoutFixedLength))
         return;
-    buildOutputStructure();
+    if (!buildOutputStructure())
+        outputSources_.clear();
     if (outputTable_) {
         // A table works with the structure it read when it opened: open it again on the new header.
         outputTable_.reset();
         outputTable_ = openTable(outputLibrary_, outputName_, maintainKeys_);
     }
+    // The output's fields pair with their sources by place only when none was left out.
+    std::size_t outputFields = 0;
+    for (bool more = firstOutputField(); more; more = nextOutputField())
+        ++outputFields;
+    if (outputFields != outputSources_.size())
+        outputSources_.clear();
 }
 
 TransferJob::~TransferJob() {
@@ -66,14 +73,18 @@ bool TransferJob::buildOutputStructure() {
     FieldDescriptor descriptor{};
     descriptor.name = name.data();
     descriptor.picture = picture.data();
+    outputSources_.clear();
     for (bool more = firstInputField(); more; more = nextInputField()) {
         std::fill(name.begin(), name.end(), '\0');
         std::fill(picture.begin(), picture.end(), '\0');
         descriptor.decimals = 0;  // a text side leaves the decimals as they are
         const bool described = inputTable_ ? inputTable_->getFieldDescriptor(&descriptor)
                                            : inputText_->getFieldDescriptor(descriptor);
-        if (described)
-            addOutputField(descriptor);
+        if (!described)
+            continue;
+        std::string source(name.data());
+        if (addOutputField(descriptor))
+            outputSources_.push_back(std::move(source));
     }
     if (!writeOutputHeader())
         return false;

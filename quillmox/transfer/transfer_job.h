@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AsciiTable;
 class DataTable;
@@ -73,6 +74,11 @@ public:
     // Copies the input's fields, in order, into the empty output and writes its header; true when
     // the header was written and read back.
     bool buildOutputStructure();
+    // When the job gave the empty output the input's structure: for each output field, in order,
+    // the name of the input field it was made from, whatever name the output gave it (a table cuts
+    // long names and makes them unique). Empty when the output kept a structure of its own, or
+    // when its fields no longer pair with the input's one for one.
+    const std::vector<std::string>& outputFieldSources() const { return outputSources_; }
 
     // The side operations of the run. Every one returns false, 0 or nothing when the side has no
     // table. Field names are matched ignoring case on a table, exactly on a text file.
@@ -132,6 +138,7 @@ private:
     std::unique_ptr<DataTable> openTable(const std::string& library, const std::string& name, bool maintainKeys);
 
     std::list<FieldLink> links_;
+    std::vector<std::string> outputSources_;
     std::string inputName_, inputLibrary_, outputName_, outputLibrary_;
     bool maintainKeys_ = false;
     AsciiOptions outputOptions_;

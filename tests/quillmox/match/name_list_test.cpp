@@ -17,6 +17,14 @@ TEST(NameListTest, TakesTheFrontmostEqualNameIgnoringTheCaseOfLetters) {
     EXPECT_EQ(names.takeByName("ZIP"), "ZIP");
 }
 
+TEST(NameListTest, TakesAnExactNameOnlyWrittenExactlySo) {
+    NameList names;
+    for (const char* name : {"NAME", "name"}) names.pushFront(name);
+    EXPECT_EQ(names.takeExactName("Name"), std::nullopt);
+    EXPECT_EQ(names.takeExactName("NAME"), "NAME");
+    EXPECT_EQ(names.takeByName("NAME"), "name");
+}
+
 TEST(NameListTest, OnlyTheLettersAToZCountTheSameInEitherCase) {
     struct Case {
         const char* a;

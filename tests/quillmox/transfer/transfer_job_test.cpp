@@ -37,6 +37,63 @@ TEST_F(JobTest, NewTableReceivesTheInputStructure) {
     EXPECT_EQ(takeTranscript(), "");
 }
 
+TEST_F(JobTest, AnOutputMadeFromTheInputNamesTheFieldEachCameFrom) {
+    // The table cuts the long name and makes the two names that differ only in case unique.
+    writeFile(path("in.asf"), "CUSTOMERNAME 12 CHAR\r\nNAME 4 CHAR\r\nname 4 CHAR\r\n");
+    writeFile(path("in.txt"), "Ada Lovelaceabcdwxyz\r\n");
+    startScriptSession("");
+    {
+        TransferJob job(path("in.txt").c_str(), "", fixedLength(), path("out.dbf").c_str(), kDriver, AsciiOptions{},
+                        false);
+        const std::vector<std::string> made = outputNames(job);
+        ASSERT_EQ(made.size(), 3u);
+        EXPECT_EQ(made[0], "CUSTOMERNA");
+        EXPECT_EQ(job.outputFieldSources(), (std::vector<std::string>{"CUSTOMERNAME", "NAME", "name"}));
+        for (std::size_t i = 0; i < made.size(); ++i)
+            job.addLink(job.outputFieldSources()[i].c_str(), made[i].c_str(), LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"Ada Lovelace", "abcd", "wxyz"}}));
+    // An output with a structure of its own names no sources.
+    startScriptSession("");
+    TransferJob again(path("in.txt").c_str(), "", fixedLength(), path("out.dbf").c_str(), kDriver, AsciiOptions{},
+                      false);
+    EXPECT_TRUE(again.outputFieldSources().empty());
+}
+
+// A dBASE III table with the character fields NAME and name, of four characters each, as another
+// program may write it, holding one record.
+std::string tableWithNamesDifferingInCase(const std::string& nameValue, const std::string& otherValue) {
+    std::string header(32, '\0');
+    header[0] = 0x03;
+    header[4] = 1;  // one record
+    header[8] = 32 + 2 * 32 + 1;  // header length
+    header[10] = 1 + 4 + 4;  // record length
+    for (const char* name : {"NAME", "name"}) {
+        std::string field(32, '\0');
+        field.replace(0, 4, name);
+        field[11] = 'C';
+        field[16] = 4;
+        header += field;
+    }
+    return header + "\r " + nameValue + otherValue + "\x1a";
+}
+
+TEST_F(JobTest, ATableReachesFieldsWhoseNamesDifferOnlyInCase) {
+    writeFile(path("in.dbf"), tableWithNamesDifferingInCase("abcd", "wxyz"));
+    // A text output made from this input keeps both names, and each gets its own field's value.
+    startScriptSession("");
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
+                        delimited(',', 0), false);
+        EXPECT_EQ(outputNames(job), (std::vector<std::string>{"NAME", "name"}));
+        job.addLink("NAME", "NAME", LinkKind::InputField);
+        job.addLink("name", "name", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(readFile(path("out.txt")), "abcd,wxyz\r\n");
+}
+
 TEST_F(JobTest, NewDelimitedTextReceivesTheInputStructure) {
     makeTable("in.dbf", kCustomerFields, {});
     startScriptSession("");
