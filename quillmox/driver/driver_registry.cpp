@@ -29,6 +29,15 @@ std::string defaultText(UINT id) {
     return text;
 }
 
+// The extension of the file's own name, from its last dot on; empty when the name has no dot. Dots in
+// the folders' names do not count.
+std::string_view fileExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
 }  // namespace
 
 DriverRegistry::DriverRegistry() {
@@ -80,10 +89,12 @@ void DriverRegistry::buildFilter(char* out) const {
 }
 
 bool DriverRegistry::findDriverForFile(const char* fileName, std::string& typeName, std::string& libraryFile) const {
-    std::string_view name(fileName);
+    const std::string_view name(fileName);
+    const std::string_view extension = fileExtension(name);
     for (const DriverEntry& entry : entries_) {
-        std::size_t at = name.find(entry.extension);
-        if (at != std::string_view::npos && name.size() - at == entry.extension.size()) {
+        // An entry without an extension claims no file, only the empty name.
+        const bool claims = entry.extension.empty() ? name.empty() : entry.extension == extension;
+        if (claims) {
             typeName = entry.typeName;
             libraryFile = entry.libraryFile;
             return true;

@@ -35,8 +35,9 @@ public:
     // extension is the default driver extension, then the others, each in list order. A piece that
     // does not fit whole is left out.
     void buildFilter(char* out) const;
-    // The type name and library file of the first entry whose extension first occurs in the name at
-    // its very end (exact comparison: the caller upper-cases the name); false when no entry claims it.
+    // The type name and library file of the first entry whose extension is the extension of the
+    // file's own name, from its last dot on (exact comparison: the caller upper-cases the name);
+    // false when no entry claims it. Dots in folder names do not count.
     bool findDriverForFile(const char* fileName, std::string& typeName, std::string& libraryFile) const;
 
     // Reads key DLLnumber; false when it is missing or empty. Missing words are empty, words after the

@@ -97,7 +97,7 @@ TEST_F(DriverRegistryTest, WriteEntryAndEnsureDefault) {
     EXPECT_STREQ(value, "MINE .MNE M.DLL");
 }
 
-TEST_F(DriverRegistryTest, FindsTheDriverByTheNamesEnd) {
+TEST_F(DriverRegistryTest, FindsTheDriverByTheExtensionOfTheFilesName) {
     registerDrivers({"XBASE .DBF VMQ.DLL", "NATIVE .N5D N5.DLL", "SECOND .DBF SECOND.DLL", "LOWER .low L.DLL"});
     DriverRegistry registry;
     struct Case {
@@ -106,8 +106,14 @@ TEST_F(DriverRegistryTest, FindsTheDriverByTheNamesEnd) {
     } cases[] = {
         {"/DATA/CUST.DBF", "SECOND.DLL"},  // the higher key wins
         {"/DATA/CUST.N5D", "N5.DLL"},
+        // Only the extension of the file's own name counts.
         {"/A.DBF/CUST.TXT", nullptr},
-        {"/A.DBF/CUST.DBF", nullptr},  // the first occurrence is in the folder's name
+        {"/A.DBF/CUST.DBF", "SECOND.DLL"},
+        {"OLD.DBF/T.TXT", nullptr},
+        {"X.DBF.TXT", nullptr},
+        {"/DATA/X.TXT.DBF", "SECOND.DLL"},
+        {"/DATA.DBF/CUST", nullptr},
+        {"CUST.DBF", "SECOND.DLL"},
         {"/DATA/CUST.DBFX", nullptr},
         {"/DATA/CUST.LOW", nullptr},
         {"/DATA/CUST", nullptr},
