@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kReadBufferSize = 64 * 1024;
+// A file with an access list keeps it only when written in place.
+constexpr const char* kAccessListAttribute = "system.posix_acl_access";
+constexpr int kLinkNameAttempts = 100;
 
 // An unnamed temporary file in the folder, open for reading and writing; -1 when none can be made.
 int temporaryFile(const std::string& folder) {
@@ -25,6 +29,92 @@ int temporaryFile(const std::string& folder) {
     made = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (made >= 0) ::unlink(pattern.c_str());
     return made;
+}
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The path of the file open on the descriptor (a link's target, whatever the current directory),
+// while that path still names it; empty otherwise.
+std::string pathOfOpenFile(int descriptor, const struct stat& status) {
+    std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    std::vector<char> target(kPathBufferSize);
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+    if (length <= 0 || target[0] != '/') return {};
+    std::string path(target.data(), static_cast<std::size_t>(length));
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino) return {};
+    return path;
+}
+
+// A new file beside target, to be renamed over it, with target's mode, owner and group; -1 when the
+// folder takes no new file or they cannot be given. name is the new file's name, or empty for an
+// unnamed one that nothing is left of when the program stops.
+int replacementFile(const std::string& target, const struct stat& status, std::string& name) {
+    name.clear();
+    const std::string folder = folderOf(target);
+    int made = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (made < 0) {
+        name = target.substr(0, folder.size()) + "." + target.substr(folder.size()) + ".new-XXXXXX";
+        made = ::mkostemp(name.data(), O_CLOEXEC);
+        if (made < 0) return -1;
+    }
+    struct stat fresh;
+    const bool given = ::fstat(made, &fresh) == 0 && ::fchmod(made, status.st_mode & 07777) == 0 &&
+                       ((fresh.st_uid == status.st_uid && fresh.st_gid == status.st_gid) ||
+                        ::fchown(made, status.st_uid, status.st_gid) == 0);
+    if (given) return made;
+    ::close(made);
+    if (!name.empty()) ::unlink(name.c_str());
+    name.clear();
+    return -1;
+}
+
+// Gives the unnamed file open on the descriptor a name beside target; the name, or empty.
+std::string nameBeside(int descriptor, const std::string& target) {
+    const std::string open = "/proc/self/fd/" + std::to_string(descriptor);
+    for (int attempt = 0; attempt < kLinkNameAttempts; ++attempt) {
+        std::string name = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        name.insert(folderOf(target).size(), ".");
+        if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return name;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// Makes a rename in the folder last through a power cut; a folder that cannot be synced is left.
+void syncFolder(const std::string& path) {
+    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+// Copies length bytes from one file to another at the offsets given; false (errno set) on failure.
+bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset, std::int64_t length) {
+    std::vector<char> chunk;
+    std::int64_t done = 0;
+    while (done < length) {
+        // The kernel copies between files itself where it can.
+        loff_t source = fromOffset + done;
+        loff_t target = toOffset + done;
+        ssize_t copied = ::copy_file_range(from, &source, to, &target, static_cast<std::size_t>(length - done), 0);
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            if (chunk.empty()) chunk.resize(kReadBufferSize);
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length - done, chunk.size()));
+            copied = readAllAt(from, chunk.data(), wanted, static_cast<std::uint64_t>(fromOffset + done));
+            if (copied > 0 && !writeAllAt(to, chunk.data(), static_cast<std::size_t>(copied), static_cast<std::uint64_t>(target)))
+                copied = -1;
+        }
+        if (copied <= 0) {
+            if (copied == 0) errno = EIO;
+            return false;
+        }
+        done += copied;
+    }
+    return true;
 }
 
 }  // namespace
@@ -212,6 +302,7 @@ bool TextFile::flush() {
     if (holding()) {
         const bool written = writeAllAt(held_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(heldEnd_));
         if (written) heldEnd_ += static_cast<std::int64_t>(waiting_.size());
+        else heldError_ = errno;
         waiting_.clear();
         return written;
     }
@@ -250,6 +341,9 @@ bool TextFile::hold(bool emptying) {
     } else if (!endKnown_ && !locateEnd()) {
         return false;
     }
+    emptying_ = emptying;
+    heldStart_ = heldEnd_ = 0;
+    if (holdReplacement()) return true;
     const std::size_t slash = name_.rfind('/');
     const std::string besideIt = slash == std::string::npos ? "." : name_.substr(0, slash + 1);
     held_ = temporaryFile(besideIt);
@@ -258,65 +352,101 @@ bool TextFile::hold(bool emptying) {
         forgetEnd();
         return false;
     }
-    heldEnd_ = 0;
-    emptying_ = emptying;
+    return true;
+}
+
+bool TextFile::holdReplacement() {
+    // Renaming a file with other names, or an access list, would part them from the new content.
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0 || status.st_nlink != 1 ||
+        ::fgetxattr(descriptor_, kAccessListAttribute, nullptr, 0) >= 0)
+        return false;
+    const std::string target = pathOfOpenFile(descriptor_, status);
+    if (target.empty()) return false;
+    held_ = replacementFile(target, status, replacementName_);
+    if (held_ < 0) return false;
+    // Kept records come first in the new content; anything after a Ctrl-Z is left behind.
+    if (!emptying_ && !copyBytes(descriptor_, 0, held_, 0, textEnd_)) {
+        drop();
+        return false;
+    }
+    heldStart_ = heldEnd_ = emptying_ ? 0 : textEnd_;
+    replaceTarget_ = target;
     return true;
 }
 
 bool TextFile::release() {
     if (!holding()) return flush();
-    // What was held before a failed write still goes into the file.
-    const bool flushed = flush();
-    const int flushError = errno;
+    // Texts that could not all be held are not put in: the file stays as it was.
+    if (!flush() || heldError_ != 0) {
+        const int error = heldError_;
+        drop();
+        forgetEnd();
+        errno = error;
+        return false;
+    }
     const bool lastOpen = lastLineOpen_;  // as the held texts leave the text's last line
-    const bool released = (!emptying_ || empty()) && (endKnown_ || locateEnd()) && dropTail() && copyHeld();
+    // The new content goes in whole or not at all; only a new content that cannot be named beside the
+    // file is written into the file itself.
+    const Replacement replaced = replaceTarget_.empty() ? Replacement::unnamed : replaceFile();
+    const bool released = replaced == Replacement::done ||
+                          (replaced == Replacement::unnamed && (!emptying_ || empty()) &&
+                           (endKnown_ || locateEnd()) && dropTail() && copyHeld());
     const int error = errno;
     drop();
     if (released)
         lastLineOpen_ = lastOpen;
     else
         forgetEnd();
-    errno = released ? flushError : error;
-    return released && flushed;
+    errno = error;
+    return released;
+}
+
+TextFile::Replacement TextFile::replaceFile() {
+    if (::fsync(held_) != 0) return Replacement::failed;
+    std::string from = replacementName_.empty() ? nameBeside(held_, replaceTarget_) : replacementName_;
+    if (from.empty()) return Replacement::unnamed;
+    if (::rename(from.c_str(), replaceTarget_.c_str()) != 0) {
+        ::unlink(from.c_str());
+        replacementName_.clear();
+        return Replacement::unnamed;
+    }
+    replacementName_.clear();
+    syncFolder(replaceTarget_);
+    // From now on the table reads and writes the new file.
+    ::close(descriptor_);
+    descriptor_ = held_;
+    held_ = -1;
+    textEnd_ = heldEnd_;
+    endKnown_ = true;
+    tailDropped_ = true;
+    rewind();
+    return Replacement::done;
 }
 
 void TextFile::drop() {
     waiting_.clear();
     if (held_ >= 0) ::close(held_);
+    if (!replacementName_.empty()) ::unlink(replacementName_.c_str());
     held_ = -1;
-    heldEnd_ = 0;
+    heldStart_ = heldEnd_ = 0;
+    heldError_ = 0;
     emptying_ = false;
+    replaceTarget_.clear();
+    replacementName_.clear();
 }
 
 bool TextFile::copyHeld() {
     const std::int64_t start = textEnd_;
-    std::vector<char> chunk;
-    std::int64_t done = 0;
-    while (done < heldEnd_) {
-        // The kernel copies between files itself where it can.
-        loff_t from = done;
-        loff_t to = start + done;
-        ssize_t copied = ::copy_file_range(held_, &from, descriptor_, &to, static_cast<std::size_t>(heldEnd_ - done), 0);
-        if (copied < 0 && errno == EINTR) continue;
-        if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-            if (chunk.empty()) chunk.resize(kReadBufferSize);
-            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(heldEnd_ - done, chunk.size()));
-            copied = readAllAt(held_, chunk.data(), wanted, static_cast<std::uint64_t>(done));
-            if (copied > 0 && !writeAllAt(descriptor_, chunk.data(), static_cast<std::size_t>(copied), static_cast<std::uint64_t>(to)))
-                copied = -1;
+    if (!copyBytes(held_, heldStart_, descriptor_, start, heldEnd_ - heldStart_)) {
+        const int error = errno;
+        if (::ftruncate(descriptor_, start) != 0) {
+            // The file keeps the partial bytes; the copy error is what the caller reports.
         }
-        if (copied <= 0) {
-            if (copied == 0) errno = EIO;
-            const int error = errno;
-            if (::ftruncate(descriptor_, start) != 0) {
-                // The file keeps the partial bytes; the copy error is what the caller reports.
-            }
-            errno = error;
-            return false;
-        }
-        done += copied;
+        errno = error;
+        return false;
     }
-    textGrew(heldEnd_);
+    textGrew(heldEnd_ - heldStart_);
     return true;
 }
 

@@ -10,10 +10,15 @@
 // Appended texts wait in memory and are written out together: when kJoinedTextLimit bytes are
 // waiting, before anything is read, and at flush() and close().
 //
-// Appended texts can also be held aside: in a temporary file of their own (beside the file, else in
-// the system's temporary folder, and unnamed), until release() puts them at the end of the text,
-// emptying the file first when hold() was asked to, or drop() forgets them. The file itself is not
-// touched before release(); reading reads the file without them.
+// Appended texts can also be held aside until release() puts them at the end of the text, in place
+// of it when hold() was asked to empty the file, or drop() forgets them. The file itself is not
+// touched before release(); reading reads the file without them. They are held in the file's new
+// content, built unnamed beside the file it replaces (beside a link's target), with its mode, owner
+// and group, and after its text when that is kept; release() renames it into place, so a failure or
+// a stop at any moment leaves the old file or the whole new one. A file that cannot be replaced so
+// (it has other hard links or an access list, its owner or group cannot be given to a new file, its
+// folder takes no new file) holds the texts in an unnamed file of their own (beside the file, else in
+// the system's temporary folder), and release() writes them into the file itself.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +69,8 @@ public:
     bool hold(bool emptying);
     bool holding() const { return held_ >= 0; }
     // Empties the file if hold() said so and appends the held texts, or only flushes when nothing is
-    // held; false (errno set) when that fails, and nothing of the held texts stays in the file.
+    // held; false (errno set) when that fails, or when a held text could not be written, and then
+    // the file is as it was.
     bool release();
     // Forgets the held texts; the file stays as it was.
     void drop();
@@ -80,6 +86,12 @@ private:
     bool locateEnd();
     // Drops whatever follows a Ctrl-Z, once, before the first write.
     bool dropTail();
+    // Builds the held texts into the file's new content beside it; false when it cannot be replaced.
+    bool holdReplacement();
+    // Renames the new content over the file and goes on with it. Else the file is as it was: failed
+    // when the new content could not be completed, unnamed when it could not be named beside it.
+    enum class Replacement { done, failed, unnamed };
+    Replacement replaceFile();
     // Appends the held texts to the file at the end of its text.
     bool copyHeld();
     // Forgets the end of the text found before, so that the next write looks for it again.
@@ -104,7 +116,11 @@ private:
     bool tailDropped_ = false;  // bytes after a Ctrl-Z have been removed
     std::string waiting_;  // appended, to be written at textEnd_ (or heldEnd_)
 
-    int held_ = -1;  // the temporary file of the held texts
+    int held_ = -1;  // the file of the held texts: the new content, or the texts alone
+    std::int64_t heldStart_ = 0;  // where the held texts begin in it
     std::int64_t heldEnd_ = 0;
+    int heldError_ = 0;  // the error of the first held write that failed
     bool emptying_ = false;
+    std::string replaceTarget_;  // the file the new content replaces; empty when the texts are held alone
+    std::string replacementName_;  // the new content's name beside it, when it could not be unnamed
 };

@@ -3,6 +3,10 @@
 #include "tests/platform/child_process.h"
 #include "tests/quillmox/ascii/ascii_test_support.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -166,6 +170,101 @@ TEST_F(TextFileTest, HeldTextsTheFileCannotTakeLeaveNoneOfThem) {
               }),
               0);
     EXPECT_EQ(read("t.txt"), "old\r\n");
+}
+
+std::size_t entriesIn(const std::string& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// The new content replaces the file it is built beside: a symbolic link stays a link to it, and the
+// file keeps its mode. A file with a second hard link is written in place, so both names see it.
+TEST_F(TextFileTest, ReleasedTextsReplaceTheFileBehindItsLinksWithItsMode) {
+    for (bool emptying : {true, false}) {
+        std::filesystem::remove_all(path("data"));
+        std::filesystem::create_directory(path("data"));
+        const std::string target = write("data/t.txt", "old\r\n");
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        ASSERT_EQ(symlink(target.c_str(), path("link.txt").c_str()), 0);
+        TextFile file;
+        ASSERT_TRUE(file.open(path("link.txt").c_str(), TextFile::Mode::readWrite));
+        ASSERT_TRUE(file.hold(emptying));
+        ASSERT_TRUE(file.append("new\n"));
+        ASSERT_TRUE(file.release());
+        const std::string expected = emptying ? "new\r\n" : "old\r\nnew\r\n";
+        EXPECT_EQ(read("data/t.txt"), expected);
+        struct stat link {}, status {};
+        ASSERT_EQ(lstat(path("link.txt").c_str(), &link), 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode));
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_EQ(entriesIn(path("data")), 1u) << "nothing is left beside it";
+        // The table goes on with the new file.
+        ASSERT_TRUE(file.append("more\n") && file.flush());
+        EXPECT_EQ(read("data/t.txt"), expected + "more\r\n");
+        std::filesystem::remove(path("link.txt"));
+    }
+
+    const std::string name = write("t.txt", "old\r\n");
+    ASSERT_EQ(link(name.c_str(), path("second.txt").c_str()), 0);
+    TextFile file;
+    ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+    ASSERT_TRUE(file.hold(true) && file.append("new\n") && file.release());
+    EXPECT_EQ(read("second.txt"), "new\r\n");
+}
+
+// A run's records that the disk cannot take leave the file as it was, never a part of them, and
+// nothing beside it.
+TEST_F(TextFileTest, HeldTextsOnAFullDiskLeaveTheFileAsItWas) {
+    const std::string old = "old 1\r\nold 2\r\n";
+    const std::string line = std::string(99, 'n') + "\n";
+    for (bool emptying : {true, false}) {
+        std::string name = write("t.txt", old);
+        // Files may grow to 100,000 bytes; the held records need 200,000.
+        EXPECT_EQ(exitOfChildUnderSizeLimit(100000, [&] {
+                      TextFile file;
+                      if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(emptying)) return 1;
+                      bool appended = true;
+                      for (int i = 0; i < 2000; ++i) appended = file.append(line) && appended;
+                      return !appended && !file.release() && errno == EFBIG ? 0 : 2;
+                  }),
+                  0)
+            << emptying;
+        EXPECT_EQ(read("t.txt"), old) << emptying;
+        EXPECT_EQ(entriesIn(folder.path()), 1u);
+    }
+}
+
+// Killed while its records are held, or after they went in, the program leaves the old file or the
+// whole new one, and nothing beside it.
+TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
+    const std::string old = "old 1\r\nold 2\r\n";
+    const std::string line = std::string(999, 'n') + "\n";
+    constexpr std::uint32_t kLines = 300;
+    std::string whole;
+    for (std::uint32_t i = 0; i < kLines; ++i) whole += std::string(999, 'n') + "\r\n";
+    for (std::uint32_t killedAfter : {1u, 150u, kLines, kLines + 1}) {
+        std::string name = write("t.txt", old);
+        const KilledChild killed = killAfterReports(
+            [&](int report) {
+                TextFile file;
+                if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(true)) return;
+                for (std::uint32_t i = 1; i <= kLines; ++i) {
+                    file.append(line);
+                    if (::write(report, &i, sizeof i) != sizeof i) return;
+                }
+                const std::uint32_t done = file.release() ? kLines + 1 : 0;
+                if (::write(report, &done, sizeof done) != sizeof done) return;
+                pause();
+            },
+            killedAfter, 0);
+        ASSERT_TRUE(killed.wasRunning);
+        const std::string now = read("t.txt");
+        EXPECT_TRUE(now == old || now == whole) << "killed after report " << killed.lastReport;
+        if (killed.lastReport > kLines) {
+            EXPECT_EQ(now, whole);
+        }
+        EXPECT_EQ(entriesIn(folder.path()), 1u);
+    }
 }
 
 TEST_F(TextFileTest, OpeningModes) {
