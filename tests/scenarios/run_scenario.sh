@@ -48,7 +48,12 @@ fi
 if [ -d "$case_dir/expected_files" ]; then
   while IFS= read -r -d '' file; do
     rel=${file#"$case_dir/expected_files/"}
-    if ! cmp -s "$file" "$work/$rel"; then
+    # A table's header holds the date of its last change (bytes 1 to 3), today's; the rest is compared.
+    case $rel in
+      *.dbf|*.DBF) same() { cmp -s -n 1 "$1" "$2" && cmp -s -i 4 "$1" "$2"; } ;;
+      *) same() { cmp -s "$1" "$2"; } ;;
+    esac
+    if ! same "$file" "$work/$rel"; then
       echo "file $rel differs from the expected one"
       failed=1
     fi
