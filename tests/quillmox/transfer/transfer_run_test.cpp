@@ -78,6 +78,21 @@ TEST_F(RunTest, DelimitedTextToNewTable) {
     }
 }
 
+TEST_F(RunTest, AValueCutIntoANewTablesWidestFieldIsTold) {
+    writeFile(path("in.txt"), "short\r\n" + std::string(300, 'x') + "\r\n");
+    {
+        TransferJob job(path("in.txt").c_str(), "", delimited(',', '"'), path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    EXPECT_EQ(transcript_, kMeterTwo +
+                               "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nValues cut to the "
+                               "length of their fields: 1, in record 2.\" -> OK\n" +
+                               kSuccessLine + "meter-close 2\n");
+    EXPECT_EQ(tableRows("out.dbf")[1][0], std::string(254, 'x'));
+}
+
 TEST_F(RunTest, FixedLengthTextIntoAnExistingTableWithADate) {
     writeFile(path("in.asf"), "CODE 4 CHAR\r\nWHEN 8 CHAR\r\n");
     writeFile(path("in.txt"), "A00112/31/93\r\nA002garbage!\r\n");
