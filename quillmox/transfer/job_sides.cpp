@@ -1,8 +1,10 @@
 // The job's side operations: each goes to whichever table the side has.
 #include "quillmox/transfer/transfer_job.h"
 
+#include "common/messages.h"
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/table/data_table.h"
+#include "quillmox/transfer/run_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,18 +153,24 @@ bool TransferJob::appendOutputRecord() {
 bool TransferJob::prepareOutput(bool replacing) {
     if (outputText_)
         return outputText_->holdRecords(replacing);
+    // Nothing is written into a table that another program is writing.
+    if (outputTable_ && outputLock_.lock(outputName_.c_str()) == WriteLock::Outcome::inUse) {
+        showRunWarning(0, withArgument(kOutputInUseText, outputName_));
+        return false;
+    }
     return !replacing || eraseOutputRecords();
 }
 
 void TransferJob::dropOutput() {
     if (outputText_)
         outputText_->dropRecords();
+    outputLock_.release();
 }
 
 bool TransferJob::finishOutput() {
-    if (outputTable_)
-        return outputTable_->writeOut();
-    return !outputText_ || outputText_->finishWrites();
+    const bool finished = outputTable_ ? outputTable_->writeOut() : !outputText_ || outputText_->finishWrites();
+    outputLock_.release();
+    return finished;
 }
 
 std::uint32_t TransferJob::inputRecordCount() {

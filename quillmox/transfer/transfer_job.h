@@ -6,6 +6,7 @@
 
 #include "quillmox/ascii/ascii_options.h"
 #include "quillmox/driver/driver_abi.h"
+#include "platform/file/write_lock.h"
 #include "platform/win/win_types.h"
 
 #include <cstdint>
@@ -44,6 +45,9 @@ struct FieldLink {
 // The made-up source lengths of the clock links.
 constexpr std::uint16_t kSystemDateSourceLength = 10;
 constexpr std::uint16_t kSystemTimeSourceLength = 6;
+
+// Shown when another program holds a lock on the output table at the start of a run.
+constexpr const char* kOutputInUseText = "The file %s is in use by another program. Nothing has been written.";
 
 class TransferJob {
 public:
@@ -106,8 +110,9 @@ public:
     // Appends the values put as one output record. A table's append reports its own failure and
     // counts as done, as the run goes on either way.
     bool appendOutputRecord();
-    // Readies the output for the run's records: a table's records are erased at once when
-    // replacing; a text file's records are held aside until finishOutput, which then puts them
+    // Readies the output for the run's records: a table is locked for writing (refused, with
+    // kOutputInUseText, when another program holds a lock on it) and its records are erased at once
+    // when replacing; a text file's records are held aside until finishOutput, which then puts them
     // after its records or in place of them. False, after the output's message, when that fails.
     bool prepareOutput(bool replacing);
     // Forgets a text file's held records, leaving the file as it was.
@@ -146,6 +151,8 @@ private:
     std::unique_ptr<DataTable> outputTable_;
     std::unique_ptr<AsciiTable> outputText_;
     std::unique_ptr<AsciiTable> inputText_;
+    // Held on an output table from prepareOutput to finishOutput or dropOutput.
+    WriteLock outputLock_;
 };
 
 // Runs the job: the Date Format dialog when an output field is a date, the erase question, then every

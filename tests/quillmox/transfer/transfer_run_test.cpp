@@ -3,6 +3,10 @@
 
 #include "platform/profile/profile.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <ctime>
 
 namespace {
@@ -173,6 +177,47 @@ TEST_F(RunTest, TheEraseQuestion) {
         EXPECT_EQ(transcript_.find("meter") != std::string::npos, c.done) << c.answer;
         EXPECT_EQ(tableRows("out.dbf"), c.rows) << c.answer;
     }
+}
+
+// Another program holds a POSIX write lock on the output table, as one that writes it does: the run
+// names the file and writes nothing, not even Yes's erasing. Once the lock is gone the run goes on.
+TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}});
+    makeTable("out.dbf", {{"CODE", kCharacter, 4}}, {{"OLD1"}, {"OLD2"}});
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int file = open(path("out.dbf").c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const char locked = file >= 0 && fcntl(file, F_SETLK, &whole) == 0 ? 'y' : 'n';
+        if (write(ready[1], &locked, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 'y');
+    const std::string before = readFile(path("out.dbf"));
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_FALSE(run(job, "answer YES\nanswer OK\n"));
+        EXPECT_NE(transcript_.find("\"The file " + path("out.dbf") +
+                                   " is in use by another program. Nothing has been written.\" -> OK"),
+                  std::string::npos)
+            << transcript_;
+        EXPECT_EQ(readFile(path("out.dbf")), before);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        EXPECT_TRUE(run(job, "answer YES\nanswer OK\n")) << transcript_;
+    }
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"NEW1"}}));
 }
 
 TEST_F(RunTest, TheEraseQuestionOnAText) {

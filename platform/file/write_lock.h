@@ -1,0 +1,29 @@
+// A lock that keeps other writers away from a file while the program writes it: an open-file-
+// description lock for writing over the whole file (fcntl F_OFD_SETLK), held on a descriptor of its
+// own until it is released or destroyed. It conflicts with the same lock of another process or
+// another open of the file, and with POSIX record locks (F_SETLK) of other programs; readers that
+// take no lock are not stopped. Advisory, as every lock on the host: a program that writes without
+// asking is not kept out.
+#pragma once
+
+class WriteLock {
+public:
+    enum class Outcome {
+        locked,  // the lock is held
+        inUse,  // another open of the file holds a lock on it: nothing is held
+        notLocked,  // the file cannot be opened for writing, or its file system takes no locks
+    };
+
+    WriteLock() = default;
+    ~WriteLock() { release(); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // Takes the lock on the file without waiting; a lock held before is released first.
+    Outcome lock(const char* fileName);
+    void release();
+    bool held() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_ = -1;
+};

@@ -1,0 +1,47 @@
+// The write lock on an output: another writer that asks is refused while it is held, a reader is not
+// stopped, and the lock ends with its release.
+#include "platform/file/write_lock.h"
+
+#include "tests/platform/child_process.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+namespace {
+
+// What another process gets: a write lock of its own, and a read of the file.
+int otherProcessLocks(const std::string& name) {
+    return exitOfChild([&] {
+        WriteLock other;
+        return other.lock(name.c_str()) == WriteLock::Outcome::locked ? 0 : 1;
+    });
+}
+
+int otherProcessReads(const std::string& name) {
+    return exitOfChild([&] {
+        const int file = open(name.c_str(), O_RDONLY);
+        char byte = 0;
+        return file >= 0 && read(file, &byte, 1) == 1 && byte == 'r' ? 0 : 1;
+    });
+}
+
+TEST(WriteLock, KeepsOtherWritersOutWhileHeldAndReadersNot) {
+    TempFolder folder;
+    const std::string name = folder.write("out.dbf", "records");
+    WriteLock lock;
+    ASSERT_EQ(lock.lock(name.c_str()), WriteLock::Outcome::locked);
+    EXPECT_TRUE(lock.held());
+    EXPECT_EQ(otherProcessLocks(name), 1) << "another writer is refused";
+    WriteLock secondOpen;
+    EXPECT_EQ(secondOpen.lock(name.c_str()), WriteLock::Outcome::inUse) << "so is another open in this process";
+    EXPECT_FALSE(secondOpen.held());
+    EXPECT_EQ(otherProcessReads(name), 0) << "a reader is not stopped";
+    lock.release();
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(otherProcessLocks(name), 0);
+    EXPECT_EQ(lock.lock(folder.file("missing.dbf").c_str()), WriteLock::Outcome::notLocked);
+}
+
+}  // namespace
