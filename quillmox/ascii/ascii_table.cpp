@@ -4,6 +4,7 @@
 #include "quillmox/ascii/field_counters.h"
 #include "quillmox/ascii/file_messages.h"
 #include "quillmox/ascii/side_files.h"
+#include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,10 +16,41 @@ namespace {
 
 constexpr std::size_t kPictureSize = 16;
 
-// A value as the table stores it: a zero-terminated text, so up to its first zero byte.
+// A value as the table stores it: a zero-terminated text, so a zero byte in it becomes "?".
 void storeValue(std::optional<std::string>& value, std::string_view text) {
     if (!value) value.emplace();
-    value->assign(text.substr(0, text.find('\0')));
+    value->assign(text);
+    if (value->find('\0') == std::string::npos) return;
+    std::replace(value->begin(), value->end(), '\0', kLackingCharacter);
+    noteValueChange(kValueCharacterLacking);
+}
+
+// Appends a fixed-length value filled with blanks to the field's length (after a character value,
+// before a numeric one) and cut to it. A line end, which the line cannot hold, is written as a
+// blank, and so is a Ctrl-Z.
+void appendFixedValue(std::string& line, std::string_view value, const AsciiField& field) {
+    const std::size_t start = line.size();
+    bool lineBreak = false;
+    bool unwritable = false;
+    std::size_t at = 0;
+    for (; at < value.size() && line.size() - start < field.length; ++at) {
+        const char c = value[at];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n') ++at;
+            lineBreak = true;
+            line += ' ';
+        } else if (c == kCtrlZ) {
+            unwritable = true;
+            line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    if (!trimBlanks(value.substr(at)).empty()) noteValueChange(kValueCut);
+    if (lineBreak) noteValueChange(kValueLineBreakBlank);
+    if (unwritable) noteValueChange(kValueUnwritable);
+    const std::size_t fill = field.length - (line.size() - start);
+    line.insert(field.numeric ? start : line.size(), fill, ' ');
 }
 
 }  // namespace
@@ -29,10 +61,10 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options) : file
         showCannotOpen(fileName);
         return;
     }
-    countLines();
     if (options_.layout == kLayoutFixedLength) {
+        countLines();
         buildFixedFields();
-    } else if (recordCount_ != 0) {
+    } else {
         buildDelimitedFields();
     }
     file_.clearError();
@@ -64,45 +96,57 @@ void AsciiTable::buildFixedFields() {
     case SideFileStatus::missing: {
         file_.rewind();
         std::string first;
-        file_.readLine(first, kMaxValueLength);
+        file_.readLine(first, kSingleFieldLimit);
         appendField(kSingleFieldName, false, static_cast<std::uint16_t>(first.size()));
         break;
     }
     case SideFileStatus::unreadable:
         break;
     }
+    for (const AsciiField& field : fields_) lineLimit_ += field.length;
+    lineLimit_ = std::max(lineLimit_, kSingleFieldLimit);
 }
 
+// The fields come from the first record, and every record is read once to count the records and
+// measure the fields' lengths.
 void AsciiTable::buildDelimitedFields() {
     file_.rewind();
-    std::string first;
-    if (!file_.readLine(first)) return;
-    std::size_t count = countDelimitedValues(first, {options_.separator, options_.delimiter});
-    for (std::size_t i = 0; i < count; ++i) appendField(nextGeneratedFieldName(), false, 1);
-    for (bool more = firstRecord(); more; more = nextRecord()) {
-        for (AsciiField& field : fields_) {
-            std::size_t length = field.value ? field.value->size() : 0;
-            if (length > field.length) field.length = static_cast<std::uint16_t>(length);
+    if (!readDelimitedRecord(file_, format(), values_, true)) return;
+    for (std::size_t i = 0; i < values_.size(); ++i) appendField(nextGeneratedFieldName(), false, 1);
+    values_.resize(fields_.size());
+    do {
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            const std::size_t length = std::min<std::size_t>(values_[i].size(), UINT16_MAX);
+            if (length > fields_[i].length) fields_[i].length = static_cast<std::uint16_t>(length);
         }
-    }
+        ++recordCount_;
+    } while (recordCount_ < UINT32_MAX && readDelimitedRecord(file_, format(), values_));
+    file_.clearError();
 }
 
 bool AsciiTable::readRecord() {
-    if (fields_.empty() || !file_.readLine(line_)) {
-        file_.clearError();
-        return false;
-    }
+    if (fields_.empty()) return false;
     if (options_.layout == kLayoutFixedLength) {
+        if (!file_.readLine(line_, lineLimit_)) {
+            file_.clearError();
+            return false;
+        }
         std::size_t offset = 0;
         for (AsciiField& field : fields_) {
             storeValue(field.value, offset < line_.size() ? std::string_view(line_).substr(offset, field.length)
                                                           : std::string_view());
             offset += field.length;
         }
-    } else {
-        values_.resize(fields_.size());
-        splitDelimited(line_, {options_.separator, options_.delimiter}, values_);
-        for (std::size_t i = 0; i < fields_.size(); ++i) storeValue(fields_[i].value, values_[i]);
+        return true;
+    }
+    values_.resize(fields_.size());
+    if (!readDelimitedRecord(file_, format(), values_)) {
+        file_.clearError();
+        return false;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (!fields_[i].value) fields_[i].value.emplace();
+        fields_[i].value->swap(values_[i]);
     }
     return true;
 }
@@ -127,23 +171,17 @@ bool AsciiTable::writeRecord() {
     if (fields_.empty() || !opened_) return false;
     std::string& line = written_;
     line.clear();
-    const DelimitedFormat format{options_.separator, options_.delimiter};
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const AsciiField& field = fields_[i];
         std::string_view value = field.value ? std::string_view(*field.value) : std::string_view();
         if (options_.layout == kLayoutFixedLength) {
-            value = value.substr(0, field.length);
-            const std::size_t fill = field.length - value.size();
-            if (field.numeric) line.append(fill, ' ');
-            line += value;
-            if (!field.numeric) line.append(fill, ' ');
+            appendFixedValue(line, value, field);
         } else {
             if (i > 0) line += options_.separator;
-            appendDelimitedValue(line, value, encloses(field), format);
+            appendDelimitedValue(line, value, encloses(field), format());
         }
     }
-    line += '\n';
-    return wrote(file_.append(line));
+    return wrote(file_.appendLine(line));
 }
 
 bool AsciiTable::holdRecords(bool replacing) { return opened_ && wrote(file_.hold(replacing)); }
@@ -255,12 +293,4 @@ bool AsciiTable::addField(const FieldDescriptor& descriptor) {
     fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(at), std::move(field));
     cursor_ = at;
     return true;
-}
-
-bool AsciiTable::valueRoundTrips(const char* text) const {
-    const AsciiField* field = currentField();
-    if (field == nullptr || text == nullptr) return false;
-    std::string_view value(text);
-    if (options_.layout == kLayoutFixedLength) return !holdsLineBreak(value.substr(0, field->length));
-    return delimitedValueRoundTrips(value, encloses(*field), {options_.separator, options_.delimiter});
 }

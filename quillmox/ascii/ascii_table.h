@@ -4,11 +4,13 @@
 //
 // The file stays open, read and written in text mode (text_file.h), until the table is destroyed. A
 // file that cannot be opened shows "Cannot Open File: %s." once; the table then has no fields and no
-// records. Records are read whole, whatever their length; a value keeps at most kMaxValueLength
-// characters in a delimited record and its field's length in a fixed-length one.
+// records. A delimited record is a line, or several when an enclosed value holds line ends; a value
+// keeps at most kMaxValueLength characters in a delimited record and its field's length in a
+// fixed-length one. What reading or writing changes in a value is noted (value_notes.h).
 #pragma once
 
 #include "quillmox/ascii/ascii_options.h"
+#include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/text_file.h"
 #include "quillmox/driver/driver_abi.h"
 
@@ -21,6 +23,7 @@
 constexpr int kAsciiMaxFieldNameLength = 254;
 constexpr int kAsciiMaxPictureLength = 254;
 constexpr const char* kSingleFieldName = "FIELD1";  // the one field of a fixed-length file without a structure file
+constexpr std::size_t kSingleFieldLimit = 2047;  // the most characters of the first line FIELD1 takes
 constexpr const char* kCharacterPictureFormat = "%dX";
 constexpr const char* kNumericPictureFormat = "%d#";
 
@@ -44,9 +47,10 @@ public:
     bool firstRecord();
     // Reads the following record and advances recordNumber; false at the end of the file.
     bool nextRecord();
-    // Appends the current values as one line: fixed-length values filled with blanks to their field's
+    // Appends the current values as one record: fixed-length values filled with blanks to their field's
     // length (after a character value, before a numeric one) and cut to it; delimited values trimmed and
-    // enclosed as the options say. A field without a value is written empty. False without fields, or
+    // enclosed as the options say, or where they need it (appendDelimitedValue). What the format cannot
+    // hold is written as it allows and noted. A field without a value is written empty. False without fields, or
     // when the file cannot be written (after the error message, the file as it was before the records
     // still waiting to be written out).
     bool writeRecord();
@@ -54,8 +58,6 @@ public:
     // records, or in place of them when replacing; false, after the error message, when they
     // cannot be held.
     bool holdRecords(bool replacing);
-    // Forgets the records held; the file stays as it was.
-    void dropRecords() { file_.drop(); }
     // Writes out the records waiting, or releases the records held; false, after the error
     // message, when that fails.
     bool finishWrites();
@@ -98,13 +100,8 @@ public:
     int maxFieldNameLength() const { return kAsciiMaxFieldNameLength; }
     int maxPictureLength() const { return kAsciiMaxPictureLength; }
 
-    // True when the text, written into the current field, reads back as the same value (blanks around
-    // a delimited value aside, a fixed-length value as far as its field holds it). It does not when it
-    // holds a CR, LF or Ctrl-Z, or, delimited, when it is longer than kMaxValueLength, or, not enclosed,
-    // holds the separator or starts with the delimiter. The transfer asks this of every value it writes.
-    bool valueRoundTrips(const char* text) const;
-
-    // The whole text of the line last read as a record.
+    // The text of the fixed-length line last read as a record, as far as its fields reach (at least
+    // kSingleFieldLimit characters of it).
     const std::string& lineText() const { return line_; }
 
 private:
@@ -118,13 +115,15 @@ private:
     // The result of a write, its error shown (once).
     bool wrote(bool written);
     void appendField(std::string name, bool numeric, std::uint16_t length);
+    DelimitedFormat format() const { return {options_.separator, options_.delimiter}; }
 
     std::string fileName_;
     TextFile file_;
     bool opened_ = false;
     bool writeErrorShown_ = false;
     std::vector<AsciiField> fields_;
-    std::vector<std::string> values_;  // the values of the line last read, before they are stored
+    std::vector<std::string> values_;  // the values of the record last read, before they are stored
+    std::size_t lineLimit_ = 0;  // the characters of a fixed-length line its fields can take
     std::string written_;  // the line of the record being written
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;

@@ -1,68 +1,121 @@
 #include "quillmox/ascii/delimited_record.h"
 
 #include "quillmox/ascii/text_file.h"
+#include "quillmox/driver/driver_abi.h"
+#include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 
-// Appends text to value, as far as kMaxValueLength allows.
-void keep(std::string& value, std::string_view text) {
-    if (value.size() < kMaxValueLength) value.append(text.substr(0, kMaxValueLength - value.size()));
+// One value being read: its bytes, kept up to kMaxValueLength, and what had to change in it.
+class ValueReader {
+public:
+    explicit ValueReader(std::string* value) : value_(value) {
+        if (value_) value_->clear();
+    }
+    ~ValueReader() {
+        if (cut_) noteValueChange(kValueCut);
+        if (zero_) noteValueChange(kValueCharacterLacking);
+    }
+    ValueReader(const ValueReader&) = delete;
+    ValueReader& operator=(const ValueReader&) = delete;
+
+    void keep(int c) {
+        if (value_ == nullptr) return;
+        if (value_->size() >= kMaxValueLength) {
+            cut_ = true;
+            return;
+        }
+        if (c == 0) {
+            zero_ = true;
+            c = kLackingCharacter;
+        }
+        value_->push_back(static_cast<char>(c));
+    }
+
+private:
+    std::string* value_;  // null for a value that is not kept
+    bool cut_ = false;
+    bool zero_ = false;
+};
+
+// Reads an enclosed value, its opening delimiter taken; then passes over what follows its closing
+// delimiter up to the separator or the line end.
+template <class Source>
+void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader& value) {
+    for (;;) {
+        const int c = source.get();
+        if (c < 0) {
+            noteValueChange(kValueUnclosed);
+            return;
+        }
+        if (c == static_cast<unsigned char>(format.delimiter)) {
+            if (source.peek() != c) break;
+            source.get();  // a doubled delimiter stands for one
+        }
+        value.keep(c);
+    }
+    for (int c = source.peek(); c >= 0 && c != static_cast<unsigned char>(format.separator) && !isLineEnd(c);
+         c = source.peek())
+        source.get();
 }
 
-// Reads one value of a line from position; position ends past its separator. False when the value
-// ended at the line's end rather than at a separator.
-bool nextValue(std::string_view line, std::size_t& position, const DelimitedFormat& format, std::string& value) {
-    value.clear();
-    if (format.delimiter != 0 && position < line.size() && line[position] == format.delimiter) {
-        ++position;
-        for (;;) {
-            const std::size_t close = line.find(format.delimiter, position);
-            if (close == std::string_view::npos) {
-                keep(value, line.substr(position));
-                position = line.size();
-                break;
-            }
-            keep(value, line.substr(position, close - position));
-            position = close + 1;
-            if (position >= line.size() || line[position] != format.delimiter) break;
-            keep(value, line.substr(position, 1));  // a doubled delimiter stands for one
-            ++position;
-        }
-    } else {
-        const std::size_t end = std::min(line.find(format.separator, position), line.size());
-        keep(value, line.substr(position, end - position));
-        position = end;
-    }
-    std::size_t separator = line.find(format.separator, position);
-    if (separator == std::string_view::npos) {
-        position = line.size();
-        return false;
-    }
-    position = separator + 1;
-    return true;
-}
-
-// The last field's value: the rest of the line, without its enclosing delimiters.
-void lastValue(std::string_view rest, char delimiter, std::string& value) {
-    value.clear();
-    if (delimiter != 0 && !rest.empty() && rest.front() == delimiter) {
-        rest.remove_prefix(1);
-        if (!rest.empty() && rest.back() == delimiter) rest.remove_suffix(1);
-        for (std::size_t i = 0; i < rest.size() && value.size() < kMaxValueLength; ++i) {
-            value.push_back(rest[i]);
-            if (rest[i] == delimiter && i + 1 < rest.size() && rest[i + 1] == delimiter) ++i;
-        }
-        return;
-    }
-    value.assign(rest.substr(0, kMaxValueLength));
+template <class Source>
+void readPlain(Source& source, const DelimitedFormat& format, ValueReader& value) {
+    for (int c = source.peek(); c >= 0 && c != static_cast<unsigned char>(format.separator) && !isLineEnd(c);
+         c = source.peek())
+        value.keep(source.get());
 }
 
 }  // namespace
+
+bool TextSource::takeLineEnd() {
+    const int c = peek();
+    if (!isLineEnd(c)) return false;
+    get();
+    if (c == '\r' && peek() == '\n') get();
+    return true;
+}
+
+template <class Source>
+bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string>& values,
+                         bool growing) {
+    if (growing) values.clear();
+    for (std::string& value : values) value.clear();
+    if (source.peek() < 0) return false;
+    // An empty line is a record of empty values, unless nothing follows it.
+    if (source.takeLineEnd()) {
+        if (growing) values.emplace_back();
+        return source.peek() >= 0;
+    }
+    std::size_t index = 0;
+    bool extra = false;
+    for (;; ++index) {
+        if (growing && index == values.size() && index < kMaxFieldCount) values.emplace_back();
+        extra = extra || index >= values.size();
+        {
+            ValueReader value(index < values.size() ? &values[index] : nullptr);
+            if (format.delimiter != 0 && source.peek() == static_cast<unsigned char>(format.delimiter)) {
+                source.get();
+                readEnclosed(source, format, value);
+            } else {
+                readPlain(source, format, value);
+            }
+        }
+        if (source.peek() != static_cast<unsigned char>(format.separator)) break;
+        source.get();
+    }
+    source.takeLineEnd();
+    if (extra) noteValueChange(kValueExtraValues);
+    return true;
+}
+
+template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::string>&, bool);
+template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string>&, bool);
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -70,60 +123,76 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-std::size_t countDelimitedValues(std::string_view line, const DelimitedFormat& format) {
-    std::size_t count = 1;
-    std::size_t position = 0;
-    std::string value;
-    while (nextValue(line, position, format, value)) ++count;
-    return count;
-}
-
-void splitDelimited(std::string_view line, const DelimitedFormat& format, std::vector<std::string>& values) {
-    for (std::string& value : values) value.clear();
-    std::size_t position = 0;
-    bool more = true;
-    for (std::size_t i = 0; i + 1 < values.size() && more; ++i) more = nextValue(line, position, format, values[i]);
-    if (!values.empty() && more) lastValue(line.substr(position), format.delimiter, values.back());
-}
-
 std::vector<std::string> splitDelimited(std::string_view line, std::size_t fieldCount, const DelimitedFormat& format) {
     std::vector<std::string> values(fieldCount);
-    splitDelimited(line, format, values);
+    TextSource source(line);
+    readDelimitedRecord(source, format, values);
     return values;
 }
 
-void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format) {
-    value = trimBlanks(value);
-    if (!enclosed) {
-        line += value;
-        return;
-    }
-    line += format.delimiter;
-    // Each delimiter inside is doubled: the run up to and with it, then it once more.
+std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& format) {
+    std::vector<std::string> values;
+    TextSource source(text);
+    readDelimitedRecord(source, format, values, true);
+    return std::max<std::size_t>(values.size(), 1);
+}
+
+namespace {
+
+// True when the value, written without delimiters, would not read back as itself.
+bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
+    if (!value.empty() && value.front() == format.delimiter) return true;
+    return value.find_first_of(std::string_view("\r\n", 2)) != std::string_view::npos ||
+           value.find(format.separator) != std::string_view::npos;
+}
+
+void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
+    line += delimiter;
+    bool unwritable = false;
+    const char stops[] = {delimiter, kCtrlZ};
     for (std::size_t at = 0; at < value.size();) {
-        const std::size_t found = value.find(format.delimiter, at);
-        if (found == std::string_view::npos) {
-            line.append(value.substr(at));
-            break;
+        const std::size_t found = std::min(value.find_first_of(std::string_view(stops, 2), at), value.size());
+        line.append(value.substr(at, found - at));
+        if (found == value.size()) break;
+        if (value[found] == delimiter) {
+            line += delimiter;
+            line += delimiter;
+        } else {
+            line += ' ';  // a Ctrl-Z would end the text
+            unwritable = true;
         }
-        line.append(value.substr(at, found + 1 - at));
-        line += format.delimiter;
         at = found + 1;
     }
-    line += format.delimiter;
+    line += delimiter;
+    if (unwritable) noteValueChange(kValueUnwritable);
 }
 
-bool holdsLineBreak(std::string_view text) {
-    for (char stop : {'\r', '\n', kCtrlZ})
-        if (std::memchr(text.data(), stop, text.size()) != nullptr) return true;
-    return false;
+void appendPlain(std::string& line, std::string_view value, char separator) {
+    bool lineBreak = false;
+    bool unwritable = false;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n') ++at;
+            line += ' ';
+            lineBreak = true;
+        } else if (c == separator || c == kCtrlZ) {
+            line += ' ';
+            unwritable = true;
+        } else {
+            line += c;
+        }
+    }
+    if (lineBreak) noteValueChange(kValueLineBreakBlank);
+    if (unwritable) noteValueChange(kValueUnwritable);
 }
 
-bool delimitedValueRoundTrips(std::string_view value, bool enclosed, const DelimitedFormat& format) {
+}  // namespace
+
+void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format) {
     value = trimBlanks(value);
-    if (holdsLineBreak(value) || value.size() > kMaxValueLength) return false;
-    if (format.delimiter != 0 && format.separator == format.delimiter) return false;
-    if (enclosed) return true;
-    if (value.find(format.separator) != std::string_view::npos) return false;
-    return format.delimiter == 0 || value.empty() || value.front() != format.delimiter;
+    if (format.delimiter != 0 && (enclosed || needsEnclosing(value, format)))
+        appendEnclosed(line, value, format.delimiter);
+    else
+        appendPlain(line, value, format.separator);
 }

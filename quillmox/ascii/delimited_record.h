@@ -2,9 +2,15 @@
 //
 // A value is enclosed in the delimiter (unless the delimiter is 0 or the field is numeric and only
 // character fields are enclosed); a delimiter inside an enclosed value is written doubled and read
-// back as one. Reading never leaves the line: a line with fewer values than fields gives empty values
-// to the rest, an unclosed delimiter runs to the line's end, and the last field takes the rest of the
-// line.
+// back as one. An enclosed value may hold line ends: reading carries it on over them until its
+// closing delimiter, and writing keeps them as they are. Outside an enclosed value CR LF, LF and a
+// lone CR each end the record.
+//
+// Reading never goes wrong silently: a value longer than kMaxValueLength is cut (kValueCut), a zero
+// byte, which no value can hold, becomes "?" (kValueCharacterLacking), values past the record's
+// fields are counted and left out (kValueExtraValues), and an enclosed value whose closing delimiter
+// never comes runs to the end of the text (kValueUnclosed). Writing notes what the format cannot
+// hold (see appendDelimitedValue).
 #pragma once
 
 #include <cstddef>
@@ -12,28 +18,52 @@
 #include <string_view>
 #include <vector>
 
-// The longest value kept when reading; the rest of a longer value is skipped.
-constexpr std::size_t kMaxValueLength = 2047;
+// The longest value kept when reading; the rest of a longer value is skipped. It bounds the memory a
+// record takes whatever the length of its lines.
+constexpr std::size_t kMaxValueLength = 1024 * 1024;
+// The most values kept of a record whose number of fields is not known yet (the first one).
+constexpr std::size_t kMaxFieldCount = 2048;
+// What a zero byte read in a value becomes.
+constexpr char kLackingCharacter = '?';
 
 struct DelimitedFormat {
     char separator;
     char delimiter;  // 0: none
 };
 
+// A text read as a source of bytes, as TextFile is one: peek() and get() give the next byte (0 to
+// 255), or -1 at its end.
+class TextSource {
+public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    int peek() const { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
+    int get() { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : -1; }
+    bool takeLineEnd();
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// Reads the next record from source into values, one value for each of its elements (the rest
+// empty); with growing, values first takes as many elements as the record has values (at most
+// kMaxFieldCount). False when no record is left: at the end of the text, or when all that is left
+// is one empty line.
+template <class Source>
+bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string>& values,
+                         bool growing = false);
+
 // Trims white space (space and codes 9 to 13) from both ends.
 std::string_view trimBlanks(std::string_view text);
 
-// The number of values in the line: the separators outside enclosed values, plus one.
-std::size_t countDelimitedValues(std::string_view line, const DelimitedFormat& format);
-// The line's values for fieldCount fields.
+// The line's values for fieldCount fields (the line's own values past them left out).
 std::vector<std::string> splitDelimited(std::string_view line, std::size_t fieldCount, const DelimitedFormat& format);
-// The same into values, one for each of its elements, reusing their room.
-void splitDelimited(std::string_view line, const DelimitedFormat& format, std::vector<std::string>& values);
+// The number of values of the first record of the text.
+std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& format);
 
-// Appends the value, trimmed, enclosed when asked.
+// Appends the value, trimmed, so that it reads back the same: enclosed when asked, and also when the
+// delimiter is set and the value would not read back otherwise (it holds the separator or a line
+// end, or starts with the delimiter). What still cannot be written so is written as the format
+// allows and noted: a line end in a value that is not enclosed as one blank (kValueLineBreakBlank),
+// a separator there and a Ctrl-Z anywhere as a blank (kValueUnwritable).
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format);
-// True when the value, written as appendDelimitedValue writes it, reads back the same (white space
-// around it aside). Nothing does when the separator is the delimiter.
-bool delimitedValueRoundTrips(std::string_view value, bool enclosed, const DelimitedFormat& format);
-// True when the text holds a character that a text line cannot carry (CR, LF, Ctrl-Z).
-bool holdsLineBreak(std::string_view text);

@@ -117,6 +117,9 @@ bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset,
     return true;
 }
 
+// A line's last byte is LF or CR when the line has its end.
+bool endsLine(char c) { return c == '\n' || c == '\r'; }
+
 }  // namespace
 
 TextFile::~TextFile() { close(); }
@@ -172,6 +175,11 @@ void TextFile::rewind() {
     atEnd_ = false;
     failed_ = false;
     lastRaw_ = '\n';
+    byteOrderMark_ = false;
+    if (descriptor_ >= 0 && fillBuffer() && std::string_view(buffer_.data(), bufferLength_).starts_with(kByteOrderMark)) {
+        bufferPosition_ = kByteOrderMark.size();
+        byteOrderMark_ = true;
+    }
 }
 
 bool TextFile::fillBuffer() {
@@ -196,43 +204,51 @@ void TextFile::reachEnd() {
     if (!failed_ && !endKnown_) {
         // Read sequentially from the start, so the last byte seen is the text's last byte.
         textEnd_ = bufferOffset_ + static_cast<std::int64_t>(bufferPosition_);
-        lastLineOpen_ = textEnd_ > 0 && lastRaw_ != '\n';
+        lastLineOpen_ = textEnd_ > static_cast<std::int64_t>(byteOrderMark_ ? kByteOrderMark.size() : 0) &&
+                        !endsLine(lastRaw_);
         endKnown_ = true;
     }
 }
 
+int TextFile::peekSlowly() {
+    if (atEnd_ || descriptor_ < 0) return -1;
+    if (bufferPosition_ == bufferLength_ && !fillBuffer()) {
+        reachEnd();
+        return -1;
+    }
+    if (buffer_[bufferPosition_] == kCtrlZ) {
+        reachEnd();
+        return -1;
+    }
+    return static_cast<unsigned char>(buffer_[bufferPosition_]);
+}
+
+bool TextFile::takeLineEnd() {
+    const int c = peek();
+    if (c != '\n' && c != '\r') return false;
+    get();
+    if (c == '\r' && peek() == '\n') get();
+    return true;
+}
+
 bool TextFile::readLine(std::string& line, std::size_t limit) {
     line.clear();
-    if (atEnd_ || descriptor_ < 0) return false;
-    bool started = false;  // a byte other than CR was read
+    bool content = false;  // a byte of the line itself was read
     for (;;) {
-        if (bufferPosition_ == bufferLength_ && !fillBuffer()) break;
+        if (peek() < 0) return content && !failed_;
+        // The run of line bytes in the buffer, up to a line end, a Ctrl-Z or the buffer's end.
         const char* data = buffer_.data() + bufferPosition_;
         const std::size_t available = bufferLength_ - bufferPosition_;
-        const void* lineEnd = std::memchr(data, '\n', available);
-        std::size_t scanned = lineEnd ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - data) : available;
-        const void* textEnd = std::memchr(data, kCtrlZ, scanned);
-        const bool endOfText = textEnd != nullptr;
-        if (endOfText) scanned = static_cast<std::size_t>(static_cast<const char*>(textEnd) - data);
-        // The bytes before the stop, CRs dropped, kept up to the limit.
-        for (std::size_t at = 0; at < scanned;) {
-            const void* cr = std::memchr(data + at, '\r', scanned - at);
-            const std::size_t run = (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : scanned) - at;
-            if (run > 0) started = true;
-            if (line.size() < limit) line.append(data + at, std::min(run, limit - line.size()));
-            at += run + (cr ? 1 : 0);
+        std::size_t run = 0;
+        while (run < available && data[run] != '\n' && data[run] != '\r' && data[run] != kCtrlZ) ++run;
+        if (run > 0) {
+            content = true;
+            if (line.size() < limit) line.append(data, std::min(run, limit - line.size()));
+            lastRaw_ = data[run - 1];
+            bufferPosition_ += run;
         }
-        if (scanned > 0) lastRaw_ = data[scanned - 1];
-        bufferPosition_ += scanned;
-        if (endOfText) break;
-        if (lineEnd) {
-            ++bufferPosition_;
-            lastRaw_ = '\n';
-            return true;
-        }
+        if (takeLineEnd()) return content || peek() >= 0;
     }
-    reachEnd();
-    return started && !failed_;
 }
 
 bool TextFile::locateEnd() {
@@ -240,6 +256,7 @@ bool TextFile::locateEnd() {
     std::vector<char> chunk(kReadBufferSize);
     std::int64_t offset = 0;
     char last = '\n';
+    bool startsWithMark = false;
     for (;;) {
         ssize_t got = readAllAt(descriptor_, chunk.data(), chunk.size(), static_cast<std::uint64_t>(offset));
         if (got < 0) return false;
@@ -248,11 +265,14 @@ bool TextFile::locateEnd() {
         std::size_t used = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - chunk.data())
                                 : static_cast<std::size_t>(got);
         if (used > 0) last = chunk[used - 1];
+        if (offset == 0) startsWithMark = std::string_view(chunk.data(), used).starts_with(kByteOrderMark);
         offset += static_cast<std::int64_t>(used);
         if (stop) break;
     }
     textEnd_ = offset;
-    lastLineOpen_ = offset > 0 && last != '\n';
+    // A text that is only a byte order mark has no line to end.
+    const bool onlyMark = startsWithMark && offset == static_cast<std::int64_t>(kByteOrderMark.size());
+    lastLineOpen_ = offset > 0 && !endsLine(last) && !onlyMark;
     endKnown_ = true;
     return true;
 }
@@ -272,7 +292,7 @@ void TextFile::forgetEnd() {
     tailDropped_ = false;
 }
 
-bool TextFile::append(std::string_view text) {
+bool TextFile::startAppending() {
     if (descriptor_ < 0 || !writable_) {
         errno = EBADF;
         return false;
@@ -283,6 +303,16 @@ bool TextFile::append(std::string_view text) {
         if (!dropTail()) return false;
     }
     if (lastLineOpen_) waiting_ += "\r\n";
+    return true;
+}
+
+bool TextFile::appended() {
+    if (!waiting_.empty()) lastLineOpen_ = !endsLine(waiting_.back());
+    return waiting_.size() < kJoinedTextLimit || flush();
+}
+
+bool TextFile::append(std::string_view text) {
+    if (!startAppending()) return false;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t lineEnd = text.find('\n', at);
         if (lineEnd == std::string_view::npos) {
@@ -293,8 +323,14 @@ bool TextFile::append(std::string_view text) {
         waiting_ += "\r\n";
         at = lineEnd + 1;
     }
-    if (!waiting_.empty()) lastLineOpen_ = waiting_.back() != '\n';
-    return waiting_.size() < kJoinedTextLimit || flush();
+    return appended();
+}
+
+bool TextFile::appendLine(std::string_view text) {
+    if (!startAppending()) return false;
+    waiting_.append(text);
+    waiting_ += "\r\n";
+    return appended();
 }
 
 bool TextFile::flush() {

@@ -1,6 +1,6 @@
-// A text file as the programs see it: on disk every line ends with CR LF; on reading every CR is
-// dropped (so a lone LF also ends a line) and a Ctrl-Z (code 26) ends the file; writing a line end
-// writes CR LF.
+// A text file as the programs see it: on disk every line ends with CR LF; on reading CR LF, a lone LF
+// and a lone CR each end a line, a Ctrl-Z (code 26) ends the file, and a UTF-8 byte order mark at its
+// start is no part of the text; writing a line end writes CR LF.
 //
 // Reading is sequential from a read position of its own, buffered; writing always appends at the end
 // of the text (where reading stops), so the two never disturb each other. The first write drops
@@ -27,6 +27,7 @@
 #include <vector>
 
 constexpr char kCtrlZ = 26;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, as spreadsheets write it
 constexpr std::size_t kJoinedTextLimit = 64 * 1024;
 
 class TextFile {
@@ -48,18 +49,40 @@ public:
     void close();
     bool isOpen() const { return descriptor_ >= 0; }
 
-    // Back to the start of the text; clears the end and error states.
+    // Back to the start of the text, past a byte order mark; clears the end and error states.
     void rewind();
-    // Reads the next line, its line end consumed, without CRs. At most limit characters are kept;
-    // the rest of the line is skipped. False when no character is left at the read position, or on
-    // a read error (then failed() holds).
+    // True when the text starts with a byte order mark (known after rewind()).
+    bool startsWithByteOrderMark() const { return byteOrderMark_; }
+    // Reads the next line, its line end consumed. At most limit characters are kept; the rest of the
+    // line is skipped. False when no character is left at the read position, when all that is left is
+    // one empty line (an empty last line is no line), or on a read error (then failed() holds).
     bool readLine(std::string& line, std::size_t limit = std::string::npos);
+    // The next byte of the text (0 to 255) without taking it, or -1 at the end of the text or on a
+    // read error.
+    int peek() {
+        if (bufferPosition_ < bufferLength_ && buffer_[bufferPosition_] != kCtrlZ)
+            return static_cast<unsigned char>(buffer_[bufferPosition_]);
+        return peekSlowly();
+    }
+    // Takes the next byte of the text, as peek() shows it.
+    int get() {
+        const int c = peek();
+        if (c >= 0) {
+            lastRaw_ = static_cast<char>(c);
+            ++bufferPosition_;
+        }
+        return c;
+    }
+    // Takes a line end (CR LF, LF or CR) when one comes next; true when it did.
+    bool takeLineEnd();
     bool failed() const { return failed_; }
     void clearError() { failed_ = false; }
 
     // Appends the text, each LF written as CR LF. False when the file cannot take it; then nothing
     // of the texts waiting stays in the file.
     bool append(std::string_view text);
+    // Appends the text as it is, bytes for bytes, and a line end after it; as append() otherwise.
+    bool appendLine(std::string_view text);
     // Writes out the texts waiting; false (errno set) when that fails, and nothing of them stays.
     // While texts are held, they are written to the held ones.
     bool flush();
@@ -82,6 +105,11 @@ private:
     // text ends, when it was read from the start.
     void reachEnd();
     bool fillBuffer();
+    int peekSlowly();
+    // Readies the file for appended texts; false (errno set) when it cannot be written.
+    bool startAppending();
+    // After texts were added to those waiting: writes them out when enough are waiting.
+    bool appended();
     // Finds where the text ends (the first Ctrl-Z or the end of the file) and its last byte.
     bool locateEnd();
     // Drops whatever follows a Ctrl-Z, once, before the first write.
@@ -107,6 +135,7 @@ private:
     std::size_t bufferLength_ = 0;
     std::int64_t bufferOffset_ = 0;  // file offset of buffer_[0]
     bool atEnd_ = false;
+    bool byteOrderMark_ = false;
     char lastRaw_ = '\n';  // the last byte read, CRs included
     bool failed_ = false;
 

@@ -167,6 +167,7 @@ constexpr std::int32_t kValueMemoUnreadable = 7;  // a memo that could not be re
 constexpr std::int32_t kValueExtraValues = 8;  // a text record with more values than the file has fields
 constexpr std::int32_t kValueMemoBytesLost = 9;  // bytes a memo file kind cannot hold
 constexpr std::int32_t kValueUnwritable = 10;  // a value written as the format allows, not as it was
+constexpr std::int32_t kValueUnclosed = 11;  // an enclosed text value without its closing delimiter, read to the end
 
 // The calls a driver makes of its host, handed to it once at load through its exported
 // AttachHost (kAttachHostName), before any other call. A driver takes nothing else from the

@@ -161,12 +161,6 @@ bool TransferJob::prepareOutput(bool replacing) {
     return !replacing || eraseOutputRecords();
 }
 
-void TransferJob::dropOutput() {
-    if (outputText_)
-        outputText_->dropRecords();
-    outputLock_.release();
-}
-
 bool TransferJob::finishOutput() {
     const bool finished = outputTable_ ? outputTable_->writeOut() : !outputText_ || outputText_->finishWrites();
     outputLock_.release();
@@ -216,7 +210,3 @@ int TransferJob::longestPicture() const {
 }
 
 bool TransferJob::outputCutsValues() const { return !(outputText_ && outputOptions_.layout == kLayoutDelimited); }
-
-bool TransferJob::outputValueRoundTrips(const char* text) const {
-    return !outputText_ || outputText_->valueRoundTrips(text);
-}

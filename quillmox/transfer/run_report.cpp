@@ -36,6 +36,8 @@ const char* kindText(std::int32_t kind) {
         return "Memos with bytes their memo file cannot hold, written without them";
     case kValueUnwritable:
         return "Values the output cannot hold as they are, written as its format allows";
+    case kValueUnclosed:
+        return "Text values without their closing delimiter, read to the end of the file";
     default:
         return "Values changed in other ways";
     }
@@ -105,14 +107,6 @@ std::string RunReport::message() const {
 void RunReport::show(HWND owner) const {
     if (!tallies_.empty())
         showRunWarning(owner, message());
-}
-
-std::string formatRunText(const char* format, std::uint32_t number, const std::string& text) {
-    constexpr std::size_t kNumberDigits = 10;
-    std::string out(std::strlen(format) + kNumberDigits + text.size() + 1, '\0');
-    int size = std::snprintf(out.data(), out.size(), format, static_cast<unsigned long>(number), text.c_str());
-    out.resize(size < 0 ? 0 : std::min(static_cast<std::size_t>(size), out.size() - 1));
-    return out;
 }
 
 void showRunWarning(HWND owner, const std::string& text) {

@@ -56,7 +56,5 @@ private:
     ValueNoteScope scope_;
 };
 
-// The format with its one number and one text in place of %lu and %s.
-std::string formatRunText(const char* format, std::uint32_t number, const std::string& text);
 // Shows text under the program's caption with kRunWarningStyle.
 void showRunWarning(HWND owner, const std::string& text);

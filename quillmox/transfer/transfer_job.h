@@ -115,8 +115,6 @@ public:
     // when replacing; a text file's records are held aside until finishOutput, which then puts them
     // after its records or in place of them. False, after the output's message, when that fails.
     bool prepareOutput(bool replacing);
-    // Forgets a text file's held records, leaving the file as it was.
-    void dropOutput();
     // Puts the records appended on disk; false, after the output's error message, when that fails.
     bool finishOutput();
     std::uint32_t inputRecordCount();
@@ -131,11 +129,8 @@ public:
 
     // What the output does with values: a table or fixed-length text file holds at most each field's
     // length; a delimited text file holds any value whole.
-    bool outputIsText() const { return outputText_ != nullptr; }
     bool inputIsTable() const { return inputTable_ != nullptr; }
     bool outputCutsValues() const;
-    // True unless the text, put into the current field of a text output, would read back otherwise.
-    bool outputValueRoundTrips(const char* text) const;
 
 private:
     // The attributes of the field the side's cursor is on, through its descriptor.
@@ -151,7 +146,7 @@ private:
     std::unique_ptr<DataTable> outputTable_;
     std::unique_ptr<AsciiTable> outputText_;
     std::unique_ptr<AsciiTable> inputText_;
-    // Held on an output table from prepareOutput to finishOutput or dropOutput.
+    // Held on an output table from prepareOutput to finishOutput.
     WriteLock outputLock_;
 };
 

@@ -20,16 +20,12 @@ namespace {
 
 constexpr const char* kMeterTitle = "Reconfiguring File";
 constexpr UINT kSuccessStyle = MB_SYSTEMMODAL | MB_ICONINFORMATION;
-constexpr const char* kUnwritableFormat =
-    "Record %lu: the value for field %s cannot be written to the text file so that it reads back the "
-    "same. Nothing has been written.";
 
 // Fills output records from the current input record, link by link, newest link first. The fields
 // of every link are looked for once, and found again by their places for each record.
 class RecordFiller {
 public:
-    explicit RecordFiller(TransferJob& job)
-        : job_(job), cuts_(job.outputCutsValues()), checksValues_(job.outputIsText()) {
+    explicit RecordFiller(TransferJob& job) : job_(job), cuts_(job.outputCutsValues()) {
         const DateOrder tableDates = systemDateOrder();
         for (const FieldLink& link : job.links()) {
             const bool fromInput = link.kind == LinkKind::InputField;
@@ -39,17 +35,14 @@ public:
         }
     }
 
-    // Puts every link's value into the output record; the first link whose value a text output
-    // cannot write so that it reads back the same, or null.
-    const FieldLink* fill(RunReport& report) {
+    // Puts every link's value into the output record. A text output writes what it cannot hold as
+    // its format allows, and notes it.
+    void fill(RunReport& report) {
         for (const Places& places : places_) {
             report.startValue();
-            const FieldLink* refused = fillOne(places);
+            fillOne(places);
             report.endValue();
-            if (refused)
-                return refused;
         }
-        return nullptr;
     }
 
 private:
@@ -60,16 +53,13 @@ private:
         DateOrder dates;  // the order a date is read in
     };
 
-    const FieldLink* fillOne(const Places& places) {
+    void fillOne(const Places& places) {
         if (!fit(places))
-            return nullptr;
-        if (checksValues_ && !job_.outputValueRoundTrips(fitted_.c_str()))
-            return places.link;
+            return;
         job_.putOutputText(fitted_.c_str());
         // The output may have stored the mark itself, for a number its decimals do not let fit.
         if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
             noteValueChange(kValueOverflowMark);
-        return nullptr;
     }
 
     // The fitted value of the link for the current input record; false when the output field
@@ -97,7 +87,6 @@ private:
 
     TransferJob& job_;
     const bool cuts_;
-    const bool checksValues_;
     std::vector<Places> places_;
     std::string value_;
     std::string fitted_;
@@ -151,14 +140,7 @@ bool runTransfer(TransferJob& job, HWND owner) {
     RecordFiller filler(job);
     job.clearOutputRecord();
     for (;;) {
-        // A text output takes no record of a run with a value it cannot write so that it reads
-        // back the same: its records were held aside, and are forgotten.
-        if (const FieldLink* link = filler.fill(report)) {
-            job.dropOutput();
-            closeMeter(&meter, 0);
-            showRunWarning(owner, formatRunText(kUnwritableFormat, recordNumber, link->targetName));
-            return false;
-        }
+        filler.fill(report);
         // The output has shown why a record could not be written; going on would show it again for
         // every record left, and none of them would be written either.
         if (!job.appendOutputRecord() || stepMeter(&meter)) {

@@ -2,6 +2,7 @@
 
 #include "quillmox/ascii/delimited_record.h"
 #include "tests/quillmox/ascii/ascii_test_support.h"
+#include "tests/quillmox/ascii/noted_values.h"
 
 #include <cstring>
 
@@ -9,6 +10,7 @@ namespace {
 
 using AsciiTableTest = AsciiTest;
 using Values = std::vector<std::string>;
+using Kinds = std::vector<std::int32_t>;
 
 AsciiOptions delimited(char separator = ',', char delimiter = '"', std::int16_t characterFieldsOnly = 0) {
     return {kLayoutDelimited, characterFieldsOnly, separator, delimiter};
@@ -131,26 +133,42 @@ TEST_F(AsciiTableTest, GeneratedNamesAndNumbersContinueAcrossTables) {
     EXPECT_EQ(a.picture, "1X");
 }
 
-TEST_F(AsciiTableTest, BadDelimitedInputStaysOnItsLine) {
+TEST_F(AsciiTableTest, DelimitedRecordsAsPeopleWriteThem) {
     struct Case {
         std::string bytes;
         std::uint32_t count;
         Values records;
     } cases[] = {
         {"a,b\r\nc,d", 2, {"a|b|", "c|d|"}},  // missing final line end
-        {"a,b\rc,d\r\n", 1, {"a|bc|d|"}},  // a lone CR is dropped
+        {"a,b\rc,d\r", 2, {"a|b|", "c|d|"}},  // a lone CR ends a line
         {"a,b\nc,d\n", 2, {"a|b|", "c|d|"}},
         {"a,b\r\n\x1a" "c,d\r\n", 1, {"a|b|"}},  // Ctrl-Z ends the file
-        {"\"open,b\r\nc,d\r\n", 2, {"open,b|", "c,d|"}},  // one field: the unclosed delimiter hid the separator
-        {"a,b,c\r\nx\r\np,q,r\r\n", 3, {"a|b|c|", "x|||", "p|q|r|"}},  // a short line does not take the next
-        {std::string("a\0z,b\r\n", 7), 1, {"a|b|"}},
-        {"\r\n", 1, {"|"}},
+        {"\xEF\xBB\xBF\"id\",b\r\n\"1\",2\r\n", 2, {"id|b|", "1|2|"}},  // a byte order mark is no part of a value
+        {"a,\xEF\xBB\xBF\r\n", 1, {"a|\xEF\xBB\xBF|"}},  // one in the middle is text
+        {"\"one\r\ntwo\",x\r\n\"3\r\n\r\n\",y\r\n", 2, {"one\r\ntwo|x|", "3\r\n\r\n|y|"}},
+        {"a,b,c\r\nx\r\np,q,r,s\r\n", 3, {"a|b|c|", "x|||", "p|q|r|"}},  // extra values are left out
+        {"a,b\r\n\r\n", 1, {"a|b|"}},  // an empty last line is no record
+        {std::string("a\0z,b\r\n", 7), 1, {"a?z|b|"}},
+        {"\"open,b\r\nc,d\r\n", 1, {"open,b\r\nc,d\r\n|"}},  // unclosed: to the end of the text
+        {"\r\n", 0, {}},
     };
     for (const Case& c : cases) {
         AsciiTable table(write("in.txt", c.bytes).c_str(), delimited());
         EXPECT_EQ(table.recordCount(), c.count) << c.bytes;
         EXPECT_EQ(recordsOf(table), c.records) << c.bytes;
     }
+}
+
+TEST_F(AsciiTableTest, ReadingNotesWhatItChanged) {
+    write("in.txt", std::string("a,b\r\nc,d,e\r\nf\0,g\r\n", 18));
+    AsciiTable table(path("in.txt").c_str(), delimited());
+    NotedValues noted;
+    EXPECT_TRUE(table.firstRecord());
+    EXPECT_EQ(noted.take(), Kinds{});
+    EXPECT_TRUE(table.nextRecord());
+    EXPECT_EQ(noted.take(), Kinds{kValueExtraValues});
+    EXPECT_TRUE(table.nextRecord());
+    EXPECT_EQ(noted.take(), Kinds{kValueCharacterLacking});
 }
 
 TEST_F(AsciiTableTest, LongLinesAreOneRecordAndManyLinesAreCounted) {
@@ -160,10 +178,10 @@ TEST_F(AsciiTableTest, LongLinesAreOneRecordAndManyLinesAreCounted) {
     EXPECT_EQ(table.recordCount(), 70001u);
     ASSERT_TRUE(table.firstRecord());
     table.firstField();
-    EXPECT_EQ(std::strlen(table.fieldText()), kMaxValueLength);
+    EXPECT_EQ(std::strlen(table.fieldText()), 10000u);
     ASSERT_TRUE(table.nextRecord());
     EXPECT_STREQ(table.fieldText(), "a");
-    EXPECT_EQ(describe(table).length, kMaxValueLength);
+    EXPECT_EQ(describe(table).length, 10000);
 }
 
 TEST_F(AsciiTableTest, FixedLengthFieldsFromTheStructureFile) {
@@ -265,23 +283,33 @@ TEST_F(AsciiTableTest, FieldCursor) {
     EXPECT_EQ(table.maxPictureLength(), 254);
 }
 
-TEST_F(AsciiTableTest, RoundTripCheckOfTheCurrentField) {
-    AsciiTable table(path("out.txt").c_str(), delimited(',', '"', 1));
-    addField(table, "NAME", kFieldCharacter, 10);
-    addField(table, "AMOUNT", kFieldNumeric, 4);
-    table.selectField("NAME");
-    EXPECT_TRUE(table.valueRoundTrips("a,\"b\""));
-    EXPECT_FALSE(table.valueRoundTrips("a\r\nb"));
-    table.selectField("AMOUNT");
-    EXPECT_TRUE(table.valueRoundTrips("12"));
-    EXPECT_FALSE(table.valueRoundTrips("1,2"));
-    EXPECT_FALSE(table.valueRoundTrips("\"12"));
-
-    write("fixed.asf", "NAME 3 CHAR\r\n");
-    AsciiTable fixed(path("fixed.txt").c_str(), fixedLength());
-    EXPECT_TRUE(fixed.valueRoundTrips("a,\"b"));
-    EXPECT_TRUE(fixed.valueRoundTrips("abc\n"));  // the line end lies past what the field holds
-    EXPECT_FALSE(fixed.valueRoundTrips("a\nb"));
+TEST_F(AsciiTableTest, WritesWhatTheFormatCannotHoldAsItAllows) {
+    struct Case {
+        AsciiOptions options;
+        const char* name;
+        const char* amount;
+        std::string line;
+        Kinds kinds;
+    } cases[] = {
+        {delimited(), "two\r\nlines", "1", "\"two\r\nlines\",\"1\"\r\n", {}},
+        {delimited(',', '"', 1), "a", "1,5", "\"a\",\"1,5\"\r\n", {}},  // enclosed where it must be
+        {delimited(',', 0), "two\r\nlines", "1,5", "two lines,1 5\r\n", {kValueLineBreakBlank, kValueUnwritable}},
+        {fixedLength(), "ab\ncd", "12", "ab cd  12\r\n", {kValueLineBreakBlank}},
+        {fixedLength(), "abcdefg", "1", "abcde   1\r\n", {kValueCut}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path("out.txt"));
+        write("out.asf", "NAME 5 CHAR\r\nAMOUNT 4 NUM\r\n");
+        AsciiTable table(path("out.txt").c_str(), c.options);
+        if (c.options.layout == kLayoutDelimited) {
+            addField(table, "NAME", kFieldCharacter, 10);
+            addField(table, "AMOUNT", kFieldNumeric, 5);
+        }
+        NotedValues noted;
+        EXPECT_TRUE(putRecord(table, {c.name, c.amount}));
+        EXPECT_EQ(noted.take(), c.kinds) << c.name;
+        EXPECT_EQ(read("out.txt"), c.line);
+    }
 }
 
 TEST_F(AsciiTableTest, FileThatCannotBeOpenedIsAnEmptyTable) {

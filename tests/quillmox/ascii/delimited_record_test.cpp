@@ -1,5 +1,8 @@
 #include "quillmox/ascii/delimited_record.h"
 
+#include "quillmox/driver/driver_abi.h"
+#include "tests/quillmox/ascii/noted_values.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -8,6 +11,20 @@ constexpr DelimitedFormat kCommaQuote{',', '"'};
 constexpr DelimitedFormat kCommaNone{',', 0};
 
 using Values = std::vector<std::string>;
+using Kinds = std::vector<std::int32_t>;
+
+// Every record of the text, for fieldCount fields, values joined with "|".
+Values recordsOf(std::string_view text, std::size_t fieldCount, const DelimitedFormat& format = kCommaQuote) {
+    TextSource source(text);
+    Values records;
+    Values values(fieldCount);
+    while (readDelimitedRecord(source, format, values)) {
+        std::string record;
+        for (const std::string& value : values) record += value + "|";
+        records.push_back(record);
+    }
+    return records;
+}
 
 TEST(DelimitedRecord, SplitsALineIntoItsFields) {
     struct Case {
@@ -22,95 +39,127 @@ TEST(DelimitedRecord, SplitsALineIntoItsFields) {
         {"\"a\"\"b\",\"c\"\"\"", 2, kCommaQuote, {"a\"b", "c\""}},  // doubled delimiters read as one
         {"\"a,b\",c", 2, kCommaQuote, {"a,b", "c"}},
         {"\"a\" junk,b", 2, kCommaQuote, {"a", "b"}},  // after the closing delimiter up to the separator
-        {"\"unclosed,b", 2, kCommaQuote, {"unclosed,b", ""}},  // runs to the line's end, never further
         {"x", 3, kCommaQuote, {"x", "", ""}},  // a short line gives empty values
-        {"a,b,c,d", 2, kCommaNone, {"a", "b,c,d"}},  // the last field takes the rest of the line
-        {"a,\"b", 2, kCommaQuote, {"a", "b"}},
+        {"a,b,c,d", 2, kCommaNone, {"a", "b"}},  // values past the fields are left out, not merged
+        {"a,\"b\"\"\",c", 2, kCommaQuote, {"a", "b\""}},
+        {"a,\"b", 2, kCommaQuote, {"a", "b"}},  // unclosed at the end of the text
         {"a,\"", 2, kCommaQuote, {"a", ""}},
         {"", 1, kCommaQuote, {""}},
         {"a;b", 2, {';', '\''}, {"a", "b"}},
+        {"\"x,y\",z", 2, kCommaNone, {"\"x", "y\""}},  // without a delimiter, quotes are text
+        {std::string("a\0b,c", 5), 2, kCommaNone, {"a?b", "c"}},  // no value holds a zero byte
     };
     for (const Case& c : cases) EXPECT_EQ(splitDelimited(c.line, c.fields, c.format), c.values) << c.line;
 }
 
-TEST(DelimitedRecord, CountsValuesOutsideEnclosedOnes) {
+TEST(DelimitedRecord, RecordsEndAtLineEndsOutsideEnclosedValues) {
     struct Case {
-        std::string line;
+        std::string text;
+        Values records;
+    } cases[] = {
+        {"a,b\r\nc,d\r\n", {"a|b|", "c|d|"}},
+        {"a,b\nc,d", {"a|b|", "c|d|"}},
+        {"a,b\rc,d\r", {"a|b|", "c|d|"}},  // a lone CR ends a line
+        {"\"one\r\ntwo\",x\r\ny,z\r\n", {"one\r\ntwo|x|", "y|z|"}},  // a value over two lines, kept as written
+        {"\"a\nb\rc\",\"\"\"\r\n\"\"\"\r\n", {"a\nb\rc|\"\r\n\"|"}},
+        {"a,b\r\n\r\n", {"a|b|"}},  // an empty last line is no record
+        {"a,b\r\n\r\nc,d\r\n", {"a|b|", "||", "c|d|"}},  // an empty line inside is one
+        {"\r\n", {}},
+        {"\"open,b\r\nc,d\r\n", {"open,b\r\nc,d\r\n||"}},  // an unclosed value runs to the end of the text
+    };
+    for (const Case& c : cases) EXPECT_EQ(recordsOf(c.text, 2), c.records) << c.text;
+}
+
+TEST(DelimitedRecord, NotesWhatReadingChanged) {
+    struct Case {
+        std::string text;
+        Kinds kinds;
+    } cases[] = {
+        {"a,b\r\n", {}},
+        {"a,b,c\r\nd,e,f,g\r\n", {kValueExtraValues, kValueExtraValues}},  // once per record
+        {std::string("a\0\0,b\r\n", 7), {kValueCharacterLacking}},
+        {"\"a,b\r\n", {kValueUnclosed}},
+        {"\"" + std::string(kMaxValueLength + 5, 'v') + "\"," + std::string(kMaxValueLength + 1, 'w'),
+         {kValueCut, kValueCut}},
+    };
+    for (const Case& c : cases) {
+        NotedValues noted;
+        Values records = recordsOf(c.text, 2);
+        EXPECT_EQ(noted.take(), c.kinds) << c.text.substr(0, 20);
+        for (const std::string& record : records) EXPECT_LE(record.size(), 2 * kMaxValueLength + 2);
+    }
+}
+
+TEST(DelimitedRecord, CountsTheValuesOfTheFirstRecord) {
+    struct Case {
+        std::string text;
         DelimitedFormat format;
         std::size_t count;
     } cases[] = {
         {"a,b,,c", kCommaNone, 4}, {"a,b,,c", kCommaQuote, 4}, {"", kCommaQuote, 1},
         {"\"a,b\",\"c\"", kCommaQuote, 2}, {"\"a,b\",\"c\"", kCommaNone, 3}, {"\"a\"\",b\",c", kCommaQuote, 2},
-        {"\"unclosed,a,b", kCommaQuote, 1}, {",", kCommaQuote, 2},
+        {"\"unclosed,a,b", kCommaQuote, 1}, {",", kCommaQuote, 2}, {"\"a\r\nb,c\",d\r\ne,f,g", kCommaQuote, 2},
+        {std::string(3 * kMaxFieldCount, ','), kCommaNone, kMaxFieldCount},
     };
-    for (const Case& c : cases) EXPECT_EQ(countDelimitedValues(c.line, c.format), c.count) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(countDelimitedValues(c.text, c.format), c.count) << c.text.substr(0, 20);
 }
 
-TEST(DelimitedRecord, LongValuesAreCutNotSplit) {
-    std::string longValue(5000, 'v');
-    Values values = splitDelimited(longValue + "," + longValue + ",z", 3, kCommaNone);
-    EXPECT_EQ(values, (Values{std::string(kMaxValueLength, 'v'), std::string(kMaxValueLength, 'v'), "z"}));
-    values = splitDelimited("\"" + longValue + "\",z", 2, kCommaQuote);
-    EXPECT_EQ(values, (Values{std::string(kMaxValueLength, 'v'), "z"}));
-    EXPECT_EQ(splitDelimited("a," + longValue, 2, kCommaQuote)[1].size(), kMaxValueLength);
-}
-
-TEST(DelimitedRecord, WritesTrimmedValuesWithDoubledDelimiters) {
-    struct Case {
-        std::string value;
-        bool enclosed;
-        std::string written;
-    } cases[] = {
-        {"ABC", true, "\"ABC\""}, {" ABC  ", true, "\"ABC\""}, {"12", false, "12"}, {"", true, "\"\""},
-        {"a\"b", true, "\"a\"\"b\""}, {"\t x\r\n", false, "x"},
-    };
-    for (const Case& c : cases) {
-        std::string line;
-        appendDelimitedValue(line, c.value, c.enclosed, kCommaQuote);
-        EXPECT_EQ(line, c.written) << c.value;
-    }
-}
-
-TEST(DelimitedRecord, WrittenValuesReadBackWhenTheCheckSaysSo) {
-    const Values samples = {"plain", "a,b", "\"q", "q\"", "a\"\"b", "\"", "", "  x  ", "a\nb", "a\rb",
-                            "a\x1a" "b", ",", std::string(kMaxValueLength + 1, 'l')};
-    const DelimitedFormat formats[] = {kCommaQuote, kCommaNone, {';', '\''}, {'"', '"'}};
-    for (const DelimitedFormat& format : formats) {
-        for (bool enclosed : {true, false}) {
-            if (enclosed && format.delimiter == 0) continue;
-            for (const std::string& first : samples) {
-                for (const std::string& second : samples) {
-                    std::string line;
-                    appendDelimitedValue(line, first, enclosed, format);
-                    line += format.separator;
-                    appendDelimitedValue(line, second, enclosed, format);
-                    bool expected = delimitedValueRoundTrips(first, enclosed, format) &&
-                                    delimitedValueRoundTrips(second, enclosed, format);
-                    if (!expected) continue;
-                    EXPECT_EQ(countDelimitedValues(line, format), 2u) << line;
-                    EXPECT_EQ(splitDelimited(line, 2, format),
-                              (Values{std::string(trimBlanks(first)), std::string(trimBlanks(second))}))
-                        << line;
-                }
-            }
-        }
-    }
-}
-
-TEST(DelimitedRecord, CheckRefusesWhatCannotReadBack) {
+TEST(DelimitedRecord, WritesValuesSoThatTheyReadBack) {
     struct Case {
         std::string value;
         bool enclosed;
         DelimitedFormat format;
-        bool roundTrips;
+        std::string written;
+        Kinds kinds;
     } cases[] = {
-        {"a,b", true, kCommaQuote, true},     {"a,b", false, kCommaQuote, false}, {"a,b", false, kCommaNone, false},
-        {"\"a", false, kCommaQuote, false},   {"\"a", false, kCommaNone, true},   {"a\"", false, kCommaQuote, true},
-        {"a\nb", true, kCommaQuote, false},   {"a\rb", false, kCommaNone, false}, {"x\n", true, kCommaQuote, true},
-        {"a", true, {'"', '"'}, false},
+        {"ABC", true, kCommaQuote, "\"ABC\"", {}},
+        {" ABC  ", true, kCommaQuote, "\"ABC\"", {}},
+        {"12", false, kCommaQuote, "12", {}},
+        {"", true, kCommaQuote, "\"\"", {}},
+        {"a\"b", true, kCommaQuote, "\"a\"\"b\"", {}},
+        {"\t x\r\n", false, kCommaQuote, "x", {}},
+        {"one\r\ntwo", true, kCommaQuote, "\"one\r\ntwo\"", {}},  // line ends stay inside the delimiters
+        // A value that would not read back unenclosed is enclosed when there is a delimiter.
+        {"1,5", false, kCommaQuote, "\"1,5\"", {}},
+        {"\"q", false, kCommaQuote, "\"\"\"q\"", {}},
+        {"a\nb", false, kCommaQuote, "\"a\nb\"", {}},
+        {"q\"", false, kCommaQuote, "q\"", {}},
+        // Without one, it is written as the format allows.
+        {"one\r\ntwo\nthree", false, kCommaNone, "one two three", {kValueLineBreakBlank}},
+        {"a,b", false, kCommaNone, "a b", {kValueUnwritable}},
+        {"a\x1a" "b", true, kCommaQuote, "\"a b\"", {kValueUnwritable}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(delimitedValueRoundTrips(c.value, c.enclosed, c.format), c.roundTrips) << c.value;
+    for (const Case& c : cases) {
+        NotedValues noted;
+        std::string line;
+        appendDelimitedValue(line, c.value, c.enclosed, c.format);
+        EXPECT_EQ(line, c.written) << c.value;
+        EXPECT_EQ(noted.take(), c.kinds) << c.value;
+    }
+}
+
+TEST(DelimitedRecord, ValuesWrittenWithoutANoteReadBack) {
+    const Values samples = {"plain", "a,b", "\"q", "q\"", "a\"\"b", "\"", "", "  x  ", "a\nb", "a\r\nb\r",
+                            "a\x1a" "b", ",", "a;b", std::string(5000, 'l')};
+    const DelimitedFormat formats[] = {kCommaQuote, kCommaNone, {';', '\''}, {'\t', '"'}};
+    for (const DelimitedFormat& format : formats) {
+        for (bool enclosed : {true, false}) {
+            for (const std::string& first : samples) {
+                for (const std::string& second : samples) {
+                    NotedValues noted;
+                    std::string text;
+                    appendDelimitedValue(text, first, enclosed, format);
+                    text += format.separator;
+                    appendDelimitedValue(text, second, enclosed, format);
+                    text += "\r\n";
+                    if (!noted.take().empty()) continue;
+                    EXPECT_EQ(recordsOf(text + text, 2, format),
+                              Values(2, std::string(trimBlanks(first)) + "|" + std::string(trimBlanks(second)) + "|"))
+                        << text;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -29,8 +29,10 @@ TEST_F(TextFileTest, ReadsLinesAsTextMode) {
         {"", {}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb", {"a", "b"}},  // lone LF ends a line; a last line without a line end counts
-        {"a\rb\r\n", {"ab"}},  // every CR is dropped
-        {"\r\n\r\n", {"", ""}},
+        {"a\rb\r\n", {"a", "b"}},  // a lone CR ends a line too
+        {"\r\n\r\n", {""}},  // an empty last line is no line
+        {"\r\n", {}},
+        {"\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},  // only a byte order mark at the start is dropped
         {"a\r\n\x1a" "b\r\n", {"a"}},  // Ctrl-Z ends the file
         {"a\x1a", {"a"}},
         {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
@@ -62,7 +64,8 @@ TEST_F(TextFileTest, AppendsAtTheEndOfTheText) {
         {"", "new\r\n"},
         {"old\r\n", "old\r\nnew\r\n"},
         {"old", "old\r\nnew\r\n"},  // a new line is never joined to an unended one
-        {"old\r", "old\r\r\nnew\r\n"},
+        {"old\r", "old\rnew\r\n"},  // a lone CR ends the line
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBFnew\r\n"},
         {"old\r\n\x1a", "old\r\nnew\r\n"},  // what follows a Ctrl-Z is dropped
         {"old\r\n\x1a" "junk junk", "old\r\nnew\r\n"},
     };

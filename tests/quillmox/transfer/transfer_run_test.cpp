@@ -352,14 +352,16 @@ TEST_F(RunTest, NumbersIntoAFixedLengthText) {
         << transcript_;
 }
 
-TEST_F(RunTest, ValuesATextCannotCarryStopTheRunAndLeaveItAsItWas) {
+TEST_F(RunTest, ValuesATextCannotCarryAreWrittenAsItAllows) {
     struct Case {
         AsciiOptions options;
         const char* value;
+        std::string written;
     } cases[] = {
-        {delimited(',', 0), "Smith, J"},  // a separator in a value that is not enclosed
-        {delimited(',', '"'), "two\r\nlines"},
-        {fixedLength(), "a\x1a"},
+        {delimited(',', 0), "Smith, J", "fine\r\nSmith  J\r\n"},  // a separator in a value that is not enclosed
+        {delimited(',', 0), "two\r\nlines", "fine\r\ntwo lines\r\n"},
+        {delimited(',', '"'), "two\r\nlines", "\"fine\"\r\n\"two\r\nlines\"\r\n"},  // kept inside the delimiters
+        {fixedLength(), "a\x1a", "fine        \r\na           \r\n"},
     };
     writeFile(path("out.asf"), "FIELD 12 CHAR\r\n");
     for (const Case& c : cases) {
@@ -372,16 +374,9 @@ TEST_F(RunTest, ValuesATextCannotCarryStopTheRunAndLeaveItAsItWas) {
             job.firstOutputField();
             const std::string target = job.outputFieldName();
             job.addLink("NAME", target.c_str(), LinkKind::InputField);
-            // Neither the records before it nor the erase asked for reach the file.
-            EXPECT_FALSE(run(job, "answer YES\nanswer OK\n"));
-            EXPECT_EQ(transcript_, "message 0x2033 \"Fernwick For Windows!\" \"Delete Existing Records in Output File ?\" -> YES\n"
-                                   "dialog METER_DIALOG\nmeter \"Reconfiguring File\" 2\nmeter-close 1\n"
-                                   "message 0x1030 \"Quillmox\" \"Record 2: the value for field " + target +
-                                       " cannot be written to the text file so that it reads back the same. "
-                                       "Nothing has been written.\" -> OK\n")
-                << c.value;
+            EXPECT_TRUE(run(job, "answer YES\nanswer OK\n")) << c.value;
         }
-        EXPECT_EQ(readFile(path("out.txt")), "old\r\n");
+        EXPECT_EQ(readFile(path("out.txt")), c.written);
     }
 }
 
