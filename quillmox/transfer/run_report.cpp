@@ -6,8 +6,6 @@
 #include "quillmox/driver/driver_abi.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 

@@ -357,11 +357,15 @@ TEST_F(RunTest, ValuesATextCannotCarryAreWrittenAsItAllows) {
         AsciiOptions options;
         const char* value;
         std::string written;
+        std::string reported;  // the report's line, after its heading
     } cases[] = {
-        {delimited(',', 0), "Smith, J", "fine\r\nSmith  J\r\n"},  // a separator in a value that is not enclosed
-        {delimited(',', 0), "two\r\nlines", "fine\r\ntwo lines\r\n"},
-        {delimited(',', '"'), "two\r\nlines", "\"fine\"\r\n\"two\r\nlines\"\r\n"},  // kept inside the delimiters
-        {fixedLength(), "a\x1a", "fine        \r\na           \r\n"},
+        {delimited(',', 0), "Smith, J", "fine\r\nSmith  J\r\n",
+         "Values the output cannot hold as they are, written as its format allows: 1, in record 2."},
+        {delimited(',', 0), "two\r\nlines", "fine\r\ntwo lines\r\n",
+         "Values with line breaks the output cannot hold, written with blanks for them: 1, in record 2."},
+        {delimited(',', '"'), "two\r\nlines", "\"fine\"\r\n\"two\r\nlines\"\r\n", ""},  // kept inside the delimiters
+        {fixedLength(), "a\x1a", "fine        \r\na           \r\n",
+         "Values the output cannot hold as they are, written as its format allows: 1, in record 2."},
     };
     writeFile(path("out.asf"), "FIELD 12 CHAR\r\n");
     for (const Case& c : cases) {
@@ -374,7 +378,10 @@ TEST_F(RunTest, ValuesATextCannotCarryAreWrittenAsItAllows) {
             job.firstOutputField();
             const std::string target = job.outputFieldName();
             job.addLink("NAME", target.c_str(), LinkKind::InputField);
-            EXPECT_TRUE(run(job, "answer YES\nanswer OK\n")) << c.value;
+            EXPECT_TRUE(run(job, c.reported.empty() ? "answer YES\nanswer OK\n" : "answer YES\nanswer OK\nanswer OK\n"))
+                << c.value;
+            const std::string report = "Values changed by this transfer:\\n" + c.reported;
+            EXPECT_EQ(transcript_.find(report) != std::string::npos, !c.reported.empty()) << transcript_;
         }
         EXPECT_EQ(readFile(path("out.txt")), c.written);
     }
