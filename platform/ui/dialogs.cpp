@@ -7,12 +7,12 @@
 namespace {
 
 // Dialog units to pixels: x units are a quarter, y units an eighth of the font's base units.
-int unitsToPixelsX(int units, int baseX)
+int unitsToPixelsX(int units, double baseX)
 {
     return static_cast<int>(std::lround(units * baseX / 4.0));
 }
 
-int unitsToPixelsY(int units, int baseY)
+int unitsToPixelsY(int units, double baseY)
 {
     return static_cast<int>(std::lround(units * baseY / 8.0));
 }

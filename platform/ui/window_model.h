@@ -43,8 +43,8 @@ struct Window {
     bool ended = false;
     int result = 0;
     int defaultId = IDOK;
-    int dialogBaseX = 0;  // pixels per 4 horizontal dialog units
-    int dialogBaseY = 0;  // pixels per 8 vertical dialog units
+    double dialogBaseX = 0;  // pixels per 4 horizontal dialog units
+    double dialogBaseY = 0;  // pixels per 8 vertical dialog units
 
     // Buttons.
     UINT check = BST_UNCHECKED;

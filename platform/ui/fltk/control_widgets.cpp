@@ -144,7 +144,7 @@ Fl_Widget* makeEdit(const Window& control, int x, int y, int w, int h)
     edit->when(FL_WHEN_CHANGED);
     edit->callback(editChanged);
     edit->textfont(kDialogFont);
-    edit->textsize(kDialogFontSize);
+    edit->textsize(dialogFontSize());
     if (control.textLimit > 0) {
         edit->maximum_size(control.textLimit);
     }
@@ -157,7 +157,7 @@ Fl_Widget* makeList(int x, int y, int w, int h)
     list->format_char(0);  // entries are shown as they stand
     list->column_char(0);
     list->textfont(kDialogFont);
-    list->textsize(kDialogFontSize);
+    list->textsize(dialogFontSize());
     list->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
     list->callback(listChanged);
     return list;
@@ -227,7 +227,7 @@ Fl_Widget* makeControlWidget(const Window& control, int x, int y)
     }
     widget->user_data(reinterpret_cast<void*>(static_cast<std::uintptr_t>(control.handle)));
     widget->labelfont(kDialogFont);
-    widget->labelsize(kDialogFontSize);
+    widget->labelsize(dialogFontSize());
     syncControlWidget(*widget, control, Change::Entries);
     return widget;
 }

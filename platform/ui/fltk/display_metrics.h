@@ -1,14 +1,32 @@
-// Opening the X display for FLTK, and the sizes of the screen and of the dialog font.
+// Opening the X display for FLTK, its dots per inch, and the sizes of the screen and of the dialog
+// font, which grows with the dots per inch.
 #pragma once
 
+#include <FL/Enumerations.H>
+
 // Opens the display named by DISPLAY and hands it to FLTK; false when DISPLAY is unset or the display
-// cannot be opened (FLTK itself would end the process then).
+// cannot be opened (FLTK itself would end the process then). The dots per inch are read then: the
+// desktop's Xft.dpi setting, else the screen's size in pixels and millimetres.
 bool openDisplay();
+
+// The display's dots per inch (96 before openDisplay), and the factor of the backend's own sizes
+// against 96 dots per inch.
+double displayDpi();
+double displayScale();
+// A size in pixels at 96 dots per inch, at this display's.
+int scaledPixels(int pixelsAt96);
+
+// The dialog font of every control, its size in pixels for this display.
+constexpr Fl_Font kDialogFont = FL_HELVETICA;
+Fl_Fontsize dialogFontSize();
 
 struct DisplaySizes {
     int screenWidth;
     int screenHeight;
-    int charWidth;  // the dialog font's average character width
-    int charHeight;
+    double charWidth;  // the dialog font's average character width
+    double charHeight;
 };
 DisplaySizes measureDisplay();
+
+// The dots per inch a desktop's resource text sets (a line "Xft.dpi: N"), or 0.
+double dpiFromResources(const char* resources);

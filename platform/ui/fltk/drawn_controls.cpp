@@ -88,7 +88,7 @@ void MeterBar::draw()
     const int innerH = h() - Fl::box_dh(box());
     const int fill = meterFill(count_, total_, innerW);
     const std::string text = std::to_string(count_) + " / " + std::to_string(total_);
-    fl_font(kDialogFont, kDialogFontSize);
+    fl_font(kDialogFont, dialogFontSize());
     // The text in the bar's colour over the empty part, in the background's over the filled part.
     fl_color(selection_color());
     fl_rectf(innerX, innerY, fill, innerH);

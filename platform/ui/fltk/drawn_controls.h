@@ -1,6 +1,7 @@
 // Controls FLTK has no widget for, drawn as the programs' platform draws them.
 #pragma once
 
+#include "platform/ui/fltk/display_metrics.h"
 #include "platform/win/win_types.h"
 
 #include <cstdint>
@@ -8,10 +9,6 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Widget.H>
-
-// The dialog font of every control.
-constexpr Fl_Font kDialogFont = FL_HELVETICA;
-constexpr Fl_Fontsize kDialogFontSize = 12;
 
 // A push button; the default one carries a dark outer frame.
 class PushButton : public Fl_Button {

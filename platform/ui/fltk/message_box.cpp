@@ -136,7 +136,7 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     const UINT icon = style & MB_ICONMASK;
     const std::vector<int> buttons = messageButtons(style);
 
-    fl_font(kDialogFont, kDialogFontSize);
+    fl_font(kDialogFont, dialogFontSize());
     int textW = kMaxTextWidth;
     int textH = 0;
     fl_measure(label.c_str(), textW, textH, 0);
@@ -157,7 +157,7 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     message->copy_label(label.c_str());
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     message->labelfont(kDialogFont);
-    message->labelsize(kDialogFontSize);
+    message->labelsize(dialogFontSize());
     int buttonX = (width - buttonsW) / 2;
     Fl_Button* first = nullptr;
     for (int result : buttons) {
@@ -165,7 +165,7 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
                                       first == nullptr);
         button->label(buttonText(result));
         button->labelfont(kDialogFont);
-        button->labelsize(kDialogFontSize);
+        button->labelsize(dialogFontSize());
         button->callback(buttonPressed, reinterpret_cast<void*>(static_cast<std::intptr_t>(result)));
         if (first == nullptr) {
             first = button;

@@ -108,7 +108,7 @@ void TopWindow::place(const Window& window)
 
 int TopWindow::menuHeight() const
 {
-    return menu_ != nullptr ? kMenuBarHeight : 0;
+    return menu_ != nullptr ? menuBarHeight() : 0;
 }
 
 void TopWindow::placeControl(Fl_Widget& widget, const Window& control)
@@ -200,7 +200,7 @@ void TopWindow::sync(HWND window, Change what)
     case Change::Position:
         place(*w);
         if (menu_ != nullptr) {
-            menu_->resize(0, 0, this->w(), kMenuBarHeight);
+            menu_->resize(0, 0, this->w(), menuBarHeight());
         }
         for (const auto& [control, widget] : controls_) {
             if (const Window* c = findWindow(control)) {

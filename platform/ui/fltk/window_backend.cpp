@@ -30,6 +30,7 @@ ScreenMetrics measureMetrics()
     metrics.height = sizes.screenHeight;
     metrics.dialogBaseX = sizes.charWidth;
     metrics.dialogBaseY = sizes.charHeight;
+    metrics.captionHeight = scaledPixels(metrics.captionHeight);
     return metrics;
 }
 

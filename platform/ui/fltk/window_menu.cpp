@@ -2,6 +2,7 @@
 
 #include "platform/ui/fltk/accelerator_label.h"
 #include "platform/ui/fltk/action_count.h"
+#include "platform/ui/fltk/display_metrics.h"
 #include "platform/ui/fltk/drawn_controls.h"
 #include "platform/ui/fltk/labels.h"
 #include "platform/ui/user_actions.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+constexpr int kMenuBarHeightAt96 = 24;
 constexpr int kBarItemPadding = 16;  // around each title of the bar
 
 Fl_Menu_Item endOfMenu()
@@ -21,17 +23,22 @@ Fl_Menu_Item endOfMenu()
 
 }  // namespace
 
+int menuBarHeight()
+{
+    return scaledPixels(kMenuBarHeightAt96);
+}
+
 WindowMenu::WindowMenu(int x, int y, int w, HWND window)
-    : Fl_Group(x, y, w, kMenuBarHeight), window_(window)
+    : Fl_Group(x, y, w, menuBarHeight()), window_(window)
 {
     registerAcceleratorLabel();
     box(FL_UP_BOX);
-    left_ = new Fl_Menu_Bar(x, y, w, kMenuBarHeight);
-    right_ = new Fl_Menu_Bar(x + w, y, 0, kMenuBarHeight);
+    left_ = new Fl_Menu_Bar(x, y, w, menuBarHeight());
+    right_ = new Fl_Menu_Bar(x + w, y, 0, menuBarHeight());
     for (Fl_Menu_Bar* bar : {left_, right_}) {
         bar->box(FL_FLAT_BOX);
         bar->textfont(kDialogFont);
-        bar->textsize(kDialogFontSize);
+        bar->textsize(dialogFontSize());
     }
     end();
     resizable(left_);
@@ -57,7 +64,7 @@ void WindowMenu::addItems(const std::vector<MenuItem>& items, std::vector<Fl_Men
         Fl_Menu_Item entry = endOfMenu();
         entry.text = labels_.back().c_str();
         entry.labelfont_ = kDialogFont;
-        entry.labelsize_ = kDialogFontSize;
+        entry.labelsize_ = dialogFontSize();
         if (labels_.back().find('\t') != std::string::npos) {
             entry.labeltype_ = kAcceleratorLabel;
         }

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-constexpr int kMenuBarHeight = 24;
+// The menu bar's height in pixels, grown with the display's dots per inch.
+int menuBarHeight();
 
 class WindowMenu : public Fl_Group {
 public:

@@ -53,7 +53,7 @@ start() {
 
 # Clicks the middle of a control given in dialog units (x y width height) of a window.
 click_at() {
-    xdotool mousemove --window "$1" $(( ($2 + $4 / 2) * bx / 4 )) $(( ($3 + $5 / 2) * by / 8 )) click 1
+    xdotool mousemove --window "$1" $(( ($2 + $4 / 2) * bx / 400 )) $(( ($3 + $5 / 2) * by / 800 )) click 1
 }
 
 # The newest visible window named exactly $1 other than $2, waiting at most 20 seconds.

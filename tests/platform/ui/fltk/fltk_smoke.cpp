@@ -1,10 +1,11 @@
 // A small program on the window backend for the smoke tests under Xvfb: a modeless dialog with a
 // control of each kind, run in a message loop. It prints where the dialog's client area and its
 // Finish button are, in screen pixels, and ends with kFinishExitCode when Finish is clicked. With
-// --units it prints the dialog base units and ends at once.
+// --units it prints the dialog base units (in hundredths of a pixel) and ends at once.
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -83,8 +84,8 @@ int main(int argc, char** argv)
     std::printf("client %d %d %d %d\n", clientX, clientY, client.right, client.bottom);
     std::printf("finish %d %d %d %d\n", finish.left - clientX, finish.top - clientY, finish.right - finish.left,
                 finish.bottom - finish.top);
-    // The dialog is 200 x 120 units: 50 and 15 times the base units.
-    std::printf("units %d %d\n", client.right / 50, client.bottom / 15);
+    // The dialog is 200 x 120 units: 50 and 15 times the base units, printed in hundredths of a pixel.
+    std::printf("units %ld %ld\n", std::lround(client.right * 100.0 / 50), std::lround(client.bottom * 100.0 / 15));
     std::fflush(stdout);
     if (argc > 1 && std::string(argv[1]) == "--units") {
         DestroyWindow(dialog);

@@ -11,7 +11,7 @@ outdir=$3
 . "$(dirname "$0")/xvfb_session.sh"
 start_xvfb || exit $?
 
-# The dialog base units of this display.
+# The dialog base units of this display, in hundredths of a pixel.
 set -- $(env -u FERNWICK_UI -u FERNWICK_SCRIPT timeout 20 "$smoke" --units | sed -n 's/^units //p')
 [ $# -eq 2 ] || fail "the dialog base units could not be measured"
 bx=$1 by=$2
@@ -27,8 +27,8 @@ window=$(wait_for_window Quillmox) || fail "no window named Quillmox appeared (o
 # "DIALOG_1" is 245 x 109 dialog units.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 near() { [ $(( $1 - $2 )) -ge -1 ] && [ $(( $1 - $2 )) -le 1 ]; }
-near "$WIDTH" $(( 245 * bx / 4 )) && near "$HEIGHT" $(( 109 * by / 8 )) ||
-    fail "Quillmox is ${WIDTH}x$HEIGHT, expected about $(( 245 * bx / 4 ))x$(( 109 * by / 8 ))"
+near "$WIDTH" $(( 245 * bx / 400 )) && near "$HEIGHT" $(( 109 * by / 800 )) ||
+    fail "Quillmox is ${WIDTH}x$HEIGHT, expected about $(( 245 * bx / 400 ))x$(( 109 * by / 800 ))"
 
 # The Open dialog the program starts with, or any other window in front, is cancelled first.
 sleep 0.5
@@ -40,7 +40,7 @@ sleep 0.5
 take_screenshot "$outdir/quillmox_smoke.png"
 
 # Exit: 24 x 14 units at 196, 59.
-xdotool mousemove --window "$window" $(( (196 + 12) * bx / 4 )) $(( (59 + 7) * by / 8 )) click 1
+xdotool mousemove --window "$window" $(( (196 + 12) * bx / 400 )) $(( (59 + 7) * by / 800 )) click 1
 wait "$pid"
 code=$?
 [ "$code" -eq 1 ] || fail "exit code $code after clicking Exit, expected 1 (output: $(cat "$log"))"
