@@ -54,8 +54,8 @@ public:
 
     virtual int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) = 0;
     // The user's choice in the Open dialog: a path, or nothing for Cancel. The core applies the
-    // record's rules to the path and may ask again.
-    virtual std::optional<std::string> chooseFile(const OPENFILENAME& record) = 0;
+    // record's rules to the path and may ask again, naming the path it refused (empty the first time).
+    virtual std::optional<std::string> chooseFile(const OPENFILENAME& record, const std::string& refused) = 0;
     virtual void beep() = 0;
     virtual void showHelp(HWND window, const std::string& helpFile, UINT command) = 0;
     virtual void meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) = 0;

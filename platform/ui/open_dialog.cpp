@@ -104,13 +104,15 @@ BOOL GetOpenFileName(OPENFILENAME* record)
         lastError = CDERR_INITIALIZATION;
         return FALSE;
     }
+    std::string refused;
     for (;;) {
-        std::optional<std::string> chosen = activeBackend().chooseFile(*record);
+        std::optional<std::string> chosen = activeBackend().chooseFile(*record, refused);
         if (!chosen) {
             return FALSE;
         }
         const std::string path = withDefaultExtension(absolutePath(*chosen), record->lpstrDefExt);
         if (!acceptable(*record, path)) {
+            refused = path;
             continue;
         }
         if (!storePath(*record, path)) {

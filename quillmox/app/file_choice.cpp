@@ -21,13 +21,23 @@ namespace {
 
 constexpr UINT kWarningStyle = MB_ICONEXCLAMATION;
 
-// The registered drivers' filter, its separators turned into the zero bytes the Open dialog expects.
+// The types the Open dialogs list after the registered drivers' types: text files, and every file.
+constexpr const char* kTextFilesFilter[] = {"Text Files (*.TXT;*.CSV)", "*.TXT;*.CSV", "All Files (*.*)", "*.*"};
+
+// The registered drivers' filter, its separators turned into the zero bytes the Open dialog expects,
+// then the text files' and every file's types, so that a text file can be chosen from the list.
 std::vector<char> driverFilter() {
     std::vector<char> filter(kFilterBufferSize + 2, '\0');
     DriverRegistry().buildFilter(filter.data());
     for (int i = 0; i < kFilterBufferSize; ++i) {
         if (filter[static_cast<std::size_t>(i)] == kFilterSeparator) filter[static_cast<std::size_t>(i)] = '\0';
     }
+    // The pairs end at the first empty text.
+    std::size_t end = 0;
+    while (filter[end] != '\0') end += std::strlen(&filter[end]) + 1;
+    filter.resize(end);
+    for (const char* part : kTextFilesFilter) filter.insert(filter.end(), part, part + std::strlen(part) + 1);
+    filter.push_back('\0');
     return filter;
 }
 

@@ -1,12 +1,32 @@
-// The Open dialog on FLTK's own file chooser, with the record's title, filters and current name.
+// The Open dialog on FLTK, laid out as the programs' platform lays it out: the File Name box over
+// the list of the folder's files, the Directories list beside it, List Files of Type and Drives
+// below, OK and Cancel at the right; sized in dialog units of the dialog font.
 #pragma once
 
 #include "platform/ui/window_core.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class Fl_Window;
 
-// The path the user chose, or nothing on Cancel; the dialog shows above owner.
-std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window* owner);
+// The path the user chose (absolute), or nothing on Cancel; the dialog shows above owner. After a
+// refusal (refused not empty) it opens in the refused path's folder with its name in the box.
+std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window* owner, const std::string& refused);
+
+// What the dialog's OK does with the text of its File Name box, seen from folder.
+struct NameAction {
+    enum Kind {
+        Nothing,  // an empty box
+        Filter,  // a pattern ("*.dbf"): the file list shows the names it matches
+        OpenFolder,  // a folder: the dialog shows it
+        Choose,  // a file name: the dialog ends with it
+    };
+    Kind kind = Nothing;
+    std::string value;  // the pattern, or the absolute path of the folder or the file
+};
+NameAction nameAction(const std::string& typed, const std::string& folder);
+
+// The folders the Drives list offers: the root, the home folder, and the mounted media.
+std::vector<std::string> driveFolders(const char* home, const std::string& mountTable);

@@ -85,18 +85,3 @@ std::string fltkPattern(const std::string& pattern)
     }
     return out + "}";
 }
-
-std::string fltkFilterText(const std::vector<FileFilter>& filters)
-{
-    std::string text;
-    for (const FileFilter& filter : filters) {
-        if (!text.empty()) {
-            text += '\t';
-        }
-        for (char c : filter.name) {
-            text += c == '(' ? '[' : c == ')' ? ']' : c == '\t' ? ' ' : c;
-        }
-        text += " (" + fltkPattern(filter.pattern) + ")";
-    }
-    return text;
-}

@@ -17,7 +17,3 @@ std::vector<FileFilter> parseFilterPairs(const char* filterList);
 // "*.DBF" becomes "*.[dD][bB][fF]", a list "*.TXT;*.ASC" an alternative "{...,...}", and "*.*"
 // (every file, with or without extension) "*".
 std::string fltkPattern(const std::string& pattern);
-
-// The filter text of Fl_File_Chooser: "NAME (PATTERN)" entries separated by tabs. FLTK takes the
-// pattern from the first parenthesis of an entry, so parentheses of the name give way to brackets.
-std::string fltkFilterText(const std::vector<FileFilter>& filters);

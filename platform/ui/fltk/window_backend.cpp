@@ -135,9 +135,9 @@ public:
         return runMessageBox(text, caption, style, ownerWindow(owner));
     }
 
-    std::optional<std::string> chooseFile(const OPENFILENAME& record) override
+    std::optional<std::string> chooseFile(const OPENFILENAME& record, const std::string& refused) override
     {
-        return runFileChooser(record, ownerWindow(record.hwndOwner));
+        return runFileChooser(record, ownerWindow(record.hwndOwner), refused);
     }
 
     void beep() override { fl_beep(); }

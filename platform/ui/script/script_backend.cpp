@@ -179,7 +179,7 @@ int ScriptBackend::messageBox(HWND owner, const std::string& body, const std::st
     mismatch(&line, "a message box is showing", shown);
 }
 
-std::optional<std::string> ScriptBackend::chooseFile(const OPENFILENAME& record)
+std::optional<std::string> ScriptBackend::chooseFile(const OPENFILENAME& record, const std::string&)
 {
     const std::string shown = "open " + quoteTranscriptText(record.lpstrTitle != nullptr ? record.lpstrTitle : "Open") +
                               " " + quoteTranscriptText(filterText(record.lpstrFilter)) + " " +

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Quillmox in real windows under a private Xvfb, with screenshots kept in OUTDIR, without a window
 # manager or, with the word "openbox", under openbox:
+#  0. started without names, the Open dialog takes a typed name for each side, and Match Fields
+#     opens for them;
 #  1. started with two small tables, Match Fields opens by itself with its three lists filled; Cancel,
 #     then Exit ends the program with code 1;
 #  2. a transfer of 1,000,000 records into a new text file: Enter in ASCII File Format Options, a
@@ -103,6 +105,25 @@ cancel_and_exit() {
     pid=
     [ "$code" -eq 1 ] || fail "exit code $code after Cancel and Exit, expected 1 (output: $(cat "$log"))"
 }
+
+# 0. Both names typed into the Open dialog: Match Fields opens for them.
+start open
+main=$(wait_for_window Quillmox) || fail "no main dialog (output: $(cat "$log"))"
+chooser=$(wait_for_window "Select Input File") || fail "no Open dialog (output: $(cat "$log"))"
+check_above "$chooser" "$main" "the Open dialog" "the main dialog"
+# The name box has the keyboard with its text selected: typing replaces it.
+xdotool type --delay 30 cust.dbf
+take_screenshot "$shots/open_dialog.png"
+xdotool key Return
+wait_until_gone "$chooser" || fail "the Open dialog did not take the name (output: $(cat "$log"))"
+click_at "$main" 12 60 50 16  # Output File
+chooser=$(wait_for_window "Select Output File") || fail "no Open dialog for the output (output: $(cat "$log"))"
+xdotool type --delay 30 orders.dbf
+xdotool key Return
+wait_until_gone "$chooser" || fail "the Open dialog did not take the output name (output: $(cat "$log"))"
+click_at "$main" 182 22 53 21  # Match Fields
+match=$(wait_for_window "Match Fields") || fail "Match Fields did not open for the typed names (output: $(cat "$log"))"
+cancel_and_exit "$match" "$main"
 
 # 1. Match Fields from the command line.
 start match cust.dbf orders.dbf

@@ -37,10 +37,4 @@ TEST(FileFilter, MatchesNamesInEitherCase)
     }
 }
 
-TEST(FileFilter, ChooserTextKeepsOneParenthesisPerEntry)
-{
-    const std::vector<FileFilter> filters = {{"dBASE Files (*.DBF)", "*.DBF"}, {"All Files", "*.*"}};
-    EXPECT_EQ(fltkFilterText(filters), "dBASE Files [*.DBF] (*.[dD][bB][fF])\tAll Files (*)");
-}
-
 }  // namespace
