@@ -15,6 +15,8 @@ constexpr const char* kTextBadEntryCount = "%s is not a legacy dictionary: its e
 constexpr const char* kTextDictionaryTooShort = "%s is not a legacy dictionary: it ends before the names of its entries.";
 constexpr const char* kTextEntryOutsideFolder =
     "The entry %s names a file outside the data set's folder; its structure file is not written.";
+constexpr const char* kTextEntryIsLink =
+    "The entry %s names a link in place of its structure file; its structure file is not written.";
 constexpr const char* kTextEntrySharesFile =
     "The entry %s has the same structure file as an earlier entry; its structure file is not written.";
 constexpr const char* kTextRecordsSkipped = "%s field records name no entry of the dictionary and were skipped.";

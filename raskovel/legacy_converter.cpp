@@ -8,10 +8,14 @@
 #include "raskovel/legacy_field_record.h"
 #include "raskovel/legacy_formats.h"
 #include "raskovel/raw_file.h"
+#include "raskovel/structure_file.h"
 #include "raskovel/structure_file_name.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <memory>
+#include <cerrno>
 
 namespace {
 
@@ -55,25 +59,41 @@ std::string folderOf(const std::string& path) {
 }
 
 // One entry's structure file while it is written; the first failing write is reported and ends
-// the writing of that file.
+// the writing of that file, and so is a failure the system reports when it is closed.
 struct StructureOutput {
-    std::unique_ptr<RawFile> file;
+    std::string path;  // as the messages name it
+    StructureFile file;
     bool failed = false;
 
     void write(const void* data, std::size_t count) {
-        if (!file || failed) {
+        if (!file.isOpen() || failed) {
             return;
         }
-        if (!file->write(data, count)) {
-            failed = true;
-            showConverterMessage(kTextCannotWrite, file->fileName());
+        if (!file.write(data, count)) {
+            fail();
         }
+    }
+    void close() {
+        if (file.isOpen() && !file.close() && !failed) {
+            fail();
+        }
+    }
+    void fail() {
+        failed = true;
+        showConverterMessage(kTextCannotWrite, path);
     }
 };
 
-// Opens the structure file of an entry, or shows why it is not written and leaves output empty.
-void createStructureFile(const TableEntry& entry, const std::string& folder, std::vector<std::string>& usedNames,
-                         StructureOutput& output) {
+void showSystemError(int error) {
+    OFSTRUCT record;
+    record.nErrCode = dosErrorForErrno(error);
+    dosErrorMessage(0, &record);
+}
+
+// Opens the structure file of an entry beneath the folder, or shows why it is not written and
+// leaves output closed.
+void createStructureFile(const TableEntry& entry, int folderDescriptor, const std::string& folder,
+                         std::vector<std::string>& usedNames, StructureOutput& output) {
     std::string relative;
     if (!folderRelativeName(structureFileName(entry.name.c_str()), relative)) {
         showConverterMessage(kTextEntryOutsideFolder, entry.name);
@@ -84,14 +104,23 @@ void createStructureFile(const TableEntry& entry, const std::string& folder, std
         return;
     }
     usedNames.push_back(relative);
-    const std::string path = folder + relative;
-    if (path.size() >= static_cast<std::size_t>(kPathBufferSize)) {
-        showConverterMessage(kTextNameTooLong, path);
+    output.path = folder + relative;
+    if (output.path.size() >= static_cast<std::size_t>(kPathBufferSize)) {
+        showConverterMessage(kTextNameTooLong, output.path);
         return;
     }
-    output.file = std::make_unique<RawFile>(path, RawFileMode::CreateWrite);
-    if (output.file->openFailed()) {
-        output.file.reset();
+    switch (output.file.open(folderDescriptor, relative)) {
+    case StructureFile::Opened::yes:
+        break;
+    case StructureFile::Opened::outsideFolder:
+        showConverterMessage(kTextEntryOutsideFolder, entry.name);
+        return;
+    case StructureFile::Opened::isLink:
+        showConverterMessage(kTextEntryIsLink, entry.name);
+        return;
+    case StructureFile::Opened::failed:
+        // A file being created is missing only where a folder on its way is: "Path not found".
+        showSystemError(errno == ENOENT ? ENOTDIR : errno);
         return;
     }
     const std::uint32_t header = static_cast<std::uint32_t>(static_cast<std::int32_t>(entry.headerWord));
@@ -130,9 +159,9 @@ void LegacyConverter::convert(const std::string& basePath, HWND ownerWindow) {
     openMeter(&meter, programInstance, ownerWindow, kConvertingSteps, kConvertingTitle);
     std::size_t skipped = 0;
     {
-        RawFile dictionaryFile(dictionaryName, RawFileMode::Read);
+        RawFile dictionaryFile(dictionaryName);
         stepMeter(&meter);
-        RawFile fieldFile(fieldFileName, RawFileMode::Read);
+        RawFile fieldFile(fieldFileName);
         stepMeter(&meter);
         if (!dictionaryFile.openFailed() && !fieldFile.openFailed()) {
             std::vector<std::uint8_t> dictionary;
@@ -156,10 +185,16 @@ void LegacyConverter::convert(const std::string& basePath, HWND ownerWindow) {
 
 std::size_t LegacyConverter::writeStructureFiles(const std::vector<TableEntry>& entries,
                                                  std::vector<std::uint8_t>& fields, const std::string& folder) {
+    // Every structure file is placed beneath this one open of the folder.
+    const int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0) {
+        showSystemError(errno);
+        return 0;
+    }
     std::vector<StructureOutput> outputs(entries.size());
     std::vector<std::string> usedNames;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        createStructureFile(entries[k], folder, usedNames, outputs[k]);
+        createStructureFile(entries[k], folderDescriptor, folder, usedNames, outputs[k]);
     }
 
     std::size_t skipped = 0;
@@ -174,5 +209,9 @@ std::size_t LegacyConverter::writeStructureFiles(const std::vector<TableEntry>& 
         convertFieldRecord(record);
         outputs[entryNumber - 1].write(record, kFieldRecordSize);
     }
+    for (StructureOutput& output : outputs) {
+        output.close();
+    }
+    ::close(folderDescriptor);
     return skipped;
 }

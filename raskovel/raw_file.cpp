@@ -3,18 +3,16 @@
 #include "common/messages.h"
 #include "raskovel/converter_texts.h"
 
-RawFile::RawFile(const std::string& fileName, RawFileMode mode) : fileName_(fileName) {
+RawFile::RawFile(const std::string& fileName) : fileName_(fileName) {
     OFSTRUCT record;
-    handle_ = OpenFile(fileName.c_str(), &record, mode == RawFileMode::Read ? OF_READ : OF_CREATE | OF_WRITE);
+    handle_ = OpenFile(fileName.c_str(), &record, OF_READ);
     if (handle_ == HFILE_ERROR) {
         dosErrorMessage(0, &record);
         return;
     }
-    if (mode == RawFileMode::Read) {
-        const std::int64_t end = _llseek(handle_, 0, 2);
-        length_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-        _llseek(handle_, 0, 0);
-    }
+    const std::int64_t end = _llseek(handle_, 0, 2);
+    length_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    _llseek(handle_, 0, 0);
 }
 
 RawFile::~RawFile() {
@@ -39,11 +37,4 @@ bool RawFile::readAll(std::vector<std::uint8_t>& buffer) {
         return false;
     }
     return true;
-}
-
-bool RawFile::write(const void* data, std::size_t count) {
-    if (count == 0) {
-        return !openFailed();
-    }
-    return !openFailed() && _lwrite(handle_, data, static_cast<UINT>(count)) == count;
 }

@@ -1,5 +1,4 @@
-// A legacy or structure file opened by name through the platform's file calls, for reading whole or
-// for writing from the start.
+// A legacy file opened by name through the platform's file calls, for reading whole.
 #pragma once
 
 #include "platform/file/open_file.h"
@@ -8,16 +7,11 @@
 #include <string>
 #include <vector>
 
-enum class RawFileMode {
-    Read,
-    CreateWrite,  // an existing file is truncated to zero length
-};
-
 class RawFile {
 public:
     // Opens the file; on failure shows the system-error text for the open's error code and sets
     // the open-failed flag, after which nothing is read from or written to it.
-    RawFile(const std::string& fileName, RawFileMode mode);
+    explicit RawFile(const std::string& fileName);
     ~RawFile();
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;
@@ -29,8 +23,6 @@ public:
 
     // Reads the whole file into buffer; false after "Cannot read" when the read fails or ends early.
     bool readAll(std::vector<std::uint8_t>& buffer);
-    // Writes count bytes at the current position; false when they were not all written.
-    bool write(const void* data, std::size_t count);
 
 private:
     std::string fileName_;

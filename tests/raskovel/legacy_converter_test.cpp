@@ -5,6 +5,7 @@
 #include "platform/ui/script_session.h"
 #include "raskovel/legacy_converter.h"
 #include "resources/raskovel/raskovel_resources.h"
+#include "tests/platform/child_process.h"
 #include "tests/raskovel/legacy_fixture.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,47 @@ TEST_F(LegacyConverterTest, AStructureFileThatCannotBeCreatedLeavesTheOthers) {
     EXPECT_EQ(convert(1), (std::vector<std::string>{message("Path not found", "0x2000")}));
     EXPECT_EQ(structureFiles(), (std::vector<std::string>{"B.N5X"}));
     EXPECT_EQ(readBytes(folder.file("B.N5X")), join({headerBytes(2), convertedBytes(kNote)}));
+}
+
+// Links inside the data set's folder are followed while they stay in it; a folder that is a link
+// leading out, and a structure file name that is a link, are refused, and what they lead to is left
+// alone.
+TEST_F(LegacyConverterTest, LinksOutOfTheFolderAreRefusedAndWhatTheyLeadToIsLeftAlone) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.path() / "IN" / "SUB");
+    fs::create_directory(folder.path() / "OUTSIDE");
+    fs::create_directory_symlink("../OUTSIDE", folder.path() / "IN" / "AWAY");
+    fs::create_directory_symlink("SUB", folder.path() / "IN" / "INNER");
+    writeBytes(folder.file("VICTIM"), {'k', 'e', 'p', 't'});
+    fs::create_symlink(folder.file("VICTIM"), folder.path() / "IN" / "B.N5X");
+    base = folder.file("IN/SALES");
+    writeDataSet(dictionaryBytes({{"AWAY\\A.DAT", 1}, {"B.DAT", 2}, {"INNER\\C.DAT", 3}}),
+                 fieldFileBytes({{1, "F", "", 'C', ""}, {2, "G", "", 'C', ""}, {3, "H", "", 'C', ""}}));
+    EXPECT_EQ(convert(2),
+              (std::vector<std::string>{
+                  message("The entry AWAY\\\\A.DAT names a file outside the data set's folder; its structure file is "
+                          "not written."),
+                  message("The entry B.DAT names a link in place of its structure file; its structure file is not "
+                          "written."),
+              }));
+    EXPECT_TRUE(fs::is_empty(folder.path() / "OUTSIDE"));
+    EXPECT_EQ(readBytes(folder.file("VICTIM")), (Bytes{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(readBytes(folder.file("IN/SUB/C.N5X")), join({headerBytes(3), convertedBytes({3, "H", "", 'C', ""})}));
+}
+
+// Each structure file the disk cannot take is named, the second as well as the first.
+TEST_F(LegacyConverterTest, EveryStructureFileTheDiskCannotTakeIsNamed) {
+    writeDataSet(dictionaryBytes({{"A.DAT", 1}, {"B.DAT", 2}}), fieldFileBytes({kName, kNote}));
+    const std::string incomplete = "; the structure file is incomplete.";
+    const std::vector<std::string> expected = {message("Cannot write " + folder.file("A.N5X") + incomplete),
+                                               message("Cannot write " + folder.file("B.N5X") + incomplete)};
+    // Files may grow to 100 bytes: each header fits, no record does.
+    EXPECT_EQ(exitOfChildUnderSizeLimit(100, [&] { return convert(2) == expected ? 0 : 1; }), 0);
+    for (const auto& [name, header] : {std::pair{"A.N5X", headerBytes(1)}, std::pair{"B.N5X", headerBytes(2)}}) {
+        const Bytes written = readBytes(folder.file(name));
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + 4), header) << name;
+        EXPECT_LE(written.size(), 100u) << name;
+    }
 }
 
 TEST_F(LegacyConverterTest, ABasePathTooLongForTheHostIsRefused) {
