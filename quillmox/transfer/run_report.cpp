@@ -41,6 +41,9 @@ const char* kindText(std::int32_t kind) {
     }
 }
 
+// Kinds that tell of a whole record, not of one of its values.
+bool concernsRecord(std::int32_t kind) { return kind == kValueExtraValues; }
+
 std::string recordList(const std::vector<std::uint32_t>& records, bool more) {
     std::string text = records.size() == 1 && !more ? "record " : "records ";
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -78,8 +81,12 @@ void RunReport::note(std::int32_t kind) {
         valueKinds_.push_back(kind);
     }
     Tally& tally = tallies_[kind];
+    const bool recordCounted = tally.values != 0 && tally.lastRecord == record_;
+    if (recordCounted && concernsRecord(kind))
+        return;
     ++tally.values;
-    if (!tally.records.empty() && tally.records.back() == record_)
+    tally.lastRecord = record_;
+    if (recordCounted)
         return;
     if (tally.records.size() < kReportRecordsShown)
         tally.records.push_back(record_);

@@ -2,7 +2,8 @@
 //
 // Every change comes in as a note of one of the kValue... kinds of driver_abi.h: from a driver
 // through its host, from a text side, or from the run's own fitting. The report counts each note
-// against the input record in hand; a kind noted more than once for one value counts once. Its
+// against the input record in hand; a kind noted more than once for one value counts once, and a
+// kind that concerns a whole record (extra values in a text record) once for the record. Its
 // message names, for every kind that occurred, how many values it changed and the first records
 // that had one.
 #pragma once
@@ -44,6 +45,7 @@ public:
 private:
     struct Tally {
         std::uint32_t values = 0;
+        std::uint32_t lastRecord = 0;
         std::vector<std::uint32_t> records;  // the first kReportRecordsShown distinct records
         bool moreRecords = false;
     };

@@ -24,6 +24,8 @@ TEST(RunReportTest, EveryKindWithItsCountAndFirstRecords) {
             noteValueChange(kValueNoDate);
     }
     report.startRecord(9);
+    // Extra values concern the record: however many, it counts once.
+    noteValueChange(kValueExtraValues);
     noteValueChange(kValueExtraValues);
     noteValueChange(42);  // a kind newer than this program
     EXPECT_EQ(report.message(),
