@@ -137,7 +137,7 @@ void buildPreview(HWND dialog) {
     struct stat status;
     if (::stat(fileName, &status) == 0) {
         const AsciiOptions fixed{kLayoutFixedLength, 0, kComma, kQuote};
-        current.preview = std::make_unique<AsciiTable>(fileName, fixed);
+        current.preview = std::make_unique<AsciiTable>(fileName, fixed, AsciiTable::Access::readOnly);
         firstRecord(dialog);
     }
     current.previewBuilt = true;

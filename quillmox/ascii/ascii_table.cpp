@@ -55,8 +55,9 @@ void appendFixedValue(std::string& line, std::string_view value, const AsciiFiel
 
 }  // namespace
 
-AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options) : fileName_(fileName), options_(options) {
-    opened_ = file_.open(fileName, TextFile::Mode::readWrite);
+AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access access)
+    : fileName_(fileName), options_(options) {
+    opened_ = file_.open(fileName, access == Access::readOnly ? TextFile::Mode::readOnly : TextFile::Mode::readWrite);
     if (!opened_) {
         showCannotOpen(fileName);
         return;

@@ -37,9 +37,13 @@ struct AsciiField {
 
 class AsciiTable {
 public:
-    // Opens (creating, not emptying) the file and builds its fields: from the structure file for the
-    // fixed-length layout, from the first line for the delimited one, lengths measured over all lines.
-    AsciiTable(const char* fileName, const AsciiOptions& options);
+    // Whether the table is only read (an input, a preview: the file must exist, and may be one the
+    // user may not write) or also written (an output: created when missing, not emptied).
+    enum class Access { readOnly, readWrite };
+
+    // Opens the file and builds its fields: from the structure file for the fixed-length layout, from
+    // the first line for the delimited one, lengths measured over all lines.
+    AsciiTable(const char* fileName, const AsciiOptions& options, Access access = Access::readWrite);
     AsciiTable(const AsciiTable&) = delete;
     AsciiTable& operator=(const AsciiTable&) = delete;
 

@@ -37,7 +37,7 @@ TransferJob::TransferJob(const char* inputName, const char* inputLibrary, const 
     if (!inputLibrary_.empty())
         inputTable_ = openTable(inputLibrary_, inputName_, false);
     else
-        inputText_ = std::make_unique<AsciiTable>(inputName_.c_str(), inputOptions);
+        inputText_ = std::make_unique<AsciiTable>(inputName_.c_str(), inputOptions, AsciiTable::Access::readOnly);
     if (!outputLibrary_.empty())
         outputTable_ = openTable(outputLibrary_, outputName_, maintainKeys_);
     else

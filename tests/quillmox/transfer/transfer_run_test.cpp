@@ -1,9 +1,12 @@
 // Whole transfers through the job and the run, the user's answers given by a script.
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
+#include "tests/platform/unprivileged_child.h"
+
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -218,6 +221,32 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
     close(ready[0]);
     close(ready[1]);
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"NEW1"}}));
+}
+
+// Inputs are only read: a text file and a table the user may not write are imported, by a user who
+// is not root, for whom permissions hold.
+TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"ONE1"}, {"TWO2"}});
+    writeFile(path("in.txt"), "ONE1\r\nTWO2\r\n");
+    ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+    struct Case {
+        const char* input;
+        const char* library;
+        AsciiOptions options;
+        const char* output;
+    } cases[] = {{"in.txt", "", delimited(',', 0), "from_text.dbf"}, {"in.dbf", kDriver, AsciiOptions{}, "from_table.dbf"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(path(c.input).c_str(), 0444), 0);
+        const int code = exitOfUnprivilegedChild([&] {
+            TransferJob job(path(c.input).c_str(), c.library, c.options, path(c.output).c_str(), kDriver,
+                            AsciiOptions{}, false);
+            linkSameNames(job);
+            return job.hasLinks() && run(job, "answer OK\n") ? 0 : 1;
+        });
+        if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+        EXPECT_EQ(code, 0) << c.input;
+        EXPECT_EQ(trimmedRows(tableRows(c.output)), (Rows{{"ONE1"}, {"TWO2"}})) << c.input;
+    }
 }
 
 TEST_F(RunTest, TheEraseQuestionOnAText) {
