@@ -35,7 +35,7 @@ DateOrder systemDateOrder();
 // (no three numbers, a month outside 1 to 12, a day its month does not have, a year below 1).
 // A text whose first number has four digits (1993-12-31, 1993/12/31) or eight (19931231) is read
 // as year, month, day; any other in the given order, the order in effect when none is given.
-// Two-digit years take the default century. text holds at least kConvertedDateSize bytes.
+// A year below 100 takes the default century. text holds at least kConvertedDateSize bytes.
 void convertDate(char* text, DateOrder order);
 void convertDate(char* text);
 
