@@ -6,9 +6,20 @@
 constexpr std::int16_t kLayoutDelimited = 0;
 constexpr std::int16_t kLayoutFixedLength = 1;
 
+// The character sets a text file can be written in, by their code page numbers.
+constexpr std::int32_t kCodePageWindowsAnsi = 1252;
+constexpr std::int32_t kCodePageDos = 850;
+constexpr std::int32_t kCodePageUtf8 = 65001;
+
+inline bool isKnownCodePage(std::int32_t codePage) {
+    return codePage == kCodePageWindowsAnsi || codePage == kCodePageDos || codePage == kCodePageUtf8;
+}
+
 struct AsciiOptions {
     std::int16_t layout = kLayoutDelimited;
     std::int16_t characterFieldsOnly = 0;  // 1: only character fields are enclosed in the delimiter
     char separator = ' ';  // written between the values of a delimited record
     char delimiter = ' ';  // written around a value; 0: values are not enclosed
+    std::int16_t firstLineNames = 0;  // 1: the first line of a delimited file holds the field names
+    std::int32_t codePage = kCodePageWindowsAnsi;  // the text's character set
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ namespace {
 constexpr char kComma = ',';
 constexpr char kDot = '.';
 constexpr char kQuote = '"';
+constexpr char kTab = '\t';
 constexpr const char* kLineBreak = "\r\n";
 constexpr int kOneCharacter = 1;
 constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
@@ -77,19 +79,47 @@ void setEditCharacter(HWND dialog, int id, char c) {
     SetDlgItemText(dialog, id, text);
 }
 
-void presetDelimited(HWND dialog) {
+// The separator buttons: the template's three in a row, and Tabs.
+void checkSeparatorButton(HWND dialog, int id) {
+    CheckRadioButton(dialog, kCommasButton, kOtherSeparatorButton, id);
+    CheckDlgButton(dialog, kTabsButton, id == kTabsButton ? BST_CHECKED : BST_UNCHECKED);
+}
+
+const struct {
+    std::int32_t codePage;
+    int button;
+} kCharacterSetButtons[] = {
+    {kCodePageWindowsAnsi, kWindowsAnsiButton},
+    {kCodePageDos, kDosButton},
+    {kCodePageUtf8, kUtf8Button},
+};
+
+std::int32_t chosenCodePage(HWND dialog) {
+    for (const auto& entry : kCharacterSetButtons)
+        if (IsDlgButtonChecked(dialog, entry.button) == BST_CHECKED) return entry.codePage;
+    return kCodePageWindowsAnsi;
+}
+
+// The choices saved in the format file, or a fresh dialog's.
+FormatChoices savedChoices() {
     FormatChoices choices;
-    choices.characterFieldsOnly = 0;
     readFormatFile(current.request.fileName, choices);
+    return choices;
+}
+
+void presetDelimited(HWND dialog) {
+    const FormatChoices choices = savedChoices();
     CheckRadioButton(dialog, kDelimitedButton, kFixedLengthButton, kDelimitedButton);
     CheckRadioButton(dialog, kCharacterFieldsButton, kAllFieldsButton,
                      choices.characterFieldsOnly != 0 ? kCharacterFieldsButton : kAllFieldsButton);
     if (choices.separator == kComma) {
-        CheckRadioButton(dialog, kCommasButton, kOtherSeparatorButton, kCommasButton);
+        checkSeparatorButton(dialog, kCommasButton);
     } else if (choices.separator == kDot) {
-        CheckRadioButton(dialog, kCommasButton, kOtherSeparatorButton, kDotsButton);
+        checkSeparatorButton(dialog, kDotsButton);
+    } else if (choices.separator == kTab) {
+        checkSeparatorButton(dialog, kTabsButton);
     } else {
-        CheckRadioButton(dialog, kCommasButton, kOtherSeparatorButton, kOtherSeparatorButton);
+        checkSeparatorButton(dialog, kOtherSeparatorButton);
         setEditCharacter(dialog, kSeparatorEdit, choices.separator);
     }
     if (choices.delimiter == 0) {
@@ -100,6 +130,9 @@ void presetDelimited(HWND dialog) {
         CheckRadioButton(dialog, kQuotesButton, kOtherDelimiterButton, kOtherDelimiterButton);
         setEditCharacter(dialog, kDelimiterEdit, choices.delimiter);
     }
+    CheckDlgButton(dialog, kFieldNamesLineBox, choices.firstLineNames != 0 ? BST_CHECKED : BST_UNCHECKED);
+    for (const auto& entry : kCharacterSetButtons)
+        CheckDlgButton(dialog, entry.button, entry.codePage == choices.codePage ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void showRecord(HWND dialog) {
@@ -195,6 +228,29 @@ std::string boxLine(HWND dialog, int id, int index) {
     return std::string(buffer.data(), static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
+// Shows a refusal of OK; false, so that the dialog stays open.
+bool refuse(HWND dialog, const std::string& text) {
+    messageBox(dialog, text.c_str(), MB_ICONEXCLAMATION);
+    return false;
+}
+
+// The first line whose type word is none of the known ones, from 1; 0 when all are known.
+int unknownTypeLine(const std::vector<StructureLine>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (fixedFieldType(lines[i].typeWord) == FixedFieldType::unknown) return static_cast<int>(i + 1);
+    return 0;
+}
+
+// The character set of a fixed-length file goes into its format file, which keeps the delimited
+// choices saved before; a file that never had one gets none for the default.
+bool saveFixedCharacterSet(std::int32_t codePage) {
+    FormatChoices choices;
+    const bool saved = readFormatFile(current.request.fileName, choices) == SideFileStatus::read;
+    if (!saved && codePage == kCodePageWindowsAnsi) return true;
+    choices.codePage = codePage;
+    return writeFormatFile(current.request.fileName, choices);
+}
+
 // OK with Fixed Length: the structure file from the boxes. The side's options change only once it
 // is saved; false keeps the dialog open.
 bool saveFixedLength(HWND dialog) {
@@ -212,22 +268,32 @@ bool saveFixedLength(HWND dialog) {
         lines.push_back({boxLine(dialog, kFieldNamesEdit, i), boxLine(dialog, kFieldLengthsEdit, i),
                          boxLine(dialog, kFieldTypesEdit, i)});
     }
+    if (const int line = unknownTypeLine(lines)) {
+        char text[kCaptionedFormatSize + kFieldBoxLineLimit];
+        std::snprintf(text, sizeof text, kTextUnknownTypeFormat, line, lines[line - 1].typeWord.c_str());
+        return refuse(dialog, text);
+    }
+    const std::int32_t codePage = chosenCodePage(dialog);
     if (!writeStructureFile(current.request.fileName, lines)) return false;
+    saveFixedCharacterSet(codePage);
     markNewer(structureName(), formatName());
-    *current.request.options = AsciiOptions{kLayoutFixedLength, 0, kComma, kQuote};
+    *current.request.options = AsciiOptions{kLayoutFixedLength, 0, kComma, kQuote, 0, codePage};
     return true;
 }
 
 // OK with Delimitted: the options from the buttons, then the format file (its failure is reported
-// and the dialog still ends with OK).
-void saveDelimited(HWND dialog) {
-    AsciiOptions& options = *current.request.options;
+// and the dialog still ends with OK). False, after the refusal, when the separator is missing or is
+// the delimiter.
+bool saveDelimited(HWND dialog) {
+    AsciiOptions options;
     options.layout = IsDlgButtonChecked(dialog, kDelimitedButton) == BST_CHECKED ? kLayoutDelimited : kLayoutFixedLength;
     options.characterFieldsOnly = IsDlgButtonChecked(dialog, kCharacterFieldsButton) == BST_CHECKED ? 1 : 0;
     if (IsDlgButtonChecked(dialog, kCommasButton) == BST_CHECKED) {
         options.separator = kComma;
     } else if (IsDlgButtonChecked(dialog, kDotsButton) == BST_CHECKED) {
         options.separator = kDot;
+    } else if (IsDlgButtonChecked(dialog, kTabsButton) == BST_CHECKED) {
+        options.separator = kTab;
     } else {
         options.separator = editCharacter(dialog, kSeparatorEdit);
     }
@@ -238,17 +304,21 @@ void saveDelimited(HWND dialog) {
     } else {
         options.delimiter = editCharacter(dialog, kDelimiterEdit);
     }
-    const FormatChoices choices{options.characterFieldsOnly, options.separator, options.delimiter};
+    if (options.separator == 0) return refuse(dialog, kTextNoOtherSeparator);
+    if (options.separator == options.delimiter) return refuse(dialog, kTextSeparatorIsDelimiter);
+    options.firstLineNames = IsDlgButtonChecked(dialog, kFieldNamesLineBox) == BST_CHECKED ? 1 : 0;
+    options.codePage = chosenCodePage(dialog);
+    *current.request.options = options;
+    const FormatChoices choices{options.characterFieldsOnly, options.separator, options.delimiter,
+                                options.firstLineNames, options.codePage};
     if (writeFormatFile(current.request.fileName, choices)) markNewer(formatName(), structureName());
+    return true;
 }
 
 void okPressed(HWND dialog) {
-    if (IsDlgButtonChecked(dialog, kFixedLengthButton) == BST_CHECKED) {
-        if (!saveFixedLength(dialog)) return;
-    } else {
-        saveDelimited(dialog);
-    }
-    EndDialog(dialog, IDOK);
+    const bool saved = IsDlgButtonChecked(dialog, kFixedLengthButton) == BST_CHECKED ? saveFixedLength(dialog)
+                                                                                      : saveDelimited(dialog);
+    if (saved) EndDialog(dialog, IDOK);
 }
 
 }  // namespace

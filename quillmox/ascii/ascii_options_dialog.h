@@ -2,7 +2,9 @@
 // delimited group chooses which values are enclosed, the separator and the delimiter; the
 // fixed-length group lists the fields (name, length, type) while the user browses the file's lines.
 // OK saves the choice next to the file (the format file or the structure file) and into the side's
-// AsciiOptions; the dialog opens preset from whichever of the two side files was saved last.
+// AsciiOptions; the dialog opens preset from whichever of the two side files was saved last. The
+// character set, for either layout, is kept in the format file; a delimited file's header line
+// choice too.
 #pragma once
 
 #include "quillmox/ascii/ascii_options.h"
@@ -18,7 +20,7 @@ constexpr int kDelimitedButton = 297;
 constexpr int kFixedLengthButton = 298;
 // The delimited group.
 constexpr int kFirstDelimitedControl = 300;
-constexpr int kLastDelimitedControl = 318;
+constexpr int kLastDelimitedControl = 320;
 constexpr int kCharacterFieldsButton = 300;
 constexpr int kAllFieldsButton = 301;
 constexpr int kCommasButton = 302;
@@ -29,6 +31,14 @@ constexpr int kQuotesButton = 306;
 constexpr int kNothingButton = 307;
 constexpr int kOtherDelimiterButton = 308;
 constexpr int kDelimiterEdit = 309;
+constexpr int kTabsButton = 319;
+constexpr int kFieldNamesLineBox = 320;  // "First line holds field names"
+// The character set, shown with either group.
+constexpr int kCharacterSetLabel = 330;
+constexpr int kWindowsAnsiButton = 331;
+constexpr int kDosButton = 332;
+constexpr int kUtf8Button = 333;
+constexpr int kCharacterSetShade = 334;
 // The fixed-length group.
 constexpr int kFirstFixedControl = 400;
 constexpr int kLastFixedControl = 415;
@@ -42,6 +52,13 @@ constexpr int kFieldTypesEdit = 407;
 
 constexpr std::size_t kPreviewLineLimit = 2047;  // characters of a record shown in the browser
 constexpr std::size_t kFieldBoxLineLimit = 254;  // characters of a field box line that are saved
+
+// The refusals of OK, each keeping the dialog open.
+constexpr const char* kTextNoOtherSeparator = "Type the character that separates the fields in the Other box.";
+constexpr const char* kTextSeparatorIsDelimiter = "The fields cannot be separated and delimited by the same character.";
+constexpr const char* kTextUnknownTypeFormat =
+    "Line %d of the types: %s is no field type. The types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), "
+    "F (FLOAT), D (DATE) and L (LOGICAL).";
 
 // The creation parameter: the text file and the side's options, which OK changes.
 struct AsciiOptionsRequest {

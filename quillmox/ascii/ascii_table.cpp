@@ -92,7 +92,8 @@ void AsciiTable::buildFixedFields() {
     switch (readStructureFile(fileName_.c_str(), lines)) {
     case SideFileStatus::read:
         for (const StructureLine& line : lines)
-            appendField(line.name, !isCharacterType(line.typeWord), structureLength(line.lengthWord));
+            appendField(line.name, fixedFieldType(line.typeWord) == FixedFieldType::numeric,
+                        structureLength(line.lengthWord));
         break;
     case SideFileStatus::missing: {
         file_.rewind();

@@ -4,6 +4,7 @@
 #include "quillmox/ascii/text_file.h"
 
 #include <cerrno>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace {
@@ -68,6 +69,9 @@ StructureLine parseStructureLine(std::string_view line) {
 }
 
 std::uint16_t structureLength(std::string_view lengthWord) {
+    while (!lengthWord.empty() && isBlank(lengthWord.front())) lengthWord.remove_prefix(1);
+    if (!lengthWord.empty() && lengthWord.front() == '+') lengthWord.remove_prefix(1);
+    while (!lengthWord.empty() && isBlank(lengthWord.front())) lengthWord.remove_prefix(1);
     std::uint32_t value = 0;
     for (char c : lengthWord) {
         if (c < '0' || c > '9') break;
@@ -77,7 +81,23 @@ std::uint16_t structureLength(std::string_view lengthWord) {
     return static_cast<std::uint16_t>(value);
 }
 
-bool isCharacterType(std::string_view typeWord) { return typeWord.find(kCharacterTypeMark) != std::string_view::npos; }
+FixedFieldType fixedFieldType(std::string_view typeWord) {
+    static const struct {
+        const char* word;
+        FixedFieldType type;
+    } kTypeWords[] = {
+        {"", FixedFieldType::character},       {"C", FixedFieldType::character},
+        {"CHAR", FixedFieldType::character},   {"CHARACTER", FixedFieldType::character},
+        {"N", FixedFieldType::numeric},        {"NUM", FixedFieldType::numeric},
+        {"NUMERIC", FixedFieldType::numeric},  {"F", FixedFieldType::numeric},
+        {"FLOAT", FixedFieldType::numeric},    {"D", FixedFieldType::date},
+        {"DATE", FixedFieldType::date},        {"L", FixedFieldType::logical},
+        {"LOGICAL", FixedFieldType::logical},
+    };
+    for (const auto& entry : kTypeWords)
+        if (strcasecmp(std::string(typeWord).c_str(), entry.word) == 0) return entry.type;
+    return FixedFieldType::unknown;
+}
 
 SideFileStatus readStructureFile(const char* textFileName, std::vector<StructureLine>& lines) {
     TextFile file;
@@ -115,12 +135,21 @@ void parseFormatText(std::string_view bytes, FormatChoices& choices) {
     } else {
         --position;
     }
-    int separator = nextItem();
+    // The separator follows the digit at once; a Tab there is the separator, not white space.
+    int separator = position < bytes.size() && bytes[position] == '\t' ? bytes[position++] : nextItem();
     if (separator < 0) return;
     choices.separator = static_cast<char>(separator);
     int delimiter = nextItem();
     if (delimiter < 0) return;
     choices.delimiter = static_cast<char>(delimiter);
+    int header = nextItem();
+    if (header < '0' || header > '9') return;
+    choices.firstLineNames = header != '0' ? 1 : 0;
+    std::int32_t codePage = 0;
+    for (; position < bytes.size() && bytes[position] >= '0' && bytes[position] <= '9' && codePage < kCodePageUtf8;
+         ++position)
+        codePage = codePage * 10 + (bytes[position] - '0');
+    choices.codePage = isKnownCodePage(codePage) ? codePage : kCodePageWindowsAnsi;
 }
 
 SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices) {
@@ -145,5 +174,9 @@ bool writeFormatFile(const char* textFileName, const FormatChoices& choices) {
     contents += choices.characterFieldsOnly != 0 ? '1' : '0';
     contents += choices.separator;
     contents += choices.delimiter;
+    if (choices.firstLineNames != 0 || choices.codePage != kCodePageWindowsAnsi) {
+        contents += choices.firstLineNames != 0 ? '1' : '0';
+        contents += std::to_string(choices.codePage);
+    }
     return replaceContents(sideFileName(textFileName, kFormatFileExtension), contents);
 }

@@ -6,6 +6,8 @@
 // "Cannot Open File: %s." with the side file's name.
 #pragma once
 
+#include "quillmox/ascii/ascii_options.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +22,9 @@ constexpr std::size_t kStructureNameLimit = 99;
 constexpr std::size_t kStructureLengthWordLimit = 19;
 constexpr std::size_t kStructureTypeWordLimit = 29;
 
-// A type word containing this (upper case, anywhere) makes a character field.
-constexpr const char* kCharacterTypeMark = "CHAR";
+// The kinds of fixed-length field, by their type words: C, CHAR or CHARACTER; N, NUM, NUMERIC, F or
+// FLOAT; D or DATE; L or LOGICAL, in any letter case. An empty word is a character field.
+enum class FixedFieldType { character, numeric, date, logical, unknown };
 
 enum class SideFileStatus {
     missing,  // no such side file
@@ -39,6 +42,8 @@ struct FormatChoices {
     std::int16_t characterFieldsOnly = 0;
     char separator = ',';
     char delimiter = '"';  // 0: none
+    std::int16_t firstLineNames = 0;
+    std::int32_t codePage = kCodePageWindowsAnsi;
 };
 
 // The text file's name with everything from its last "." removed, followed by the extension.
@@ -46,10 +51,10 @@ std::string sideFileName(const char* textFileName, const char* extension);
 
 // The words of one structure line (at most kStructureLineLimit characters of it are looked at).
 StructureLine parseStructureLine(std::string_view line);
-// The length word as a decimal number: its leading digits; 0 when it has none or they make more
-// than a 16-bit length.
+// The length word as a decimal number, blanks and a plus sign around it allowed: its leading digits;
+// 0 when it has none or they make more than a 16-bit length.
 std::uint16_t structureLength(std::string_view lengthWord);
-bool isCharacterType(std::string_view typeWord);
+FixedFieldType fixedFieldType(std::string_view typeWord);
 
 SideFileStatus readStructureFile(const char* textFileName, std::vector<StructureLine>& lines);
 // Replaces the structure file's contents with one line per entry: the name, the length word as a
@@ -57,7 +62,10 @@ SideFileStatus readStructureFile(const char* textFileName, std::vector<Structure
 bool writeStructureFile(const char* textFileName, const std::vector<StructureLine>& lines);
 
 // The choices in a format file's bytes (as read in text mode). An item the bytes end before keeps
-// the value already in choices.
+// the value already in choices. After the three items of the format, a file may hold two more: the
+// header line flag as one digit and the text's code page as a number; they are written only when
+// either differs from its default (no header line, kCodePageWindowsAnsi), so that a file without
+// them reads as before. A code page that is none of the three known ones reads as the default.
 void parseFormatText(std::string_view bytes, FormatChoices& choices);
 SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices);
 bool writeFormatFile(const char* textFileName, const FormatChoices& choices);

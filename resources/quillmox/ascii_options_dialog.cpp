@@ -1,5 +1,6 @@
-// The ASCII File Format Options template: the file-type buttons, the delimited group (300 to 318) and
-// the fixed-length group (400 to 415), which share one area, and OK and Cancel.
+// The ASCII File Format Options template: the file-type buttons, the delimited group (300 to 320) and
+// the fixed-length group (400 to 415), which share one area, the character set beside them, and OK
+// and Cancel.
 #include "resources/quillmox/quillmox_dialogs.h"
 
 #include "platform/ui/window_core.h"
@@ -14,7 +15,7 @@ constexpr DWORD kUpperCaseLines = kMultiLineEditStyle | ES_UPPERCASE;
 const DialogTemplate& asciiOptionsTemplate() {
     static const DialogTemplate dialog = {
         "ASCIIOPTIONS", "ASCII File Format Options", "Bordlg",
-        WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL, 47, 19, 243, 220, nullptr, 0,
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL, 47, 19, 333, 220, nullptr, 0,
         {
             {-1, kShadeClass, "", kShadeStyle, 7, 5, 230, 40},
             {-1, kShadeClass, "", kShadeStyle, 18, 20, 200, 20},
@@ -27,12 +28,14 @@ const DialogTemplate& asciiOptionsTemplate() {
             {310, kStaticClass, "Delimitted Fields:", kLabelStyle, 14, 55, 90, 8},
             {300, kBorlandRadioClass, "Cha&racter Fields", kFirstRadio, 30, 70, 83, 10},
             {301, kBorlandRadioClass, "&All Fields", kAutoRadioStyle, 138, 70, 56, 10},
+            {320, kBorlandCheckClass, "First line holds field names", kAutoCheckStyle | WS_GROUP, 108, 55, 124, 10},
             {314, kShadeClass, "", kShadeStyle | WS_GROUP, 7, 98, 230, 40},
             {315, kShadeClass, "", kShadeStyle, 18, 113, 200, 20},
             {313, kStaticClass, "Fields Separated By:", kLabelStyle, 14, 103, 100, 10},
             {302, kBorlandRadioClass, "Commas &,", kFirstRadio, 30, 118, 47, 10},
             {303, kBorlandRadioClass, "Dots &.", kAutoRadioStyle, 88, 118, 32, 10},
             {304, kBorlandRadioClass, "Ot&her", kAutoRadioStyle, 138, 118, 32, 10},
+            {319, kBorlandRadioClass, "Ta&bs", kAutoRadioStyle, 138, 103, 32, 10},
             {305, kEditClass, "", kOneCharacterEdit, 178, 117, 20, 12},
             {316, kShadeClass, "", kShadeStyle | WS_GROUP, 7, 148, 230, 40},
             {318, kShadeClass, "", kShadeStyle, 18, 163, 200, 20},
@@ -59,6 +62,12 @@ const DialogTemplate& asciiOptionsTemplate() {
             {406, kEditClass, "", kMultiLineEditStyle, 97, 131, 40, 50},
             {411, kStaticClass, "&Type:", kLabelStyle, 147, 112, 30, 8},
             {407, kEditClass, "", kUpperCaseLines, 144, 131, 39, 50},
+
+            {334, kShadeClass, "", kShadeStyle | WS_GROUP, 243, 47, 86, 64},
+            {330, kStaticClass, "Character Set:", kLabelStyle, 249, 53, 70, 8},
+            {331, kBorlandRadioClass, "&Windows ANSI", kFirstRadio, 255, 68, 68, 10},
+            {332, kBorlandRadioClass, "DOS (&850)", kAutoRadioStyle, 255, 82, 68, 10},
+            {333, kBorlandRadioClass, "&UTF-8", kAutoRadioStyle, 255, 96, 68, 10},
 
             {1, kButtonClass, "&OK", kDefaultButtonStyle, 38, 195, 40, 14},
             {2, kButtonClass, "&Cancel", kPushButtonStyle, 155, 195, 50, 14},

@@ -101,6 +101,56 @@ TEST_F(AsciiOptionsDialogTest, NothingAsDelimiterIsSavedAsAZeroByte) {
     EXPECT_EQ(options_.delimiter, 0);
 }
 
+TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetTheNextTime) {
+    write(text_, "a\tb\r\n");
+    run("click 319\nclick 320\nclick 333\nclick 1\n", true);
+    EXPECT_EQ(read(asd()), "0\t\"165001");
+    EXPECT_EQ(options_.separator, '\t');
+    EXPECT_EQ(options_.firstLineNames, 1);
+    EXPECT_EQ(options_.codePage, kCodePageUtf8);
+    const std::string transcript = run("dump\nclick 302\nclick 320\nclick 331\nclick 1\n", true);
+    for (const char* checked : {"319 BorRadio \"Ta&bs\" checked", "320 BorCheck \"First line holds field names\" checked",
+                                "333 BorRadio \"&UTF-8\" checked"})
+        EXPECT_TRUE(has(transcript, std::string("control ") + checked)) << checked << "\n" << transcript;
+    EXPECT_TRUE(has(transcript, "control 302 BorRadio \"Commas &,\"")) << transcript;
+    // Back to the defaults, the format file is as it always was.
+    EXPECT_EQ(read(asd()), "0,\"");
+    EXPECT_EQ(options_.firstLineNames, 0);
+    EXPECT_EQ(options_.codePage, kCodePageWindowsAnsi);
+}
+
+TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
+    write(text_, "a\r\n");
+    const std::string transcript =
+        run("click 304\nclick 1\nanswer OK\ntype 305 \"\\\"\"\nclick 1\nanswer OK\ntype 305 ;\nclick 1\n", true);
+    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Type the character that separates the fields in the Other box.\" -> OK"))
+        << transcript;
+    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"The fields cannot be separated and delimited by "
+                                "the same character.\" -> OK"))
+        << transcript;
+    EXPECT_EQ(options_.separator, ';');
+}
+
+TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRefusedByItsLine) {
+    write(text_, "JOHN  12 1815121 T\r\n");
+    const std::string transcript = run(
+        "click 298\ntype 405 \"name\\nage\\nborn\\nok\"\ntype 406 \"6\\n +2\\n8\\n1\"\ntype 407 \"c\\nint\\ndate\\nl\"\n"
+        "click 1\nanswer OK\ntype 407 \"c\\nnumeric\\ndate\\nlogical\"\nclick 332\nclick 1\n",
+        true);
+    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Line 2 of the types: INT is no field type. The "
+                                "types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), F (FLOAT), D (DATE) and L "
+                                "(LOGICAL).\" -> OK"))
+        << transcript;
+    EXPECT_EQ(read(asf()), "NAME 6 C\r\nAGE 2 NUMERIC\r\nBORN 8 DATE\r\nOK 1 LOGICAL\r\n");
+    // The character set of a fixed-length file is kept in its format file; the structure file stays
+    // the newer one, so the next opening presets Fixed Length with DOS.
+    EXPECT_EQ(read(asd()), "0,\"0850");
+    EXPECT_EQ(options_.codePage, kCodePageDos);
+    const std::string again = run("dump\nclick 2\n", false);
+    EXPECT_TRUE(has(again, "control 298 BorRadio \"Fi&xed Length\" checked")) << again;
+    EXPECT_TRUE(has(again, "control 332 BorRadio \"DOS (&850)\" checked")) << again;
+}
+
 // Both side files are written within the same second here: the one saved last still decides.
 TEST_F(AsciiOptionsDialogTest, FixedLengthIsSavedInUpperCaseAndPresetUntilALaterDelimitedOk) {
     write(text_, "JOHN  12\r\nMARY  34\r\n");

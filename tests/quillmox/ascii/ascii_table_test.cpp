@@ -185,7 +185,8 @@ TEST_F(AsciiTableTest, LongLinesAreOneRecordAndManyLinesAreCounted) {
 }
 
 TEST_F(AsciiTableTest, FixedLengthFieldsFromTheStructureFile) {
-    write("in.asf", "NAME 4 CHAR\r\nCODE 3 NUM\r\nKIND 2 char\r\nNOTE 5 CHARACTER\r\n");
+    // Date and logical columns are read and written as character ones; only numeric ones are numbers.
+    write("in.asf", "NAME 4 C\r\nCODE 3 num\r\nKIND 2 Date\r\nNOTE 5 CHARACTER\r\n");
     write("in.txt", "Ann  12ab \r\nBo\r\nCarl123xyLongerline\r\n");
     AsciiTable table(path("in.txt").c_str(), fixedLength());
     EXPECT_EQ(table.recordCount(), 3u);
@@ -195,8 +196,8 @@ TEST_F(AsciiTableTest, FixedLengthFieldsFromTheStructureFile) {
     EXPECT_TRUE(table.firstRecord());  // after the end, the first record reads again
     table.firstField();
     EXPECT_STREQ(table.fieldText(), "Ann ");
-    const std::uint32_t types[] = {kFieldCharacter, kFieldNumeric, kFieldNumeric, kFieldCharacter};
-    const char* pictures[] = {"4X", "3#", "2#", "5X"};
+    const std::uint32_t types[] = {kFieldCharacter, kFieldNumeric, kFieldCharacter, kFieldCharacter};
+    const char* pictures[] = {"4X", "3#", "2X", "5X"};
     table.firstField();
     for (int i = 0; i < 4; ++i, table.nextField()) {
         EXPECT_EQ(describe(table).type, types[i]) << i;

@@ -47,14 +47,20 @@ TEST(StructureLine, LengthsAndTypes) {
         const char* word;
         std::uint16_t length;
     } lengths[] = {{"10", 10}, {"", 0}, {"abc", 0}, {"12abc", 12}, {"-5", 0}, {"65535", 65535},
-                   {"65536", 0}, {"9999999999999999999", 0}};
+                   {"65536", 0}, {"9999999999999999999", 0}, {" 4", 4}, {"+4", 4}, {" + 4 ", 4}, {"4 ", 4}};
     for (const LengthCase& c : lengths) EXPECT_EQ(structureLength(c.word), c.length) << c.word;
-    EXPECT_TRUE(isCharacterType("CHAR"));
-    EXPECT_TRUE(isCharacterType("CHARACTER"));
-    EXPECT_TRUE(isCharacterType("XCHARX"));
-    EXPECT_FALSE(isCharacterType("char"));
-    EXPECT_FALSE(isCharacterType("NUM"));
-    EXPECT_FALSE(isCharacterType(""));
+    struct TypeCase {
+        const char* word;
+        FixedFieldType type;
+    } types[] = {
+        {"C", FixedFieldType::character},   {"char", FixedFieldType::character},  {"Character", FixedFieldType::character},
+        {"", FixedFieldType::character},    {"N", FixedFieldType::numeric},       {"num", FixedFieldType::numeric},
+        {"NUMERIC", FixedFieldType::numeric}, {"f", FixedFieldType::numeric},     {"Float", FixedFieldType::numeric},
+        {"D", FixedFieldType::date},        {"date", FixedFieldType::date},       {"l", FixedFieldType::logical},
+        {"LOGICAL", FixedFieldType::logical}, {"XCHARX", FixedFieldType::unknown}, {"INT", FixedFieldType::unknown},
+        {"CHARS", FixedFieldType::unknown},
+    };
+    for (const TypeCase& c : types) EXPECT_EQ(fixedFieldType(c.word), c.type) << c.word;
 }
 
 TEST_F(SideFilesTest, StructureFileWrittenOverALongerOneAndReadBack) {
@@ -120,6 +126,12 @@ TEST_F(SideFilesTest, FormatFileBytes) {
     EXPECT_EQ(choices.delimiter, 0);
     ASSERT_TRUE(writeFormatFile(text.c_str(), {0, ',', '"'}));
     EXPECT_EQ(read("CUST.asd"), "0,\"");
+    ASSERT_TRUE(writeFormatFile(text.c_str(), {0, '\t', '"', 1, kCodePageUtf8}));
+    EXPECT_EQ(read("CUST.asd"), "0\t\"165001");
+    ASSERT_EQ(readFormatFile(text.c_str(), choices), SideFileStatus::read);
+    EXPECT_EQ(choices.separator, '\t');
+    EXPECT_EQ(choices.firstLineNames, 1);
+    EXPECT_EQ(choices.codePage, kCodePageUtf8);
 }
 
 TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
@@ -129,7 +141,12 @@ TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
     } cases[] = {
         {"1;'", {1, ';', '\''}},
         {" 1 ;\r\n'", {1, ';', '\''}},  // white space before each item is skipped
-        {"1\t,", {1, ',', '"'}},  // so a white-space separator does not come back
+        {"1 ,", {1, ',', '"'}},  // so a blank separator does not come back
+        {"1\t,", {1, '\t', ','}},  // but a Tab right after the number does
+        {"0,\"1850", {0, ',', '"', 1, kCodePageDos}},  // the header line and the character set
+        {"0,\"065001", {0, ',', '"', 0, kCodePageUtf8}},
+        {"0,\"1437", {0, ',', '"', 1, kCodePageWindowsAnsi}},  // an unknown code page
+        {"0,\"x850", {0, ',', '"'}},
         {"17", {1, '7', '"'}},  // the number is one digit: a digit separator stays a separator
         {"", {0, ',', '"'}},
         {"1", {1, ',', '"'}},
@@ -143,6 +160,8 @@ TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
         EXPECT_EQ(choices.characterFieldsOnly, c.expected.characterFieldsOnly) << c.bytes;
         EXPECT_EQ(choices.separator, c.expected.separator) << c.bytes;
         EXPECT_EQ(choices.delimiter, c.expected.delimiter) << c.bytes;
+        EXPECT_EQ(choices.firstLineNames, c.expected.firstLineNames) << c.bytes;
+        EXPECT_EQ(choices.codePage, c.expected.codePage) << c.bytes;
     }
 }
 
