@@ -122,6 +122,18 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     return replaceFileAtomically(path, profile.text()) ? TRUE : FALSE;
 }
 
+std::string unusableProfilePath(const char* fileName) {
+    const std::string folder = settingsDirectory();
+    const bool bare = fileName && std::strchr(fileName, '/') == nullptr;
+    if (bare && (folder.empty() || faccessat(AT_FDCWD, folder.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0))
+        return folder;
+    const std::string path = profilePath(fileName, false);
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0) return errno == ENOENT ? std::string() : path;
+    if (!S_ISREG(info.st_mode) || faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return path;
+    return {};
+}
+
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
     if (!section || !key) return defaultValue;
     std::optional<std::string> value = loadProfile(fileName).value(section, key);

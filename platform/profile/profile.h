@@ -20,6 +20,12 @@ std::string settingsDirectory();
 // The name of the system profile, read by GetProfileInt and GetProfileString.
 constexpr const char* kSystemProfileName = "WIN.INI";
 
+// Where a profile that cannot be written stands: the settings directory when it cannot be made,
+// searched, listed or written in, else the profile file when it is not a readable and writable file
+// (a folder of that name, for example); empty when nothing stands in the way. Asked after a write
+// failed, to tell the user which folder or file to look at.
+std::string unusableProfilePath(const char* fileName);
+
 // Copies at most size - 1 characters of the value (or the default) into out; returns the count.
 // A null key lists the section's keys, a null section the sections, each ended by a zero and the
 // list by a second one. Nothing is written when size is 0 or less.

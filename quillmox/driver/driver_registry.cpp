@@ -38,12 +38,27 @@ std::string_view fileExtension(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+// Says once in a run of the program which settings folder or file could not be used.
+void reportUnusableSettings() {
+    static bool reported = false;
+    if (reported) return;
+    reported = true;
+    std::string where = unusableProfilePath(kSettingsFileName);
+    if (where.empty()) where = settingsDirectory();
+    messageBox(0, withArgument(kUnusableSettingsText, where).c_str(), MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 DriverRegistry::DriverRegistry() {
-    ensureDefaultEntry();
+    const bool registered = ensureDefaultEntry();
     DriverEntry entry;
     for (int number = 1; readEntry(number, entry); ++number) entries_.insert(entries_.begin(), entry);
+    // Settings that can be neither read nor written still leave the default driver its tables.
+    if (!registered && entries_.empty()) {
+        entries_.push_back(defaultEntry());
+        reportUnusableSettings();
+    }
 }
 
 bool DriverRegistry::readEntry(int number, DriverEntry& entry) {
@@ -64,13 +79,17 @@ bool DriverRegistry::writeEntry(int number, const DriverEntry& entry) {
     return WritePrivateProfileString(kDriverSection, keyName(number).c_str(), value.c_str(), kSettingsFileName);
 }
 
-void DriverRegistry::ensureDefaultEntry() {
+DriverEntry DriverRegistry::defaultEntry() {
     DriverEntry entry;
-    if (readEntry(1, entry)) return;
     entry.typeName = defaultText(kTextDefaultTypeName);
     entry.extension = defaultText(kTextDefaultExtension);
     entry.libraryFile = defaultText(kTextDefaultLibrary);
-    writeEntry(1, entry);
+    return entry;
+}
+
+bool DriverRegistry::ensureDefaultEntry() {
+    DriverEntry entry;
+    return readEntry(1, entry) || writeEntry(1, defaultEntry());
 }
 
 void DriverRegistry::buildFilter(char* out) const {

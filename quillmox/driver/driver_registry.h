@@ -15,6 +15,8 @@ constexpr int kDriverValueSize = 200;  // a value is read up to 199 characters
 constexpr int kDefaultEntryTextSize = 10;  // each default text is read up to 9 characters
 constexpr int kFilterBufferSize = 300;
 constexpr char kFilterSeparator = 1;  // the caller turns each into a zero byte
+constexpr const char* kUnusableSettingsText =
+    "The settings in %s cannot be read or written. Until they can, only the default file type is registered.";
 
 struct DriverEntry {
     std::string typeName;  // shown in the filter ("XBASE")
@@ -25,6 +27,8 @@ struct DriverEntry {
 class DriverRegistry {
 public:
     // Makes sure DLL1 is registered, then reads DLL1, DLL2, ... up to the first missing or empty key.
+    // When the settings can be neither read nor written, the default entry alone is used, after
+    // kUnusableSettingsText (once in a run of the program).
     DriverRegistry();
 
     // The entries, the highest-numbered key first.
@@ -45,8 +49,11 @@ public:
     static bool readEntry(int number, DriverEntry& entry);
     // Writes key DLLnumber as "TYPE EXT LIBRARY".
     static bool writeEntry(int number, const DriverEntry& entry);
-    // Writes DLL1 from strings 594, 595 and 596 when it is missing or empty.
-    static void ensureDefaultEntry();
+    // The entry of strings 594, 595 and 596.
+    static DriverEntry defaultEntry();
+    // Writes DLL1 as the default entry when it is missing or empty; false when it is missing and
+    // cannot be written.
+    static bool ensureDefaultEntry();
 
 private:
     std::vector<DriverEntry> entries_;

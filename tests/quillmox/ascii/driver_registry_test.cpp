@@ -2,7 +2,10 @@
 
 #include "common/settings_file.h"
 #include "platform/profile/profile.h"
+#include "tests/platform/unprivileged_child.h"
 #include "tests/quillmox/ascii/ascii_test_support.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -40,6 +43,32 @@ TEST_F(DriverRegistryTest, MissingSettingsGetTheDefaultEntry) {
     char value[kDriverValueSize];
     GetPrivateProfileString(kDriverSection, "DLL1", "", value, sizeof value, kSettingsFileName);
     EXPECT_STREQ(value, "XBASE .DBF VMQ.DLL");
+}
+
+// Settings that can be neither read nor written leave the default driver registered, and say once
+// which folder or file stands in the way: a settings folder the user may not write (as a user who is
+// not root), a Fernwick.Ini that is a folder.
+TEST_F(DriverRegistryTest, UnusableSettingsKeepTheDefaultEntryAndAreNamedOnce) {
+    const auto registersDefaultAndNames = [this](const std::string& where) {
+        script("answer OK\n");
+        DriverRegistry first;
+        DriverRegistry second;
+        const bool registered = first.entries().size() == 1 && second.entries().size() == 1 &&
+                                first.entries()[0].extension == ".DBF" && first.entries()[0].libraryFile == "VMQ.DLL";
+        const std::string shown = "\"The settings in " + where +
+                                  " cannot be read or written. Until they can, only the default file type is "
+                                  "registered.\" -> OK\n";
+        return registered && takeTranscript() == "message 0x2030 \"Fernwick For Windows!\" " + shown ? 0 : 1;
+    };
+    std::filesystem::create_directory(path("Fernwick.Ini"));
+    EXPECT_EQ(exitOfChild([&] { return registersDefaultAndNames(path("Fernwick.Ini")); }), 0) << "a folder";
+    std::filesystem::remove(path("Fernwick.Ini"));
+
+    ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+    const int code = exitOfUnprivilegedChild([&] { return registersDefaultAndNames(folder.path()); });
+    ASSERT_EQ(chmod(folder.path().c_str(), 0700), 0);
+    if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(code, 0) << "a folder that may not be written";
 }
 
 TEST_F(DriverRegistryTest, EntriesInReverseKeyOrderStoppingAtAGap) {
