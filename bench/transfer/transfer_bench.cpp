@@ -131,8 +131,7 @@ bool round(std::uint32_t count, const std::string& folder, bool withOgr) {
         {"table to delimited text", table, kDriver, text, "", {"ogr2ogr", "-f", "CSV", ogr + "/text.csv", table}},
         {"delimited text to new table", text, "", back, kDriver,
          {"ogr2ogr", "-f", "ESRI Shapefile", "-oo", "HEADERS=NO", ogr + "/back.dbf", "CSV:" + text}},
-        {"table to new table", table, kDriver, copy, kDriver, {"ogr2ogr", "-f", "ESRI Shapefile", ogr + "/copy.dbf", table},
-         "click 1\nanswer OK\n"},
+        {"table to new table", table, kDriver, copy, kDriver, {"ogr2ogr", "-f", "ESRI Shapefile", ogr + "/copy.dbf", table}},
     };
     bool allOk = true;
     for (const Case& c : cases) {

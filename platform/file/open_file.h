@@ -4,19 +4,8 @@
 // found at the first open, so that a later OF_REOPEN opens the same file again even after the current
 // directory has changed. On failure OpenFile returns -1 and leaves the DOS error code for the host's
 // errno in nErrCode (2 file not found, 3 path not found, 5 access denied, 80 file exists, ...).
-// Handles are host file descriptors, opened close-on-exec; reads and writes retry on EINTR.
-//
-// A descriptor opened with OF_REOPEN is parked when it is closed, and a later OF_REOPEN of the same
-// path with the same access takes it back while the path still names that file (same device and
-// inode), at the start of the file; otherwise the file is opened anew. Another program's writes are
-// seen at the next open, a replaced file is reopened, and a parked descriptor locks nothing; OF_DELETE
-// lets go of the path's parked descriptors first. A few descriptors are parked at most.
-//
-// The handles OpenFile gives read ahead and join their writes (file_contents.h): what was read ahead
-// is kept only while the file's change watch (change_watch.h) shows no change, and joined writes are
-// written out, in order, within a bound of bytes and time, at every open that does not take back a
-// parked descriptor, when a handle is closed for good, and at flushFileWrites. Every read through the
-// program's handles sees its own joined writes.
+// Handles are host file descriptors, opened close-on-exec; reads and writes retry on EINTR. Each
+// call works on the disk directly, except on a file held for a run (held_file.h).
 #pragma once
 
 #include "platform/win/win_types.h"
@@ -86,26 +75,19 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 // Moves the file position (origin 0 start, 1 current, 2 end); returns the new position or -1.
 std::int64_t _llseek(HFILE file, std::int64_t offset, int origin);
-// Closes the file; returns 0, or HFILE_ERROR (also when its joined writes could not be written).
+// Closes the file (a held file is released); returns 0, or HFILE_ERROR (also when a held file's
+// waiting writes could not be written).
 HFILE _lclose(HFILE file);
 
-// Positioned calls for the drivers, leaving the handle's position alone; they also take descriptors
-// that OpenFile did not hand out (of any number, so an int), and read and write those directly.
-// Reads up to size bytes at offset: the count read (short at the end of the file), or -1.
+// Positioned calls for the drivers, leaving the handle's position alone; on a held file they go
+// through its buffers. Reads up to size bytes at offset: the count read (short at the end of the
+// file), or -1.
 std::int64_t readFileAt(int file, void* buffer, std::size_t size, std::uint64_t offset);
 // Writes all size bytes at offset; false when that fails.
 bool writeFileAt(int file, const void* buffer, std::size_t size, std::uint64_t offset);
-// The file's size, its joined writes included, or -1.
+// The file's size (a held file's waiting writes included), or -1.
 std::int64_t fileSizeOf(int file);
 bool truncateFileTo(int file, std::uint64_t size);
-// A number that stays the same while what reads of the file return stays the same (no change seen
-// by its watch at a reopen, no write or truncation through the program's handles), and no other
-// state of any file shares; a new one at every question for a file that is not watched or a
-// descriptor that OpenFile did not hand out. A driver may keep what it read under it.
-std::uint64_t fileChangeMark(int file);
-// Writes out every joined write; false (errno set to the first failure) when any write of the
-// program's handles failed since the last time it was asked.
-bool flushFileWrites();
 
 // The DOS error code for a host errno value.
 WORD dosErrorForErrno(int error);

@@ -1,5 +1,4 @@
 // The program's message queue and the sending, posting, waiting and dispatching of messages.
-#include "platform/file/open_file.h"
 #include "platform/ui/window_store.h"
 
 #include <deque>
@@ -80,11 +79,8 @@ void PostQuitMessage(int exitCode)
 
 BOOL GetMessage(MSG* out, HWND window, UINT first, UINT last)
 {
-    while (!takeQueued(out, window, first, last, true)) {
-        // Nothing the program has written waits in memory while it waits for its user.
-        flushFileWrites();
+    while (!takeQueued(out, window, first, last, true))
         activeBackend().waitForUser();
-    }
     return out->message == WM_QUIT ? FALSE : TRUE;
 }
 

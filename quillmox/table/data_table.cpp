@@ -54,8 +54,7 @@ DataTable::DataTable(const char* libraryName, const char* dataFileName, bool mai
 }
 
 DataTable::~DataTable() {
-    if (usable_)
-        writeOut();
+    releaseFiles();
     // The key files end their use while the driver is still loaded.
     keys_.clear();
     releaseFields(fields_);

@@ -37,6 +37,8 @@ constexpr const char* kCaptionChangedElsewhere = "Data Has Been Changed Elsewher
 // Shown under "DeleteFile", followed by " - " and the system's reason, when a table's records cannot
 // be erased because one of its files may not be written.
 constexpr const char* kTextCannotEmpty = "Cannot write %s, so its records have not been deleted";
+constexpr const char* kTextHeldWriteFailed = "Cannot write %s; it keeps the records written before";
+constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut short by another program during the run";
 
 // The table's message styles.
 constexpr UINT kTableMessageStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
@@ -112,9 +114,16 @@ public:
     bool putFieldText(const char* text);
     bool writeRecord(bool asNew);
     bool appendRecord() { return writeRecord(true); }
-    // Puts on disk what the platform has joined of the program's writes; false, with
-    // "WriteRecord - <error>" shown, when that fails.
-    bool writeOut();
+    // Holds the data file and the memo file open for a run (held_file.h), for reading only or for
+    // writing too: until releaseFiles every operation uses the held descriptors and their buffers.
+    // False, after the reopen message, when a file cannot be opened.
+    bool holdFiles(bool forWriting);
+    // Writes back what waits and closes the held files; false, after a message naming the file,
+    // when that fails. Nothing to do when the files are not held.
+    bool releaseFiles();
+    // Whether a held file broke (a write-back failed, or another program deleted, replaced or cut
+    // it short); its message has been shown once, and the table does nothing more with it.
+    bool holdBroken() const { return holdBroken_; }
     // Empties the data file and the memo file in place, keeping the fields: the same files, their
     // links, owner and mode. Refused, with a message naming the file, before anything changes when
     // either may not be written.
@@ -141,7 +150,11 @@ private:
     // A file of the table that may not be written, named with the reason for the error code.
     void reportCannotEmpty(const char* fileName, std::int16_t code);
     // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
+    // A held file that broke is named in a message instead, once.
     void takeDriverError(UINT id);
+    // Shows the message of a held file that broke, once; true when one has broken.
+    bool heldFileBroke();
+    void reportHeldFailure(const char* fileName, int error, UINT captionId);
 
     // Files (data_table_files.cpp).
     bool dataFileExists();
@@ -155,6 +168,8 @@ private:
     bool closeMemoFile();
     bool createMemoFile();
     bool readMemoHeader();
+    // Whether the memo file's descriptor is held (a memo file missing when the hold began is not).
+    bool memoHeld() const { return held_ && (!separateMemoFile_ || heldMemo_ != 0); }
     bool writeMemoHeader();
 
     // Fields (data_table.cpp).
@@ -213,6 +228,11 @@ private:
     HFILE dataFile_ = 0;
     std::string dataFileName_;
     HFILE memoFile_ = 0;
+    // The descriptors held for a run (holdFiles), 0 when the memo lives in the data file.
+    bool held_ = false;
+    bool holdBroken_ = false;
+    HFILE heldData_ = 0;
+    HFILE heldMemo_ = 0;
     std::array<char, kDriverNameBufferSize> memoFileName_{};
     bool maintainKeys_ = false;
     std::int16_t lastError_ = 0;

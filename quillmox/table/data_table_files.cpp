@@ -1,4 +1,5 @@
-// The open-per-operation conventions of the data file and the memo file.
+// The open-per-operation conventions of the data file and the memo file; while the files are held
+// for a run (data_table_hold.cpp), the held descriptors stand in for every open and close.
 #include "quillmox/table/data_table.h"
 
 bool DataTable::dataFileExists() {
@@ -6,6 +7,11 @@ bool DataTable::dataFileExists() {
 }
 
 bool DataTable::openDataFile(UINT mode) {
+    if (held_) {
+        dataFile_ = heldData_;
+        dataOpen_ = true;
+        return true;
+    }
     const HFILE file = OpenFile(dataFileName_.c_str(), &dataFileInfo_, OF_REOPEN | mode);
     if (file == HFILE_ERROR) {
         lastError_ = static_cast<std::int16_t>(dataFileInfo_.nErrCode);
@@ -21,6 +27,11 @@ bool DataTable::closeDataFile() {
     // Only an open handle is closed: handle 0 is never ours.
     if (!dataOpen_)
         return true;
+    if (held_) {
+        dataOpen_ = false;
+        dataFile_ = 0;
+        return true;
+    }
     if (_lclose(dataFile_) == HFILE_ERROR) {
         reportDriverError(kTextCloseFile, kTableFailure);
         return false;
@@ -41,13 +52,6 @@ bool DataTable::createDataFile() {
     return closeDataFile();
 }
 
-bool DataTable::writeOut() {
-    if (flushFileWrites())
-        return true;
-    reportDriverError(kNameWriteRecord, static_cast<std::int16_t>(dosErrorForErrno(errno)));
-    return false;
-}
-
 bool DataTable::mayWrite(const char* fileName) {
     OFSTRUCT record;
     if (OpenFile(fileName, &record, OF_EXIST | OF_READWRITE) != HFILE_ERROR)
@@ -64,6 +68,10 @@ bool DataTable::memoFileExists() {
 }
 
 bool DataTable::openMemoFile(UINT mode) {
+    if (memoHeld()) {
+        memoFile_ = separateMemoFile_ ? heldMemo_ : heldData_;
+        return true;
+    }
     OFSTRUCT* record = &memoFileInfo_;
     HFILE file;
     if (separateMemoFile_) {
@@ -84,7 +92,7 @@ bool DataTable::openMemoFile(UINT mode) {
 }
 
 bool DataTable::closeMemoFile() {
-    if (!separateMemoFile_ && dataOpen_)
+    if (memoHeld() || (!separateMemoFile_ && dataOpen_))
         return true;
     if (_lclose(memoFile_) == HFILE_ERROR) {
         lastError_ = kTableFailure;

@@ -38,6 +38,7 @@ void DataTable::reportCannotEmpty(const char* fileName, std::int16_t code) {
 }
 
 void DataTable::takeDriverError(UINT id) {
-    reportDriverError(id, driver_->lastError());
+    if (!heldFileBroke())
+        reportDriverError(id, driver_->lastError());
     driver_->resetLastError();
 }

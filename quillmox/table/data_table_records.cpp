@@ -73,7 +73,7 @@ bool DataTable::readForward(bool& empty) {
     }
     empty = numberOfRecords_ == 0;
     bool found = false;
-    while (!empty && !found && ++recordNumber_ <= numberOfRecords_) {
+    while (!empty && !found && !holdBroken_ && ++recordNumber_ <= numberOfRecords_) {
         if (!held) {
             found = readRecord(true);
         } else if (recordBuffer_ && tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(),

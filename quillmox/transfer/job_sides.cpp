@@ -161,10 +161,17 @@ bool TransferJob::prepareOutput(bool replacing) {
     return !replacing || eraseOutputRecords();
 }
 
+bool TransferJob::holdSides() {
+    return (!inputTable_ || inputTable_->holdFiles(false)) && (!outputTable_ || outputTable_->holdFiles(true));
+}
+
+bool TransferJob::inputBroken() const { return inputTable_ && inputTable_->holdBroken(); }
+
 bool TransferJob::finishOutput() {
-    const bool finished = outputTable_ ? outputTable_->writeOut() : !outputText_ || outputText_->finishWrites();
+    const bool inputReleased = !inputTable_ || inputTable_->releaseFiles();
+    const bool finished = outputTable_ ? outputTable_->releaseFiles() : !outputText_ || outputText_->finishWrites();
     outputLock_.release();
-    return finished;
+    return finished && inputReleased;
 }
 
 std::uint32_t TransferJob::inputRecordCount() {

@@ -115,7 +115,14 @@ public:
     // when replacing; a text file's records are held aside until finishOutput, which then puts them
     // after its records or in place of them. False, after the output's message, when that fails.
     bool prepareOutput(bool replacing);
-    // Puts the records appended on disk; false, after the output's error message, when that fails.
+    // Holds the tables of both sides open for the run (DataTable::holdFiles): the input for
+    // reading, the output for writing. False, after the table's message, when one cannot be opened.
+    bool holdSides();
+    // Whether the input table broke during the run (another program deleted, replaced or cut it
+    // short); its message has been shown.
+    bool inputBroken() const;
+    // Puts the records appended on disk and lets go of both sides; false, after the output's error
+    // message, when that fails.
     bool finishOutput();
     std::uint32_t inputRecordCount();
     std::uint32_t outputRecordCount();

@@ -127,6 +127,10 @@ bool runTransfer(TransferJob& job, HWND owner) {
     if (existing == ExistingRecords::stop || !job.prepareOutput(existing == ExistingRecords::replace))
         return false;
 
+    if (!job.holdSides()) {
+        job.finishOutput();
+        return false;
+    }
     RunReport report;
     ProgressMeter meter;
     openMeter(&meter, programInstance, owner, job.inputRecordCount(), kMeterTitle);
@@ -154,7 +158,8 @@ bool runTransfer(TransferJob& job, HWND owner) {
         if (!job.nextInputRecord())
             break;
     }
-    const bool finished = job.finishOutput();
+    // An input another program took away in the middle was not copied whole.
+    const bool finished = job.finishOutput() && !job.inputBroken();
     report.show(owner);
     if (!finished) {
         closeMeter(&meter, 0);

@@ -316,7 +316,7 @@ TEST_F(RunTest, CancelOnTheMeter) {
     }
 }
 
-TEST_F(RunTest, AnOutputThatCannotBeWrittenStopsTheRunAtItsFirstRecord) {
+TEST_F(RunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItsFirstRecord) {
     makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"R1"}, {"R2"}, {"R3"}});
     makeTable("out.dbf", {{"CODE", kCharacter, 4}}, {});
     TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{},
@@ -327,8 +327,9 @@ TEST_F(RunTest, AnOutputThatCannotBeWrittenStopsTheRunAtItsFirstRecord) {
     std::filesystem::create_directory(path("out.dbf"));
     EXPECT_FALSE(run(job, "answer OK\nanswer OK\n"));
     const std::string failure = "message 0x1030 \"ReOpenDataFile\" \"ReOpenDataFile - Access denied\" -> OK\n";
-    // Once when the run counts the output's records, once for the first append; then it stops.
-    EXPECT_EQ(transcript_, failure + kMeterDialog + "meter \"Reconfiguring File\" 3\n" + failure + "meter-close 0\n");
+    // Once when the run counts the output's records, once when it would hold the output for its
+    // records; it stops before the meter.
+    EXPECT_EQ(transcript_, failure + failure);
 }
 
 TEST_F(RunTest, AnInputWithoutRecords) {

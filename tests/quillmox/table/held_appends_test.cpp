@@ -1,0 +1,132 @@
+// A table appended to while its files are held for a run, stopped inside chosen writes (the file
+// layer's fault point) or on a full disk: whatever the moment, the header counts only records that
+// are whole, memo texts included, and the records counted are the first ones appended.
+#include "platform/file/write_fault.h"
+#include "tests/platform/child_process.h"
+#include "tests/quillmox/table/table_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+// Enough for more than one write-back: without memos a record takes 17 bytes, with one a memo
+// block of 512 more.
+constexpr std::uint32_t kAppends = 20000;
+constexpr std::uint32_t kAppendsWithMemos = 1200;
+constexpr std::size_t kNameLength = 16;
+
+std::string nameOf(std::uint32_t n) { return "name " + std::to_string(n); }
+std::string noteOf(std::uint32_t n) { return "note of record " + std::to_string(n) + std::string(n % 40, '+'); }
+
+std::uint32_t little(const std::string& bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+class HeldAppendsTest : public TableTest {
+protected:
+    // Makes the table and appends records to it while its files are held, with the fault armed
+    // for the nth write from the hold on (none for 0).
+    static int appendHeld(const std::string& file, bool memos, std::uint64_t nth = 0, std::uint64_t part = 0) {
+        startScriptSession("answer OK\n");
+        {
+            DataTable made(kDriverName, file.c_str(), false);
+            for (const FieldDescriptor& f : {field("NAME", kFieldCharacter, kNameLength), field("NOTE", kFieldMemo, 10)})
+                if ((memos || std::strcmp(f.name, "NAME") == 0) && !made.addField(f))
+                    return 2;
+            if (!made.writeHeader())
+                return 3;
+        }
+        DataTable table(kDriverName, file.c_str(), false);
+        if (!table.holdFiles(true))
+            return 3;
+        if (nth != 0)
+            armWriteFault(nth, WriteFaultAction::Stop, 0, part);
+        for (std::uint32_t n = 1; n <= (memos ? kAppendsWithMemos : kAppends); ++n) {
+            if (!put(table, "NAME", nameOf(n).c_str()) || (memos && !put(table, "NOTE", noteOf(n).c_str())))
+                return 4;
+            if (!table.appendRecord())
+                break;
+        }
+        table.releaseFiles();
+        std::ofstream(file + ".transcript") << takeTranscript();
+        return 0;
+    }
+
+    // The header's count against the file's records, and every counted record read back.
+    void expectWhole(const std::string& file, bool memos, const std::string& context) {
+        const std::string bytes = readFile(file);
+        ASSERT_GE(bytes.size(), 32u) << context;
+        const std::uint32_t counted = little(bytes, 4, 4);
+        const std::uint32_t headerLength = little(bytes, 8, 2);
+        const std::uint32_t recordLength = little(bytes, 10, 2);
+        ASSERT_GE(bytes.size(), headerLength + std::uint64_t{counted} * recordLength) << context;
+
+        startScriptSession("");
+        DataTable table(kDriverName, file.c_str(), false);
+        ASSERT_EQ(table.recordCount(), counted) << context;
+        std::uint32_t n = 0;
+        for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
+            ++n;
+            ASSERT_EQ(get(table, "NAME"), (nameOf(n) + std::string(kNameLength, ' ')).substr(0, kNameLength))
+                << context << ", record " << n;
+            if (memos) {
+                ASSERT_EQ(get(table, "NOTE"), noteOf(n)) << context << ", record " << n;
+            }
+        }
+        EXPECT_EQ(n, counted) << context;
+        EXPECT_EQ(takeTranscript(), "") << context;
+        endScriptSession();
+    }
+};
+
+TEST_F(HeldAppendsTest, AStopInsideAnyWriteLeavesOnlyWholeRecordsCounted) {
+    // Every write from the hold on, with none, a few or all of its bytes on disk at the stop.
+    const std::uint64_t parts[] = {0, 5, UINT64_MAX};
+    for (const bool memos : {false, true}) {
+        std::uint64_t stopped = 0;
+        for (std::uint64_t nth = 1;; ++nth) {
+            int code = 0;
+            for (const std::uint64_t part : parts) {
+                const std::string file = path((memos ? "memo" : "plain") + std::to_string(nth) + "_" +
+                                              std::to_string(part % 1000) + ".dbf");
+                code = exitOfChild([&] { return appendHeld(file, memos, nth, part); });
+                if (code != kWriteFaultExitCode)
+                    break;
+                const std::string context = std::string(memos ? "memos" : "no memos") + ", write " +
+                                            std::to_string(nth) + ", " + std::to_string(part) + " bytes";
+                expectWhole(file, memos, context);
+                std::filesystem::remove(file);
+            }
+            if (code != kWriteFaultExitCode) {
+                ASSERT_EQ(code, 0) << "write " << nth;
+                break;
+            }
+            ++stopped;
+        }
+        EXPECT_GE(stopped, memos ? 8u : 4u) << "the appends took several write-backs";
+    }
+}
+
+TEST_F(HeldAppendsTest, AFullDiskLeavesACountThatMatchesTheRecordsAndNamesTheFile) {
+    for (const bool memos : {false, true}) {
+        const std::string file = path(memos ? "full_memo.dbf" : "full.dbf");
+        const int code = exitOfChildUnderSizeLimit(300 * 1024, [&] { return appendHeld(file, memos); });
+        ASSERT_EQ(code, 0);
+        const std::string bytes = readFile(file);
+        const std::uint32_t counted = little(bytes, 4, 4);
+        EXPECT_GT(counted, 0u);
+        EXPECT_LT(counted, memos ? kAppendsWithMemos : kAppends);
+        const std::uint64_t end = little(bytes, 8, 2) + std::uint64_t{counted} * little(bytes, 10, 2);
+        EXPECT_EQ(bytes.size(), end + 1) << "the file ends after its counted records and the end mark";
+        EXPECT_EQ(bytes.back(), '\x1a');
+        expectWhole(file, memos, memos ? "full disk, memos" : "full disk");
+        const std::string shown = memos ? file.substr(0, file.size() - 3) + "dbt" : file;
+        EXPECT_NE(readFile(file + ".transcript").find("Cannot write " + shown), std::string::npos)
+            << readFile(file + ".transcript");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// An input table held for a run while another program changes it: a file deleted, replaced or cut
+// short is named once and the walk stops; records another program appends are read on, within
+// one block of reading.
+#include "platform/file/held_file.h"
+#include "tests/quillmox/table/table_fixture.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// More than three read blocks of records.
+constexpr std::uint32_t kRecords = 30000;
+
+class HeldInputTest : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        startScriptSession("");
+        {
+            DataTable made(kDriverName, file().c_str(), false);
+            structure(made, {field("NAME", kFieldCharacter, 12)});
+        }
+        DataTable table(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(table.holdFiles(true));
+        for (std::uint32_t n = 1; n <= kRecords; ++n)
+            ASSERT_TRUE(put(table, "NAME", std::to_string(n).c_str()) && table.appendRecord());
+        ASSERT_TRUE(table.releaseFiles());
+        endScriptSession();
+    }
+    std::string file() const { return path("in.dbf"); }
+
+    // Walks n records of a held table; the number of the last one read.
+    static std::uint32_t walk(DataTable& table, std::uint32_t n, bool first) {
+        bool more = first ? table.firstRecord() : table.nextRecord();
+        for (std::uint32_t i = 1; more && i < n; ++i)
+            more = table.nextRecord();
+        return more ? std::stoul(get(table, "NAME")) : 0;
+    }
+};
+
+TEST_F(HeldInputTest, AFileTakenAwayDuringTheRunIsNamedOnceAndTheWalkStops) {
+    const std::string changed = "message 0x1030 \"ReadRecord\" \"" + file() +
+                                " was deleted, replaced or cut short by another program during the run\" -> OK\n";
+    const std::function<void()> changes[] = {
+        [&] { ASSERT_EQ(truncate(file().c_str(), 300000), 0); },
+        [&] { ASSERT_EQ(std::remove(file().c_str()), 0); },
+        [&] {
+            writeFile(path("other.dbf"), readFile(file()));
+            ASSERT_EQ(std::rename(path("other.dbf").c_str(), file().c_str()), 0);
+        },
+    };
+    const std::string original = readFile(file());
+    for (const auto& change : changes) {
+        writeFile(file(), original);
+        startScriptSession("answer OK\n");
+        DataTable table(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(table.holdFiles(false));
+        ASSERT_EQ(walk(table, 100, true), 100u);
+        change();
+        std::uint32_t read = 100;
+        while (table.nextRecord())
+            ++read;
+        EXPECT_LT(read, kRecords);
+        EXPECT_TRUE(table.holdBroken());
+        EXPECT_FALSE(table.releaseFiles()) << "the broken hold is not let go of as whole";
+        EXPECT_EQ(takeTranscript(), changed);
+        endScriptSession();
+    }
+}
+
+TEST_F(HeldInputTest, RecordsAnotherProgramAppendsAreReadOn) {
+    startScriptSession("");
+    DataTable reader(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(reader.holdFiles(false));
+    ASSERT_EQ(walk(reader, 10, true), 10u);
+    {
+        DataTable writer(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(put(writer, "NAME", "appended") && writer.appendRecord());
+    }
+    std::uint32_t read = 10;
+    std::string last;
+    while (reader.nextRecord()) {
+        ++read;
+        last = get(reader, "NAME");
+    }
+    EXPECT_EQ(read, kRecords + 1);
+    EXPECT_EQ(last, "appended    ");
+    EXPECT_FALSE(reader.holdBroken());
+    EXPECT_TRUE(reader.releaseFiles());
+    EXPECT_EQ(takeTranscript(), "");
+}
+
+}  // namespace
