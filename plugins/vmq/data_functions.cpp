@@ -1,8 +1,10 @@
 // The data-file functions of the driver: capabilities, header and record count, file names.
 #include "plugins/vmq/vmq_driver.h"
 
+#include "plugins/vmq/code_page.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
+#include "plugins/vmq/status_text.h"
 #include "plugins/vmq/table_header.h"
 #include "plugins/vmq/type_flags.h"
 #include "plugins/vmq/vmq_format.h"
@@ -31,17 +33,46 @@ std::string pictureOf(const FieldLayout& field) {
     return std::to_string(field.bufferWidth) + (field.kind == FieldKind::Numeric ? "#" : "X");
 }
 
+// The stored letter for a field another format's letter describes: level 7's binary numbers become
+// those of Visual FoxPro.
+char storableLetter(char letter) {
+    switch (letter) {
+        case '+': return 'I';
+        case 'O': return 'B';
+        default: return letter;
+    }
+}
+
+// The stored form of a binary or variable-length field, by the letter its flags carry.
+NewField lettered(NewField field, char letter, std::uint32_t width, const FieldDescriptor& descriptor) {
+    field.typeLetter = storableLetter(letter);
+    switch (field.typeLetter) {
+        case 'I': field.width = kIntegerWidth; break;
+        case 'B': field.width = kDoubleWidth; field.decimals = std::min<std::uint8_t>(descriptor.decimals, kMaxNumericDecimals); break;
+        case 'Y': field.width = kCurrencyWidth; field.decimals = kCurrencyDecimals; break;
+        case 'T': field.width = kDateTimeWidth; break;
+        case 'V': case 'Q': field.width = std::min(width, kMaxFieldWidth); break;
+        default: field.typeLetter = 'G'; field.width = kBinaryMemoWidth; break;  // G, P, W and dBASE's B
+    }
+    field.keyed = field.keyed && field.typeLetter != 'G';
+    return field;
+}
+
 // The stored form of a field the engine describes.
 NewField specOf(const FieldDescriptor& descriptor) {
     NewField newField;
     newField.name = descriptor.name != nullptr ? descriptor.name : "";
+    newField.nullable = (descriptor.type & kNullableBit) != 0;
     newField.keyed = descriptor.keyFlag != 0;
-    std::uint32_t width = std::clamp<std::uint32_t>(descriptor.length, 1, kMaxFieldWidth);
+    std::uint32_t width = std::clamp<std::uint32_t>(descriptor.length, 1, kMaxLongCharacterWidth);
     std::uint32_t low = descriptor.type & kFieldTextMask;
+    const char letter = letterOf(descriptor.type);
     if (descriptor.type == kFieldMemo) {
         newField.typeLetter = 'M';
         newField.width = kMemoReferenceWidth;
         newField.keyed = false;
+    } else if (letter != 0 && low != 0) {
+        newField = lettered(newField, letter, width, descriptor);
     } else if (low == kFieldLogical) {
         newField.typeLetter = 'L';
         newField.width = kLogicalWidth;
@@ -59,14 +90,50 @@ NewField specOf(const FieldDescriptor& descriptor) {
     return newField;
 }
 
+bool needsVisualFox(const std::vector<NewField>& fields) {
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const NewField& f) { return f.nullable || isVisualFoxLetter(f.typeLetter); });
+}
+
+// Visual FoxPro keeps memos as 32-bit block numbers and character fields within 254.
+void fitToVisualFox(std::vector<NewField>& fields) {
+    for (NewField& field : fields) {
+        if (field.typeLetter == 'M') field.width = kBinaryMemoWidth;
+        if (field.typeLetter == 'C') field.width = std::min(field.width, kMaxFieldWidth);
+    }
+}
+
 // A memo table is written for the memo file that will go with it: FoxPro when only a .fpt is there.
-std::uint8_t versionFor(const char* fileName, bool hasMemo) {
+std::uint8_t versionFor(const char* fileName, const std::vector<NewField>& fields) {
+    if (needsVisualFox(fields)) return kVisualFox;
+    bool hasMemo = std::any_of(fields.begin(), fields.end(), [](const NewField& s) { return s.typeLetter == 'M'; });
     if (!hasMemo) return kDbase3;
     if (fileName == nullptr) return kDbase3Memo;
     std::string folder = folderOf(fileName);
     std::string stem = stemOf(nameOf(fileName));
     bool fox = !findIgnoringCase(folder, stem + ".fpt").empty() && findIgnoringCase(folder, stem + ".dbt").empty();
     return fox ? kFoxPro2Memo : kDbase3Memo;
+}
+
+// The layout the engine's header value names when the fields given are still those of it: the table
+// is being emptied, and keeps its version, types, widths and code page.
+const TableLayout* emptiedLayout(const std::uint32_t* header, const std::vector<FieldNode*>& nodes) {
+    const TableLayout* layout = findLayout(*header);
+    if (layout == nullptr) return nullptr;
+    std::size_t at = 0;
+    for (const FieldLayout& field : layout->fields) {
+        if (field.kind == FieldKind::NullFlags) continue;
+        if (at == nodes.size()) return nullptr;
+        const FieldDescriptor& given = *nodes[at++]->descriptor;
+        if (given.name == nullptr || field.name != given.name || field.typeFlags != given.type ||
+            field.bufferWidth != given.length)
+            return nullptr;
+    }
+    return at == nodes.size() ? layout : nullptr;
+}
+
+std::string countWords(std::uint32_t count) {
+    return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
 }  // namespace
@@ -97,9 +164,13 @@ std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fie
         allocate == nullptr) {
         return kStatusInvalidParameter;
     }
+    clearStatusText();
     TableLayout layout;
     TableCounts counts;
     if (std::int16_t status = readLayout(file, layout, counts); status != 0) return status;
+    if (counts.present < counts.headerCount)
+        warn("its header counts " + countWords(counts.headerCount) + ", but the file holds only " +
+             countWords(counts.present) + "; " + (counts.present == 1 ? "that one is" : "those are") + " read");
     *fields = nullptr;
     *recordLength = counts.empty ? 0 : layout.bufferRecordLength;
     *header = counts.empty ? 0 : registerLayout(layout);
@@ -107,6 +178,7 @@ std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fie
     FieldNode* last = nullptr;
     std::int32_t number = 0;
     for (const FieldLayout& field : layout.fields) {
+        if (field.kind == FieldKind::NullFlags) continue;
         auto* descriptor = static_cast<FieldDescriptor*>(allocate(kAllocateDescriptor, sizeof(FieldDescriptor)));
         auto* node = static_cast<FieldNode*>(allocate(kAllocateNode, sizeof(FieldNode)));
         if (descriptor == nullptr || node == nullptr) return kStatusNotEnoughMemory;
@@ -116,7 +188,7 @@ std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fie
         descriptor->number = ++number;
         descriptor->type = field.typeFlags;
         descriptor->length = static_cast<std::uint16_t>(field.bufferWidth);
-        descriptor->decimals = field.kind == FieldKind::Numeric ? field.decimals : 0;
+        descriptor->decimals = (field.typeFlags & kFieldNumeric) != 0 ? decimalsOf(field.typeFlags) : 0;
         descriptor->keyFlag = field.keyed ? 1 : 0;
         node->descriptor = descriptor;
         node->offset = static_cast<std::int32_t>(field.bufferOffset);
@@ -142,26 +214,37 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
     std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
     if (size != 0) return kStatusFileExists;
+    clearStatusText();
     std::vector<NewField> newFields;
     std::vector<FieldNode*> nodes;
-    std::uint32_t length = 1;
     FieldNode* node = *fields;
     do {
         if (node->descriptor == nullptr || newFields.size() == kMaxFields) return kStatusInvalidParameter;
         newFields.push_back(specOf(*node->descriptor));
         nodes.push_back(node);
-        length += newFields.back().width;
         node = node->next;
     } while (node != nullptr && node != *fields);
-    if (length > kMaxRecordLength) return kStatusInvalidParameter;
-    fitFieldNames(newFields);
-    bool hasMemo = std::any_of(newFields.begin(), newFields.end(), [](const NewField& s) { return s.typeLetter == 'M'; });
-    std::vector<unsigned char> bytes = newTableHeader(versionFor(fileName, hasMemo), newFields);
+    std::vector<unsigned char> bytes;
+    if (const TableLayout* kept = emptiedLayout(header, nodes)) {
+        bytes = emptiedTableHeader(*kept);
+    } else {
+        const std::uint8_t version = versionFor(fileName, newFields);
+        if (isVisualFoxVersion(version)) fitToVisualFox(newFields);
+        std::uint32_t length = 1;
+        for (const NewField& each : newFields) length += each.width;
+        if (length > kMaxRecordLength) return kStatusInvalidParameter;
+        fitFieldNames(newFields);
+        bytes = newTableHeader(version, newTableDriverByte(), newFields);
+    }
     if (!writeAt(file, bytes.data(), bytes.size(), 0)) return kStatusWriteFault;
     TableLayout layout;
     TableCounts counts;
     if (std::int16_t status = readLayout(file, layout, counts); status != 0) return status;
-    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->offset = static_cast<std::int32_t>(layout.fields[i].bufferOffset);
+    std::size_t at = 0;
+    for (const FieldLayout& field : layout.fields) {
+        if (field.kind != FieldKind::NullFlags && at < nodes.size())
+            nodes[at++]->offset = static_cast<std::int32_t>(field.bufferOffset);
+    }
     *recordLength = layout.bufferRecordLength;
     *header = registerLayout(layout);
     *recordCount = 0;
@@ -185,4 +268,29 @@ std::int16_t GetMemoFileName(char* nameBuffer) {
 
 std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field) {
     return 0;
+}
+
+std::int32_t GetTableCodePage(std::int16_t file, const char* fileName) {
+    unsigned char header[kTableHeaderSize];
+    if (readExactly(file, header, sizeof header, 0) && header[kLanguageDriverOffset] != 0)
+        return codePageOfDriverByte(header[kLanguageDriverOffset]);
+    if (fileName == nullptr) return 0;
+    // Other programs name the code page of a table whose byte says nothing in a .cpg file beside it.
+    const int side = openFile(companionFileName(fileName, "cpg").c_str(), OpenMode::Read);
+    if (side < 0) return 0;
+    char text[64] = {};
+    const std::int64_t got = readAt(side, text, sizeof text - 1, 0);
+    closeFile(side);
+    return got > 0 ? codePageOfCpgText(std::string(text, static_cast<std::size_t>(got))) : 0;
+}
+
+std::int16_t CheckTableChange(std::int16_t file) {
+    clearStatusText();
+    TableCounts counts;
+    if (std::int16_t status = readTableCounts(file, counts); status != 0) return status;
+    if ((counts.flags & kTableHasIndex) == 0 || counts.empty) return 0;
+    std::string index = nameOf(companionFileName(nameOfDescriptor(file), isFoxVersion(counts.version) ? "cdx" : "mdx"));
+    return refuse(kStatusAccessDenied, "it keeps the production index " + index +
+                                           ", which this program cannot bring up to date; to keep the index "
+                                           "right, the table was not changed");
 }

@@ -1,24 +1,35 @@
 #include "plugins/vmq/field_text.h"
 
-#include "plugins/vmq/date_order.h"
+#include "plugins/vmq/date_text.h"
+#include "plugins/vmq/number_text.h"
 #include "plugins/vmq/type_flags.h"
+#include "plugins/vmq/value_note.h"
 #include "plugins/vmq/vmq_format.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace vmq {
 namespace {
 
-enum class TextKind { Character, Numeric, Date, Logical, Untouched };
+enum class TextKind { Character, Numeric, Date, Logical, Integer, Double, Currency, DateTime, VarChar, Blob, Untouched };
 
 TextKind textKindOf(std::uint32_t type) {
     if (type == kFieldMemo || (type & kFieldTextMask) == 0) return TextKind::Untouched;
     std::uint32_t low = type & kFieldTextMask;
+    switch (letterOf(type)) {
+        case 'I': case '+': return TextKind::Integer;
+        case 'B': case 'O': return (low & kFieldNumeric) ? TextKind::Double : TextKind::Blob;
+        case 'Y': return TextKind::Currency;
+        case 'T': return TextKind::DateTime;
+        case 'V': case 'Q': return TextKind::VarChar;
+        case 'G': case 'P': case 'W': return TextKind::Blob;
+        default: break;
+    }
     if (low == kFieldLogical) return TextKind::Logical;
     if (low & kFieldNumeric) return TextKind::Numeric;
     if (low & kFieldDate) return TextKind::Date;
@@ -33,81 +44,83 @@ std::string_view givenText(const char* text, std::int16_t length) {
     return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
-// Stores the value (which may lie in text itself) in the field, filled with blanks.
-void store(char* text, std::int16_t length, std::string_view value, bool rightAligned) {
+// Stores the value (which may lie in text itself) in the field, filled with fill.
+void store(char* text, std::int16_t length, std::string_view value, bool rightAligned, char fill = ' ') {
     const std::size_t width = static_cast<std::size_t>(length);
     const std::size_t size = std::min(value.size(), width);
     const std::size_t start = rightAligned ? width - size : 0;
     if (size > 0) std::memmove(text + start, value.data(), size);
-    std::memset(text, ' ', start);
-    std::memset(text + start + size, ' ', width - start - size);
+    std::memset(text, fill, start);
+    std::memset(text + start + size, fill, width - start - size);
     text[length] = 0;
 }
 
-bool allDigits(std::string_view text) {
-    if (text.empty()) return false;
-    for (unsigned char c : text) {
-        if (!std::isdigit(c)) return false;
-    }
-    return true;
+void storeEmpty(char* text, std::int16_t length, std::string_view given, std::int32_t note) {
+    if (!given.empty()) noteValue(note);
+    store(text, length, {}, false);
 }
 
-// The number in the field's form into out: "" for a text that is no number, or the overflow mark's
-// width + 1 characters when it cannot be stored as the same number.
-void numberText(std::string_view given, std::int16_t length, std::uint8_t decimals, std::string& out) {
-    out.clear();
-    const auto overflow = [&] { out.assign(static_cast<std::size_t>(length) + 1, kOverflowMark); };
-    // The overflow mark itself, as read from a field or given by a caller that found the number
-    // too long, stays the overflow mark.
-    if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string_view::npos) return overflow();
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < given.size() && (given[at] == '-' || given[at] == '+')) negative = given[at++] == '-';
-    const std::size_t point = given.find('.', at);
-    std::string_view whole = given.substr(at, point == std::string_view::npos ? std::string_view::npos : point - at);
-    std::string_view fraction = point == std::string_view::npos ? std::string_view() : given.substr(point + 1);
-    if ((whole.empty() && fraction.empty()) || (!whole.empty() && !allDigits(whole)) ||
-        (!fraction.empty() && !allDigits(fraction))) {
-        return;
-    }
-    const std::size_t firstDigit = whole.find_first_not_of('0');
-    whole = firstDigit == std::string_view::npos ? std::string_view("0") : whole.substr(firstDigit);
-    if (fraction.size() > decimals) {
-        if (fraction.find_first_not_of('0', decimals) != std::string_view::npos) return overflow();
-        fraction = fraction.substr(0, decimals);
-    }
-    if (whole == "0" && fraction.find_first_not_of('0') == std::string_view::npos) negative = false;
-    if (negative) out += '-';
-    out += whole;
-    if (decimals > 0) {
-        out += '.';
-        out += fraction;
-        out.append(decimals - fraction.size(), '0');
-    }
-    if (out.size() > static_cast<std::size_t>(length)) overflow();
+// The run itself tells of values stored as the mark: it sees the mark in the field.
+void storeOverflow(char* text, std::int16_t length) {
+    std::memset(text, kOverflowMark, static_cast<std::size_t>(length));
+    text[length] = 0;
 }
 
 void writeNumber(char* text, std::int16_t length, std::uint32_t type) {
-    std::string number;
-    numberText(givenText(text, length), length, decimalsOf(type), number);
-    if (number.size() > static_cast<std::size_t>(length)) {
-        std::memset(text, kOverflowMark, static_cast<std::size_t>(length));
-        text[length] = 0;
-        return;
-    }
-    store(text, length, number, true);
+    const std::string_view given = givenText(text, length);
+    // The overflow mark itself, as read from a field or given by a caller that found the number
+    // too long, stays the overflow mark.
+    if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string_view::npos)
+        return storeOverflow(text, length);
+    std::optional<DecimalText> number = parseDecimal(given);
+    if (!number) return storeEmpty(text, length, given, kValueNoNumber);
+    const std::string rounded = roundedText(*number, decimalsOf(type));
+    if (rounded.size() > static_cast<std::size_t>(length)) return storeOverflow(text, length);
+    store(text, length, rounded, true);
+}
+
+void writeInteger(char* text, std::int16_t length) {
+    const std::string_view given = givenText(text, length);
+    std::optional<DecimalText> number = parseDecimal(given);
+    if (!number) return storeEmpty(text, length, given, kValueNoNumber);
+    const std::string rounded = roundedText(*number, 0);
+    std::optional<std::int64_t> value = scaledInteger(rounded, 0);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+        return storeEmpty(text, length, given, kValueUnwritable);
+    store(text, length, rounded, false);
+}
+
+void writeDouble(char* text, std::int16_t length) {
+    const std::string_view given = givenText(text, length);
+    std::optional<double> value = parseDouble(given);
+    if (!value) return storeEmpty(text, length, given, kValueNoNumber);
+    store(text, length, shortestDoubleText(*value), false);
+}
+
+void writeCurrency(char* text, std::int16_t length) {
+    const std::string_view given = givenText(text, length);
+    std::optional<DecimalText> number = parseDecimal(given);
+    if (!number) return storeEmpty(text, length, given, kValueNoNumber);
+    const std::string rounded = roundedText(*number, kCurrencyDecimals);
+    if (!scaledInteger(rounded, kCurrencyDecimals)) return storeEmpty(text, length, given, kValueUnwritable);
+    store(text, length, rounded, false);
 }
 
 void writeDate(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
-    bool valid = given.size() == kDateWidth && allDigits(given);
-    if (valid) {
-        auto twoDigits = [&](std::size_t at) { return (given[at] - '0') * 10 + (given[at + 1] - '0'); };
-        const int month = twoDigits(4);
-        const int day = twoDigits(6);
-        valid = month >= 1 && month <= 12 && day >= 1 && day <= 31;
-    }
-    store(text, length, valid ? given : std::string_view(), false);
+    CivilDate date;
+    const bool valid = given.size() == kDateWidth && parseDateText(given, date) &&
+                       std::all_of(given.begin(), given.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    if (!valid) return storeEmpty(text, length, given, kValueNoDate);
+    store(text, length, given, false);
+}
+
+void writeDateTime(char* text, std::int16_t length) {
+    const std::string_view given = givenText(text, length);
+    CivilDate date;
+    std::uint32_t milliseconds = 0;
+    if (!parseDateTimeText(given, date, milliseconds)) return storeEmpty(text, length, given, kValueNoDate);
+    store(text, length, dateTimeText(date, milliseconds), false);
 }
 
 void writeLogical(char* text, std::int16_t length) {
@@ -122,40 +135,37 @@ void writeLogical(char* text, std::int16_t length) {
 
 void readDate(char* text, std::int16_t length) {
     if (length < static_cast<std::int16_t>(kDateTextWidth)) return;
-    char stored[kDateWidth];
-    std::memcpy(stored, text, kDateWidth);
-    const std::string_view digits(stored, kDateWidth);
-    if (!allDigits(digits) || digits == "00000000") {
+    const std::string_view digits(text, kDateWidth);
+    CivilDate date;
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+        !parseDateText(digits, date)) {
         text[0] = 0;
         return;
     }
-    const std::string_view year = digits.substr(0, 4), month = digits.substr(4, 2), day = digits.substr(6, 2);
-    std::string_view parts[3] = {month, day, year};
-    switch (systemDateOrder()) {
-        case DateOrder::MonthDayYear: break;
-        case DateOrder::DayMonthYear: parts[0] = day; parts[1] = month; break;
-        case DateOrder::YearMonthDay: parts[0] = year; parts[1] = month; parts[2] = day; break;
-    }
-    char* out = text;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (i > 0) *out++ = '/';
-        std::memcpy(out, parts[i].data(), parts[i].size());
-        out += parts[i].size();
-    }
-    *out = 0;
+    const std::string shown = dateText(date);
+    std::memcpy(text, shown.c_str(), shown.size() + 1);
+}
+
+// The text the record buffer holds, without the blanks after it.
+void readTrimmed(char* text, std::int16_t length) {
+    std::size_t used = strnlen(text, static_cast<std::size_t>(length));
+    while (used > 0 && text[used - 1] == ' ') --used;
+    text[used] = 0;
 }
 
 }  // namespace
 
 void storedToText(char* text, std::int16_t length, std::uint32_t type) {
     if (text == nullptr || length < 0) return;
-    TextKind kind = textKindOf(type);
-    if (kind == TextKind::Untouched) return;
-    if (kind == TextKind::Date) {
-        readDate(text, length);
-        return;
+    switch (textKindOf(type)) {
+        case TextKind::Untouched: return;
+        case TextKind::Date: readDate(text, length); return;
+        case TextKind::Integer: case TextKind::Double: case TextKind::Currency: case TextKind::DateTime:
+            readTrimmed(text, length);
+            return;
+        case TextKind::Blob: text[0] = 0; return;
+        default: text[length] = 0; return;
     }
-    text[length] = 0;
 }
 
 void textToStored(char* text, std::int16_t length, std::uint32_t type) {
@@ -163,8 +173,18 @@ void textToStored(char* text, std::int16_t length, std::uint32_t type) {
     switch (textKindOf(type)) {
         case TextKind::Untouched: return;
         case TextKind::Numeric: writeNumber(text, length, type); return;
+        case TextKind::Integer: writeInteger(text, length); return;
+        case TextKind::Double: writeDouble(text, length); return;
+        case TextKind::Currency: writeCurrency(text, length); return;
         case TextKind::Date: writeDate(text, length); return;
+        case TextKind::DateTime: writeDateTime(text, length); return;
         case TextKind::Logical: writeLogical(text, length); return;
+        case TextKind::VarChar: {
+            std::size_t used = strnlen(text, static_cast<std::size_t>(length));
+            store(text, length, std::string_view(text, used), false, '\0');
+            return;
+        }
+        case TextKind::Blob: store(text, length, {}, false, '\0'); return;
         case TextKind::Character: break;
     }
     std::size_t used = strnlen(text, static_cast<std::size_t>(length));

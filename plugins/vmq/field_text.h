@@ -1,11 +1,18 @@
 // The text forms of stored values, converted in place. The buffer holds length + 1 bytes.
 //   character: as stored, padding kept; written padded with blanks.
-//   numeric:   as stored; written right-aligned with the field's decimals, never as another number:
-//              a value that does not fit, or is the overflow mark itself, is stored as the overflow
-//              mark ('*' throughout), a text that is no number as blanks.
+//   numeric:   as stored; written right-aligned with the field's decimals, more decimals rounded
+//              half away from zero; a value too wide for the field, or the overflow mark itself, is
+//              stored as the overflow mark ('*' throughout), a text that is no number as blanks.
 //   date:      read as the three numbers in the system date order with '/' between them and a
-//              four-digit year, an empty date as the empty text; written from YYYYMMDD or "".
+//              four-digit year, an empty date as the empty text; written from YYYYMMDD or "", an
+//              impossible date as an empty date.
 //   logical:   as stored; written from T, F, Y or N in either case, '?' for other text, ' ' for none.
+//   binary numbers and date-times (their letter in the type): an integer as its digits, a double in
+//              the shortest form that reads back the same, currency with four decimals, a date-time
+//              as the date text, a blank and HH:MM:SS; empty for a null or empty value. The record
+//              buffer holds these texts, the record codec turns them into the stored bytes.
+//   variable-length: the value up to its end, zero-filled; binary fields (G, P, W) the empty text.
+// A value changed to be stored is noted to the host (value_note.h).
 #pragma once
 
 #include <cstdint>

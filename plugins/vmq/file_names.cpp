@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace vmq {
@@ -67,9 +70,21 @@ bool looksUpperCase(const std::string& sample) {
 }  // namespace
 
 std::string memoFileNameFor(const std::string& dataFileName, bool foxMemo) {
+    return companionFileName(dataFileName, foxMemo ? "fpt" : "dbt");
+}
+
+std::string nameOfDescriptor(int file) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", file);
+    char target[PATH_MAX];
+    ssize_t length = ::readlink(link, target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+}
+
+std::string companionFileName(const std::string& dataFileName, const std::string& given) {
     std::string folder = folderOf(dataFileName);
     std::string name = nameOf(dataFileName);
-    std::string extension = foxMemo ? "fpt" : "dbt";
+    std::string extension = given;
     std::string wanted = stemOf(name) + "." + extension;
     std::string found = findIgnoringCase(folder, wanted);
     if (!found.empty()) return joinPath(folder, found);

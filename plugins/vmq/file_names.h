@@ -20,8 +20,12 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // A file name's extension without the dot ("" for none) and the name without it.
 std::string extensionOf(const std::string& name);
 std::string stemOf(const std::string& name);
-// The memo file of a data file: an existing one whatever its case, else a new name whose extension
-// ("dbt" or "fpt") takes the case of the data file's extension.
+// A file beside a data file with the same stem: an existing one whatever its case, else a new name
+// whose extension ("dbt", "fpt", "mdx", ...) takes the case of the data file's extension.
+std::string companionFileName(const std::string& dataFileName, const std::string& extension);
+// The memo file of a data file: .fpt for FoxPro, else .dbt.
 std::string memoFileNameFor(const std::string& dataFileName, bool foxMemo);
+// The name of an open file, from the process's descriptor table ("" when it has none).
+std::string nameOfDescriptor(int file);
 
 }  // namespace vmq

@@ -3,6 +3,7 @@
 // through the descriptor when the call does not name the file.
 #include "plugins/vmq/vmq_driver.h"
 
+#include "plugins/vmq/file_names.h"
 #include "plugins/vmq/memo_file.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
@@ -16,15 +17,6 @@
 using namespace vmq;
 
 namespace {
-
-// The name of an open file, from the process's descriptor table.
-std::string nameOfDescriptor(int file) {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", file);
-    char target[PATH_MAX];
-    ssize_t length = ::readlink(link, target, sizeof target - 1);
-    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
-}
 
 // The block number of a reference: true with 0 for blanks or zeros, false for anything else.
 bool referenceBlock(const char* reference, std::uint64_t& block) {

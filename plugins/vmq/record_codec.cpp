@@ -1,14 +1,21 @@
 #include "plugins/vmq/record_codec.h"
 
 #include "plugins/vmq/byte_order.h"
+#include "plugins/vmq/date_text.h"
+#include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vmq {
 namespace {
+
+constexpr std::uint32_t kSortableSignBit = 0x80000000u;
+constexpr std::uint64_t kSortableDoubleSignBit = 0x8000000000000000ull;
 
 // The memo block number written in digits (blanks and other bytes around them ignored).
 std::uint64_t referenceNumber(const unsigned char* text, std::uint32_t width) {
@@ -35,13 +42,147 @@ void copyText(unsigned char* to, const unsigned char* from, std::uint32_t width)
         *zero = ' ';
 }
 
+bool isBinary(const FieldLayout& field) {
+    switch (field.kind) {
+        case FieldKind::Integer: case FieldKind::Double: case FieldKind::Currency: case FieldKind::DateTime:
+        case FieldKind::BinaryMemo: case FieldKind::NullFlags:
+            return true;
+        case FieldKind::Blob: return field.fileWidth == kBinaryMemoWidth;
+        default: return false;
+    }
+}
+
+bool bitOf(const unsigned char* flags, std::uint32_t bit) { return (flags[bit / 8] >> (bit % 8)) & 1; }
+void setBit(unsigned char* flags, std::uint32_t bit, bool on) {
+    const unsigned char mask = static_cast<unsigned char>(1u << (bit % 8));
+    flags[bit / 8] = static_cast<unsigned char>(on ? flags[bit / 8] | mask : flags[bit / 8] & ~mask);
+}
+
+bool allZero(const unsigned char* bytes, std::uint32_t width) {
+    for (std::uint32_t i = 0; i < width; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+std::uint64_t getBig64(const unsigned char* bytes) {
+    return static_cast<std::uint64_t>(getBig32(bytes)) << 32 | getBig32(bytes + 4);
+}
+void putBig64(unsigned char* bytes, std::uint64_t value) {
+    putBig32(bytes, static_cast<std::uint32_t>(value >> 32));
+    putBig32(bytes + 4, static_cast<std::uint32_t>(value));
+}
+std::uint64_t getLittle64(const unsigned char* bytes) {
+    return static_cast<std::uint64_t>(getLittle32(bytes + 4)) << 32 | getLittle32(bytes);
+}
+void putLittle64(unsigned char* bytes, std::uint64_t value) {
+    putLittle32(bytes, static_cast<std::uint32_t>(value));
+    putLittle32(bytes + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+double doubleOfBits(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+std::uint64_t bitsOfDouble(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The text of a binary value, empty for an empty one.
+std::string binaryText(const FieldLayout& field, const unsigned char* from, bool level7) {
+    switch (field.kind) {
+        case FieldKind::Integer:
+            if (level7) return allZero(from, kIntegerWidth) ? "" : std::to_string(static_cast<std::int32_t>(getBig32(from) ^ kSortableSignBit));
+            return std::to_string(static_cast<std::int32_t>(getLittle32(from)));
+        case FieldKind::Double: {
+            if (!level7) return shortestDoubleText(doubleOfBits(getLittle64(from)));
+            if (allZero(from, kDoubleWidth)) return "";
+            const std::uint64_t bits = getBig64(from);
+            return shortestDoubleText(doubleOfBits(bits & kSortableDoubleSignBit ? bits ^ kSortableDoubleSignBit : ~bits));
+        }
+        case FieldKind::Currency:
+            return scaledText(static_cast<std::int64_t>(getLittle64(from)), kCurrencyDecimals);
+        case FieldKind::DateTime: {
+            const std::uint32_t day = getLittle32(from);
+            const std::uint32_t milliseconds = getLittle32(from + 4);
+            if (day == 0) return "";
+            const CivilDate date = dateOfJulianDay(day);
+            return possibleDate(date) ? dateTimeText(date, milliseconds % kMillisecondsPerDay) : "";
+        }
+        default: return "";
+    }
+}
+
+// The stored bytes of a binary value from its text (field_text.h made it well formed).
+void putBinary(const FieldLayout& field, const std::string& text, unsigned char* to, bool level7) {
+    std::memset(to, 0, field.fileWidth);
+    if (text.empty()) return;
+    switch (field.kind) {
+        case FieldKind::Integer: {
+            const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
+            if (level7) putBig32(to, value ^ kSortableSignBit); else putLittle32(to, value);
+            break;
+        }
+        case FieldKind::Double: {
+            const std::uint64_t bits = bitsOfDouble(std::strtod(text.c_str(), nullptr));
+            if (level7) putBig64(to, bits & kSortableDoubleSignBit ? ~bits : bits ^ kSortableDoubleSignBit);
+            else putLittle64(to, bits);
+            break;
+        }
+        case FieldKind::Currency:
+            putLittle64(to, static_cast<std::uint64_t>(scaledInteger(text, kCurrencyDecimals).value_or(0)));
+            break;
+        case FieldKind::DateTime: {
+            CivilDate date;
+            std::uint32_t milliseconds = 0;
+            if (!parseDateTimeText(text, date, milliseconds)) break;
+            putLittle32(to, static_cast<std::uint32_t>(julianDayOf(date)));
+            putLittle32(to + 4, milliseconds);
+            break;
+        }
+        default: break;
+    }
+}
+
+// The buffer's text of a field, up to its first zero and without the blanks after it.
+std::string bufferText(const unsigned char* from, std::uint32_t width) {
+    std::size_t used = strnlen(reinterpret_cast<const char*>(from), width);
+    while (used > 0 && from[used - 1] == ' ') --used;
+    return std::string(reinterpret_cast<const char*>(from), used);
+}
+
+void putText(unsigned char* to, const std::string& text, std::uint32_t width, unsigned char fill) {
+    std::memset(to, fill, width);
+    std::memcpy(to, text.data(), std::min<std::size_t>(text.size(), width));
+}
+
+// Fields whose empty value is stored as a null rather than as blanks or zeros.
+bool storesNullWhenEmpty(const FieldLayout& field) {
+    return field.nullable && field.kind != FieldKind::Character && field.kind != FieldKind::VarChar;
+}
+
 }  // namespace
+
+void blankStoredRecord(const TableLayout& layout, unsigned char* stored) {
+    std::memset(stored, ' ', layout.fileRecordLength);
+    for (const FieldLayout& field : layout.fields)
+        if (isBinary(field)) std::memset(stored + field.fileOffset, 0, field.fileWidth);
+}
 
 void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
     buffer[0] = stored[0];
+    const FieldLayout* flagsField = layout.nullFlags();
+    const unsigned char* flags = flagsField != nullptr ? stored + flagsField->fileOffset : nullptr;
     for (const FieldLayout& field : layout.fields) {
         const unsigned char* from = stored + field.fileOffset;
         unsigned char* to = buffer + field.bufferOffset;
+        const bool null = flags != nullptr && field.nullable && bitOf(flags, field.nullBit);
+        if (null && field.kind != FieldKind::Memo && field.kind != FieldKind::BinaryMemo) {
+            std::memset(to, field.kind == FieldKind::VarChar ? 0 : ' ', field.bufferWidth);
+            continue;
+        }
         switch (field.kind) {
             case FieldKind::Date:
                 std::memcpy(to, from, kDateWidth);
@@ -53,6 +194,21 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
             case FieldKind::BinaryMemo:
                 putReferenceDigits(to, getLittle32(from));
                 break;
+            case FieldKind::Integer: case FieldKind::Double: case FieldKind::Currency: case FieldKind::DateTime:
+                putText(to, binaryText(field, from, layout.level7), field.bufferWidth, ' ');
+                break;
+            case FieldKind::VarChar: {
+                std::uint32_t length = field.fileWidth;
+                if (flags != nullptr && bitOf(flags, field.lengthBit)) length = std::min<std::uint32_t>(from[field.fileWidth - 1], field.fileWidth - 1);
+                std::memset(to, 0, field.bufferWidth);
+                std::memcpy(to, from, length);
+                break;
+            }
+            case FieldKind::Blob:
+                std::memset(to, ' ', field.bufferWidth);
+                break;
+            case FieldKind::NullFlags:
+                break;
             default:
                 std::memcpy(to, from, field.fileWidth);
                 break;
@@ -62,9 +218,13 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
 
 void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsigned char* stored) {
     stored[0] = buffer[0] == static_cast<unsigned char>(kDeletedMark) ? kDeletedMark : kLiveMark;
+    const FieldLayout* flagsField = layout.nullFlags();
+    unsigned char* flags = flagsField != nullptr ? stored + flagsField->fileOffset : nullptr;
     for (const FieldLayout& field : layout.fields) {
         const unsigned char* from = buffer + field.bufferOffset;
         unsigned char* to = stored + field.fileOffset;
+        if (flags != nullptr && field.nullable)
+            setBit(flags, field.nullBit, storesNullWhenEmpty(field) && bufferText(from, field.bufferWidth).empty());
         switch (field.kind) {
             case FieldKind::Memo: {
                 std::uint64_t number = referenceNumber(from, kMemoReferenceWidth);
@@ -79,6 +239,20 @@ void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsi
             case FieldKind::BinaryMemo:
                 putLittle32(to, static_cast<std::uint32_t>(referenceNumber(from, kMemoReferenceWidth)));
                 break;
+            case FieldKind::Integer: case FieldKind::Double: case FieldKind::Currency: case FieldKind::DateTime:
+                putBinary(field, bufferText(from, field.bufferWidth), to, layout.level7);
+                break;
+            case FieldKind::VarChar: {
+                const std::size_t length = strnlen(reinterpret_cast<const char*>(from), field.bufferWidth);
+                std::memset(to, 0, field.fileWidth);
+                std::memcpy(to, from, length);
+                const bool shorter = length < field.fileWidth;
+                if (shorter) to[field.fileWidth - 1] = static_cast<unsigned char>(length);
+                if (flags != nullptr) setBit(flags, field.lengthBit, shorter);
+                break;
+            }
+            case FieldKind::Blob: case FieldKind::NullFlags:
+                break;  // kept as stored
             case FieldKind::Other:
                 std::memcpy(to, from, field.fileWidth);
                 break;

@@ -98,6 +98,7 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr) return kDriverBadPointer;
     TableCounts counts;
     if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
+    if (std::int16_t status = CheckTableChange(file); status != 0) return status;
     bool append = *recordNumber == 0;
     if (append && counts.present == UINT32_MAX) return kStatusWriteFault;
     std::uint32_t number = append ? counts.present + 1 : *recordNumber;
@@ -105,7 +106,7 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     // Room for the end-of-file mark that follows an appended record.
     const std::size_t length = layout->fileRecordLength;
     RecordBytes stored(length + 1);
-    std::memset(stored.data(), ' ', length);
+    blankStoredRecord(*layout, stored.data());
     if (!append && !readExactly(file, stored.data(), length, recordOffset(*layout, number)))
         return kStatusReadFault;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);

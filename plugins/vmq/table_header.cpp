@@ -3,6 +3,7 @@
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
+#include "plugins/vmq/status_text.h"
 #include "plugins/vmq/today.h"
 #include "plugins/vmq/type_flags.h"
 #include "plugins/vmq/vmq_format.h"
@@ -10,65 +11,109 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace vmq {
 
-bool isFoxVersion(std::uint8_t version) {
-    return version == kFoxPro2Memo || version == kVisualFox || version == kVisualFoxAuto || version == kVisualFoxVar;
-}
+bool isFoxVersion(std::uint8_t version) { return version == kFoxPro2Memo || isVisualFoxVersion(version); }
 
-namespace {
-
-bool isVisualFox(std::uint8_t version) {
+bool isVisualFoxVersion(std::uint8_t version) {
     return version == kVisualFox || version == kVisualFoxAuto || version == kVisualFoxVar;
 }
 
+bool isVisualFoxLetter(char letter) { return std::strchr("IBYTVQGPW", letter) != nullptr && letter != 0; }
+
+namespace {
+
+bool isLevel7(std::uint8_t version) { return version == kLevel7 || version == kLevel7Memo; }
+
 bool knownVersion(std::uint8_t version) {
-    return version == kDbase3 || version == kDbase3Memo || version == kDbase4 || version == kDbase4Memo ||
+    return version == kDbase3 || version == kDbase3Memo || version == kDbase4Memo || isLevel7(version) ||
            isFoxVersion(version);
 }
 
+std::uint32_t firstDescriptorAt(std::uint8_t version) {
+    return isLevel7(version) ? kLevel7HeaderSize : kTableHeaderSize;
+}
+std::uint32_t descriptorSizeOf(std::uint8_t version) {
+    return isLevel7(version) ? kLevel7DescriptorSize : kDescriptorSize;
+}
+
+std::string hexByte(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+void setKind(FieldLayout& field, FieldKind kind, std::uint32_t flags, std::uint32_t bufferWidth) {
+    field.kind = kind;
+    field.typeFlags = flags;
+    field.bufferWidth = bufferWidth;
+}
+
 // Kind, flags and buffer width of a stored field; fields of other types are carried as raw bytes.
-void classify(FieldLayout& field, std::uint8_t version) {
-    field.kind = FieldKind::Other;
-    field.typeFlags = 0;
-    field.bufferWidth = field.fileWidth;
-    switch (field.typeLetter) {
+void classify(FieldLayout& field, const TableLayout& table) {
+    const std::uint32_t width = field.fileWidth;
+    const char letter = field.typeLetter;
+    const bool fox = table.visualFox;
+    const bool level7 = table.level7;
+    const std::uint32_t nullable = field.nullable ? kNullableBit : 0;
+    setKind(field, FieldKind::Other, 0, width);
+    switch (letter) {
         case 'C':
-            field.kind = FieldKind::Character;
-            field.typeFlags = kFieldCharacter;
+            setKind(field, FieldKind::Character, kFieldCharacter | nullable, width);
             break;
         case 'N': case 'F':
-            field.kind = FieldKind::Numeric;
-            field.typeFlags = numericFlags(field.decimals);
+            setKind(field, FieldKind::Numeric, numericFlags(field.decimals) | nullable, width);
             break;
         case 'D':
-            if (field.fileWidth != kDateWidth) break;
-            field.kind = FieldKind::Date;
-            field.typeFlags = kFieldDate;
-            field.bufferWidth = kDateTextWidth;
+            if (width == kDateWidth) setKind(field, FieldKind::Date, kFieldDate | nullable, kDateTextWidth);
             break;
         case 'L':
-            if (field.fileWidth != kLogicalWidth) break;
-            field.kind = FieldKind::Logical;
-            field.typeFlags = kFieldLogical;
+            if (width == kLogicalWidth) setKind(field, FieldKind::Logical, kFieldLogical | nullable, width);
             break;
         case 'M':
-            if (isVisualFox(version) && field.fileWidth == kBinaryMemoWidth) {
-                field.kind = FieldKind::BinaryMemo;
-            } else if (field.fileWidth >= 1 && field.fileWidth <= kMemoReferenceWidth) {
-                field.kind = FieldKind::Memo;
-            } else {
-                break;
-            }
-            field.typeFlags = kFieldMemo;
-            field.bufferWidth = kMemoReferenceWidth;
+            if (fox && width == kBinaryMemoWidth)
+                setKind(field, FieldKind::BinaryMemo, kFieldMemo, kMemoReferenceWidth);
+            else if (!fox && width >= 1 && width <= kMemoReferenceWidth)
+                setKind(field, FieldKind::Memo, kFieldMemo, kMemoReferenceWidth);
+            break;
+        case 'I': case '+':
+            if ((fox || level7) && width == kIntegerWidth && (letter == 'I' || level7))
+                setKind(field, FieldKind::Integer, withLetter(numericFlags(0), letter) | nullable, kIntegerTextWidth);
+            break;
+        case 'B': case 'O':
+            if (((fox && letter == 'B') || (level7 && letter == 'O')) && width == kDoubleWidth)
+                setKind(field, FieldKind::Double, withLetter(numericFlags(field.decimals), letter) | nullable,
+                        kDoubleTextWidth);
+            else if (letter == 'B' && !fox)
+                setKind(field, FieldKind::Blob, withLetter(kFieldCharacter, letter), width);
+            break;
+        case 'Y':
+            if (fox && width == kCurrencyWidth)
+                setKind(field, FieldKind::Currency, withLetter(numericFlags(kCurrencyDecimals), letter) | nullable,
+                        kCurrencyTextWidth);
+            break;
+        case 'T':
+            if (fox && width == kDateTimeWidth)
+                setKind(field, FieldKind::DateTime, withLetter(kFieldCharacter, letter) | nullable,
+                        kDateTimeTextWidth);
+            break;
+        case 'V': case 'Q':
+            if (fox) setKind(field, FieldKind::VarChar, withLetter(kFieldCharacter, letter) | nullable, width);
+            break;
+        case 'G': case 'P': case 'W':
+            setKind(field, FieldKind::Blob, withLetter(kFieldCharacter, letter), width);
+            break;
+        case kNullFlagsType:
+            if (fox) setKind(field, FieldKind::NullFlags, 0, 0);
             break;
         default:
             break;
     }
-    if (field.kind == FieldKind::Memo || field.kind == FieldKind::BinaryMemo || field.kind == FieldKind::Other)
+    if (field.kind != FieldKind::Character && field.kind != FieldKind::Numeric && field.kind != FieldKind::Date &&
+        field.kind != FieldKind::Logical)
         field.keyed = false;
 }
 
@@ -89,7 +134,9 @@ std::int16_t readTableCounts(int file, TableCounts& counts) {
     counts.headerLength = getLittle16(header + kHeaderLengthOffset);
     counts.recordLength = getLittle16(header + kRecordLengthOffset);
     counts.headerCount = getLittle32(header + kCountOffset);
-    if (!knownVersion(counts.version) || counts.headerLength < kTableHeaderSize + kDescriptorSize ||
+    counts.flags = header[kTableFlagsOffset];
+    if (!knownVersion(counts.version) ||
+        counts.headerLength < firstDescriptorAt(counts.version) + descriptorSizeOf(counts.version) ||
         counts.recordLength < 2 || counts.headerLength > static_cast<std::uint64_t>(size)) {
         return kStatusBadFormat;
     }
@@ -98,44 +145,102 @@ std::int16_t readTableCounts(int file, TableCounts& counts) {
     return 0;
 }
 
+namespace {
+
+// One descriptor into field; false at the end of the field array.
+bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, FieldLayout& field) {
+    if (descriptor[0] == kFieldTerminator || descriptor[0] == 0) return false;
+    const bool level7 = table.level7;
+    const std::size_t nameSize = level7 ? kLevel7NameSize : kDescriptorNameSize;
+    field.name.assign(reinterpret_cast<const char*>(descriptor),
+                      strnlen(reinterpret_cast<const char*>(descriptor), nameSize));
+    field.typeLetter = static_cast<char>(std::toupper(descriptor[level7 ? kLevel7TypeOffset : kDescriptorTypeOffset]));
+    field.fileWidth = descriptor[level7 ? kLevel7LengthOffset : kDescriptorLengthOffset];
+    field.decimals = descriptor[level7 ? kLevel7DecimalsOffset : kDescriptorDecimalsOffset];
+    field.keyed = descriptor[level7 ? kLevel7IndexFlagOffset : kDescriptorIndexFlagOffset] != 0;
+    if (table.visualFox) field.nullable = (descriptor[kVisualFoxFlagsOffset] & kVisualFoxNullable) != 0;
+    // Clipper and FoxBase keep the width of a long character field in the decimals byte too.
+    if (field.typeLetter == 'C' && !table.visualFox && !level7) {
+        field.fileWidth |= static_cast<std::uint32_t>(field.decimals) << kLongCharacterShift;
+        field.decimals = 0;
+    }
+    return true;
+}
+
+// The bits of _NullFlags: for each field in order, a VarChar's length bit, then its null bit.
+std::int16_t assignNullBits(TableLayout& layout) {
+    const FieldLayout* flags = layout.nullFlags();
+    std::uint32_t next = 0;
+    for (FieldLayout& field : layout.fields) {
+        if (flags == nullptr) field.nullable = false;
+        if (flags == nullptr || field.kind == FieldKind::NullFlags) continue;
+        if (field.kind == FieldKind::VarChar) field.lengthBit = next++;
+        if (field.nullable) field.nullBit = next++;
+    }
+    if (flags != nullptr && next > flags->fileWidth * 8)
+        return refuse(kStatusBadFormat, "its _NullFlags field is too short for its fields");
+    if (flags == nullptr && std::any_of(layout.fields.begin(), layout.fields.end(),
+                                        [](const FieldLayout& f) { return f.kind == FieldKind::VarChar; }))
+        return refuse(kStatusBadFormat, "it has variable-length fields but no _NullFlags field");
+    return 0;
+}
+
+}  // namespace
+
 std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout) {
     layout = TableLayout {};
-    if (size < kTableHeaderSize) return kStatusBadFormat;
+    if (size < kTableHeaderSize) return refuse(kStatusBadFormat, "it is shorter than a table header");
     layout.version = bytes[kVersionOffset];
+    if (!knownVersion(layout.version))
+        return refuse(kStatusBadFormat, "its first byte, " + hexByte(layout.version) + ", names no table format");
+    layout.visualFox = isVisualFoxVersion(layout.version);
+    layout.level7 = isLevel7(layout.version);
+    layout.flags = bytes[kTableFlagsOffset];
+    layout.languageDriver = bytes[kLanguageDriverOffset];
     layout.headerLength = getLittle16(bytes + kHeaderLengthOffset);
     layout.fileRecordLength = getLittle16(bytes + kRecordLengthOffset);
-    if (!knownVersion(layout.version) || layout.headerLength > size || layout.fileRecordLength < 2)
-        return kStatusBadFormat;
+    const std::uint32_t first = firstDescriptorAt(layout.version);
+    const std::uint32_t step = descriptorSizeOf(layout.version);
+    if (layout.headerLength > size || layout.headerLength < first + step)
+        return refuse(kStatusBadFormat, "its header length, " + std::to_string(layout.headerLength) +
+                                            ", does not fit its field descriptors and the file");
+    if (layout.fileRecordLength < 2)
+        return refuse(kStatusBadFormat, "its records are " + std::to_string(layout.fileRecordLength) + " bytes long");
     std::uint32_t end = layout.headerLength;
-    if (isVisualFox(layout.version) && end >= kTableHeaderSize + kVisualFoxBacklinkSize) end -= kVisualFoxBacklinkSize;
+    if (layout.visualFox && end >= first + kVisualFoxBacklinkSize) end -= kVisualFoxBacklinkSize;
     std::uint32_t fileOffset = 1;
     std::uint32_t bufferOffset = 1;
-    for (std::uint32_t at = kTableHeaderSize; at + kDescriptorSize <= end; at += kDescriptorSize) {
-        const unsigned char* descriptor = bytes + at;
-        if (descriptor[0] == kFieldTerminator || descriptor[0] == 0) break;
+    for (std::uint32_t at = first; at + step <= end; at += step) {
         FieldLayout field;
-        field.name.assign(reinterpret_cast<const char*>(descriptor),
-                          strnlen(reinterpret_cast<const char*>(descriptor), kDescriptorNameSize));
-        field.typeLetter = static_cast<char>(std::toupper(descriptor[kDescriptorTypeOffset]));
-        field.fileWidth = descriptor[kDescriptorLengthOffset];
-        field.decimals = descriptor[kDescriptorDecimalsOffset];
-        field.keyed = descriptor[kDescriptorIndexFlagOffset] != 0;
-        classify(field, layout.version);
+        if (!readDescriptor(bytes + at, layout, field)) break;
+        if (field.fileWidth == 0)
+            return refuse(kStatusBadFormat, "its field " + field.name + " has a width of 0");
+        classify(field, layout);
         field.fileOffset = fileOffset;
         field.bufferOffset = bufferOffset;
         fileOffset += field.fileWidth;
         bufferOffset += field.bufferWidth;
-        if (fileOffset > layout.fileRecordLength) return kStatusBadFormat;
+        if (fileOffset > layout.fileRecordLength || bufferOffset > kMaxRecordLength) break;
         layout.fields.push_back(field);
     }
-    if (layout.fields.empty()) return kStatusBadFormat;
+    if (layout.fields.empty()) return refuse(kStatusBadFormat, "it has no field descriptors");
+    if (fileOffset != layout.fileRecordLength)
+        return refuse(kStatusBadFormat, "its header gives records of " + std::to_string(layout.fileRecordLength) +
+                                            " bytes, but its fields make " + std::to_string(fileOffset) +
+                                            " bytes or more");
+    if (std::int16_t status = assignNullBits(layout); status != 0) return status;
     layout.bufferRecordLength = bufferOffset;
+    layout.descriptorBytes.assign(bytes + kTableHeaderSize, bytes + layout.headerLength);
     return 0;
 }
 
 std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts) {
     layout = TableLayout {};
-    if (std::int16_t status = readTableCounts(file, counts); status != 0 || counts.empty) return status;
+    if (std::int16_t status = readTableCounts(file, counts); status != 0 || counts.empty) {
+        if (status == kStatusBadFormat && statusText(status).empty())
+            refuse(status, "its header is not that of a table this driver knows");
+        return status;
+    }
     std::vector<unsigned char> header(counts.headerLength);
     if (!readExactly(file, header.data(), header.size(), 0)) return kStatusReadFault;
     return layoutFromHeader(header.data(), header.size(), layout);
@@ -159,11 +264,9 @@ void fitFieldNames(std::vector<NewField>& fields) {
     }
 }
 
-std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vector<NewField>& fields) {
-    std::uint32_t headerLength = kTableHeaderSize + kDescriptorSize * static_cast<std::uint32_t>(fields.size()) + 1;
-    std::vector<unsigned char> bytes(headerLength + 1, 0);
-    std::uint32_t recordLength = 1;
-    for (const NewField& field : fields) recordLength += field.width;
+namespace {
+
+void putHeaderStart(unsigned char* bytes, std::uint8_t version, std::uint32_t headerLength, std::uint32_t recordLength) {
     HeaderDate date = today();
     bytes[kVersionOffset] = version;
     bytes[kDateOffset] = date.year;
@@ -172,17 +275,65 @@ std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vecto
     putLittle32(&bytes[kCountOffset], 0);
     putLittle16(&bytes[kHeaderLengthOffset], static_cast<std::uint16_t>(headerLength));
     putLittle16(&bytes[kRecordLengthOffset], static_cast<std::uint16_t>(recordLength));
-    unsigned char* descriptor = &bytes[kTableHeaderSize];
-    for (const NewField& field : fields) {
-        std::memcpy(descriptor, field.name.data(), std::min<std::size_t>(field.name.size(), kLongestName));
-        descriptor[kDescriptorTypeOffset] = static_cast<unsigned char>(field.typeLetter);
-        descriptor[kDescriptorLengthOffset] = static_cast<unsigned char>(field.width);
-        descriptor[kDescriptorDecimalsOffset] = field.decimals;
+}
+
+void putDescriptor(unsigned char* descriptor, const NewField& field, std::uint32_t offset, bool visualFox) {
+    std::memcpy(descriptor, field.name.data(), std::min<std::size_t>(field.name.size(), kLongestName));
+    descriptor[kDescriptorTypeOffset] = static_cast<unsigned char>(field.typeLetter);
+    descriptor[kDescriptorLengthOffset] = static_cast<unsigned char>(field.width & 0xFF);
+    descriptor[kDescriptorDecimalsOffset] = field.decimals;
+    if (field.typeLetter == 'C' && field.width > kMaxFieldWidth && !visualFox)
+        descriptor[kDescriptorDecimalsOffset] = static_cast<unsigned char>(field.width >> kLongCharacterShift);
+    if (!visualFox) {
         descriptor[kDescriptorIndexFlagOffset] = field.keyed ? 1 : 0;
+        return;
+    }
+    putLittle32(descriptor + kVisualFoxFieldOffset, offset);
+    std::uint8_t flags = field.nullable ? kVisualFoxNullable : 0;
+    if (field.typeLetter == 'Q' || field.typeLetter == 'G' || field.typeLetter == 'P' || field.typeLetter == 'W')
+        flags |= kVisualFoxBinary;
+    if (field.typeLetter == kNullFlagsType) flags = kVisualFoxSystemField | kVisualFoxBinary;
+    descriptor[kVisualFoxFlagsOffset] = flags;
+}
+
+}  // namespace
+
+std::vector<unsigned char> newTableHeader(std::uint8_t version, std::uint8_t languageDriver,
+                                          const std::vector<NewField>& given) {
+    const bool visualFox = isVisualFoxVersion(version);
+    std::vector<NewField> fields = given;
+    if (visualFox) {
+        std::uint32_t bits = 0;
+        for (const NewField& field : given) bits += (field.typeLetter == 'V' || field.typeLetter == 'Q') + field.nullable;
+        if (bits > 0) fields.push_back({kNullFlagsName, kNullFlagsType, (bits + 7) / 8, 0, false, false});
+    }
+    std::uint32_t headerLength = kTableHeaderSize + kDescriptorSize * static_cast<std::uint32_t>(fields.size()) + 1;
+    if (visualFox) headerLength += kVisualFoxBacklinkSize;
+    std::vector<unsigned char> bytes(headerLength + 1, 0);
+    std::uint32_t recordLength = 1;
+    unsigned char* descriptor = &bytes[kTableHeaderSize];
+    bool memo = false;
+    for (const NewField& field : fields) {
+        putDescriptor(descriptor, field, recordLength, visualFox);
+        recordLength += field.width;
+        memo = memo || std::strchr("MGPW", field.typeLetter) != nullptr;
         descriptor += kDescriptorSize;
     }
-    bytes[headerLength - 1] = kFieldTerminator;
+    putHeaderStart(bytes.data(), version, headerLength, recordLength);
+    if (visualFox && memo) bytes[kTableFlagsOffset] = kVisualFoxHasMemo;
+    bytes[kLanguageDriverOffset] = languageDriver;
+    *descriptor = kFieldTerminator;
     bytes[headerLength] = kEndOfFile;
+    return bytes;
+}
+
+std::vector<unsigned char> emptiedTableHeader(const TableLayout& layout) {
+    std::vector<unsigned char> bytes(kTableHeaderSize);
+    putHeaderStart(bytes.data(), layout.version, layout.headerLength, layout.fileRecordLength);
+    bytes[kTableFlagsOffset] = layout.flags & ~kTableHasIndex;
+    bytes[kLanguageDriverOffset] = layout.languageDriver;
+    bytes.insert(bytes.end(), layout.descriptorBytes.begin(), layout.descriptorBytes.end());
+    bytes.push_back(kEndOfFile);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 namespace vmq {
 
 bool isFoxVersion(std::uint8_t version);
+bool isVisualFoxVersion(std::uint8_t version);
 
 // The figures of the first 32 bytes, with the record count checked against the file's size.
 struct TableCounts {
@@ -20,6 +21,7 @@ struct TableCounts {
     std::uint32_t recordLength = 0;
     std::uint32_t headerCount = 0;  // as the header says
     std::uint32_t present = 0;  // the complete records the file holds, at most headerCount
+    std::uint8_t flags = 0;  // byte 28: a production index
 };
 // 0, or a status code for a file that is no table. Read from the file at every call.
 std::int16_t readTableCounts(int file, TableCounts& counts);
@@ -35,11 +37,20 @@ struct NewField {
     char typeLetter = 'C';
     std::uint32_t width = 0;
     std::uint8_t decimals = 0;
-    bool keyed = false;
+    bool nullable = false;  // Visual FoxPro
+    bool keyed = false;  // the engine keeps a key file of the field
 };
+// Whether fields of this letter are stored only by Visual FoxPro.
+bool isVisualFoxLetter(char letter);
 // Cuts names to 10 characters and makes them unique (without regard to case); fills empty names.
 void fitFieldNames(std::vector<NewField>& fields);
-// The header bytes of a new table with no records, its end-of-file mark included.
-std::vector<unsigned char> newTableHeader(std::uint8_t version, const std::vector<NewField>& fields);
+// The header bytes of a new table with no records, its end-of-file mark included. Visual FoxPro
+// tables get their _NullFlags field and backlink area; no table claims a production index (byte 28),
+// and byte 31 of a descriptor carries only the engine's key flag.
+std::vector<unsigned char> newTableHeader(std::uint8_t version, std::uint8_t languageDriver,
+                                          const std::vector<NewField>& fields);
+// The header bytes of the table of layout emptied: its version, descriptors and code page kept, no
+// records, no index claimed.
+std::vector<unsigned char> emptiedTableHeader(const TableLayout& layout);
 
 }  // namespace vmq

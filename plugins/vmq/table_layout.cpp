@@ -12,6 +12,12 @@ std::vector<std::unique_ptr<TableLayout>>& layouts() {
 
 }  // namespace
 
+const FieldLayout* TableLayout::nullFlags() const {
+    for (const FieldLayout& field : fields)
+        if (field.kind == FieldKind::NullFlags) return &field;
+    return nullptr;
+}
+
 std::uint32_t registerLayout(const TableLayout& layout) {
     auto& registered = layouts();
     for (std::size_t i = 0; i < registered.size(); ++i) {

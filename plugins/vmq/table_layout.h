@@ -10,7 +10,22 @@
 
 namespace vmq {
 
-enum class FieldKind { Character, Numeric, Date, Logical, Memo, BinaryMemo, Other };
+enum class FieldKind {
+    Character,
+    Numeric,
+    Date,
+    Logical,
+    Memo,
+    BinaryMemo,
+    Integer,  // Visual FoxPro I; level 7 I and +
+    Double,  // Visual FoxPro B; level 7 O
+    Currency,  // Visual FoxPro Y
+    DateTime,  // Visual FoxPro T; level 7 @
+    VarChar,  // Visual FoxPro V and Q: shorter values hold their length in the last byte
+    Blob,  // Visual FoxPro G, P and W: read as the empty text, stored as no block
+    NullFlags,  // Visual FoxPro _NullFlags: never shown to the engine
+    Other,
+};
 
 struct FieldLayout {
     std::string name;
@@ -23,12 +38,22 @@ struct FieldLayout {
     std::uint32_t bufferWidth = 0;  // the length the engine is told
     std::uint8_t decimals = 0;
     bool keyed = false;
+    bool nullable = false;  // Visual FoxPro: has a null bit
+    std::uint32_t nullBit = 0;  // its bit in _NullFlags
+    std::uint32_t lengthBit = 0;  // a VarChar's bit in _NullFlags: set when the value is shorter
 
     bool operator==(const FieldLayout&) const = default;
 };
 
 struct TableLayout {
     std::uint8_t version = 0;
+    bool visualFox = false;
+    bool level7 = false;
+    std::uint8_t flags = 0;  // header byte 28
+    std::uint8_t languageDriver = 0;  // header byte 29
+    const FieldLayout* nullFlags() const;
+    // The header bytes after the first 32, up to the first record: a table emptied keeps them.
+    std::vector<unsigned char> descriptorBytes;
     std::uint32_t headerLength = 0;  // the first record starts here
     std::uint32_t fileRecordLength = 0;
     std::uint32_t bufferRecordLength = 0;

@@ -69,3 +69,12 @@ VMQ_EXPORT std::int16_t FirstKey(std::int32_t handle, char* key, std::uint32_t* 
 VMQ_EXPORT std::int16_t LastKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
 VMQ_EXPORT std::int16_t NextKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
 VMQ_EXPORT std::int16_t PreviousKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
+
+// Optional exports (driver_abi.h). The code page of a table: its language-driver byte, else the .cpg
+// file beside it; a new table is marked with the code page last set (Windows ANSI unless told).
+VMQ_EXPORT std::int32_t GetTableCodePage(std::int16_t file, const char* fileName);
+VMQ_EXPORT void SetNewTableCodePage(std::int32_t codePage);
+VMQ_EXPORT std::int32_t GetStatusText(std::int16_t status, char* text, std::uint32_t size);
+// A table that declares a production index is read as any table but neither appended to, updated nor
+// emptied, since its index would not learn of the change.
+VMQ_EXPORT std::int16_t CheckTableChange(std::int16_t file);

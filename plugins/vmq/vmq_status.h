@@ -6,6 +6,7 @@
 
 namespace vmq {
 
+constexpr std::int16_t kStatusAccessDenied = 5;  // a table the driver must not change
 constexpr std::int16_t kStatusNotEnoughMemory = 8;
 constexpr std::int16_t kStatusBadFormat = 11;  // not a table, or a header that does not hold together
 constexpr std::int16_t kStatusWriteFault = 29;

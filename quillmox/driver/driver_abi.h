@@ -215,6 +215,14 @@ constexpr const char* kGetTableCodePageName = "GetTableCodePage";
 // The code page the next WriteHeader marks a new table with (0: the driver's own choice).
 using SetNewTableCodePageFn = void (*)(std::int32_t codePage);
 constexpr const char* kSetNewTableCodePageName = "SetNewTableCodePage";
+// The driver's own words for the status its last call returned, naming what is wrong; with status
+// 0, for a table its last ReadHeader could read only in part. Written into text (size bytes,
+// terminator included); 1 when there are words, else 0.
+using GetStatusTextFn = std::int32_t (*)(std::int16_t status, char* text, std::uint32_t size);
+constexpr const char* kGetStatusTextName = "GetStatusText";
+// 0 when the driver may append to and empty the open table; else a status, with its words.
+using CheckTableChangeFn = std::int16_t (*)(std::int16_t file);
+constexpr const char* kCheckTableChangeName = "CheckTableChange";
 
 constexpr std::int32_t kHostOpenRead = 0;
 constexpr std::int32_t kHostOpenReadWrite = 1;

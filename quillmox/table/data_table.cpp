@@ -35,6 +35,7 @@ DataTable::DataTable(const char* libraryName, const char* dataFileName, bool mai
     }
     copyText(memoFileName_.data(), dataFileName_.c_str(), memoFileName_.size());
     usable_ = true;
+    bindOptionalExports();
 
     driver_->GetFileCaps(&caps_);
     driver_->resetLastError();
@@ -128,6 +129,9 @@ bool DataTable::readHeader() {
     }
     lastError_ = 0;
     blankRecord();
+    // A table the driver could read only in part is said so, with how much could be read.
+    if (const std::string words = driverWords(0); !words.empty())
+        reportDriverWords(kNameReadHeader, words);
     return true;
 }
 

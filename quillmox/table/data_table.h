@@ -142,6 +142,12 @@ public:
     const std::vector<KeyFile>& keyFiles() const { return keys_; }
     const FileCaps& caps() const { return caps_; }
 
+    // The Windows code page of the table's texts (1252, 850, ...), 0 when the table does not say or
+    // the driver cannot tell.
+    std::int32_t tableCodePage();
+    // The code page the next new table of this table's driver is marked with (0: the driver's choice).
+    void setNewTableCodePage(std::int32_t codePage);
+
 private:
     // Messages (data_table_messages.cpp).
     void reportText(UINT id);
@@ -150,11 +156,22 @@ private:
     // A file of the table that may not be written, named with the reason for the error code.
     void reportCannotEmpty(const char* fileName, std::int16_t code);
     // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
-    // A held file that broke is named in a message instead, once.
+    // A held file that broke is named in a message instead, once. When the driver has words of its
+    // own for the error, they are shown after the data file's name.
     void takeDriverError(UINT id);
     // Shows the message of a held file that broke, once; true when one has broken.
     bool heldFileBroke();
     void reportHeldFailure(const char* fileName, int error, UINT captionId);
+    // The driver's words for status (0: about a call that succeeded); empty when it has none.
+    std::string driverWords(std::int16_t status) const;
+    // Shows "<text of id> - <data file>: <words>".
+    void reportDriverWords(UINT id, const std::string& words);
+
+    // Optional driver exports (data_table_optional.cpp).
+    void bindOptionalExports();
+    // False, after the driver's words are shown under the text of id, when the driver must not
+    // change the table (a production index it cannot keep).
+    bool mayChange(UINT id);
 
     // Files (data_table_files.cpp).
     bool dataFileExists();
@@ -220,6 +237,10 @@ private:
     void positionCurrentKey();
 
     std::unique_ptr<DriverLibrary> driver_;
+    GetTableCodePageFn getTableCodePage_ = nullptr;
+    SetNewTableCodePageFn setNewTableCodePage_ = nullptr;
+    GetStatusTextFn getStatusText_ = nullptr;
+    CheckTableChangeFn checkTableChange_ = nullptr;
     bool usable_ = false;  // the driver loaded and the data file name was taken
     bool dataOpen_ = false;
     bool separateMemoFile_ = false;

@@ -38,7 +38,26 @@ void DataTable::reportCannotEmpty(const char* fileName, std::int16_t code) {
 }
 
 void DataTable::takeDriverError(UINT id) {
-    if (!heldFileBroke())
+    if (heldFileBroke()) {
+        // Its message is shown already.
+    } else if (const std::string words = driverWords(driver_->lastError()); !words.empty()) {
+        lastError_ = driver_->lastError();
+        reportDriverWords(id, words);
+    } else {
         reportDriverError(id, driver_->lastError());
+    }
     driver_->resetLastError();
+}
+
+std::string DataTable::driverWords(std::int16_t status) const {
+    char words[kTableTextSize * 2] = {};
+    if (!getStatusText_ || getStatusText_(status, words, sizeof words) == 0)
+        return "";
+    return words;
+}
+
+void DataTable::reportDriverWords(UINT id, const std::string& words) {
+    const std::string caption = loadText(id);
+    const std::string text = caption + " - " + dataFileName_ + ": " + words;
+    MessageBox(0, text.c_str(), caption.c_str(), kTableMessageStyle);
 }

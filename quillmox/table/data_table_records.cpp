@@ -280,6 +280,11 @@ bool DataTable::writeRecord(bool asNew) {
     }
     if (!openDataFile(OF_READWRITE))
         return false;
+    // Nothing, not even a memo, is written to a table the driver must not change.
+    if (!mayChange(kNameWriteRecord)) {
+        closeDataFile();
+        return false;
+    }
     removeKeys();
     if (!writeMemos()) {
         closeDataFile();
@@ -299,7 +304,7 @@ bool DataTable::writeRecord(bool asNew) {
 }
 
 bool DataTable::eraseAllRecords() {
-    if (!usable_)
+    if (!usable_ || !mayChange(kTextDeleteFile))
         return false;
     // Both files are emptied where they are (the same file, its links, owner and mode kept), and
     // only when both may be written, so that a refusal leaves the table as it was.

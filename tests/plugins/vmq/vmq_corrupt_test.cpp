@@ -50,6 +50,11 @@ TEST(VmqCorrupt, CountAboveTheRecordsPresentReadsWhatIsThere) {
         for (std::uint32_t n = 1; n <= c.present; ++n) EXPECT_EQ(table.read(n), 0) << c.what;
         EXPECT_EQ(table.read(c.present + 1), kDriverNoRecord) << c.what;
     }
+    std::string path = folder.path("count.dbf");
+    writeFileBytes(path, bytes);
+    TestTable table(path);
+    ASSERT_EQ(table.open(), 0);
+    EXPECT_EQ(driverWords(0), "its header counts 9 records, but the file holds only 3 records; those are read");
 }
 
 TEST(VmqCorrupt, AppendAfterADamagedCountKeepsTheTableSound) {

@@ -44,7 +44,14 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"+0012", 5, numeric(0), "   12"},
         {"-0.00", 6, numeric(2), "  0.00"},
         {"1234", 5, numeric(2), "*****"},  // too wide with its decimals: never another number
-        {"1.234", 8, numeric(2), "********"},  // would need rounding
+        {"1.234", 8, numeric(2), "    1.23"},  // more decimals than the field: rounded
+        {"0.125", 10, numeric(2), "      0.13"},  // half away from zero
+        {"-0.125", 10, numeric(2), "     -0.13"},
+        {"9.995", 5, numeric(2), "10.00"},  // the rounding carries into the whole part
+        {"-0.004", 6, numeric(2), "  0.00"},
+        {"1,234.56", 10, numeric(2), "          "},  // no number: grouping, currency, decimal comma
+        {"$12", 5, numeric(0), "     "},
+        {"1,5", 5, numeric(1), "     "},
         {"12.3", 4, numeric(2), "****"},
         {"***", 5, numeric(0), "*****"},  // the overflow mark stays the mark
         {" ******", 6, numeric(2), "******"},
@@ -54,6 +61,10 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"19931231", 10, kFieldDate, "19931231  "},
         {"", 10, kFieldDate, "          "},
         {"19931331", 10, kFieldDate, "          "},
+        {"19950230", 10, kFieldDate, "          "},  // impossible dates are never stored
+        {"19000229", 10, kFieldDate, "          "},
+        {"20000229", 10, kFieldDate, "20000229  "},
+        {"00000101", 10, kFieldDate, "          "},
         {"12/31/1993", 10, kFieldDate, "          "},
         {"t", 1, kLogical, "T"},
         {"N", 1, kLogical, "N"},

@@ -1,6 +1,6 @@
 // Other programs read what the driver writes and write what it reads: GDAL (ogrinfo, ogr2ogr),
 // python3-dbfread and python3-dbf, all from the system.
-#include "tests/plugins/vmq/vmq_test_support.h"
+#include "tests/plugins/vmq/vmq_peer_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,33 +8,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
-constexpr std::uint32_t kLogical = 0x5;
-
-bool pythonHas(const char* module) {
-    return runCommand(std::string(kPython) + " -c 'import " + module + "' >/dev/null 2>&1 && echo ok") == "ok\n";
-}
-
-#define REQUIRE_PYTHON_MODULE(module) \
-    if (!pythonHas(module)) GTEST_SKIP() << kPython << " has no " << module
-#define REQUIRE_COMMAND(program) \
-    if (!commandExists(program)) GTEST_SKIP() << program << " is not installed"
-
-std::string python(const std::string& script) {
-    std::string path = "/tmp/vmq-peer-" + std::to_string(getpid()) + ".py";
-    writeFileBytes(path, script);
-    std::string out = runCommand(std::string(kPython) + " " + path + " 2>&1");
-    std::remove(path.c_str());
-    return out;
-}
-
-void newMemoFile(const std::string& path) {
-    writeFileBytes(path, "");
-    int file = ::open(path.c_str(), O_RDWR);
-    ASSERT_EQ(vmq().MemoFileWriteHeader(static_cast<std::int16_t>(file), path.c_str()), 0);
-    ::close(file);
-}
 
 // Three records written by the driver: Ann, a deleted Bob, and Cy with empty values.
 void writeSample(TestTable& table) {

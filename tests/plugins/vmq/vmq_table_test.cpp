@@ -145,10 +145,13 @@ TEST(VmqTable, WidthsAreKeptWithinTheFormat) {
     TestTable table(folder.path("widths.dbf"));
     ASSERT_EQ(table.create({{"WIDE", kFieldCharacter, 300}, {"BIG", kFieldNumeric, 30, 25}, {"D", kFieldDate, 10}}), 0);
     std::vector<FieldDescriptor*> fields = table.descriptors();
-    EXPECT_EQ(fields[0]->length, 254);
+    EXPECT_EQ(fields[0]->length, 300);  // a long character field, stored as Clipper stores it
     EXPECT_EQ(fields[1]->length, 20);
     EXPECT_EQ(fields[1]->decimals, 18);
-    EXPECT_EQ(table.recordLength(), 1u + 254 + 20 + 10);
+    EXPECT_EQ(table.recordLength(), 1u + 300 + 20 + 10);
+    const std::string bytes = readFileBytes(table.path());
+    EXPECT_EQ(static_cast<unsigned char>(bytes[32 + 16]), 300 & 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[32 + 17]), 300 >> 8);
 }
 
 TEST(VmqTable, WriteHeaderRefusesATableWithContents) {

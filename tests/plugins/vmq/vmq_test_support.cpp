@@ -255,6 +255,33 @@ std::int16_t TestTable::recordCount(std::uint32_t& count) const {
     return status;
 }
 
+std::int16_t TestTable::rewriteHeader() {
+    int file = ::open(path_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (file < 0) return kDosFileNotFound;
+    std::int16_t status = vmq().WriteHeader(static_cast<std::int16_t>(file), path_.c_str(), &fields_, &recordLength_,
+                                            &header_, &count_);
+    ::close(file);
+    return status != 0 ? status : open();
+}
+
+namespace {
+void* driverSymbol(const char* name) { return dlsym(dlopen(VMQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL), name); }
+}  // namespace
+
+std::string driverWords(std::int16_t status) {
+    auto words = reinterpret_cast<GetStatusTextFn>(driverSymbol(kGetStatusTextName));
+    char text[512] = {};
+    return words != nullptr && words(status, text, sizeof text) != 0 ? text : "";
+}
+
+std::int16_t checkTableChange(const std::string& path) {
+    auto check = reinterpret_cast<CheckTableChangeFn>(driverSymbol(kCheckTableChangeName));
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::int16_t status = check(static_cast<std::int16_t>(file));
+    ::close(file);
+    return status;
+}
+
 std::string runCommand(const std::string& command, int* status) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");

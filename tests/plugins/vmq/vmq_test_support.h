@@ -90,6 +90,9 @@ public:
     std::int16_t read(std::uint32_t number);
     std::int16_t recordCount(std::uint32_t& count) const;
     std::int16_t markDeleted(bool deleted);
+    // Empties the file and writes the header again from the fields read, as the engine empties a
+    // table; then reads it.
+    std::int16_t rewriteHeader();
 
 private:
     std::int16_t recordCall(RecordFn function, int mode);
@@ -103,6 +106,11 @@ private:
     std::int16_t deleted_ = 0;
     std::vector<char> buffer_;
 };
+
+// The driver's words for the status its last call returned (GetStatusText); "" for none.
+std::string driverWords(std::int16_t status);
+// The driver's CheckTableChange on the file.
+std::int16_t checkTableChange(const std::string& path);
 
 // Runs a shell command and returns its standard output; the exit status goes to status.
 std::string runCommand(const std::string& command, int* status = nullptr);

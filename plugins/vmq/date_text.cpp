@@ -1,0 +1,136 @@
+#include "plugins/vmq/date_text.h"
+
+#include "plugins/vmq/date_order.h"
+#include "plugins/vmq/vmq_format.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace vmq {
+namespace {
+
+bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Digits at the front of text, taken off it; -1 when there are none or more than width.
+int takeNumber(std::string_view& text, std::size_t width) {
+    std::size_t length = 0;
+    while (length < text.size() && std::isdigit(static_cast<unsigned char>(text[length]))) ++length;
+    if (length == 0 || length > width) return -1;
+    int value = 0;
+    for (std::size_t i = 0; i < length; ++i) value = value * 10 + (text[i] - '0');
+    text.remove_prefix(length);
+    return value;
+}
+
+bool takeSeparator(std::string_view& text, const char* separators) {
+    if (text.empty()) return false;
+    for (const char* s = separators; *s != 0; ++s) {
+        if (text[0] == *s) {
+            text.remove_prefix(1);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool possibleDate(const CivilDate& date) {
+    return date.year >= 1 && date.year <= 9999 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+           date.day <= daysInMonth(date.year, date.month);
+}
+
+std::string dateText(const CivilDate& date) {
+    char text[16];
+    switch (systemDateOrder()) {
+        case DateOrder::MonthDayYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year); break;
+        case DateOrder::DayMonthYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year); break;
+        case DateOrder::YearMonthDay: std::snprintf(text, sizeof text, "%04d/%02d/%02d", date.year, date.month, date.day); break;
+    }
+    return text;
+}
+
+bool parseDateText(std::string_view text, CivilDate& date) {
+    if (text.size() == kDateWidth) {
+        std::string_view digits = text;
+        std::string_view year = digits.substr(0, 4), month = digits.substr(4, 2), day = digits.substr(6, 2);
+        int y = takeNumber(year, 4), m = takeNumber(month, 2), d = takeNumber(day, 2);
+        if (y >= 0 && m >= 0 && d >= 0 && year.empty() && month.empty() && day.empty()) {
+            date = {y, m, d};
+            return possibleDate(date);
+        }
+    }
+    int parts[3];
+    const DateOrder order = systemDateOrder();
+    for (int i = 0; i < 3; ++i) {
+        const bool yearPart = (order == DateOrder::YearMonthDay) ? i == 0 : i == 2;
+        if (i > 0 && !takeSeparator(text, "/-.")) return false;
+        const std::size_t before = text.size();
+        parts[i] = takeNumber(text, yearPart ? 4 : 2);
+        if (parts[i] < 0 || (yearPart && before - text.size() != 4)) return false;
+    }
+    if (!text.empty()) return false;
+    switch (order) {
+        case DateOrder::MonthDayYear: date = {parts[2], parts[0], parts[1]}; break;
+        case DateOrder::DayMonthYear: date = {parts[2], parts[1], parts[0]}; break;
+        case DateOrder::YearMonthDay: date = {parts[0], parts[1], parts[2]}; break;
+    }
+    return possibleDate(date);
+}
+
+// After the civil-from-days method of Howard Hinnant, counted from the Julian day of 1 January 1970.
+std::int64_t julianDayOf(const CivilDate& date) {
+    const std::int64_t y = date.month <= 2 ? date.year - 1 : date.year;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468 + kJulianDayOfUnixEpoch;
+}
+
+CivilDate dateOfJulianDay(std::int64_t julian) {
+    const std::int64_t z = julian - kJulianDayOfUnixEpoch + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+
+std::string dateTimeText(const CivilDate& date, std::uint32_t milliseconds) {
+    const std::uint32_t seconds = milliseconds / 1000;
+    char time[16];
+    std::snprintf(time, sizeof time, " %02u:%02u:%02u", seconds / 3600 % 100, seconds / 60 % 60, seconds % 60);
+    return dateText(date) + time;
+}
+
+bool parseDateTimeText(std::string_view text, CivilDate& date, std::uint32_t& milliseconds) {
+    const std::size_t split = text.find_first_of(" T");
+    milliseconds = 0;
+    if (!parseDateText(text.substr(0, split), date)) return false;
+    if (split == std::string_view::npos) return true;
+    std::string_view time = text.substr(split + 1);
+    while (!time.empty() && time[0] == ' ') time.remove_prefix(1);
+    const int hours = takeNumber(time, 2);
+    if (hours < 0 || hours > 23 || !takeSeparator(time, ":")) return false;
+    const int minutes = takeNumber(time, 2);
+    int seconds = 0;
+    if (minutes < 0 || minutes > 59) return false;
+    if (takeSeparator(time, ":")) {
+        seconds = takeNumber(time, 2);
+        if (seconds < 0 || seconds > 59) return false;
+    }
+    if (!time.empty()) return false;
+    milliseconds = static_cast<std::uint32_t>(((hours * 60 + minutes) * 60 + seconds) * 1000);
+    return true;
+}
+
+}  // namespace vmq

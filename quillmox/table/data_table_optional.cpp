@@ -1,0 +1,46 @@
+// The optional exports of a driver, looked for by name without a message when the driver lacks them:
+// a table's code page, the driver's own words for what went wrong, and whether it may change a table.
+#include "quillmox/table/data_table.h"
+
+#include "platform/library/library.h"
+
+void DataTable::bindOptionalExports() {
+    const HINSTANCE library = driver_->instance();
+    getTableCodePage_ = reinterpret_cast<GetTableCodePageFn>(GetProcAddress(library, kGetTableCodePageName));
+    setNewTableCodePage_ = reinterpret_cast<SetNewTableCodePageFn>(GetProcAddress(library, kSetNewTableCodePageName));
+    getStatusText_ = reinterpret_cast<GetStatusTextFn>(GetProcAddress(library, kGetStatusTextName));
+    checkTableChange_ = reinterpret_cast<CheckTableChangeFn>(GetProcAddress(library, kCheckTableChangeName));
+}
+
+std::int32_t DataTable::tableCodePage() {
+    if (!usable_ || !getTableCodePage_ || !openDataFile(OF_READ))
+        return 0;
+    const std::int32_t codePage = getTableCodePage_(dataFile_, dataFileName_.c_str());
+    closeDataFile();
+    return codePage;
+}
+
+void DataTable::setNewTableCodePage(std::int32_t codePage) {
+    if (setNewTableCodePage_)
+        setNewTableCodePage_(codePage);
+}
+
+bool DataTable::mayChange(UINT id) {
+    if (!checkTableChange_ || !recordBuffer_)
+        return true;
+    const bool wasOpen = dataOpen_;
+    if (!wasOpen && !openDataFile(OF_READ))
+        return false;
+    const std::int16_t status = checkTableChange_(dataFile_);
+    if (!wasOpen)
+        closeDataFile();
+    if (status == 0)
+        return true;
+    lastError_ = status;
+    const std::string words = driverWords(status);
+    if (words.empty())
+        reportDriverError(id, status);
+    else
+        reportDriverWords(id, words);
+    return false;
+}

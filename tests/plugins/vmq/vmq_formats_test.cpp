@@ -1,0 +1,209 @@
+// The xBase variants beyond dBASE III: Visual FoxPro's types and nulls, level 7 tables, production
+// indexes, and headers that do not hold together.
+#include "tests/plugins/vmq/vmq_peer_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kNullable = 0x00100000;
+constexpr std::uint32_t kVisualFoxVarChar = 0x56000001;
+
+void putLittle16(std::string& bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+std::string big32(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+// A level 7 table: a 68-byte header, 48-byte descriptors, binary numbers big-endian with the sign bit
+// inverted.
+std::string level7Table() {
+    struct Field {
+        const char* name;
+        char type;
+        unsigned char length;
+    };
+    const Field fields[] = {{"PRODUCT_NAME_LONG", 'C', 10}, {"QTY", 'I', 4}, {"RATIO", 'O', 8},
+                            {"MADE", 'D', 8},               {"ID", '+', 4},  {"STAMP", '@', 8}};
+    const std::size_t count = sizeof fields / sizeof fields[0];
+    const std::size_t headerLength = 68 + 48 * count + 1;
+    std::string bytes(headerLength, '\0');
+    bytes[0] = 0x04;
+    bytes[4] = 2;
+    putLittle16(bytes, 8, static_cast<std::uint16_t>(headerLength));
+    putLittle16(bytes, 10, 1 + 10 + 4 + 8 + 8 + 4 + 8);
+    bytes[29] = 0x03;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 68 + 48 * i;
+        std::memcpy(&bytes[at], fields[i].name, std::strlen(fields[i].name));
+        bytes[at + 32] = fields[i].type;
+        bytes[at + 33] = static_cast<char>(fields[i].length);
+    }
+    bytes[headerLength - 1] = 0x0D;
+    const std::string positive("\xC0\x04\0\0\0\0\0\0", 8);  // 2.5
+    const std::string negative("\x3F\xFB\xFF\xFF\xFF\xFF\xFF\xFF", 8);  // -2.5
+    bytes += std::string(" Widget    ") + big32(0x7FFFFFFB) + positive + "19940704" +
+             big32(0x80000001) + std::string(8, '\0');
+    bytes += std::string(" Gadget    ") + big32(0x80000007) + negative + "        " +
+             big32(0x80000002) + std::string(8, '\0');
+    return bytes + "\x1A";
+}
+
+TEST(VmqFormats, Level7TablesReadValueForValue) {
+    MonthFirstDates dates;
+    ScratchFolder folder;
+    writeFileBytes(folder.path("seven.dbf"), level7Table());
+    TestTable table(folder.path("seven.dbf"));
+    ASSERT_EQ(table.open(), 0);
+    ASSERT_EQ(table.count(), 2u);
+    std::vector<FieldDescriptor*> fields = table.descriptors();
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_STREQ(fields[0]->name, "PRODUCT_NAME_LONG");
+    EXPECT_EQ(fields[5]->type, 0u) << "a timestamp is carried as it is, never read as a bogus value";
+    ASSERT_EQ(table.read(1), 0);
+    EXPECT_EQ(table.get("PRODUCT_NAME_LONG"), "Widget    ");
+    EXPECT_EQ(table.get("QTY"), "-5");
+    EXPECT_EQ(table.get("RATIO"), "2.5");
+    EXPECT_EQ(table.get("MADE"), "07/04/1994");
+    EXPECT_EQ(table.get("ID"), "1");
+    ASSERT_EQ(table.read(2), 0);
+    EXPECT_EQ(table.get("QTY"), "7");
+    EXPECT_EQ(table.get("RATIO"), "-2.5");
+    EXPECT_EQ(table.get("MADE"), "");
+    EXPECT_EQ(table.get("ID"), "2");
+    // Written back, the values keep their encoding.
+    table.put("QTY", "-6");
+    ASSERT_EQ(table.update(), 0);
+    const std::string bytes = readFileBytes(table.path());
+    EXPECT_EQ(bytes.substr(bytes.size() - 1 - 43 + 11, 4), big32(0x7FFFFFFA));
+}
+
+TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
+    MonthFirstDates dates;
+    ScratchFolder folder;
+    TestTable table(folder.path("fox.dbf"));
+    ASSERT_EQ(table.create({{"NAME", kFieldCharacter | kNullable, 8},
+                            {"COUNT", kVisualFoxInteger | kNullable, 11},
+                            {"RATIO", kVisualFoxDouble, 24},
+                            {"COST", kVisualFoxCurrency, 21},
+                            {"STAMP", kVisualFoxDateTime | kNullable, 19},
+                            {"CODE", kVisualFoxVarChar, 6}}),
+              0);
+    const std::string header = readFileBytes(table.path());
+    EXPECT_EQ(static_cast<unsigned char>(header[0]), 0x30);
+    ASSERT_EQ(table.descriptors().size(), 6u) << "_NullFlags is not shown";
+    struct Row {
+        const char *count, *ratio, *cost, *stamp, *code;
+        const char *countRead, *ratioRead, *costRead, *stampRead, *codeRead;
+    };
+    const Row rows[] = {
+        {"12.6", "0.1", "-1.23456", "02/29/2000 23:59:59", "abc", "13", "0.1", "-1.2346", "02/29/2000 23:59:59", "abc"},
+        {"", "1e300", "0", "", "abcdef", "", "1e+300", "0.0000", "", "abcdef"},  // nulls; a full VarChar
+        {"abc", "x", "$1", "02/30/2000", "", "", "0", "0.0000", "", ""},  // no numbers, an impossible date
+    };
+    for (const Row& row : rows) {
+        table.blank();
+        table.put("NAME", "Ann");
+        table.put("COUNT", row.count);
+        table.put("RATIO", row.ratio);
+        table.put("COST", row.cost);
+        table.put("STAMP", row.stamp);
+        table.put("CODE", row.code);
+        ASSERT_EQ(table.append(), 0);
+        ASSERT_EQ(table.read(table.number()), 0);
+        EXPECT_EQ(table.get("COUNT"), row.countRead) << row.count;
+        EXPECT_EQ(table.get("RATIO"), row.ratioRead) << row.ratio;
+        EXPECT_EQ(table.get("COST"), row.costRead) << row.cost;
+        EXPECT_EQ(table.get("STAMP"), row.stampRead) << row.stamp;
+        EXPECT_EQ(table.get("CODE"), row.codeRead) << row.code;
+    }
+}
+
+TEST(VmqFormats, EmptyingAVisualFoxTableKeepsItsStructureAndCodePage) {
+    ScratchFolder folder;
+    TestTable table(folder.path("keep.dbf"));
+    setNewTableCodePage(850);
+    ASSERT_EQ(table.create({{"NAME", kFieldCharacter | kNullable, 8},
+                            {"COUNT", kVisualFoxInteger, 11},
+                            {"STAMP", kVisualFoxDateTime, 19},
+                            {"NOTES", kFieldMemo, 10}}),
+              0);
+    setNewTableCodePage(0);
+    table.blank();
+    table.put("NAME", "Ann");
+    ASSERT_EQ(table.append(), 0);
+    const std::string before = readFileBytes(table.path());
+    const std::size_t headerLength = static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8;
+    ASSERT_EQ(table.rewriteHeader(), 0);
+    const std::string after = readFileBytes(table.path());
+    EXPECT_EQ(static_cast<unsigned char>(after[0]), 0x30);
+    EXPECT_EQ(static_cast<unsigned char>(after[29]), 0x02);
+    EXPECT_EQ(after.substr(4, 4), std::string(4, '\0')) << "no records";
+    EXPECT_EQ(after.substr(8, 4), before.substr(8, 4));
+    EXPECT_EQ(after.substr(32, headerLength - 32), before.substr(32, headerLength - 32)) << "descriptors kept";
+    EXPECT_EQ(after.size(), headerLength + 1);
+    EXPECT_EQ(table.descriptors().size(), 4u);
+    EXPECT_EQ(table.descriptors()[1]->type, kVisualFoxInteger);
+}
+
+TEST(VmqFormats, ProductionIndexTablesAreReadButNeverChanged) {
+    struct Case {
+        unsigned char version;
+        const char* indexFile;  // made beside the table, or null
+        const char* named;
+    };
+    const Case cases[] = {{0x03, "PROD.MDX", "PROD.MDX"}, {0xF5, nullptr, "prod.cdx"}};
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        TestTable table(folder.path("prod.dbf"));
+        ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
+        table.blank();
+        table.put("NAME", "aaaa");
+        ASSERT_EQ(table.append(), 0);
+        std::string bytes = readFileBytes(table.path());
+        bytes[0] = static_cast<char>(c.version);
+        bytes[28] = 0x01;
+        writeFileBytes(table.path(), bytes);
+        if (c.indexFile) writeFileBytes(folder.path(c.indexFile), "index");
+        ASSERT_EQ(table.open(), 0);
+        ASSERT_EQ(table.read(1), 0);
+        EXPECT_EQ(table.get("NAME"), "aaaa");
+        EXPECT_EQ(checkTableChange(table.path()), 5);
+        EXPECT_NE(driverWords(5).find(c.named), std::string::npos) << driverWords(5);
+        table.blank();
+        table.put("NAME", "bbbb");
+        EXPECT_EQ(table.append(), 5);
+        EXPECT_NE(driverWords(5).find(c.named), std::string::npos);
+        ASSERT_EQ(table.read(1), 0);
+        table.put("NAME", "cccc");
+        EXPECT_EQ(table.update(), 5);
+        EXPECT_EQ(readFileBytes(table.path()), bytes) << "nothing changed";
+    }
+}
+
+TEST(VmqFormats, NewTablesClaimNoProductionIndex) {
+    ScratchFolder folder;
+    TestTable table(folder.path("new.dbf"));
+    ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4, 0, 1}}), 0);
+    EXPECT_EQ(readFileBytes(table.path())[28], 0);
+    EXPECT_EQ(checkTableChange(table.path()), 0);
+}
+
+TEST(VmqFormats, RecordLengthThatDoesNotMatchTheFieldsIsRefused) {
+    ScratchFolder folder;
+    TestTable table(folder.path("length.dbf"));
+    ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
+    std::string bytes = readFileBytes(table.path());
+    bytes[10] = 10;  // records of 10 bytes; the field makes 5
+    writeFileBytes(table.path(), bytes);
+    EXPECT_EQ(table.open(), 11);
+    EXPECT_EQ(driverWords(11), "its header gives records of 10 bytes, but its fields make 5 bytes or more");
+}
+
+}  // namespace

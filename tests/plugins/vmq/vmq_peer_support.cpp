@@ -1,0 +1,73 @@
+#include "tests/plugins/vmq/vmq_peer_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+bool pythonHas(const char* module) {
+    return runCommand(std::string(kPython) + " -c 'import " + module + "' >/dev/null 2>&1 && echo ok") == "ok\n";
+}
+
+std::string python(const std::string& script) { return pythonScript(script, {}); }
+
+std::string pythonScript(const std::string& script, const std::vector<std::string>& arguments) {
+    std::string path = "/tmp/vmq-peer-" + std::to_string(getpid()) + ".py";
+    writeFileBytes(path, script);
+    std::string command = std::string(kPython) + " " + path;
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    std::string out = runCommand(command + " 2>&1");
+    std::remove(path.c_str());
+    return out;
+}
+
+void newMemoFile(const std::string& path) {
+    writeFileBytes(path, "");
+    int file = ::open(path.c_str(), O_RDWR);
+    ASSERT_EQ(vmq().MemoFileWriteHeader(static_cast<std::int16_t>(file), path.c_str()), 0);
+    ::close(file);
+}
+
+void setNewTableCodePage(std::int32_t codePage) {
+    void* library = dlopen(VMQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    auto set = reinterpret_cast<SetNewTableCodePageFn>(dlsym(library, kSetNewTableCodePageName));
+    ASSERT_NE(set, nullptr);
+    set(codePage);
+}
+
+bool dumpTexts(const std::string& path, const std::string& out) {
+    TestTable table(path);
+    if (table.open() != 0) return false;
+    std::ofstream dump(out);
+    dump << "FIELDS";
+    for (const FieldDescriptor* field : table.descriptors()) dump << '\t' << field->name;
+    dump << '\n';
+    for (std::uint32_t number = 1; number <= table.count(); ++number) {
+        if (table.read(number) != 0) return false;
+        for (const FieldDescriptor* field : table.descriptors()) {
+            const std::string text = field->type == kFieldMemo ? table.getMemo(field->name) : table.get(field->name);
+            dump << number << '\t' << field->name << '\t';
+            static const char kHex[] = "0123456789abcdef";
+            for (unsigned char c : text) dump << kHex[c >> 4] << kHex[c & 15];
+            dump << '\n';
+        }
+    }
+    return true;
+}
+
+MonthFirstDates::MonthFirstDates() {
+    if (const char* previous = std::getenv("FERNWICK_WINDIR")) {
+        hadValue_ = true;
+        saved_ = previous;
+    }
+    writeFileBytes(folder_.path("WIN.INI"), "[intl]\niDate=0\n");
+    setenv("FERNWICK_WINDIR", folder_.folder().c_str(), 1);
+}
+
+MonthFirstDates::~MonthFirstDates() {
+    if (hadValue_) setenv("FERNWICK_WINDIR", saved_.c_str(), 1); else unsetenv("FERNWICK_WINDIR");
+}
