@@ -52,6 +52,7 @@ NewField lettered(NewField field, char letter, std::uint32_t width, const FieldD
         case 'Y': field.width = kCurrencyWidth; field.decimals = kCurrencyDecimals; break;
         case 'T': field.width = kDateTimeWidth; break;
         case 'V': case 'Q': field.width = std::min(width, kMaxFieldWidth); break;
+        case 'C': field.width = width; break;  // a long character field of Clipper or FoxBase
         default: field.typeLetter = 'G'; field.width = kBinaryMemoWidth; break;  // G, P, W and dBASE's B
     }
     field.keyed = field.keyed && field.typeLetter != 'G';
@@ -85,7 +86,7 @@ NewField specOf(const FieldDescriptor& descriptor) {
         newField.width = kDateWidth;
     } else {
         newField.typeLetter = 'C';
-        newField.width = width;
+        newField.width = std::min(width, kMaxFieldWidth);
     }
     return newField;
 }
@@ -288,9 +289,5 @@ std::int16_t CheckTableChange(std::int16_t file) {
     clearStatusText();
     TableCounts counts;
     if (std::int16_t status = readTableCounts(file, counts); status != 0) return status;
-    if ((counts.flags & kTableHasIndex) == 0 || counts.empty) return 0;
-    std::string index = nameOf(companionFileName(nameOfDescriptor(file), isFoxVersion(counts.version) ? "cdx" : "mdx"));
-    return refuse(kStatusAccessDenied, "it keeps the production index " + index +
-                                           ", which this program cannot bring up to date; to keep the index "
-                                           "right, the table was not changed");
+    return productionIndexRefusal(file, counts);
 }

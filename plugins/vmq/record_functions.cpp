@@ -98,7 +98,7 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr) return kDriverBadPointer;
     TableCounts counts;
     if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
-    if (std::int16_t status = CheckTableChange(file); status != 0) return status;
+    if (std::int16_t status = productionIndexRefusal(file, counts); status != 0) return status;
     bool append = *recordNumber == 0;
     if (append && counts.present == UINT32_MAX) return kStatusWriteFault;
     std::uint32_t number = append ? counts.present + 1 : *recordNumber;

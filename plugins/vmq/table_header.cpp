@@ -62,7 +62,10 @@ void classify(FieldLayout& field, const TableLayout& table) {
     setKind(field, FieldKind::Other, 0, width);
     switch (letter) {
         case 'C':
-            setKind(field, FieldKind::Character, kFieldCharacter | nullable, width);
+            // A long character field says so, so that a table written from it gets one again; other
+            // character fields stay within what every program reads.
+            setKind(field, FieldKind::Character,
+                    (width > kMaxFieldWidth ? withLetter(kFieldCharacter, 'C') : kFieldCharacter) | nullable, width);
             break;
         case 'N': case 'F':
             setKind(field, FieldKind::Numeric, numericFlags(field.decimals) | nullable, width);
@@ -186,6 +189,15 @@ std::int16_t assignNullBits(TableLayout& layout) {
 }
 
 }  // namespace
+
+std::int16_t productionIndexRefusal(int file, const TableCounts& counts) {
+    if ((counts.flags & kTableHasIndex) == 0 || counts.empty) return 0;
+    const std::string index =
+        nameOf(companionFileName(nameOfDescriptor(file), isFoxVersion(counts.version) ? "cdx" : "mdx"));
+    return refuse(kStatusAccessDenied, "it keeps the production index " + index +
+                                           ", which this program cannot bring up to date; to keep the index "
+                                           "right, the table was not changed");
+}
 
 std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout) {
     layout = TableLayout {};

@@ -26,6 +26,10 @@ struct TableCounts {
 // 0, or a status code for a file that is no table. Read from the file at every call.
 std::int16_t readTableCounts(int file, TableCounts& counts);
 
+// 0, or the refusal (DOS code 5, with words naming the index file) of a table whose header declares a
+// production index: the driver cannot bring the index up to date, so it changes no such table.
+std::int16_t productionIndexRefusal(int file, const TableCounts& counts);
+
 // Builds the layout from the header bytes (at least the header length, which they give); 0 or a status.
 std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout);
 // Reads the header of an open table into layout (no fields for a file of 0 bytes).

@@ -128,6 +128,7 @@ bool DataTable::readHeader() {
         return false;
     }
     lastError_ = 0;
+    changeAllowed_ = false;
     blankRecord();
     // A table the driver could read only in part is said so, with how much could be read.
     if (const std::string words = driverWords(0); !words.empty())

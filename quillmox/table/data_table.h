@@ -241,6 +241,7 @@ private:
     SetNewTableCodePageFn setNewTableCodePage_ = nullptr;
     GetStatusTextFn getStatusText_ = nullptr;
     CheckTableChangeFn checkTableChange_ = nullptr;
+    bool changeAllowed_ = false;  // the driver said it may change the table since its header was read
     bool usable_ = false;  // the driver loaded and the data file name was taken
     bool dataOpen_ = false;
     bool separateMemoFile_ = false;

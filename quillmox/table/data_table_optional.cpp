@@ -26,7 +26,7 @@ void DataTable::setNewTableCodePage(std::int32_t codePage) {
 }
 
 bool DataTable::mayChange(UINT id) {
-    if (!checkTableChange_ || !recordBuffer_)
+    if (!checkTableChange_ || !recordBuffer_ || changeAllowed_)
         return true;
     const bool wasOpen = dataOpen_;
     if (!wasOpen && !openDataFile(OF_READ))
@@ -34,6 +34,7 @@ bool DataTable::mayChange(UINT id) {
     const std::int16_t status = checkTableChange_(dataFile_);
     if (!wasOpen)
         closeDataFile();
+    changeAllowed_ = status == 0;
     if (status == 0)
         return true;
     lastError_ = status;

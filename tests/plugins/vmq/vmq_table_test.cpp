@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::uint32_t kLogical = 0x5;
+constexpr std::uint32_t kLongCharacter = 0x43000001;  // a character field with its letter: longer than 254
 
 const std::vector<FieldShape> kAllTypes = {
     {"NAME", kFieldCharacter, 12},
@@ -143,15 +144,23 @@ TEST(VmqTable, LongNamesAreCutAndMadeUnique) {
 TEST(VmqTable, WidthsAreKeptWithinTheFormat) {
     ScratchFolder folder;
     TestTable table(folder.path("widths.dbf"));
-    ASSERT_EQ(table.create({{"WIDE", kFieldCharacter, 300}, {"BIG", kFieldNumeric, 30, 25}, {"D", kFieldDate, 10}}), 0);
+    ASSERT_EQ(table.create({{"WIDE", kFieldCharacter, 254}, {"LONG", kLongCharacter, 300}, {"BIG", kFieldNumeric, 30, 25},
+                            {"D", kFieldDate, 10}}),
+              0);
     std::vector<FieldDescriptor*> fields = table.descriptors();
-    EXPECT_EQ(fields[0]->length, 300);  // a long character field, stored as Clipper stores it
+    EXPECT_EQ(fields[0]->length, 254);
+    EXPECT_EQ(fields[1]->length, 300);  // a long character field, stored as Clipper stores it
+    EXPECT_EQ(fields[1]->type, kLongCharacter);
+    fields.erase(fields.begin());
     EXPECT_EQ(fields[1]->length, 20);
     EXPECT_EQ(fields[1]->decimals, 18);
-    EXPECT_EQ(table.recordLength(), 1u + 300 + 20 + 10);
+    EXPECT_EQ(table.recordLength(), 1u + 254 + 300 + 20 + 10);
     const std::string bytes = readFileBytes(table.path());
-    EXPECT_EQ(static_cast<unsigned char>(bytes[32 + 16]), 300 & 0xFF);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[32 + 17]), 300 >> 8);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 16]), 300 & 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 17]), 300 >> 8);
+    TestTable wider(folder.path("wider.dbf"));
+    ASSERT_EQ(wider.create({{"WIDE", kFieldCharacter, 300}}), 0);
+    EXPECT_EQ(wider.descriptors()[0]->length, 254) << "a plain character field stays within 254";
 }
 
 TEST(VmqTable, WriteHeaderRefusesATableWithContents) {

@@ -1,0 +1,115 @@
+// The table engine over xBase tables of other programs: their code page, a production index the
+// driver must leave alone, Visual FoxPro tables emptied, and a header that counts records the file
+// does not hold.
+#include "table_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kVisualFoxInteger = 0x49000002;  // the driver's I: the stored letter in bits 24-31
+constexpr std::uint32_t kVisualFoxDateTime = 0x54000001;
+
+class XbaseVariantsTest : public TableTest {
+protected:
+    std::string file() const { return path("cust.dbf"); }
+    void makeTable(std::initializer_list<FieldDescriptor> fields, std::int32_t codePage = 0) {
+        DataTable table(kDriverName, file().c_str(), false);
+        table.setNewTableCodePage(codePage);
+        structure(table, fields);
+        table.setNewTableCodePage(0);
+    }
+    void appendNames(std::initializer_list<const char*> names) {
+        DataTable table(kDriverName, file().c_str(), false);
+        for (const char* name : names) {
+            ASSERT_TRUE(put(table, "NAME", name));
+            ASSERT_TRUE(table.appendRecord());
+        }
+    }
+    void patch(std::size_t at, char value) {
+        std::string bytes = readFile(file());
+        bytes[at] = value;
+        writeFile(file(), bytes);
+    }
+};
+
+TEST_F(XbaseVariantsTest, AProductionIndexTableIsReadButNeverChanged) {
+    startScriptSession(answers(2));
+    makeTable({field("NAME", kFieldCharacter, 10), field("NOTES", kFieldMemo, 10)});
+    appendNames({"ANNA"});
+    patch(28, 0x01);
+    writeFile(path("CUST.MDX"), "index");
+    const std::string table = readFile(file());
+    const std::string memo = readFile(path("cust.dbt"));
+    {
+        DataTable cust(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(cust.firstRecord());
+        EXPECT_EQ(get(cust, "NAME"), "ANNA      ");
+        ASSERT_TRUE(put(cust, "NAME", "BERT"));
+        ASSERT_TRUE(put(cust, "NOTES", "a memo that must not be written"));
+        EXPECT_FALSE(cust.appendRecord());
+        EXPECT_FALSE(cust.eraseAllRecords());
+    }
+    const std::string words = ": it keeps the production index CUST.MDX, which this program cannot bring up to date; "
+                              "to keep the index right, the table was not changed\" -> OK\n";
+    EXPECT_EQ(takeTranscript(), "message 0x1030 \"WriteRecord\" \"WriteRecord - " + file() + words +
+                                    "message 0x1030 \"DeleteFile\" \"DeleteFile - " + file() + words);
+    EXPECT_EQ(readFile(file()), table);
+    EXPECT_EQ(readFile(path("cust.dbt")), memo);
+}
+
+TEST_F(XbaseVariantsTest, EmptyingAVisualFoxTableKeepsItsVersionTypesAndCodePage) {
+    startScriptSession("");
+    makeTable({field("NAME", kFieldCharacter, 10), field("COUNT", kVisualFoxInteger, 11),
+               field("STAMP", kVisualFoxDateTime, 19), field("NOTES", kFieldMemo, 10)},
+              850);
+    appendNames({"ANNA", "BERT"});
+    const std::string before = readFile(file());
+    {
+        DataTable cust(kDriverName, file().c_str(), false);
+        EXPECT_EQ(cust.tableCodePage(), 850);
+        ASSERT_TRUE(cust.eraseAllRecords());
+        EXPECT_EQ(cust.recordCount(), 0u);
+    }
+    const std::string after = readFile(file());
+    const std::size_t headerLength = static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8;
+    EXPECT_EQ(after[0], 0x30);
+    EXPECT_EQ(after[29], 0x02);
+    EXPECT_EQ(after.substr(32, headerLength - 32), before.substr(32, headerLength - 32));
+    DataTable cust(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(cust.selectField("COUNT"));
+    EXPECT_EQ(cust.fieldType(), kVisualFoxInteger);
+    EXPECT_EQ(takeTranscript(), "");
+}
+
+TEST_F(XbaseVariantsTest, TheCodePageComesFromTheHeaderElseFromACpgFile) {
+    startScriptSession("");
+    makeTable({field("NAME", kFieldCharacter, 10)});
+    struct Case {
+        char mark;
+        const char* cpg;  // written beside the table, or null
+        std::int32_t codePage;
+    };
+    const Case cases[] = {{0x03, nullptr, 1252}, {0x02, "1252", 850}, {0, "UTF-8\n", 65001},
+                          {0, " ANSI 1251", 1251}, {0, nullptr, 0}, {0, "nonsense", 0}};
+    for (const Case& c : cases) {
+        patch(29, c.mark);
+        std::remove(path("CUST.CPG").c_str());
+        if (c.cpg)
+            writeFile(path("CUST.CPG"), c.cpg);
+        DataTable cust(kDriverName, file().c_str(), false);
+        EXPECT_EQ(cust.tableCodePage(), c.codePage) << c.cpg;
+    }
+}
+
+TEST_F(XbaseVariantsTest, AHeaderCountingMissingRecordsIsToldAndReadAsFarAsTheFileGoes) {
+    startScriptSession(answers(1));
+    makeTable({field("NAME", kFieldCharacter, 10)});
+    appendNames({"ANNA", "BERT"});
+    patch(4, 5);
+    DataTable cust(kDriverName, file().c_str(), false);
+    EXPECT_EQ(cust.recordCount(), 2u);
+    EXPECT_EQ(takeTranscript(), "message 0x1030 \"ReadHeader\" \"ReadHeader - " + file() +
+                                    ": its header counts 5 records, but the file holds only 2 records; those are "
+                                    "read\" -> OK\n");
+}
+
+}  // namespace
