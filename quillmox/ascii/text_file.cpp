@@ -4,6 +4,7 @@
 #include "platform/file/open_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -83,12 +85,27 @@ std::string nameBeside(int descriptor, const std::string& target) {
     return {};
 }
 
-// Makes a rename in the folder last through a power cut; a folder that cannot be synced is left.
-void syncFolder(const std::string& path) {
-    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    ::fsync(folder);
-    ::close(folder);
+// File systems on a local disk, which take a write only when they have room for it, so that a full
+// disk fails the write itself.
+constexpr std::array<__fsword_t, 7> kLocalDiskFileSystems = {
+    0xEF53,  // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0xF2F52010,  // f2fs
+    0x2FC12FC1,  // zfs
+    0x794C7630,  // overlayfs
+};
+
+// True when what was written into the file is sure to be in it: on a local disk at once; on any
+// other file system (a network one reports a full disk only when the data reaches the server) once
+// the file is synced. False (errno set) when the sync fails.
+bool writtenThrough(int descriptor) {
+    struct statfs system;
+    if (::fstatfs(descriptor, &system) == 0 &&
+        std::find(kLocalDiskFileSystems.begin(), kLocalDiskFileSystems.end(), system.f_type) != kLocalDiskFileSystems.end())
+        return true;
+    return ::fsync(descriptor) == 0;
 }
 
 // Copies length bytes from one file to another at the offsets given; false (errno set) on failure.
@@ -439,7 +456,7 @@ bool TextFile::release() {
 }
 
 TextFile::Replacement TextFile::replaceFile() {
-    if (::fsync(held_) != 0) return Replacement::failed;
+    if (!writtenThrough(held_)) return Replacement::failed;
     std::string from = replacementName_.empty() ? nameBeside(held_, replaceTarget_) : replacementName_;
     if (from.empty()) return Replacement::unnamed;
     if (::rename(from.c_str(), replaceTarget_.c_str()) != 0) {
@@ -448,7 +465,6 @@ TextFile::Replacement TextFile::replaceFile() {
         return Replacement::unnamed;
     }
     replacementName_.clear();
-    syncFolder(replaceTarget_);
     // From now on the table reads and writes the new file.
     ::close(descriptor_);
     descriptor_ = held_;
