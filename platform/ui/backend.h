@@ -20,6 +20,7 @@ enum class Change {
     Meter,
     Focus,
     Menu,
+    Selection,  // the selected part of an edit's text
 };
 
 struct ScreenMetrics {

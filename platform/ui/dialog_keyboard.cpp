@@ -42,6 +42,15 @@ bool isTabStop(HWND control)
 
 }  // namespace
 
+void focusDialogControl(HWND control)
+{
+    SetFocus(control);
+    const Window* w = findWindow(control);
+    if (w != nullptr && w->kind == ClassKind::Edit) {
+        SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    }
+}
+
 HWND GetNextDlgTabItem(HWND dialog, HWND ctl, BOOL previous)
 {
     const Window* d = findWindow(dialog);
@@ -85,7 +94,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* message)
         case VK_TAB: {
             HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) != 0);
             if (next != 0) {
-                SetFocus(next);
+                focusDialogControl(next);
             }
             return TRUE;
         }

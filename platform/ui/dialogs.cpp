@@ -97,7 +97,7 @@ void initialiseDialog(HWND dialog, LPARAM param)
     activeBackend().dialogStarted(dialog);
     HWND first = GetNextDlgTabItem(dialog, 0, FALSE);
     if (SendMessage(dialog, WM_INITDIALOG, static_cast<WPARAM>(first), param) != 0 && first != 0 && IsWindow(first)) {
-        SetFocus(first);
+        focusDialogControl(first);
     }
 }
 

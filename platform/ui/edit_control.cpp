@@ -1,6 +1,7 @@
 // The edit class: one line, or several with CR LF between them; a text limit and a read-only state.
 #include "platform/ui/window_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -33,6 +34,22 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     const bool multiLine = (w->style & ES_MULTILINE) != 0;
     switch (message) {
+    case EM_SETSEL: {
+        const std::size_t size = w->text.size();
+        const std::size_t from = std::min<std::size_t>(LOWORD(static_cast<std::uintptr_t>(lParam)), size);
+        const std::size_t to = std::min<std::size_t>(HIWORD(static_cast<std::uintptr_t>(lParam)), size);
+        w->selectionStart = std::min(from, to);
+        w->selectionEnd = std::max(from, to);
+        noteChange(window, Change::Selection);
+        return TRUE;
+    }
+    case EM_GETSEL:
+        return MAKELPARAM(static_cast<WORD>(w->selectionStart), static_cast<WORD>(w->selectionEnd));
+    case WM_SETTEXT:
+        // New text has nothing selected, the caret at its start.
+        w->selectionStart = 0;
+        w->selectionEnd = 0;
+        return DefWindowProc(window, message, wParam, lParam);
     case EM_LIMITTEXT:
         w->textLimit = static_cast<int>(wParam);
         return 0;

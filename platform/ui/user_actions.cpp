@@ -39,6 +39,8 @@ void userType(HWND edit, const std::string& text)
         typed.resize(static_cast<std::size_t>(w->textLimit));
     }
     w->text = typed;
+    w->selectionStart = typed.size();  // the caret after what was typed
+    w->selectionEnd = typed.size();
     noteChange(edit, Change::Text);
     SetFocus(edit);
     PostMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(static_cast<WORD>(edit), EN_CHANGE));
@@ -54,6 +56,28 @@ void userKey(HWND window, WPARAM virtualKey, bool shift)
     setShiftDown(shift);
     HWND focus = GetFocus();
     PostMessage(focus != 0 && isDescendant(focus, window) ? focus : window, WM_KEYDOWN, virtualKey, 0);
+}
+
+bool userMnemonic(HWND dialog, char letter)
+{
+    const Window* d = findWindow(dialog);
+    if (d == nullptr || d->kind != ClassKind::Dialog) {
+        return false;
+    }
+    for (HWND child : d->children) {
+        const Window* w = findWindow(child);
+        if (w->kind != ClassKind::Static || !w->visible || (w->style & SS_NOPREFIX) != 0) {
+            continue;
+        }
+        const std::size_t mark = w->text.find('&');
+        if (mark != std::string::npos && mark + 1 < w->text.size() && upperCase(w->text[mark + 1]) == upperCase(letter)) {
+            if (HWND next = GetNextDlgTabItem(dialog, child, FALSE)) {
+                focusDialogControl(next);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void userClose(HWND window)

@@ -20,5 +20,8 @@ void userType(HWND edit, const std::string& text);
 void userMenu(HWND window, UINT id);
 // Presses a key in a window (Enter, Escape and Tab through the dialog keyboard of a dialog).
 void userKey(HWND window, WPARAM virtualKey, bool shift);
+// Presses the mnemonic letter of a static text in a dialog ("&Name:"): the focus moves to the next
+// tab stop after it, as the dialog moves it. False when no static text of the dialog has it.
+bool userMnemonic(HWND dialog, char letter);
 // Chooses Close on a window's system menu.
 void userClose(HWND window);

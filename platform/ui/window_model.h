@@ -52,6 +52,8 @@ struct Window {
     // Edits.
     int textLimit = 0;  // 0: no limit
     bool readOnly = false;
+    std::size_t selectionStart = 0;  // the selected bytes of the text, start <= end <= its size
+    std::size_t selectionEnd = 0;
 
     // List boxes.
     std::vector<std::string> entries;

@@ -35,6 +35,9 @@ HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, cons
                 HWND owner, int id, void* lpParam);
 // The focus forgets a window that goes away.
 void focusWindowGone(HWND window);
+// The dialog moves the focus to a control (the first one, Tab, a mnemonic): an edit given the focus
+// this way has its whole text selected, so that typing replaces it.
+void focusDialogControl(HWND control);
 
 // Records whether Shift is down for the key press being reported (GetKeyState).
 void setShiftDown(bool down);

@@ -183,6 +183,17 @@ void syncList(Fl_Hold_Browser& list, const Window& control)
     }
 }
 
+// The core's selection, in bytes of its text with CR LF, as a place in FLTK's text with LF.
+int fltkPlace(const std::string& text, std::size_t place)
+{
+    return static_cast<int>(withoutCarriageReturns(text.substr(0, place)).size());
+}
+
+void syncSelection(Fl_Input& edit, const Window& control)
+{
+    edit.position(fltkPlace(control.text, control.selectionEnd), fltkPlace(control.text, control.selectionStart));
+}
+
 void syncEdit(Fl_Input& edit, const Window& control)
 {
     const std::string text = withoutCarriageReturns(control.text);
@@ -236,6 +247,10 @@ void syncControlWidget(Fl_Widget& widget, const Window& control, Change what)
 {
     switch (control.kind) {
     case ClassKind::Edit:
+        if (what == Change::Selection) {
+            syncSelection(static_cast<Fl_Input&>(widget), control);
+            return;
+        }
         syncEdit(static_cast<Fl_Input&>(widget), control);
         break;
     case ClassKind::ListBox:

@@ -8,6 +8,7 @@
 #include "platform/ui/user_actions.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Input.H>
 #include <FL/fl_ask.H>
 
 #include <algorithm>
@@ -187,7 +188,9 @@ void TopWindow::sync(HWND window, Change what)
             placeControl(*found->second, *w);
             redraw();
         } else if (what == Change::Focus) {
-            found->second->take_focus();
+            if (GetFocus() == window) {
+                found->second->take_focus();
+            }
         } else {
             syncControlWidget(*found->second, *w, what);
         }
@@ -217,6 +220,7 @@ void TopWindow::sync(HWND window, Change what)
     case Change::Visibility:
         if (w->visible && !shown()) {
             show();
+            restoreFocus();
         } else if (!w->visible && shown()) {
             hide();
         }
@@ -225,6 +229,20 @@ void TopWindow::sync(HWND window, Change what)
         break;
     }
     redraw();
+}
+
+void TopWindow::restoreFocus()
+{
+    // The focus the core gave a control before the window showed could not reach its widget then.
+    const HWND focus = GetFocus();
+    const auto found = controls_.find(focus);
+    if (found == controls_.end()) {
+        return;
+    }
+    found->second->take_focus();
+    if (const Window* control = findWindow(focus)) {
+        syncControlWidget(*found->second, *control, Change::Selection);
+    }
 }
 
 int TopWindow::refuseInput(int event)
@@ -262,6 +280,14 @@ int TopWindow::handle(int event)
 {
     if (!takesUserInput(handle_)) {
         return refuseInput(event);
+    }
+    if (event == FL_SHORTCUT && isDialog_ && Fl::event_length() == 1 &&
+        (Fl::event_state(FL_ALT) != 0 || dynamic_cast<Fl_Input*>(Fl::focus()) == nullptr)) {
+        // A static text's mnemonic; a button's is the button's own shortcut.
+        countUserAction();
+        if (userMnemonic(handle_, Fl::event_text()[0])) {
+            return 1;
+        }
     }
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
         const WPARAM key = virtualKey(Fl::event_key());

@@ -31,6 +31,8 @@ public:
     int handle(int event) override;
 
 private:
+    // Gives the widget of the core's focus control the keyboard focus, with its selection.
+    void restoreFocus();
     // What happens to the user's input while the core gives it to another window.
     int refuseInput(int event);
     static void closeChosen(Fl_Widget* widget, void*);

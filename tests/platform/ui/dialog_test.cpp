@@ -1,6 +1,7 @@
 // Dialogs from templates: placement in pixels, creation failures, the modal loop and its ending,
 // the dialog keyboard, and destruction.
 #include "platform/ui/script_session.h"
+#include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
 #include "ui_test_support.h"
 
@@ -137,6 +138,44 @@ TEST_F(DialogTest, DestroyReachesTheDialogThenItsChildren)
     EXPECT_FALSE(IsWindow(child));
     EXPECT_EQ(GetFocus(), 0u);
     UnregisterClass("Recorder", 0);
+}
+
+TEST_F(DialogTest, AnEditTheDialogFocusesHasItsWholeTextSelected)
+{
+    HWND dialog = CreateDialogParam(0, "EDIT_FOCUS", 0, recordingDialog, 0);
+    ASSERT_NE(dialog, 0u);
+    HWND edit = GetDlgItem(dialog, kUpperEditId);
+    const auto selection = [&] { return SendMessage(edit, EM_GETSEL, 0, 0); };
+    const LPARAM all = MAKELPARAM(0, 14);  // "Static Data..."
+    // The initial focus, the first tab stop.
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(selection(), all);
+    // Typing replaces it and leaves the caret at the end; new text selects nothing.
+    userType(edit, "Berlin");
+    EXPECT_EQ(selection(), MAKELPARAM(6, 6));
+    SetDlgItemText(dialog, kUpperEditId, "Static Data...");
+    EXPECT_EQ(selection(), MAKELPARAM(0, 0));
+    // Tab from OK comes round to the edit.
+    SetFocus(GetDlgItem(dialog, IDOK));
+    MSG tab{edit, WM_KEYDOWN, VK_TAB, 0};
+    tab.hwnd = GetFocus();
+    EXPECT_TRUE(IsDialogMessage(dialog, &tab));
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(selection(), all);
+    // The label's mnemonic moves the focus to the control after it; a letter no label has does not.
+    SetFocus(GetDlgItem(dialog, IDOK));
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(3, 3));
+    EXPECT_FALSE(userMnemonic(dialog, 'q'));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+    EXPECT_TRUE(userMnemonic(dialog, 'n'));
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(selection(), all);
+    // A selection is kept within the text, its ends in order.
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(9, 2));
+    EXPECT_EQ(selection(), MAKELPARAM(2, 9));
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0xFFFF, 0xFFFF));
+    EXPECT_EQ(selection(), MAKELPARAM(14, 14));
+    DestroyWindow(dialog);
 }
 
 }  // namespace

@@ -52,6 +52,15 @@ const DialogTemplate kMeterDialog{
         {IDCANCEL, "button", "&Cancel", kControl | WS_TABSTOP, 59, 60, 30, 14},
     }};
 
+// An edit that starts with text, first in the tab order, behind a label with a mnemonic.
+const DialogTemplate kEditFocusDialog{
+    "EDIT_FOCUS", "Edit", nullptr, kDialogStyle, 0, 0, 120, 60, nullptr, 0,
+    {
+        {kLabelId, "static", "&Name:", kControl | SS_LEFT, 4, 4, 30, 8},
+        {kUpperEditId, "edit", "Static Data...", kControl | WS_TABSTOP, 36, 4, 60, 12},
+        {IDOK, "button", "OK", kControl | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 40, 30, 14},
+    }};
+
 const MenuTemplate kTestMenu{
     "TEST_MENU",
     {
@@ -60,7 +69,7 @@ const MenuTemplate kTestMenu{
 
 const ResourceSet kResources{
     {},
-    {&kTestDialog, &kBorlandControls, &kMissingClassDialog, &kMissingControlDialog, &kMeterDialog},
+    {&kTestDialog, &kBorlandControls, &kMissingClassDialog, &kMissingControlDialog, &kMeterDialog, &kEditFocusDialog},
     {&kTestMenu},
 };
 

@@ -3,8 +3,8 @@
 # manager or, with the word "openbox", under openbox:
 #  0. started without names, the Open dialog takes a typed name for each side, and Match Fields
 #     opens for them;
-#  1. started with two small tables, Match Fields opens by itself with its three lists filled; Cancel,
-#     then Exit ends the program with code 1;
+#  1. started with two small tables, Match Fields opens by itself; a constant typed into Static Data
+#     replaces the text the box starts with, and a transfer writes it into every record;
 #  2. a transfer of 1,000,000 records into a new text file: Enter in ASCII File Format Options, a
 #     click on Convert; the meter stands above Match Fields, and a click on its Cancel stops the run
 #     with fewer records written than the input holds; Match Fields stays, Cancel and Exit end with 1;
@@ -131,7 +131,26 @@ main=$(wait_for_window Quillmox) || fail "no main dialog (output: $(cat "$log"))
 match=$(wait_for_window "Match Fields") || fail "Match Fields did not open (output: $(cat "$log"))"
 check_above "$match" "$main" "Match Fields" "the main dialog"
 take_screenshot "$shots/match_fields.png"
-cancel_and_exit "$match" "$main"
+# "Static Data..." is selected; CITY, the first output field, is matched with it.
+click_at "$match" 165 29 100 8  # CITY
+click_at "$match" 120 51 33 20  # Match
+static=$(wait_for_window "Static Data") || fail "no Static Data dialog (output: $(cat "$log"))"
+check_above "$static" "$match" "Static Data" "Match Fields"
+# The edit shows "Static Data..." selected, with the keyboard: what is typed replaces it.
+xdotool type --delay 30 Berlin
+take_screenshot "$shots/static_data.png"
+xdotool key Return
+wait_until_gone "$static" || fail "Static Data did not close (output: $(cat "$log"))"
+click_at "$match" 229 141 34 17  # Convert
+done_box=$(wait_for_other Quillmox "$main") || fail "no \"Reconfigure Successful\" (output: $(cat "$log"))"
+xdotool key Return
+wait "$pid"
+code=$?
+pid=
+[ "$code" -eq 0 ] || fail "exit code $code after the transfer with a constant, expected 0 (output: $(cat "$log"))"
+cities=$(/usr/bin/python3 -c 'import dbfread, sys; print(",".join(r["CITY"] for r in dbfread.DBF(sys.argv[1])))' \
+    "$work/orders.dbf") || fail "orders.dbf cannot be read"
+[ "$cities" = "Berlin,Berlin,Berlin" ] || fail "orders.dbf has the cities \"$cities\", expected Berlin three times"
 
 # 2. A large transfer, cancelled on the meter.
 start cancel big.dbf big.txt
