@@ -158,7 +158,10 @@ bool TransferJob::prepareOutput(bool replacing) {
         showRunWarning(0, withArgument(kOutputInUseText, outputName_));
         return false;
     }
-    return !replacing || eraseOutputRecords();
+    if (!replacing || eraseOutputRecords())
+        return true;
+    outputLock_.release();
+    return false;
 }
 
 bool TransferJob::holdSides() {

@@ -153,7 +153,7 @@ private:
     std::unique_ptr<DataTable> outputTable_;
     std::unique_ptr<AsciiTable> outputText_;
     std::unique_ptr<AsciiTable> inputText_;
-    // Held on an output table from prepareOutput to finishOutput.
+    // Held on an output table from prepareOutput to finishOutput (or to a prepareOutput that fails).
     WriteLock outputLock_;
 };
 
