@@ -1,5 +1,6 @@
 #include "quillmox/ascii/ascii_table.h"
 
+#include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/field_counters.h"
 #include "quillmox/ascii/file_messages.h"
@@ -26,15 +27,19 @@ void storeValue(std::optional<std::string>& value, std::string_view text) {
 }
 
 // Appends a fixed-length value filled with blanks to the field's length (after a character value,
-// before a numeric one) and cut to it. A line end, which the line cannot hold, is written as a
-// blank, and so is a Ctrl-Z.
-void appendFixedValue(std::string& line, std::string_view value, const AsciiField& field) {
+// before a numeric one) and cut to it; in a UTF-8 text the length counts characters. A line end,
+// which the line cannot hold, is written as a blank, and so is a Ctrl-Z.
+void appendFixedValue(std::string& line, std::string_view value, const AsciiField& field, bool utf8) {
     const std::size_t start = line.size();
     bool lineBreak = false;
     bool unwritable = false;
+    std::size_t characters = 0;
     std::size_t at = 0;
-    for (; at < value.size() && line.size() - start < field.length; ++at) {
+    for (; at < value.size(); ++at) {
         const char c = value[at];
+        const bool startsCharacter = !utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (startsCharacter && characters == field.length) break;
+        if (startsCharacter) ++characters;
         if (c == '\r' || c == '\n') {
             if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n') ++at;
             lineBreak = true;
@@ -49,8 +54,7 @@ void appendFixedValue(std::string& line, std::string_view value, const AsciiFiel
     if (!trimBlanks(value.substr(at)).empty()) noteValueChange(kValueCut);
     if (lineBreak) noteValueChange(kValueLineBreakBlank);
     if (unwritable) noteValueChange(kValueUnwritable);
-    const std::size_t fill = field.length - (line.size() - start);
-    line.insert(field.numeric ? start : line.size(), fill, ' ');
+    line.insert(field.numeric ? start : line.size(), field.length - characters, ' ');
 }
 
 }  // namespace
@@ -62,6 +66,8 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access
         showCannotOpen(fileName);
         return;
     }
+    // A byte order mark says UTF-8 whatever the choice.
+    textCodePage_ = file_.startsWithByteOrderMark() ? kCodePageUtf8 : options_.codePage;
     if (options_.layout == kLayoutFixedLength) {
         countLines();
         buildFixedFields();
@@ -69,6 +75,22 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access
         buildDelimitedFields();
     }
     file_.clearError();
+    setValueCodePage(kCodePageWindowsAnsi);
+}
+
+void AsciiTable::setValueCodePage(std::int32_t codePage) {
+    if (codePage == 0) codePage = kCodePageWindowsAnsi;
+    reading_.convertBetween(textCodePage_, codePage);
+    writing_.convertBetween(codePage, textCodePage_);
+    // Names from the file's first line are text of the file's; the others are the program's own.
+    for (std::size_t i = 0; i < namesRead_.size() && i < fields_.size(); ++i) {
+        fields_[i].name = namesRead_[i];
+        reading_.convert(fields_[i].name, scratch_);
+    }
+}
+
+std::size_t AsciiTable::textLength(std::string_view text) const {
+    return textCodePage_ == kCodePageUtf8 ? utf8Length(text) : text.size();
 }
 
 void AsciiTable::countLines() {
@@ -99,31 +121,61 @@ void AsciiTable::buildFixedFields() {
         file_.rewind();
         std::string first;
         file_.readLine(first, kSingleFieldLimit);
-        appendField(kSingleFieldName, false, static_cast<std::uint16_t>(first.size()));
+        appendField(kSingleFieldName, false, static_cast<std::uint16_t>(textLength(first)));
         break;
     }
     case SideFileStatus::unreadable:
         break;
     }
     for (const AsciiField& field : fields_) lineLimit_ += field.length;
-    lineLimit_ = std::max(lineLimit_, kSingleFieldLimit);
+    lineLimit_ = std::max(lineLimit_, kSingleFieldLimit) * (textCodePage_ == kCodePageUtf8 ? kUtf8MostBytes : 1);
 }
 
-// The fields come from the first record, and every record is read once to count the records and
-// measure the fields' lengths.
+// The fields come from the first record (their names too, when it holds them), and every record is
+// read once to count the records and measure the fields' lengths.
 void AsciiTable::buildDelimitedFields() {
     file_.rewind();
     if (!readDelimitedRecord(file_, format(), values_, true)) return;
-    for (std::size_t i = 0; i < values_.size(); ++i) appendField(nextGeneratedFieldName(), false, 1);
+    const bool named = holdsNames();
+    for (const std::string& value : values_) appendField(named ? namedField(value) : nextGeneratedFieldName(), false, 1);
+    if (named)
+        for (const AsciiField& field : fields_) namesRead_.push_back(field.name);
     values_.resize(fields_.size());
+    namesLinePresent_ = named;
+    if (named && !readDelimitedRecord(file_, format(), values_)) return;
     do {
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const std::size_t length = std::min<std::size_t>(values_[i].size(), UINT16_MAX);
+            const std::size_t length = std::min<std::size_t>(textLength(values_[i]), UINT16_MAX);
             if (length > fields_[i].length) fields_[i].length = static_cast<std::uint16_t>(length);
         }
         ++recordCount_;
     } while (recordCount_ < UINT32_MAX && readDelimitedRecord(file_, format(), values_));
     file_.clearError();
+}
+
+std::string AsciiTable::namedField(std::string_view text) const {
+    std::string name(trimBlanks(text).substr(0, kAsciiMaxFieldNameLength));
+    if (name.empty()) return nextGeneratedFieldName();
+    // Two fields of one name could not be told apart: a later one gets a number after it.
+    const std::string given = name;
+    for (int copy = 2; fieldPosition(name.c_str()) >= 0; ++copy) {
+        const std::string suffix = "_" + std::to_string(copy);
+        name = given.substr(0, kAsciiMaxFieldNameLength - suffix.size()) + suffix;
+    }
+    return name;
+}
+
+bool AsciiTable::writeNamesLine() {
+    std::string& line = written_;
+    line.clear();
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (i > 0) line += options_.separator;
+        converted_ = fields_[i].name;
+        writing_.convert(converted_, scratch_);
+        appendDelimitedValue(line, converted_, options_.delimiter != 0, format());
+    }
+    namesLinePresent_ = true;
+    return file_.appendLine(line);
 }
 
 bool AsciiTable::readRecord() {
@@ -133,11 +185,15 @@ bool AsciiTable::readRecord() {
             file_.clearError();
             return false;
         }
+        const std::string_view line(line_);
+        const bool utf8 = textCodePage_ == kCodePageUtf8;
         std::size_t offset = 0;
         for (AsciiField& field : fields_) {
-            storeValue(field.value, offset < line_.size() ? std::string_view(line_).substr(offset, field.length)
-                                                          : std::string_view());
-            offset += field.length;
+            const std::string_view rest = line.substr(std::min(offset, line.size()));
+            const std::size_t length = utf8 ? utf8Prefix(rest, field.length) : std::min<std::size_t>(field.length, rest.size());
+            storeValue(field.value, rest.substr(0, length));
+            reading_.convert(*field.value, scratch_);
+            offset += length;
         }
         return true;
     }
@@ -149,6 +205,7 @@ bool AsciiTable::readRecord() {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (!fields_[i].value) fields_[i].value.emplace();
         fields_[i].value->swap(values_[i]);
+        reading_.convert(*fields_[i].value, scratch_);
     }
     return true;
 }
@@ -156,6 +213,10 @@ bool AsciiTable::readRecord() {
 bool AsciiTable::firstRecord() {
     file_.rewind();
     recordNumber_ = 0;
+    if (holdsNames() && namesLinePresent_) {
+        values_.resize(fields_.size());
+        readDelimitedRecord(file_, format(), values_);
+    }
     return readRecord();
 }
 
@@ -171,13 +232,19 @@ bool AsciiTable::encloses(const AsciiField& field) const {
 
 bool AsciiTable::writeRecord() {
     if (fields_.empty() || !opened_) return false;
+    if (holdsNames() && !namesLinePresent_ && !wrote(writeNamesLine())) return false;
     std::string& line = written_;
     line.clear();
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const AsciiField& field = fields_[i];
         std::string_view value = field.value ? std::string_view(*field.value) : std::string_view();
+        if (writing_.changes(value)) {
+            converted_.assign(value);
+            writing_.convert(converted_, scratch_);
+            value = converted_;
+        }
         if (options_.layout == kLayoutFixedLength) {
-            appendFixedValue(line, value, field);
+            appendFixedValue(line, value, field, textCodePage_ == kCodePageUtf8);
         } else {
             if (i > 0) line += options_.separator;
             appendDelimitedValue(line, value, encloses(field), format());
@@ -186,7 +253,12 @@ bool AsciiTable::writeRecord() {
     return wrote(file_.appendLine(line));
 }
 
-bool AsciiTable::holdRecords(bool replacing) { return opened_ && wrote(file_.hold(replacing)); }
+bool AsciiTable::holdRecords(bool replacing) {
+    if (!opened_ || !wrote(file_.hold(replacing))) return false;
+    // Records in place of the file's own start with the names again.
+    if (replacing) namesLinePresent_ = false;
+    return true;
+}
 
 bool AsciiTable::finishWrites() { return !opened_ || wrote(file_.release()); }
 
@@ -200,6 +272,7 @@ bool AsciiTable::wrote(bool written) {
 bool AsciiTable::eraseAllRecords() {
     file_.close();
     opened_ = file_.open(fileName_.c_str(), TextFile::Mode::emptied);
+    namesLinePresent_ = false;
     if (!opened_) showCannotOpen(fileName_.c_str());
     return opened_;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "quillmox/ascii/ascii_options.h"
+#include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/text_file.h"
 #include "quillmox/driver/driver_abi.h"
@@ -101,6 +102,13 @@ public:
     // exactly kFieldCharacter, else numeric.
     bool addField(const FieldDescriptor& descriptor);
 
+    // The code page of the file's text: the one chosen, or UTF-8 when the file starts with a byte
+    // order mark.
+    std::int32_t textCodePage() const { return textCodePage_; }
+    // The code page of the values the table is given and gives (0: Windows ANSI): from now on values
+    // and field names are converted between it and the text's (code_page_converter.h).
+    void setValueCodePage(std::int32_t codePage);
+
     int maxFieldNameLength() const { return kAsciiMaxFieldNameLength; }
     int maxPictureLength() const { return kAsciiMaxPictureLength; }
 
@@ -120,6 +128,15 @@ private:
     bool wrote(bool written);
     void appendField(std::string name, bool numeric, std::uint16_t length);
     DelimitedFormat format() const { return {options_.separator, options_.delimiter}; }
+    // True when the file's first line holds the field names rather than a record.
+    bool holdsNames() const { return options_.layout == kLayoutDelimited && options_.firstLineNames != 0; }
+    // The length of a text of the file's: its characters.
+    std::size_t textLength(std::string_view text) const;
+    // A field name from a value of the names line: trimmed, cut to kAsciiMaxFieldNameLength, made
+    // unique among the fields so far; a generated one for an empty value.
+    std::string namedField(std::string_view text) const;
+    // Appends the line of the field names; false when it cannot be written.
+    bool writeNamesLine();
 
     std::string fileName_;
     TextFile file_;
@@ -128,6 +145,13 @@ private:
     std::vector<AsciiField> fields_;
     std::vector<std::string> values_;  // the values of the record last read, before they are stored
     std::size_t lineLimit_ = 0;  // the characters of a fixed-length line its fields can take
+    bool namesLinePresent_ = false;  // the file starts with the names line
+    std::int32_t textCodePage_ = kCodePageWindowsAnsi;
+    std::vector<std::string> namesRead_;  // the field names as the names line gave them
+    CodePageConverter reading_;  // the text's code page to the values'
+    CodePageConverter writing_;  // the values' code page to the text's
+    std::string converted_;  // a value in the text's code page, being written
+    std::string scratch_;
     std::string written_;  // the line of the record being written
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;

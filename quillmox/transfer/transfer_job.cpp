@@ -12,6 +12,9 @@
 
 namespace {
 
+// The code page a table's texts are in.
+std::int32_t tableCodePage(DataTable&) { return kCodePageWindowsAnsi; }
+
 bool sameLink(const FieldLink& link, const char* sourceText, const char* targetName) {
     sourceText = sourceText ? sourceText : "";
     targetName = targetName ? targetName : "";
@@ -43,8 +46,27 @@ TransferJob::TransferJob(const char* inputName, const char* inputLibrary, const 
     else
         outputText_ = std::make_unique<AsciiTable>(outputName_.c_str(), outputOptions);
 
+    shareCodePage();
     if (fileLength(outputName_.c_str()) != 0 || (outputText_ && outputOptions_.layout == kLayoutFixedLength))
         return;
+    giveOutputTheInputStructure();
+    // A new table may be in another code page than the empty file it was made in.
+    shareCodePage();
+}
+
+void TransferJob::shareCodePage() {
+    // Values go from side to side in a table's code page, or, between two text files, the input's.
+    const std::int32_t codePage = outputTable_ ? tableCodePage(*outputTable_)
+                                  : inputTable_ ? tableCodePage(*inputTable_)
+                                  : inputText_  ? inputText_->textCodePage()
+                                                : kCodePageWindowsAnsi;
+    if (inputText_)
+        inputText_->setValueCodePage(codePage);
+    if (outputText_)
+        outputText_->setValueCodePage(codePage);
+}
+
+void TransferJob::giveOutputTheInputStructure() {
     if (!buildOutputStructure())
         outputSources_.clear();
     if (outputTable_) {

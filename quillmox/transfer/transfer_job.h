@@ -140,6 +140,10 @@ public:
     bool outputCutsValues() const;
 
 private:
+    // Copies the input's fields into the empty output, and opens a table output again on them.
+    void giveOutputTheInputStructure();
+    // Tells the text sides the code page of the values they exchange.
+    void shareCodePage();
     // The attributes of the field the side's cursor is on, through its descriptor.
     bool currentAttributes(bool input, FieldAttributes& out);
     std::unique_ptr<DataTable> openTable(const std::string& library, const std::string& name, bool maintainKeys);

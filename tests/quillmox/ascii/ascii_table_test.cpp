@@ -159,6 +159,114 @@ TEST_F(AsciiTableTest, DelimitedRecordsAsPeopleWriteThem) {
     }
 }
 
+TEST_F(AsciiTableTest, FirstLineHoldsTheFieldNames) {
+    AsciiOptions named = delimited();
+    named.firstLineNames = 1;
+    write("in.txt", "id,\"Name\",,name, Name \r\n1,a,b,c,d\r\n");
+    AsciiTable table(path("in.txt").c_str(), named);
+    EXPECT_EQ(table.recordCount(), 1u);
+    std::vector<std::string> names;
+    for (bool more = table.firstField(); more; more = table.nextField()) names.push_back(table.fieldName());
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[0], "id");
+    EXPECT_EQ(names[1], "Name");
+    EXPECT_EQ(names[2].substr(0, 6), "FIELD_");  // an empty name is made up
+    EXPECT_EQ(names[3], "name");
+    EXPECT_EQ(names[4], "Name_2");  // names stay apart
+    EXPECT_EQ(recordsOf(table), (Values{"1|a|b|c|d|"}));
+
+    std::filesystem::remove(path("out.txt"));
+    {
+        AsciiTable out(path("out.txt").c_str(), named);
+        addField(out, "NAME", kFieldCharacter, 10);
+        addField(out, "AMOUNT", kFieldNumeric, 5);
+        EXPECT_TRUE(putRecord(out, {"ABC", "12"}));
+    }
+    EXPECT_EQ(read("out.txt"), "\"NAME\",\"AMOUNT\"\r\n\"ABC\",\"12\"\r\n");
+    {
+        AsciiTable again(path("out.txt").c_str(), named);
+        EXPECT_EQ(again.recordCount(), 1u);
+        EXPECT_EQ(recordsOf(again), (Values{"ABC|12|"}));
+        EXPECT_TRUE(putRecord(again, {"DEF", "3"}));  // after the records: no second names line
+        EXPECT_EQ(read("out.txt"), "\"NAME\",\"AMOUNT\"\r\n\"ABC\",\"12\"\r\n\"DEF\",\"3\"\r\n");
+        EXPECT_TRUE(again.eraseAllRecords());
+        EXPECT_TRUE(putRecord(again, {"GHI", "4"}));  // in place of them: the names first
+    }
+    EXPECT_EQ(read("out.txt"), "\"NAME\",\"AMOUNT\"\r\n\"GHI\",\"4\"\r\n");
+    // Without the choice the names line is a record like any other.
+    AsciiTable plain(path("out.txt").c_str(), delimited());
+    EXPECT_EQ(plain.recordCount(), 2u);
+}
+
+TEST_F(AsciiTableTest, ValuesAreConvertedBetweenTheTextsCharacterSetAndTheTables) {
+    AsciiOptions utf8 = delimited();
+    utf8.codePage = kCodePageUtf8;
+    struct Case {
+        std::string bytes;
+        AsciiOptions options;
+        std::int32_t tableCodePage;
+        Values records;
+        Kinds kinds;
+    } cases[] = {
+        {"M\xC3\xBCller,\xE2\x82\xAC 5\r\n", utf8, kCodePageWindowsAnsi, {"M\xFCller|\x80 5|"}, {}},
+        {"\xE6\x97\xA5\xE6\x9C\xAC,x\xFFy\r\n", utf8, kCodePageWindowsAnsi, {"??|x?y|"},
+         {kValueCharacterLacking, kValueCharacterLacking}},  // missing from 1252, and no UTF-8 at all
+        {"M\xC3\xBCller,a\r\n", utf8, kCodePageDos, {"M\x81ller|a|"}, {}},
+        // A byte order mark says UTF-8 whatever was chosen.
+        {"\xEF\xBB\xBFM\xC3\xBCller,a\r\n", delimited(), kCodePageWindowsAnsi, {"M\xFCller|a|"}, {}},
+        {"M\xFCller,a\r\n", delimited(), kCodePageWindowsAnsi, {"M\xFCller|a|"}, {}},  // the same code page
+    };
+    for (const Case& c : cases) {
+        AsciiTable table(write("in.txt", c.bytes).c_str(), c.options);
+        table.setValueCodePage(c.tableCodePage);
+        NotedValues noted;
+        EXPECT_EQ(recordsOf(table), c.records) << c.bytes;
+        EXPECT_EQ(noted.take(), c.kinds) << c.bytes;
+    }
+
+    std::filesystem::remove(path("out.txt"));
+    {
+        AsciiTable out(path("out.txt").c_str(), utf8);
+        out.setValueCodePage(kCodePageDos);
+        addField(out, "NAME", kFieldCharacter, 10);
+        NotedValues noted;
+        EXPECT_TRUE(putRecord(out, {"M\x81ller"}));
+        EXPECT_EQ(noted.take(), Kinds{});
+    }
+    EXPECT_EQ(read("out.txt"), "\"M\xC3\xBCller\"\r\n");
+    std::filesystem::remove(path("out.txt"));
+    {
+        AsciiOptions dos = delimited();
+        dos.codePage = kCodePageDos;
+        AsciiTable out(path("out.txt").c_str(), dos);
+        addField(out, "NAME", kFieldCharacter, 10);
+        NotedValues noted;
+        EXPECT_TRUE(putRecord(out, {"\xFC \x80"}));  // the euro sign is not in 850
+        EXPECT_EQ(noted.take(), Kinds{kValueCharacterLacking});
+    }
+    EXPECT_EQ(read("out.txt"), "\"\x81 ?\"\r\n");
+}
+
+TEST_F(AsciiTableTest, FixedLengthUtf8CountsCharacters) {
+    AsciiOptions utf8 = fixedLength();
+    utf8.codePage = kCodePageUtf8;
+    write("in.asf", "NAME 6 C\r\nCODE 2 N\r\n");
+    write("in.txt", "M\xC3\xBCller12\r\n\xC3\xBC\r\n");
+    {
+        AsciiTable table(path("in.txt").c_str(), utf8);
+        table.setValueCodePage(kCodePageWindowsAnsi);
+        EXPECT_EQ(recordsOf(table), (Values{"M\xFCller|12|", "\xFC||"}));
+        table.firstField();
+        table.putFieldText("\xFC\xFC\xFC\xFC\xFC\xFC\xFC");
+        table.nextField();
+        table.putFieldText("3");
+        NotedValues noted;
+        EXPECT_TRUE(table.writeRecord() && table.finishWrites());
+        EXPECT_EQ(noted.take(), Kinds{kValueCut});
+    }
+    EXPECT_EQ(read("in.txt"), "M\xC3\xBCller12\r\n\xC3\xBC\r\n\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC 3\r\n");
+}
+
 TEST_F(AsciiTableTest, ReadingNotesWhatItChanged) {
     write("in.txt", std::string("a,b\r\nc,d,e\r\nf\0,g\r\n", 18));
     AsciiTable table(path("in.txt").c_str(), delimited());
