@@ -14,14 +14,20 @@ namespace {
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
-const char* iconvName(std::int32_t codePage) {
+constexpr std::int32_t kCodePageLatin1 = 28591;
+constexpr std::int32_t kCodePageMacintosh = 10000;
+
+// iconv's name of a Windows code page number; a table may be in any of them.
+std::string iconvName(std::int32_t codePage) {
     switch (codePage) {
-    case kCodePageDos:
-        return "CP850";
     case kCodePageUtf8:
         return "UTF-8";
+    case kCodePageLatin1:
+        return "ISO-8859-1";
+    case kCodePageMacintosh:
+        return "MACINTOSH";
     default:
-        return "CP1252";
+        return "CP" + std::to_string(codePage);
     }
 }
 
@@ -53,7 +59,7 @@ void CodePageConverter::close() {
 void CodePageConverter::convertBetween(std::int32_t from, std::int32_t to) {
     close();
     if (from == to) return;
-    iconv_t opened = iconv_open(iconvName(to), iconvName(from));
+    iconv_t opened = iconv_open(iconvName(to).c_str(), iconvName(from).c_str());
     // Without the system's conversion tables the bytes pass as they are.
     if (opened != kNoDescriptor) descriptor_ = opened;
     fromUtf8_ = from == kCodePageUtf8;

@@ -1,4 +1,5 @@
-// Converts texts from one code page to another (kCodePage... of ascii_options.h) with iconv. A
+// Converts texts from one Windows code page to another (by number: kCodePage... of ascii_options.h,
+// or any other a table is in) with iconv. A
 // character the target code page lacks, and bytes that are no character of the source (invalid
 // UTF-8, a byte Windows ANSI leaves undefined), become "?", and the change is noted
 // (kValueCharacterLacking). Texts of plain ASCII, the same in all three, are left as they are.
@@ -15,7 +16,8 @@ public:
     CodePageConverter(const CodePageConverter&) = delete;
     CodePageConverter& operator=(const CodePageConverter&) = delete;
 
-    // Converts from one code page to the other from now on; nothing when they are the same.
+    // Converts from one code page to the other from now on; nothing when they are the same, or when
+    // the system has no conversion between them.
     void convertBetween(std::int32_t from, std::int32_t to);
     // True when convert() would change the text.
     bool changes(std::string_view text) const;

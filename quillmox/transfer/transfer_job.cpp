@@ -12,8 +12,11 @@
 
 namespace {
 
-// The code page a table's texts are in.
-std::int32_t tableCodePage(DataTable&) { return kCodePageWindowsAnsi; }
+// The code page a table's texts are in; Windows ANSI when the table does not say.
+std::int32_t tableCodePage(DataTable& table) {
+    const std::int32_t codePage = table.tableCodePage();
+    return codePage != 0 ? codePage : kCodePageWindowsAnsi;
+}
 
 bool sameLink(const FieldLink& link, const char* sourceText, const char* targetName) {
     sourceText = sourceText ? sourceText : "";
@@ -67,6 +70,15 @@ void TransferJob::shareCodePage() {
 }
 
 void TransferJob::giveOutputTheInputStructure() {
+    // A new table is marked with the code page of the values it gets: a table's own, which are copied
+    // as they are, or a text's; a UTF-8 text's values go into Windows ANSI, which a table can be
+    // marked with.
+    if (outputTable_) {
+        const std::int32_t textCodePage = inputText_ ? inputText_->textCodePage() : 0;
+        outputTable_->setNewTableCodePage(inputTable_                      ? inputTable_->tableCodePage()
+                                          : textCodePage == kCodePageUtf8 ? kCodePageWindowsAnsi
+                                                                          : textCodePage);
+    }
     if (!buildOutputStructure())
         outputSources_.clear();
     if (outputTable_) {
