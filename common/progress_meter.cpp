@@ -27,8 +27,8 @@ void writeAddress(HWND dialog, std::uintptr_t address) {
     SetDlgItemText(dialog, kMeterAddressLowId, std::to_string(lowHalf).c_str());
 }
 
-void sendToMeter(HWND dialog, UINT message, std::uint32_t value) {
-    SendDlgItemMessage(dialog, kMeterControlId, message, 0, static_cast<LPARAM>(value));
+void sendToMeter(HWND control, UINT message, std::uint32_t value) {
+    SendMessage(control, message, 0, static_cast<LPARAM>(value));
 }
 
 // Dispatches every pending message of the program. A quit request met on the way is put back, so
@@ -61,8 +61,9 @@ ProgressMeter* openMeter(ProgressMeter* meter, HINSTANCE instance, HWND owner, s
         ShowWindow(meter->dialog, SW_SHOWNORMAL);
         UpdateWindow(meter->dialog);
         SetWindowText(meter->dialog, title);
-        sendToMeter(meter->dialog, kMeterSetTotal, total);
-        sendToMeter(meter->dialog, kMeterSetCount, 0);
+        meter->control = GetDlgItem(meter->dialog, kMeterControlId);
+        sendToMeter(meter->control, kMeterSetTotal, total);
+        sendToMeter(meter->control, kMeterSetCount, 0);
         noteMeterOpened(meter->dialog, title, total);
     }
     return meter;
@@ -71,7 +72,7 @@ ProgressMeter* openMeter(ProgressMeter* meter, HINSTANCE instance, HWND owner, s
 std::uint16_t stepMeter(ProgressMeter* meter) {
     ++meter->counter;
     if (meter->dialog != 0) {
-        sendToMeter(meter->dialog, kMeterSetCount, meter->counter);
+        sendToMeter(meter->control, kMeterSetCount, meter->counter);
     }
     drainMessages();
     return meter->cancelled;
@@ -96,8 +97,8 @@ BOOL meterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         writeAddress(dialog, static_cast<std::uintptr_t>(lParam));
-        sendToMeter(dialog, kMeterSetTotal, 0);
-        sendToMeter(dialog, kMeterSetCount, 0);
+        sendToMeter(GetDlgItem(dialog, kMeterControlId), kMeterSetTotal, 0);
+        sendToMeter(GetDlgItem(dialog, kMeterControlId), kMeterSetCount, 0);
         return TRUE;
     case WM_COMMAND:
         if (wParam == IDCANCEL) {

@@ -23,6 +23,7 @@ struct ProgressMeter {
     HWND dialog = 0;
     std::uint32_t counter = 0;
     std::uint16_t cancelled = 0;
+    HWND control = 0;  // the meter control of the dialog, found once when it opens
 };
 
 // Opens the meter; creates the record when none is given (the caller frees it with closeMeter's flag).

@@ -39,8 +39,10 @@ struct Bytes {
             bytes.insert(bytes.begin(), offset - from, 0);
             offset = from;
         }
-        if (from + size > end()) bytes.resize(from + size - offset);
-        std::memcpy(bytes.data() + (from - offset), data, size);
+        // The part past the end is appended (the usual case, an append), the rest copied over.
+        const std::size_t inside = from + size > end() ? end() - from : size;
+        bytes.insert(bytes.end(), data + inside, data + size);
+        std::memcpy(bytes.data() + (from - offset), data, inside);
     }
     // Copies the part of these bytes that lies in [from, from + size) into out (which starts at from).
     void copyInto(char* out, std::size_t size, std::uint64_t from) const {
@@ -164,7 +166,8 @@ std::vector<HeldFile*> filesWaiting() {
 }
 
 void dropWaiting(HeldFile& file) {
-    file.extent = Bytes{};
+    // The extent keeps its room for the next write-back.
+    file.extent.bytes.clear();
     file.pieces.clear();
     file.dirtySince = 0;
 }
@@ -296,6 +299,7 @@ HFILE holdFile(OFSTRUCT* record, UINT access) {
     file->writable = (access & kAccessMask) != OF_READ;
     file->diskSize = static_cast<std::uint64_t>(info.st_size);
     file->modified = info.st_mtim;
+    if (file->writable) file->extent.bytes.reserve(kWriteBackLimit);
     held.push_back(std::move(file));
     return descriptor;
 }
@@ -339,6 +343,14 @@ std::int64_t readHeldFile(int descriptor, void* buffer, std::size_t size, std::u
     if (file.failure != 0) {
         fail(file, file.failure);
         return -1;
+    }
+    // The usual read: nothing waits, and the bytes lie in a block already read.
+    if (file.dirtySince == 0) {
+        const ReadBlock& block = offset < kReadBlockSize ? file.first : file.last;
+        if (block.valid && offset >= block.start && offset + size <= block.start + block.length) {
+            std::memcpy(buffer, block.bytes.data() + (offset - block.start), size);
+            return static_cast<std::int64_t>(size);
+        }
     }
     const std::uint64_t logical = logicalSize(file);
     if (offset >= logical || size == 0) return 0;

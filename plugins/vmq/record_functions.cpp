@@ -165,3 +165,23 @@ char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type) {
     textToStored(text, length, type);
     return text;
 }
+
+std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header, char* texts,
+                             std::uint32_t textsSize) {
+    const TableLayout* layout = layoutFor(recordLength, header);
+    if (layout == nullptr || recordBuffer == nullptr || texts == nullptr) return 0;
+    std::uint32_t used = 0;
+    for (const FieldLayout& field : layout->fields) {
+        const bool hasText = (field.typeFlags & kFieldTextMask) != 0 && field.typeFlags != kFieldMemo;
+        const char* stored = recordBuffer + field.bufferOffset;
+        const std::uint32_t width = hasText && stored[0] != 0 ? field.bufferWidth : 0;
+        // Room for the widest text form of the value, as the engine gives ProcessFieldRead.
+        if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize) return 0;
+        char* text = texts + used;
+        std::memcpy(text, stored, width);
+        std::memset(text + width, 0, kFieldTextSlack + 1);
+        if (width != 0) storedToText(text, static_cast<std::int16_t>(width), field.typeFlags);
+        used += static_cast<std::uint32_t>(std::strlen(text)) + 1;
+    }
+    return used;
+}

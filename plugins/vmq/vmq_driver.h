@@ -42,6 +42,9 @@ VMQ_EXPORT std::int32_t ByteOffsetToRecordNumber(void* byteOffset, void* header,
 // was stored, 0 for an unknown header or record 0.
 VMQ_EXPORT std::int32_t RecordNumberToByteOffset(void* recordNumber, void* header, void* byteOffset);
 VMQ_EXPORT char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type);
+// All field texts of a record in one call (driver_abi.h).
+VMQ_EXPORT std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
+                                        char* texts, std::uint32_t textsSize);
 VMQ_EXPORT char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type);
 // Memos are never rewritten in place, so there is nothing to remove: success.
 VMQ_EXPORT std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b);

@@ -224,6 +224,15 @@ constexpr const char* kGetStatusTextName = "GetStatusText";
 using CheckTableChangeFn = std::int16_t (*)(std::int16_t file);
 constexpr const char* kCheckTableChangeName = "CheckTableChange";
 
+// The texts of every field of a record the engine holds (as ReadRecord left it), in field order,
+// each as ProcessFieldRead would give it for the field's stored bytes (empty for a value whose first
+// byte is zero, and for a memo field or a field without text bits), zero-terminated, one after the
+// other in texts (textsSize bytes). The number of bytes used, or 0 when they do not fit or the
+// header value is not known; the engine then asks field by field.
+using GetRecordTextsFn = std::uint32_t (*)(const char* recordBuffer, std::uint32_t* recordLength,
+                                           std::uint32_t* header, char* texts, std::uint32_t textsSize);
+constexpr const char* kGetRecordTextsName = "GetRecordTexts";
+
 constexpr std::int32_t kHostOpenRead = 0;
 constexpr std::int32_t kHostOpenReadWrite = 1;
 constexpr std::int32_t kHostOpenCreate = 2;

@@ -121,6 +121,7 @@ void DriverLibrary::bindAll() {
     bindInto(memoFileWriteHeader_, kNameMemoFileWriteHeader);
     bindInto(getMemoFileName_, kNameGetMemoFileName);
     bindInto(getIndexFileName_, kNameGetIndexFileName);
+    getRecordTexts_ = reinterpret_cast<GetRecordTextsFn>(GetProcAddress(instance_, kGetRecordTextsName));
 }
 
 bool DriverLibrary::status(std::int16_t result) {
@@ -226,4 +227,9 @@ bool DriverLibrary::GetMemoFileName(char* nameBuffer) {
 
 std::int32_t DriverLibrary::GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field) {
     return getIndexFileName_ ? getIndexFileName_(keyFileName, dataFileName, field) : 0;
+}
+
+std::uint32_t DriverLibrary::GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
+                                            std::uint32_t* header, char* texts, std::uint32_t textsSize) {
+    return getRecordTexts_ ? getRecordTexts_(recordBuffer, recordLength, header, texts, textsSize) : 0;
 }

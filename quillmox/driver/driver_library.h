@@ -111,6 +111,11 @@ public:
     // The driver's result is of no interest; always true.
     bool GetMemoFileName(char* nameBuffer);
     std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field);
+    // The optional export GetRecordTexts (driver_abi.h), bound without a message: 0 when the library
+    // lacks it.
+    bool hasRecordTexts() const { return getRecordTexts_ != nullptr; }
+    std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
+                                 char* texts, std::uint32_t textsSize);
 
 private:
     // The outcome of a status call: true for 0, else the code is kept.
@@ -141,4 +146,5 @@ private:
     MemoHeaderFn memoFileWriteHeader_ = nullptr;
     GetMemoFileNameFn getMemoFileName_ = nullptr;
     GetIndexFileNameFn getIndexFileName_ = nullptr;
+    GetRecordTextsFn getRecordTexts_ = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -116,6 +117,7 @@ bool DataTable::readHeader() {
     releaseFields(fields_);
     fields_ = read;
     fieldOrder_.clear();
+    forgetRecordTexts();
     currentField_ = fields_;
     countFields();
     recordBuffer_ = allocateBlock(std::size_t{recordLength_} + 1);
@@ -195,18 +197,31 @@ int DataTable::fieldPosition(const char* name) {
     return position;
 }
 
+void DataTable::buildFieldOrder() {
+    if (!fieldOrder_.empty() || !fields_)
+        return;
+    FieldNode* const kept = currentField_;
+    firstField();
+    do
+        fieldOrder_.push_back(currentField_);
+    while (nextField());
+    currentField_ = kept;
+}
+
+int DataTable::currentFieldPosition() {
+    buildFieldOrder();
+    if (chosenPosition_ < fieldOrder_.size() && fieldOrder_[chosenPosition_] == currentField_)
+        return static_cast<int>(chosenPosition_);
+    const auto found = std::find(fieldOrder_.begin(), fieldOrder_.end(), currentField_);
+    return found == fieldOrder_.end() ? -1 : static_cast<int>(found - fieldOrder_.begin());
+}
+
 bool DataTable::selectFieldAt(int position) {
-    if (fieldOrder_.empty() && fields_) {
-        FieldNode* const kept = currentField_;
-        firstField();
-        do
-            fieldOrder_.push_back(currentField_);
-        while (nextField());
-        currentField_ = kept;
-    }
+    buildFieldOrder();
     if (position < 0 || static_cast<std::size_t>(position) >= fieldOrder_.size())
         return false;
-    currentField_ = fieldOrder_[static_cast<std::size_t>(position)];
+    chosenPosition_ = static_cast<std::size_t>(position);
+    currentField_ = fieldOrder_[chosenPosition_];
     return true;
 }
 

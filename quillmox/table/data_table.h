@@ -90,6 +90,8 @@ public:
     // unchanged, when there is none at the position).
     int fieldPosition(const char* name);
     bool selectFieldAt(int position);
+    // The current field's position in the list, or -1.
+    int currentFieldPosition();
     bool fieldName(char* out);  // out holds maxFieldNameLength() + 1 bytes
     std::uint32_t fieldCount() const { return numberOfFields_; }
     std::uint16_t fieldLength() const;
@@ -111,6 +113,9 @@ public:
     // length, as a date is), terminator included; kMemoTextSize + 1 for a memo field.
     std::size_t fieldTextSize() const;
     bool getFieldText(char* out);  // out holds fieldTextSize() bytes
+    // The current field's text as getFieldText gives it, into value: from the texts of the whole
+    // record, which a driver that exports GetRecordTexts gives in one call per record.
+    bool fieldText(std::string& value);
     bool putFieldText(const char* text);
     bool writeRecord(bool asNew);
     bool appendRecord() { return writeRecord(true); }
@@ -191,6 +196,7 @@ private:
 
     // Fields (data_table.cpp).
     void countFields();
+    void buildFieldOrder();
     std::size_t fieldTextSize(const FieldDescriptor& field) const;
     void releaseFields(FieldNode* head);
     // The bytes of the current field in block, width bytes from its offset; null when they do not
@@ -211,6 +217,10 @@ private:
     bool nextOpenRecord();
     bool visible() const;
     bool changedElsewhere();
+
+    // The current record's texts (data_table_texts.cpp).
+    bool loadRecordTexts();
+    void forgetRecordTexts() { textsValid_ = false; }
 
     // Memos (data_table_memos.cpp).
     bool makeMemoBuffers();
@@ -267,6 +277,12 @@ private:
     HeapBlock savedRecord_;
     // The fields in order, for selectFieldAt; emptied whenever the list changes.
     std::vector<FieldNode*> fieldOrder_;
+    // The position selectFieldAt last chose, so that the field it left current is found at once.
+    std::size_t chosenPosition_ = 0;
+    // The texts of the record in recordBuffer, and where each field's begins, while textsValid_.
+    std::vector<char> recordTexts_;
+    std::vector<std::uint32_t> textStarts_;
+    bool textsValid_ = false;
     // The zero-filled block a field's text is converted in, kept from call to call.
     HeapBlock fieldScratch_;
     std::size_t fieldScratchSize_ = 0;

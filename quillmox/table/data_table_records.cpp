@@ -41,6 +41,7 @@ bool DataTable::readRecord(bool closeAfter) {
 }
 
 bool DataTable::tookRecord(bool read) {
+    forgetRecordTexts();
     if (read)
         return true;
     if (driver_->lastError() == kDriverNoRecord) {
@@ -166,6 +167,7 @@ bool DataTable::lastRecord() {
 }
 
 void DataTable::blankRecord() {
+    forgetRecordTexts();
     if (recordBuffer_)
         std::memset(recordBuffer_.get(), 0, recordLength_);
     if (savedRecord_)
@@ -229,6 +231,7 @@ char* DataTable::fieldScratch(std::size_t size) {
 bool DataTable::putFieldText(const char* text) {
     if (!currentField_ || !currentField_->descriptor)
         return false;
+    forgetRecordTexts();
     const FieldDescriptor& field = *currentField_->descriptor;
     text = text ? text : "";
     if (field.type & kFieldMemoBit) {
@@ -290,6 +293,7 @@ bool DataTable::writeRecord(bool asNew) {
         closeDataFile();
         return false;
     }
+    forgetRecordTexts();
     if (!driver_->WriteRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
                               &numberOfRecords_, &deletedFlag_)) {
         // A record that could not be written is said so, not passed over.

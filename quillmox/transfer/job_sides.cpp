@@ -17,13 +17,7 @@ std::string tableFieldName(DataTable& table) {
     return table.fieldName(name.data()) ? std::string(name.data()) : std::string();
 }
 
-bool tableText(DataTable& table, std::string& value) {
-    // The table writes a terminated text into fieldTextSize bytes.
-    value.resize(table.fieldTextSize());
-    const bool read = table.getFieldText(value.data());
-    value.resize(read ? std::strlen(value.c_str()) : 0);
-    return read;
-}
+bool tableText(DataTable& table, std::string& value) { return table.fieldText(value); }
 
 bool asciiText(const AsciiTable& table, std::string& value) {
     const char* text = table.fieldText();

@@ -87,6 +87,35 @@ TEST_F(RecordTest, EachStepOfAWalkSeesTheFileAsItIsThen) {
     EXPECT_EQ(get(table, "NAME"), "CARL      ");
 }
 
+TEST_F(RecordTest, TheRecordsTextsInOneCallAreThoseOfEachField) {
+    {
+        DataTable table(kDriverName, file().c_str(), false);
+        structure(table, {field("NAME", kFieldCharacter, 6), field("AMOUNT", kFieldNumeric | 0x200, 8, 2),
+                          field("WHEN", kFieldDate, 8), field("OK", kFieldCharacter | 0x4, 1),
+                          field("NOTES", kFieldMemo, 10)});
+    }
+    DataTable table(kDriverName, file().c_str(), false);
+    const char* rows[][5] = {{"Ann", "12.5", "19960305", "T", "memo"}, {"", "", "", "", ""}, {"Bo\xe9", "-3", "x", "?", ""}};
+    for (const auto& row : rows) {
+        int i = 0;
+        for (const char* name : {"NAME", "AMOUNT", "WHEN", "OK", "NOTES"})
+            ASSERT_TRUE(put(table, name, row[i++]));
+        ASSERT_TRUE(table.appendRecord());
+    }
+    std::uint32_t records = 0;
+    for (bool more = table.firstRecord(); more; more = table.nextRecord(), ++records) {
+        for (int place = 0; place < 5; ++place) {
+            ASSERT_TRUE(table.selectFieldAt(place));
+            std::string whole;
+            ASSERT_TRUE(table.fieldText(whole));
+            std::string single(table.fieldTextSize(), '\0');
+            ASSERT_TRUE(table.getFieldText(single.data()));
+            EXPECT_EQ(whole, single.c_str()) << "record " << records + 1 << ", field " << place;
+        }
+    }
+    EXPECT_EQ(records, 3u);
+}
+
 TEST_F(RecordTest, PutCutsTextsToTheField) {
     startScriptSession("");
     makeTable({"ANNA"});

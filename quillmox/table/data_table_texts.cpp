@@ -1,0 +1,38 @@
+// The current record's field texts in one block, asked of the driver once per record when it
+// exports GetRecordTexts; field by field through ProcessFieldRead otherwise.
+#include "quillmox/table/data_table.h"
+
+#include <cstring>
+
+bool DataTable::loadRecordTexts() {
+    if (!driver_->hasRecordTexts() || !recordBuffer_)
+        return false;
+    // Every text fits its field's length with the conversion's room to spare, and a terminator.
+    const std::size_t room = std::size_t{recordLength_} + std::size_t{numberOfFields_} * (kFieldTextSlack + 1) + 1;
+    if (recordTexts_.size() < room)
+        recordTexts_.resize(room);
+    const std::uint32_t used = driver_->GetRecordTexts(recordBuffer_.get(), &recordLength_, &driverHeader_,
+                                                       recordTexts_.data(), static_cast<std::uint32_t>(room));
+    textStarts_.clear();
+    for (std::uint32_t at = 0; at < used; at += static_cast<std::uint32_t>(std::strlen(recordTexts_.data() + at)) + 1)
+        textStarts_.push_back(at);
+    buildFieldOrder();
+    textsValid_ = used != 0 && textStarts_.size() == fieldOrder_.size();
+    return textsValid_;
+}
+
+bool DataTable::fieldText(std::string& value) {
+    const FieldDescriptor* field = currentField_ ? currentField_->descriptor : nullptr;
+    const bool plain = field && !(field->type & kFieldMemoBit) && (field->type & kFieldTextMask) != 0;
+    if (plain && (textsValid_ || loadRecordTexts())) {
+        const int position = currentFieldPosition();
+        if (position >= 0) {
+            value.assign(recordTexts_.data() + textStarts_[static_cast<std::size_t>(position)]);
+            return true;
+        }
+    }
+    value.resize(fieldTextSize());
+    const bool read = getFieldText(value.data());
+    value.resize(read ? std::strlen(value.c_str()) : 0);
+    return read;
+}
