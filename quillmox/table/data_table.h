@@ -220,6 +220,8 @@ private:
 
     // The current record's texts (data_table_texts.cpp).
     bool loadRecordTexts();
+    // The record in the buffer changed: its texts are those of a record being filled, asked field
+    // by field, until the next read.
     void forgetRecordTexts() { textsValid_ = false; }
 
     // Memos (data_table_memos.cpp).
@@ -283,6 +285,7 @@ private:
     std::vector<char> recordTexts_;
     std::vector<std::uint32_t> textStarts_;
     bool textsValid_ = false;
+    bool recordAsRead_ = false;  // the buffer holds a record as a read left it
     // The zero-filled block a field's text is converted in, kept from call to call.
     HeapBlock fieldScratch_;
     std::size_t fieldScratchSize_ = 0;

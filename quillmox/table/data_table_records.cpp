@@ -42,6 +42,7 @@ bool DataTable::readRecord(bool closeAfter) {
 
 bool DataTable::tookRecord(bool read) {
     forgetRecordTexts();
+    recordAsRead_ = read;
     if (read)
         return true;
     if (driver_->lastError() == kDriverNoRecord) {
@@ -168,6 +169,7 @@ bool DataTable::lastRecord() {
 
 void DataTable::blankRecord() {
     forgetRecordTexts();
+    recordAsRead_ = false;
     if (recordBuffer_)
         std::memset(recordBuffer_.get(), 0, recordLength_);
     if (savedRecord_)
@@ -232,6 +234,7 @@ bool DataTable::putFieldText(const char* text) {
     if (!currentField_ || !currentField_->descriptor)
         return false;
     forgetRecordTexts();
+    recordAsRead_ = false;
     const FieldDescriptor& field = *currentField_->descriptor;
     text = text ? text : "";
     if (field.type & kFieldMemoBit) {
@@ -294,6 +297,7 @@ bool DataTable::writeRecord(bool asNew) {
         return false;
     }
     forgetRecordTexts();
+    recordAsRead_ = false;
     if (!driver_->WriteRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
                               &numberOfRecords_, &deletedFlag_)) {
         // A record that could not be written is said so, not passed over.

@@ -24,7 +24,7 @@ bool DataTable::loadRecordTexts() {
 bool DataTable::fieldText(std::string& value) {
     const FieldDescriptor* field = currentField_ ? currentField_->descriptor : nullptr;
     const bool plain = field && !(field->type & kFieldMemoBit) && (field->type & kFieldTextMask) != 0;
-    if (plain && (textsValid_ || loadRecordTexts())) {
+    if (plain && recordAsRead_ && (textsValid_ || loadRecordTexts())) {
         const int position = currentFieldPosition();
         if (position >= 0) {
             value.assign(recordTexts_.data() + textStarts_[static_cast<std::size_t>(position)]);
