@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the programs and the tests need. Quiet when all are there.
+# Installs the Debian packages of the named lists in scripts/packages/: "build" for building and
+# running the programs, "tests" for the tests and CI's checks. Without a name, every list. Quiet
+# when all are there. Usage: install-deps.sh [build] [tests]
 set -euo pipefail
-packages=(
-  g++ clang libclang-rt-14-dev cmake ninja-build make
-  libgtest-dev googletest
-  libfltk1.3-dev fluid
-  xvfb xauth xdotool imagemagick openbox
-  gdal-bin python3 python3-dbfread python3-dbf
-)
+here=$(cd "$(dirname "$0")" && pwd)
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=(build tests)
+packages=()
+for list in "${lists[@]}"; do
+  file=$here/packages/$list.txt
+  [ -f "$file" ] || { echo "install-deps.sh: no package list named $list" >&2; exit 2; }
+  while read -r name _; do
+    [ -n "$name" ] && [ "${name:0:1}" != "#" ] && packages+=("$name")
+  done <"$file"
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
