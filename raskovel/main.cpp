@@ -5,6 +5,8 @@
 #include "raskovel/converter_app.h"
 #include "resources/raskovel/raskovel_resources.h"
 
+#include <clocale>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -14,6 +16,17 @@ constexpr HINSTANCE kRaskovelInstance = 1;  // the program's own instance handle
 constexpr const char* kControlLibraryName = "bwcc.dll";
 constexpr const char* kTextNoControls = "Unable to load Borland Controls";
 constexpr const char* kCaptionSystemError = "System Error";
+constexpr int kExitUsage = 2;
+constexpr const char* kUsageText =
+    "Usage: raskovel\n"
+    "       raskovel --help | --version\n"
+    "\n"
+    "Converts the dictionary of a legacy data set (NAME.DD1 and NAME.DD2) into one .N5X structure\n"
+    "file beside each data file it names. File, Open picks the data set (NAME.DB); Help, Index\n"
+    "(F1) shows the help.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
 std::string commandLineOf(int argc, char** argv) {
     std::string line;
@@ -23,9 +36,26 @@ std::string commandLineOf(int argc, char** argv) {
     return line;
 }
 
+// Writes a text to standard output; 0 when it got there, 1 otherwise.
+int printed(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The user's locale for dates and messages; numbers keep "." decimals.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    if (argc == 2 && std::string(argv[1]) == "--help") return printed(kUsageText);
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        return printed(std::string("raskovel (Fernwick) ") + FERNWICK_VERSION + "\n");
+    }
+    if (argc > 1 && std::string(argv[1]).rfind("--", 0) == 0) {
+        std::fprintf(stderr, "raskovel: unknown option %s\nTry 'raskovel --help' for more information.\n", argv[1]);
+        return kExitUsage;
+    }
     startUserInterface(kProgramName);
     registerResources(raskovelResources());
 

@@ -68,6 +68,10 @@ public:
 std::unique_ptr<Backend> makeScriptBackend(const char* programName);
 std::unique_ptr<Backend> makeWindowBackend(const char* programName);  // nullptr without a display
 
+// Starts the interface with a backend the program brings (the answers of a conversion from the
+// command line) in place of the one startUserInterface would choose.
+void startUserInterfaceWith(std::unique_ptr<Backend> backend);
+
 // The active backend. Before startUserInterface (or after finishUserInterface) it is an in-memory
 // script session with an empty script, so that code run outside a program (tests) has one.
 Backend& activeBackend();

@@ -67,6 +67,12 @@ void startUserInterface(const char* programName)
     replaceBackend(std::move(backend));
 }
 
+void startUserInterfaceWith(std::unique_ptr<Backend> backend)
+{
+    registerBuiltInClasses();
+    replaceBackend(std::move(backend));
+}
+
 int finishUserInterface(int exitCode)
 {
     activeBackend().programEnded(exitCode);

@@ -1,65 +1,50 @@
-// Quillmox's entry routine: one copy at a time, the control library, the main dialog and its
-// message loop.
-#include "common/messages.h"
-#include "platform/library/library.h"
-#include "platform/process/previous_instance.h"
+// Quillmox's entry routine: the command line chooses help, the version, a conversion without
+// windows, or the program in its dialogs.
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/app/main_dialog.h"
+#include "quillmox/app/command_line.h"
+#include "quillmox/app/command_line_conversion.h"
+#include "quillmox/app/program_start.h"
 #include "resources/quillmox/quillmox_resources.h"
-#include "resources/quillmox/quillmox_string_ids.h"
 
+#include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kProgramName = "quillmox";
-constexpr HINSTANCE kQuillmoxInstance = 1;
-constexpr UINT kAlreadyRunningStyle = MB_TASKMODAL | MB_ICONEXCLAMATION;
-constexpr LPARAM kSentByControl = 1;
 
-int runQuillmox(const std::vector<std::string>& commandLine) {
-    programInstance = kQuillmoxInstance;
-    if (!claimSingleInstance(kProgramName)) {
-        captionedMessage(0, kTextAlreadyRunning, kTextProgramCaption, kAlreadyRunningStyle);
-        return kExitCancelled;
-    }
-    HINSTANCE controls = loadNamedLibrary(kTextControlLibrary);
-    if (checkLibraryLoaded(controls, kTextControlLibrary)) {
-        return kExitCancelled;
-    }
-    HWND dialog = CreateDialog(programInstance, kMainDialogTemplate, 0, MainDialog);
-    if (dialog == 0) {
-        FreeLibrary(controls);
-        return kExitCancelled;
-    }
-    ShowWindow(dialog, SW_SHOWNORMAL);
-    UpdateWindow(dialog);
-
-    if (commandLine.empty()) {
-        PostMessage(dialog, WM_COMMAND, kInputFileButton, kSentByControl);
-    } else if (parseCommandLine(dialog, commandLine)) {
-        PostMessage(dialog, WM_COMMAND, kMatchFieldsButton, kSentByControl);
-    }
-
-    MSG message;
-    while (GetMessage(&message, 0, 0, 0)) {
-        if (!IsDialogMessage(dialog, &message)) {
-            TranslateMessage(&message);
-            DispatchMessage(&message);
-        }
-    }
-    DestroyWindow(dialog);
-    FreeLibrary(controls);
-    return static_cast<int>(message.wParam);
+// Writes a text to standard output; 0 when it got there, 1 otherwise.
+int printed(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The user's locale gives the date order when WIN.INI has none; values are written as text with
+    // "." decimals whatever it says.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+
+    const StartRequest start = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!start.error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName, start.error.c_str(),
+                     kProgramName);
+        return kExitUsage;
+    }
+    switch (start.kind) {
+    case StartKind::Help: return printed(usageText(kProgramName));
+    case StartKind::Version: return printed(std::string(kProgramName) + " (Fernwick) " + FERNWICK_VERSION + "\n");
+    case StartKind::Convert:
+        registerResources(quillmoxResources());
+        return convertFromCommandLine(kProgramName, start.conversion);
+    case StartKind::Windows: break;
+    }
     registerResources(quillmoxResources());
     startUserInterface(kProgramName);
-    std::vector<std::string> commandLine(argv + 1, argv + argc);
-    return finishUserInterface(runQuillmox(commandLine));
+    return finishUserInterface(runQuillmox(start.names, true));
 }

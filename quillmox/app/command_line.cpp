@@ -1,0 +1,131 @@
+#include "quillmox/app/command_line.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kOptionEnd = "--";
+constexpr int kHighestCentury = 99;
+
+struct DateOrderWord {
+    const char* word;
+    DateOrderChoice order;
+};
+constexpr DateOrderWord kDateOrderWords[] = {
+    {"system", DateOrderChoice::System},
+    {"mdy", DateOrderChoice::MonthDayYear},
+    {"dmy", DateOrderChoice::DayMonthYear},
+    {"ymd", DateOrderChoice::YearMonthDay},
+};
+
+bool isOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+
+std::optional<int> centuryOf(const std::string& text) {
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    const int century = std::atoi(text.c_str());
+    return century <= kHighestCentury ? std::optional<int>(century) : std::nullopt;
+}
+
+StartRequest refused(std::string reason) {
+    StartRequest request;
+    request.error = std::move(reason);
+    return request;
+}
+
+StartRequest readConversion(const std::vector<std::string>& words) {
+    StartRequest request;
+    request.kind = StartKind::Convert;
+    ConversionRequest& conversion = request.conversion;
+    std::vector<std::string> names;
+    bool existingGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || !isOption(word)) {
+            if (word == kOptionEnd && !optionsEnded) {
+                optionsEnded = true;
+                continue;
+            }
+            names.push_back(word);
+            continue;
+        }
+        if (word == "--append" || word == "--replace") {
+            const ExistingRecords existing = word == "--append" ? ExistingRecords::Append : ExistingRecords::Replace;
+            if (existingGiven && conversion.existing != existing) return refused("--append and --replace exclude each other");
+            conversion.existing = existing;
+            existingGiven = true;
+        } else if (word == "--date-order" || word == "--century") {
+            if (i + 1 >= words.size()) return refused(word + " needs a value");
+            const std::string& value = words[++i];
+            if (word == "--century") {
+                conversion.century = centuryOf(value);
+                if (!conversion.century) return refused("--century takes a number from 0 to 99, not \"" + value + "\"");
+                continue;
+            }
+            bool known = false;
+            for (const DateOrderWord& order : kDateOrderWords) {
+                if (value == order.word) {
+                    conversion.dateOrder = order.order;
+                    known = true;
+                }
+            }
+            if (!known) return refused("--date-order takes mdy, dmy, ymd or system, not \"" + value + "\"");
+        } else {
+            return refused("unknown option " + word);
+        }
+    }
+    if (names.size() != 2) return refused("--convert takes an input and an output file name");
+    if (names[0].empty() || names[1].empty()) return refused("a file name cannot be empty");
+    conversion.inputName = names[0];
+    conversion.outputName = names[1];
+    return request;
+}
+
+}  // namespace
+
+StartRequest readCommandLine(const std::vector<std::string>& words) {
+    StartRequest request;
+    if (words.empty() || !isOption(words[0])) {
+        request.names.assign(words.begin() + (!words.empty() && words[0] == kOptionEnd ? 1 : 0), words.end());
+        return request;
+    }
+    const std::string& first = words[0];
+    if (first == "--help" || first == "--version") {
+        if (words.size() > 1) return refused(first + " takes nothing after it");
+        request.kind = first == "--help" ? StartKind::Help : StartKind::Version;
+        return request;
+    }
+    if (first == "--convert") return readConversion(words);
+    return refused("unknown option " + first);
+}
+
+std::string usageText(const char* programName) {
+    const std::string name = programName;
+    return "Usage: " + name + " [INPUT [OUTPUT]]\n"
+           "       " + name + " --convert INPUT OUTPUT [--append | --replace]\n"
+           "                [--date-order mdy|dmy|ymd|system] [--century NN]\n"
+           "       " + name + " --help | --version\n"
+           "\n"
+           "Copies records between xBase tables and text files.\n"
+           "\n"
+           "In windows: with no names the Input File choice opens at once; with INPUT and OUTPUT\n"
+           "both accepted, Match Fields opens by itself.\n"
+           "\n"
+           "  --convert INPUT OUTPUT  convert without windows, as Convert in Match Fields does with\n"
+           "                          the fields of equal names linked; a text file keeps its saved\n"
+           "                          layout, or takes the ASCII File Format Options defaults\n"
+           "  --append                add the records after those OUTPUT already holds\n"
+           "  --replace               erase the records OUTPUT holds, then convert\n"
+           "  --date-order ORDER      the order of the dates INPUT holds: mdy, dmy, ymd, or system\n"
+           "                          (WIN.INI's iDate, else the locale's) (default: system)\n"
+           "  --century NN            the century of two-digit years (default: the current one)\n"
+           "  --help                  show this text\n"
+           "  --version               show the version\n"
+           "\n"
+           "A conversion's messages and report go to standard error, with a progress line when it\n"
+           "is a terminal. Exit status: 0 when every record was transferred, 1 when the transfer\n"
+           "failed or was interrupted, 2 for a command line that cannot be run.\n";
+}

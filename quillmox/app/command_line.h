@@ -1,0 +1,39 @@
+// Quillmox's command line: the two names of the windows' start, help, the version, or a conversion
+// without windows with its options (docs/quillmox.md).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int kExitUsage = 2;  // a command line that cannot be run
+
+enum class StartKind { Windows, Help, Version, Convert };
+
+// What the conversion does with the records an output already holds.
+enum class ExistingRecords { Refuse, Append, Replace };
+
+// The date order a conversion chooses in the Date Format dialog: a button of "DATEDLG".
+enum class DateOrderChoice { System, MonthDayYear, DayMonthYear, YearMonthDay };
+
+struct ConversionRequest {
+    std::string inputName;
+    std::string outputName;
+    ExistingRecords existing = ExistingRecords::Refuse;
+    DateOrderChoice dateOrder = DateOrderChoice::System;
+    std::optional<int> century;  // none: the one the dialog shows
+};
+
+struct StartRequest {
+    StartKind kind = StartKind::Windows;
+    std::vector<std::string> names;  // Windows: the words after the program's name
+    ConversionRequest conversion;  // Convert
+    std::string error;  // not empty: the command line is refused with this reason
+};
+
+// Reads the words after the program's name. A first word that starts with "--" is an option (a name
+// that starts so is given after "--" or with a folder, as ./--name); otherwise the words are names.
+StartRequest readCommandLine(const std::vector<std::string>& words);
+
+// The text of --help.
+std::string usageText(const char* programName);

@@ -1,0 +1,177 @@
+#include "quillmox/app/conversion_backend.h"
+
+#include "platform/ui/user_actions.h"
+#include "quillmox/app/main_dialog.h"
+#include "platform/ui/window_model.h"
+#include "quillmox/ascii/ascii_options_dialog.h"
+#include "quillmox/match/match_fields_dialog.h"
+#include "quillmox/transfer/date_conversion.h"
+#include "resources/quillmox/quillmox_string_ids.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTextBufferSize = 256;
+constexpr int kWholePercent = 100;
+
+// Set by the first interrupt; the next one ends the program as usual.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void noteInterrupt(int) { interrupted = 1; }
+
+int dateOrderButton(DateOrderChoice order) {
+    switch (order) {
+    case DateOrderChoice::MonthDayYear: return kMonthDayYearButton;
+    case DateOrderChoice::DayMonthYear: return kDayMonthYearButton;
+    case DateOrderChoice::YearMonthDay: return kYearMonthDayButton;
+    case DateOrderChoice::System: break;
+    }
+    return kSystemFormatButton;
+}
+
+std::string resourceText(UINT id) {
+    char text[kTextBufferSize];
+    LoadString(programInstance, id, text, sizeof text);
+    return text;
+}
+
+void clickControl(HWND dialog, int id) {
+    if (HWND control = GetDlgItem(dialog, id)) userClick(control);
+}
+
+// Cancel, or the system menu's Close when the dialog has no Cancel button.
+void cancel(HWND dialog) {
+    if (HWND control = GetDlgItem(dialog, IDCANCEL)) {
+        userClick(control);
+    } else {
+        userClose(dialog);
+    }
+}
+
+}  // namespace
+
+ConversionBackend::ConversionBackend(const char* programName, const ConversionRequest& conversion)
+    : program(programName), request(conversion), progressOnTerminal(isatty(STDERR_FILENO) == 1) {
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+ConversionBackend::~ConversionBackend() {
+    std::signal(SIGINT, SIG_DFL);
+}
+
+void ConversionBackend::waitForUser() {
+    const HWND active = GetActiveWindow();
+    const Window* window = findWindow(active);
+    if (window == nullptr) {
+        PostQuitMessage(kExitCancelled);
+        return;
+    }
+    if (answered[active]) {
+        cancel(active);
+        return;
+    }
+    answered[active] = true;
+    answer(active, window->templateName);
+}
+
+void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
+    if (templateName == kAsciiOptionsTemplate) {
+        clickControl(dialog, IDOK);
+    } else if (templateName == kMatchFieldsTemplate) {
+        clickControl(dialog, kConvertButton);
+    } else if (templateName == kDateFormatTemplate) {
+        clickControl(dialog, dateOrderButton(request.dateOrder));
+        if (request.century) {
+            userType(GetDlgItem(dialog, kCenturyBox), std::to_string(*request.century));
+        }
+        clickControl(dialog, IDOK);
+    } else {
+        // The main dialog, or any other, waits for its user only when the conversion cannot go on.
+        cancel(dialog);
+    }
+}
+
+int ConversionBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) {
+    const UINT buttons = style & MB_TYPEMASK;
+    if (text == resourceText(kTextDeleteExisting)) {
+        switch (request.existing) {
+        case ExistingRecords::Append: return IDNO;
+        case ExistingRecords::Replace: return IDYES;
+        case ExistingRecords::Refuse:
+            endProgressLine();
+            std::fprintf(stderr, "%s: %s already holds records: give --append to add to them or --replace to replace them\n",
+                         program.c_str(), request.outputName.c_str());
+            refusedExisting = true;
+            return IDCANCEL;
+        }
+    }
+    endProgressLine();
+    std::string shown = text;
+    for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 1)) {
+        shown.insert(at + 1, "  ");
+    }
+    // The programs' own captions say nothing on a terminal; a function's or library's name does.
+    if (!caption.empty() && caption != kMessageCaption && caption != resourceText(kTextProgramCaption)) {
+        shown = caption + ": " + shown;
+    }
+    if (text == resourceText(kTextNoFieldsSelected)) {
+        shown += ": no field of " + request.outputName + " has the name of a field of " + request.inputName;
+    }
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), shown.c_str());
+    // A question the conversion has no answer for is declined.
+    switch (buttons) {
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+    }
+}
+
+void ConversionBackend::windowChanged(HWND window, Change what) {
+    if (what != Change::Meter) return;
+    const Window* meter = findWindow(window);
+    if (meter == nullptr) return;
+    if (interrupted) {
+        interrupted = 0;
+        endProgressLine();
+        std::fprintf(stderr, "%s: interrupted; the records converted so far are kept\n", program.c_str());
+        cancel(meter->parent);
+        return;
+    }
+    showProgress(meter->meterCount, meter->meterTotal);
+}
+
+void ConversionBackend::meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) {
+    meterTitle = title;
+    shownPercent = -1;
+    showProgress(0, total);
+}
+
+void ConversionBackend::meterClosed(HWND meterDialog, std::uint32_t steps) {
+    endProgressLine();
+}
+
+void ConversionBackend::showProgress(std::uint32_t count, std::uint32_t total) {
+    if (!progressOnTerminal) return;
+    const int percent = total == 0 ? kWholePercent
+                                   : static_cast<int>(static_cast<std::uint64_t>(count) * kWholePercent / total);
+    if (percent == shownPercent) return;
+    shownPercent = percent;
+    std::fprintf(stderr, "\r%s: %3d%% (%u of %u records)", meterTitle.c_str(), percent, count, total);
+    std::fflush(stderr);
+}
+
+void ConversionBackend::endProgressLine() {
+    if (shownPercent < 0) return;
+    shownPercent = -1;
+    if (progressOnTerminal) std::fputc('\n', stderr);
+}

@@ -1,0 +1,55 @@
+// The backend of a conversion from the command line: no windows and no script. It answers the
+// dialogs the command line's start and the run open, as a user who took every default would, with
+// the conversion's own choices where it has them: OK in ASCII File Format Options (the side's saved
+// layout or the dialog's defaults), Convert in Match Fields (the fields of equal names, linked as
+// the dialog opens), the date order and century in Date Format, --append or --replace at the
+// question about the output's records. A dialog that waits again after its answer (a failure kept
+// it open) is cancelled, so that the program ends. Messages go to standard error, with a progress
+// line while the meter runs when standard error is a terminal; an interrupt (Ctrl+C) presses the
+// meter's Cancel.
+#pragma once
+
+#include "platform/ui/backend.h"
+#include "quillmox/app/command_line.h"
+
+#include <map>
+#include <string>
+
+class ConversionBackend : public Backend {
+public:
+    ConversionBackend(const char* programName, const ConversionRequest& request);
+    ~ConversionBackend() override;
+
+    // True when the output held records and the command line said neither --append nor --replace.
+    bool refusedExistingRecords() const { return refusedExisting; }
+
+    ScreenMetrics metrics() const override { return {}; }
+    void windowCreated(HWND window) override {}
+    void windowDestroyed(HWND window) override { answered.erase(window); }
+    void windowChanged(HWND window, Change what) override;
+    void dialogStarted(HWND dialog) override {}
+    void dialogEnded(HWND dialog, int result) override {}
+    void waitForUser() override;
+    void pollUser() override {}
+    int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) override;
+    std::optional<std::string> chooseFile(const OPENFILENAME& record) override { return std::nullopt; }
+    void beep() override {}
+    void showHelp(HWND window, const std::string& helpFile, UINT command) override {}
+    void meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) override;
+    void meterClosed(HWND meterDialog, std::uint32_t steps) override;
+    void programEnded(int exitCode) override {}
+
+private:
+    // The answer a dialog gets the first time it waits.
+    void answer(HWND dialog, const std::string& templateName);
+    void showProgress(std::uint32_t count, std::uint32_t total);
+    void endProgressLine();
+
+    std::string program;
+    ConversionRequest request;
+    bool refusedExisting = false;
+    std::map<HWND, bool> answered;
+    bool progressOnTerminal = false;
+    std::string meterTitle;
+    int shownPercent = -1;
+};
