@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Quillmox's command line: --help and --version; a conversion writes the same bytes as the dialogs
+# driven by a script for the same files; two conversions at once; --append and --replace; and a
+# table of command lines that cannot run, each with exit code 2, its message, and nothing written.
+# Usage: command_line.sh BIN_DIR FIXTURE_DIR (the demo's table cust.dbf with its memo file)
+set -u
+bin=$(cd "$1" && pwd)
+fixtures=$(cd "$2" && pwd)
+quillmox=$bin/quillmox
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/settings" "$root/runtime"
+chmod 700 "$root/runtime"
+printf '[intl]\r\niDate=0\r\n' >"$root/settings/WIN.INI"
+export FERNWICK_WINDIR=$root/settings XDG_RUNTIME_DIR=$root/runtime
+unset DISPLAY WAYLAND_DISPLAY FERNWICK_SCRIPT FERNWICK_UI FERNWICK_LIBPATH
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# A fresh folder holding the fixtures; prints its name.
+fresh() {
+  local dir
+  dir=$(mktemp -d "$root/work.XXXX")
+  cp "$fixtures/cust.dbf" "$fixtures/cust.dbt" "$dir/"
+  echo "$dir"
+}
+
+# Runs Quillmox in a folder: run DIR ARGS...; sets code, out and err.
+run() {
+  local dir=$1
+  shift
+  (cd "$dir" && timeout 60 "$quillmox" "$@" >"$root/out" 2>"$root/err" </dev/null)
+  code=$?
+  out=$(cat "$root/out")
+  err=$(cat "$root/err")
+}
+
+# The number of records an xBase table's header counts.
+record_count() { od -An -t u4 -j 4 -N 4 "$1" | tr -d ' '; }
+
+# --help and --version: standard output, nothing on standard error, code 0.
+for option in --help --version; do
+  run "$root" "$option"
+  [ "$code" -eq 0 ] && [ -n "$out" ] && [ -z "$err" ] || fail "$option: code $code, out '$out', err '$err'"
+done
+case $(run "$root" --help; echo "$out") in *"--convert INPUT OUTPUT"*) ;; *) fail "--help does not show --convert" ;; esac
+
+# The dialogs and the conversion, each on the same files in a folder of its own.
+# 1. A new text file, delimited as the ASCII File Format Options dialog presets it.
+# 2. A new table, with OK in Date Format (the system's order).
+# 3. A new table, with year-month-day dates and the 19th century chosen in Date Format.
+cases=(
+  "people.txt|open cust.dbf;click 120;open people.txt;answer YES;click 1;click 1;click 1;answer OK|"
+  "copy.dbf|open cust.dbf;click 120;open copy.dbf;answer YES;click 1;click 1;click 1;answer OK|"
+  "ymd.dbf|open cust.dbf;click 120;open ymd.dbf;answer YES;click 1;click 1;click 304;type 309 19;click 1;answer OK|--date-order ymd --century 19"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r output script options <<<"$row"
+  dialogs=$(fresh)
+  tr ';' '\n' <<<"$script" >"$dialogs.script"
+  (cd "$dialogs" && FERNWICK_SCRIPT=$dialogs.script FERNWICK_TRANSCRIPT=$dialogs.transcript timeout 60 "$quillmox" </dev/null)
+  [ $? -eq 0 ] || { fail "$output: the dialogs did not convert: $(cat "$dialogs.transcript")"; continue; }
+  converted=$(fresh)
+  # shellcheck disable=SC2086
+  run "$converted" --convert cust.dbf "$output" $options
+  [ "$code" -eq 0 ] || fail "$output: --convert ended with $code: $err"
+  [ "$err" = "quillmox: Reconfigure Successful" ] || fail "$output: --convert said '$err'"
+  for file in "$dialogs"/*; do
+    name=$(basename "$file")
+    cmp -s "$file" "$converted/$name" || fail "$output: $name differs between the dialogs and --convert"
+  done
+  [ "$(ls "$dialogs")" = "$(ls "$converted")" ] || fail "$output: the files differ: $(ls "$dialogs") / $(ls "$converted")"
+done
+
+# Two conversions at once from one input, while a copy in windows holds the single-copy lock.
+both=$(fresh)
+mkfifo "$root/windows.script"
+(cd "$both" && FERNWICK_SCRIPT=$root/windows.script FERNWICK_TRANSCRIPT=$root/windows.transcript \
+   timeout 60 "$quillmox" </dev/null) &
+windows=$!
+exec 3>"$root/windows.script"
+(cd "$both" && timeout 60 "$quillmox" --convert cust.dbf one.txt 2>"$root/one.err") &
+first=$!
+(cd "$both" && timeout 60 "$quillmox" --convert cust.dbf two.txt 2>"$root/two.err") &
+second=$!
+wait "$first" || fail "the first of two conversions at once: $(cat "$root/one.err")"
+wait "$second" || fail "the second of two conversions at once: $(cat "$root/two.err")"
+cmp -s "$both/one.txt" "$both/two.txt" && [ -s "$both/one.txt" ] || fail "two conversions at once wrote different texts"
+printf 'open-cancel\nclick 2\n' >&3
+exec 3>&-
+wait "$windows"
+
+# --append adds to the records an output holds, --replace puts the input's in their place.
+kept=$(fresh)
+run "$kept" --convert cust.dbf kept.dbf
+run "$kept" --convert cust.dbf kept.dbf --append
+[ "$code" -eq 0 ] && [ "$(record_count "$kept/kept.dbf")" -eq 6 ] || fail "--append: code $code, $(record_count "$kept/kept.dbf") records, $err"
+run "$kept" --convert cust.dbf kept.dbf --replace
+[ "$code" -eq 0 ] && [ "$(record_count "$kept/kept.dbf")" -eq 3 ] || fail "--replace: code $code, $(record_count "$kept/kept.dbf") records, $err"
+
+# Command lines that cannot run: code 2, the message, and the files as they were. held.dbf holds
+# records.
+usage=$(fresh)
+run "$usage" --convert cust.dbf held.dbf
+mkdir "$usage/folder"
+usage_cases=(
+  "--bogus|unknown option --bogus"
+  "--convert cust.dbf|--convert takes an input and an output file name"
+  "--convert cust.dbf held.dbf extra.dbf|--convert takes an input and an output file name"
+  "--convert missing.dbf new.dbf|missing.dbf: No such file or directory"
+  "--convert folder new.dbf|folder: not a file"
+  "--convert cust.dbf nowhere/new.dbf|nowhere/new.dbf: No such file or directory"
+  "--convert cust.dbf held.dbf --frob|unknown option --frob"
+  "--convert cust.dbf held.dbf --append --replace|--append and --replace exclude each other"
+  "--convert cust.dbf held.dbf --date-order dym|--date-order takes mdy, dmy, ymd or system"
+  "--convert cust.dbf held.dbf --century 100|--century takes a number from 0 to 99"
+  "--convert cust.dbf held.dbf --century|--century needs a value"
+  "--help more|--help takes nothing after it"
+  "--convert cust.dbf held.dbf|held.dbf already holds records: give --append to add to them or --replace to replace them"
+)
+before=$(cd "$usage" && ls -l --time-style=full-iso && md5sum ./*.dbf)
+for row in "${usage_cases[@]}"; do
+  IFS='|' read -r words message <<<"$row"
+  # shellcheck disable=SC2086
+  run "$usage" $words
+  [ "$code" -eq 2 ] || fail "'$words': code $code, expected 2 ($err)"
+  case $err in *"$message"*) ;; *) fail "'$words': said '$err', expected '$message'" ;; esac
+done
+[ "$before" = "$(cd "$usage" && ls -l --time-style=full-iso && md5sum ./*.dbf)" ] || fail "a refused command line changed the files"
+
+[ $failed -eq 0 ] && echo "command line: all cases passed"
+exit $failed
