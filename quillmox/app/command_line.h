@@ -21,7 +21,7 @@ struct ConversionRequest {
     std::string outputName;
     ExistingRecords existing = ExistingRecords::Refuse;
     DateOrderChoice dateOrder = DateOrderChoice::System;
-    std::optional<int> century;  // none: the one the dialog shows
+    std::optional<int> century;  // none: the one in effect, which the dialog shows
 };
 
 struct StartRequest {

@@ -32,7 +32,9 @@ public:
     void waitForUser() override;
     void pollUser() override {}
     int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) override;
-    std::optional<std::string> chooseFile(const OPENFILENAME& record) override { return std::nullopt; }
+    std::optional<std::string> chooseFile(const OPENFILENAME& record, const std::string& refused) override {
+        return std::nullopt;
+    }
     void beep() override {}
     void showHelp(HWND window, const std::string& helpFile, UINT command) override {}
     void meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) override;

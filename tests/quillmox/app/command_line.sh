@@ -2,10 +2,11 @@
 # Quillmox's command line: --help and --version; a conversion writes the same bytes as the dialogs
 # driven by a script for the same files; two conversions at once; --append and --replace; and a
 # table of command lines that cannot run, each with exit code 2, its message, and nothing written.
-# Usage: command_line.sh BIN_DIR FIXTURE_DIR (the demo's table cust.dbf with its memo file)
+# Usage: command_line.sh BIN_DIR SOURCE_DIR
 set -u
 bin=$(cd "$1" && pwd)
-fixtures=$(cd "$2" && pwd)
+source_dir=$(cd "$2" && pwd)
+fixtures=$source_dir/demo/files  # the demo's table cust.dbf with its memo file
 quillmox=$bin/quillmox
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -17,11 +18,11 @@ unset DISPLAY WAYLAND_DISPLAY FERNWICK_SCRIPT FERNWICK_UI FERNWICK_LIBPATH
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# A fresh folder holding the fixtures; prints its name.
+# A fresh folder holding the files of a fixture folder (the demo's by default); prints its name.
 fresh() {
   local dir
   dir=$(mktemp -d "$root/work.XXXX")
-  cp "$fixtures/cust.dbf" "$fixtures/cust.dbt" "$dir/"
+  cp -R "${1:-$fixtures}/." "$dir/"
   echo "$dir"
 }
 
@@ -45,32 +46,42 @@ for option in --help --version; do
 done
 case $(run "$root" --help; echo "$out") in *"--convert INPUT OUTPUT"*) ;; *) fail "--help does not show --convert" ;; esac
 
-# The dialogs and the conversion, each on the same files in a folder of its own.
+# The dialogs and the conversion, each on the same files in a folder of its own: the fixture folder
+# (empty for the demo's), the names the dialogs start with (none: the Open dialogs choose them), the
+# script, and the conversion's names and options.
 # 1. A new text file, delimited as the ASCII File Format Options dialog presets it.
-# 2. A new table, with OK in Date Format (the system's order).
-# 3. A new table, with year-month-day dates and the 19th century chosen in Date Format.
+# 2. A new table.
+# 3. A fixed-length text with two-digit years into a table's date field, with day-month-year dates
+#    and the 20th century chosen in Date Format; the run's report tells of a date it stored empty.
+dates=$source_dir/tests/scenarios/quillmox/date_plain_ok/files
 cases=(
-  "people.txt|open cust.dbf;click 120;open people.txt;answer YES;click 1;click 1;click 1;answer OK|"
-  "copy.dbf|open cust.dbf;click 120;open copy.dbf;answer YES;click 1;click 1;click 1;answer OK|"
-  "ymd.dbf|open cust.dbf;click 120;open ymd.dbf;answer YES;click 1;click 1;click 304;type 309 19;click 1;answer OK|--date-order ymd --century 19"
+  "||open cust.dbf;click 120;open people.txt;answer YES;click 1;click 1;click 1;answer OK|cust.dbf people.txt"
+  "||open cust.dbf;click 120;open copy.dbf;answer YES;click 1;click 1;answer OK|cust.dbf copy.dbf"
+  "$dates|in.txt out.dbf|click 1;click 1;click 303;type 309 20;click 1;answer OK;answer OK|in.txt out.dbf --date-order dmy --century 20"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r output script options <<<"$row"
-  dialogs=$(fresh)
+  IFS='|' read -r folder names script conversion <<<"$row"
+  dialogs=$(fresh "$folder")
   tr ';' '\n' <<<"$script" >"$dialogs.script"
-  (cd "$dialogs" && FERNWICK_SCRIPT=$dialogs.script FERNWICK_TRANSCRIPT=$dialogs.transcript timeout 60 "$quillmox" </dev/null)
-  [ $? -eq 0 ] || { fail "$output: the dialogs did not convert: $(cat "$dialogs.transcript")"; continue; }
-  converted=$(fresh)
   # shellcheck disable=SC2086
-  run "$converted" --convert cust.dbf "$output" $options
-  [ "$code" -eq 0 ] || fail "$output: --convert ended with $code: $err"
-  [ "$err" = "quillmox: Reconfigure Successful" ] || fail "$output: --convert said '$err'"
+  (cd "$dialogs" && FERNWICK_SCRIPT=$dialogs.script FERNWICK_TRANSCRIPT=$dialogs.transcript \
+     timeout 60 "$quillmox" $names </dev/null)
+  [ $? -eq 0 ] || { fail "$conversion: the dialogs did not convert: $(cat "$dialogs.transcript")"; continue; }
+  converted=$(fresh "$folder")
+  # shellcheck disable=SC2086
+  run "$converted" --convert $conversion
+  [ "$code" -eq 0 ] || fail "$conversion: --convert ended with $code: $err"
+  [ "${err##*$'\n'}" = "quillmox: Reconfigure Successful" ] || fail "$conversion: --convert said '$err'"
   for file in "$dialogs"/*; do
     name=$(basename "$file")
-    cmp -s "$file" "$converted/$name" || fail "$output: $name differs between the dialogs and --convert"
+    cmp -s "$file" "$converted/$name" || fail "$conversion: $name differs between the dialogs and --convert"
   done
-  [ "$(ls "$dialogs")" = "$(ls "$converted")" ] || fail "$output: the files differ: $(ls "$dialogs") / $(ls "$converted")"
+  [ "$(ls "$dialogs")" = "$(ls "$converted")" ] || fail "$conversion: the files differ: $(ls "$dialogs") / $(ls "$converted")"
 done
+# The date case is one only when the choice shows in the table and the report on standard error:
+# 1/5/93 is the 1st of May 2093, 12/31/93 no possible date.
+grep -q 20930501 "$converted/out.dbf" || fail "the dates chosen on the command line are not in the table"
+case $err in *"no possible date, stored empty: 1"*) ;; *) fail "the run's report is not on standard error: $err" ;; esac
 
 # Two conversions at once from one input, while a copy in windows holds the single-copy lock.
 both=$(fresh)
