@@ -260,7 +260,14 @@ bool AsciiTable::holdRecords(bool replacing) {
     return true;
 }
 
-bool AsciiTable::finishWrites() { return !opened_ || wrote(file_.release()); }
+bool AsciiTable::finishWrites() {
+    if (!opened_) return true;
+    const bool held = file_.holding();
+    if (wrote(file_.release())) return true;
+    // The system's reason came first; this tells what became of the file.
+    if (held) showLeftAsItWas(fileName_.c_str());
+    return false;
+}
 
 bool AsciiTable::wrote(bool written) {
     if (written) return true;

@@ -64,7 +64,7 @@ public:
     // cannot be held.
     bool holdRecords(bool replacing);
     // Writes out the records waiting, or releases the records held; false, after the error
-    // message, when that fails.
+    // message, when that fails (and after kTextLeftAsItWas when records were held).
     bool finishWrites();
     // Empties the file; false after "Cannot Open File: %s." when it cannot be opened again.
     bool eraseAllRecords();

@@ -12,3 +12,7 @@ void showWriteError(int error) {
     record.nErrCode = dosErrorForErrno(error);
     dosErrorMessage(0, &record);
 }
+
+void showLeftAsItWas(const char* fileName) {
+    messageBox(0, withArgument(kTextLeftAsItWas, fileName).c_str(), MB_ICONEXCLAMATION);
+}

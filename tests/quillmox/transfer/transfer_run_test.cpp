@@ -1,6 +1,7 @@
 // Whole transfers through the job and the run, the user's answers given by a script.
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
+#include "tests/platform/child_process.h"
 #include "tests/platform/unprivileged_child.h"
 
 #include "platform/profile/profile.h"
@@ -247,6 +248,29 @@ TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
         EXPECT_EQ(code, 0) << c.input;
         EXPECT_EQ(trimmedRows(tableRows(c.output)), (Rows{{"ONE1"}, {"TWO2"}})) << c.input;
     }
+}
+
+// A text output the disk cannot take the run's records into is left as it was, Yes's erasing
+// included, and the user is told which file; nothing is left beside it.
+TEST_F(RunTest, ATextOutputOnAFullDiskIsLeftAsItWas) {
+    Rows rows;
+    for (int i = 0; i < 3000; ++i) rows.push_back({std::string(40, 'a' + i % 26)});
+    makeTable("in.dbf", {{"CODE", kCharacter, 40}}, rows);
+    writeFile(path("out.txt"), "OLD1\r\nOLD2\r\n");
+    const std::string shown = "\"The records of this run could not all be written, so " + path("out.txt") +
+                              " has been left as it was.\" -> OK";
+    // Files may grow to 100,000 bytes; the run's records need 126,000.
+    const int code = exitOfChildUnderSizeLimit(100000, [&] {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
+                        delimited(',', 0), false);
+        job.firstOutputField();
+        job.addLink("CODE", job.outputFieldName().c_str(), LinkKind::InputField);
+        const bool done = run(job, "answer YES\nanswer OK\nanswer OK\nanswer OK\n");
+        return !done && transcript_.find(shown) != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(path("out.txt")), "OLD1\r\nOLD2\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2) << "in.dbf and out.txt";
 }
 
 TEST_F(RunTest, TheEraseQuestionOnAText) {
