@@ -1,6 +1,6 @@
 #!/bin/sh
-# Raskovel on the window backend under a private Xvfb: the main window with its menu shows, Help,
-# About opens the About box on a multiple of 8, both are kept as screenshots in OUTDIR, and File,
+# Raskovel on the window backend under a private Xvfb: the main window with its menu shows, F1 shows
+# the help text, Help, About opens the About box on a multiple of 8, both are kept as screenshots in OUTDIR, and File,
 # Exit ends the program with code 0. Exit 77 (skipped) without Xvfb or xdotool.
 #   xvfb_screenshots.sh RASKOVEL OUTDIR
 set -u
@@ -24,6 +24,12 @@ main=$(wait_for_window "TORK To Fernwick For Windows Update") ||
     fail "no main window appeared (output: $(cat "$log"))"
 sleep 0.5
 take_screenshot "$outdir/raskovel_main.png"
+
+# F1 shows the help index in a window of its own; its text is broken into lines inside it.
+xdotool windowfocus --sync "$main" key F1
+help=$(wait_for_window "Help - .*MERIDOLF.HLP") || fail "F1 showed no help (output: $(cat "$log"))"
+take_screenshot "$outdir/raskovel_help.png"
+xdotool windowfocus --sync "$help" key Escape
 
 # Help, About through the menu's keyboard.
 xdotool windowfocus --sync "$main" key alt+h

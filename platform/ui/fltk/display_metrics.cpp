@@ -5,6 +5,7 @@
 #include <FL/x.H>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,20 @@ constexpr double kHighestDpi = 480.0;
 constexpr const char* kDpiResource = "Xft.dpi:";
 
 double dpi = kBaseDpi;
+const char* displayUser = "";
+
+int displayLost(Display*)
+{
+    std::fprintf(stderr, "%s: the connection to the display was lost; the program ends.\n", displayUser);
+    // Nothing else may run: every window and the toolkit's own ending would reach for the display
+    // that is gone. The outputs are left as a killed program leaves them.
+    std::_Exit(kDisplayLostExitCode);
+}
+
+int requestRefused(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 bool plausible(double value)
 {
@@ -64,8 +79,9 @@ double dpiFromResources(const char* resources)
     return 0.0;
 }
 
-bool openDisplay()
+bool openDisplay(const char* programName)
 {
+    displayUser = programName;
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
         return false;
@@ -76,6 +92,8 @@ bool openDisplay()
     }
     dpi = screenDpi(display);
     fl_open_display(display);
+    XSetIOErrorHandler(displayLost);
+    XSetErrorHandler(requestRefused);
     return true;
 }
 

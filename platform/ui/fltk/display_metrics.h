@@ -6,8 +6,12 @@
 
 // Opens the display named by DISPLAY and hands it to FLTK; false when DISPLAY is unset or the display
 // cannot be opened (FLTK itself would end the process then). The dots per inch are read then: the
-// desktop's Xft.dpi setting, else the screen's size in pixels and millimetres.
-bool openDisplay();
+// desktop's Xft.dpi setting, else the screen's size in pixels and millimetres. From then on a
+// display that goes away ends the program with kDisplayLostExitCode and a message naming it, and a
+// request the server refuses (a window another program destroyed) is passed over.
+bool openDisplay(const char* programName);
+
+constexpr int kDisplayLostExitCode = 2;
 
 // The display's dots per inch (96 before openDisplay), and the factor of the backend's own sizes
 // against 96 dots per inch.

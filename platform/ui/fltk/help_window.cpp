@@ -1,5 +1,7 @@
 #include "platform/ui/fltk/help_window.h"
 
+#include "platform/ui/fltk/display_metrics.h"
+
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
@@ -10,15 +12,20 @@
 
 namespace {
 
+// The window's size in pixels at 96 dots per inch.
 constexpr int kHelpWidth = 520;
 constexpr int kHelpHeight = 400;
 constexpr const char* kHelpCaption = "Help";
 
 struct HelpWindow {
-    HelpWindow() : window(kHelpWidth, kHelpHeight, kHelpCaption)
+    HelpWindow() : window(scaledPixels(kHelpWidth), scaledPixels(kHelpHeight), kHelpCaption)
     {
-        view = new Fl_Text_Display(0, 0, kHelpWidth, kHelpHeight);
+        view = new Fl_Text_Display(0, 0, window.w(), window.h());
         view->buffer(&text);
+        view->textfont(kDialogFont);
+        view->textsize(dialogFontSize());
+        // Lines are broken between words at the window's edge, and again when it is resized.
+        view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
         window.end();
         window.resizable(view);
     }

@@ -307,7 +307,14 @@ int TopWindow::handle(int event)
 
 void TopWindow::closeChosen(Fl_Widget* widget, void*)
 {
-    // The window manager's close: the system menu's Close.
+    // The window manager's close: the system menu's Close, which a window that takes no input
+    // (behind a modal dialog) does not offer. FLTK also closes a window this way for an Escape no
+    // window took.
+    auto* top = static_cast<TopWindow*>(widget);
+    if (!takesUserInput(top->handle_)) {
+        fl_beep();
+        return;
+    }
     countUserAction();
-    userClose(static_cast<TopWindow*>(widget)->handle_);
+    userClose(top->handle_);
 }

@@ -198,7 +198,7 @@ private:
 
 std::unique_ptr<Backend> makeWindowBackend(const char* programName)
 {
-    if (!openDisplay()) {
+    if (!openDisplay(programName)) {
         return nullptr;
     }
     return std::make_unique<FltkBackend>(programName);
