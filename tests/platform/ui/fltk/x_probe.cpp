@@ -4,6 +4,7 @@
 //                               so that a window manager's frames count like bare windows; -1 for a
 //                               window that is not there
 //   x_probe wm                  exit 0 when a window manager has announced itself, else 1
+//   x_probe dpi N               sets the desktop's Xft.dpi to N, as a desktop's settings do
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -80,13 +81,21 @@ void printStacking(Display* display, int count, char** windows)
     }
 }
 
+void setDpi(Display* display, const char* dpi)
+{
+    const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.c_str()), static_cast<int>(resources.size()));
+    XSync(display, False);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command != "stacking" && command != "wm") {
-        std::fprintf(stderr, "usage: x_probe stacking WINDOW... | x_probe wm\n");
+    if ((command != "stacking" && command != "wm" && command != "dpi") || (command == "dpi" && argc != 3)) {
+        std::fprintf(stderr, "usage: x_probe stacking WINDOW... | x_probe wm | x_probe dpi N\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -98,6 +107,8 @@ int main(int argc, char** argv)
     int code = 0;
     if (command == "wm") {
         code = windowManagerRuns(display) ? 0 : 1;
+    } else if (command == "dpi") {
+        setDpi(display, argv[2]);
     } else {
         printStacking(display, argc - 2, argv + 2);
     }

@@ -1,5 +1,5 @@
-# Shared steps of the Xvfb smoke tests (sourced): a private Xvfb on a free display number, stopped
-# on exit, and bounded waits for windows.
+# Shared steps of the Xvfb smoke tests (sourced): a private Xvfb on a free display number (its
+# screen xvfb_screen, 1024x768 unless set), stopped on exit, and bounded waits for windows.
 
 session_dir=$(cd "$(dirname "$0")" && pwd)
 
@@ -28,7 +28,8 @@ start_xvfb() {
     export LSAN_OPTIONS="suppressions=$session_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     # The server picks a free display number itself and writes it to fd 3: tests running side by
     # side never share a display.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$runtime_dir/display" >"$runtime_dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768}x24" -nolisten tcp -noreset 3>"$runtime_dir/display" \
+        >"$runtime_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     tries=0
     while [ $tries -lt 100 ]; do
