@@ -35,20 +35,20 @@ void appendFixedValue(std::string& line, std::string_view value, const AsciiFiel
     bool unwritable = false;
     std::size_t characters = 0;
     std::size_t at = 0;
-    for (; at < value.size(); ++at) {
+    for (; at < value.size() && characters < field.length; ++characters) {
         const char c = value[at];
-        const bool startsCharacter = !utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (startsCharacter && characters == field.length) break;
-        if (startsCharacter) ++characters;
         if (c == '\r' || c == '\n') {
-            if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n') ++at;
+            at += c == '\r' && at + 1 < value.size() && value[at + 1] == '\n' ? 2 : 1;
             lineBreak = true;
             line += ' ';
         } else if (c == kCtrlZ) {
+            ++at;
             unwritable = true;
             line += ' ';
         } else {
-            line += c;
+            const std::size_t bytes = utf8 ? utf8CharacterBytes(value.substr(at)) : 1;
+            line.append(value.substr(at, bytes));
+            at += bytes;
         }
     }
     if (!trimBlanks(value.substr(at)).empty()) noteValueChange(kValueCut);

@@ -33,8 +33,9 @@ std::string iconvName(std::int32_t codePage) {
 
 bool continuesCharacter(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The bytes of the UTF-8 character the text starts with, or 1 when they make none.
-std::size_t utf8Sequence(std::string_view text) {
+}  // namespace
+
+std::size_t utf8CharacterBytes(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
     if (length > text.size()) return 1;
@@ -42,6 +43,8 @@ std::size_t utf8Sequence(std::string_view text) {
         if (!continuesCharacter(static_cast<unsigned char>(text[i]))) return 1;
     return length;
 }
+
+namespace {
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -87,7 +90,7 @@ void CodePageConverter::convert(std::string& text, std::string& scratch) {
             continue;
         }
         // A character the target lacks, or bytes that are none: one "?" for them.
-        const std::size_t skipped = fromUtf8_ ? utf8Sequence(std::string_view(in, inLeft)) : 1;
+        const std::size_t skipped = fromUtf8_ ? utf8CharacterBytes(std::string_view(in, inLeft)) : 1;
         in += skipped;
         inLeft -= skipped;
         if (outLeft == 0) {
@@ -107,14 +110,14 @@ void CodePageConverter::convert(std::string& text, std::string& scratch) {
 }
 
 std::size_t utf8Length(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !continuesCharacter(static_cast<unsigned char>(c)); }));
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); at += utf8CharacterBytes(text.substr(at))) ++characters;
+    return characters;
 }
 
 std::size_t utf8Prefix(std::string_view text, std::size_t count) {
     std::size_t at = 0;
-    for (std::size_t characters = 0; at < text.size(); ++at) {
-        if (!continuesCharacter(static_cast<unsigned char>(text[at])) && characters++ == count) break;
-    }
+    for (std::size_t characters = 0; at < text.size() && characters < count; ++characters)
+        at += utf8CharacterBytes(text.substr(at));
     return at;
 }

@@ -35,7 +35,10 @@ private:
 // The most bytes a character takes in UTF-8.
 constexpr std::size_t kUtf8MostBytes = 4;
 
-// The number of characters of a UTF-8 text (its bytes that do not continue a character).
+// The bytes of the UTF-8 character the text starts with, or 1 when they make none (a byte that is no
+// part of a character counts as one, as it is read as one "?"). The text is not empty.
+std::size_t utf8CharacterBytes(std::string_view text);
+// The number of characters of a UTF-8 text; each byte that is no part of a character counts as one.
 std::size_t utf8Length(std::string_view text);
 // The number of bytes of text that make its first count characters in UTF-8.
 std::size_t utf8Prefix(std::string_view text, std::size_t count);

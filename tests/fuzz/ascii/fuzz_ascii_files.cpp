@@ -1,9 +1,11 @@
 // Text tables and their side files from arbitrary bytes: a text file, a structure file and a format
 // file are written from the input, then opened, read to the end and appended to.
 //
-// Input: options byte (bit 0 fixed length, bit 1 character fields only, bit 2 with a structure file),
+// Input: options byte (bit 0 fixed length, bit 1 character fields only, bit 2 with a structure file,
+// bit 3 a header line, bits 4 and 5 the text's character set, bits 6 and 7 the values' code page),
 // separator, delimiter, the structure file's share of the rest (of 256), then the bytes.
 #include "quillmox/ascii/ascii_table.h"
+#include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/side_files.h"
 
@@ -53,9 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
 
+    const std::int32_t codePages[] = {kCodePageWindowsAnsi, kCodePageDos, kCodePageUtf8, 437};
     AsciiOptions options{static_cast<std::int16_t>(data[0] & 1), static_cast<std::int16_t>((data[0] >> 1) & 1),
-                         static_cast<char>(data[1]), static_cast<char>(data[2])};
+                         static_cast<char>(data[1]), static_cast<char>(data[2]),
+                         static_cast<std::int16_t>((data[0] >> 3) & 1), codePages[(data[0] >> 4) & 3]};
     AsciiTable table(text.c_str(), options);
+    const std::int32_t valueCodePage = codePages[(data[0] >> 6) & 3];
+    table.setValueCodePage(valueCodePage);
+    // A value's length in the characters of its code page, as the fields' lengths count them.
+    const bool sameCodePage = valueCodePage == table.textCodePage();
+    auto length = [&](const char* value) {
+        return valueCodePage == kCodePageUtf8 ? utf8Length(value) : std::strlen(value);
+    };
     std::uint32_t records = 0;
     for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
         if (++records > table.recordCount()) std::abort();
@@ -68,10 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             table.getFieldDescriptor(descriptor);
             const char* value = table.fieldText();
             if (value == nullptr) std::abort();
+            if (std::strlen(value) > kUtf8MostBytes * kMaxValueLength) std::abort();
+            if (!sameCodePage) continue;
             std::size_t limit = options.layout == kLayoutFixedLength ? descriptor.length : kMaxValueLength;
-            if (std::strlen(value) > limit) std::abort();
+            if (length(value) > limit) std::abort();
             // A delimited value never exceeds the length measured for its field.
-            if (options.layout == kLayoutDelimited && std::strlen(value) > descriptor.length) std::abort();
+            if (options.layout == kLayoutDelimited && length(value) > descriptor.length) std::abort();
         }
     }
     if (table.fieldCount() > 0 && records != table.recordCount()) std::abort();
