@@ -1,5 +1,7 @@
 #include "quillmox/app/command_line.h"
 
+#include "quillmox/ascii/ascii_options.h"
+
 #include <cstdlib>
 
 namespace {
@@ -17,6 +19,30 @@ constexpr DateOrderWord kDateOrderWords[] = {
     {"dmy", DateOrderChoice::DayMonthYear},
     {"ymd", DateOrderChoice::YearMonthDay},
 };
+
+struct NamedCharacter {
+    const char* word;
+    char character;
+};
+constexpr NamedCharacter kSeparatorWords[] = {{"comma", ','}, {"dot", '.'}, {"tab", '\t'}};
+constexpr NamedCharacter kDelimiterWords[] = {{"quote", '"'}, {"none", '\0'}};
+
+struct CharacterSetWord {
+    const char* word;
+    int codePage;
+};
+constexpr CharacterSetWord kCharacterSetWords[] = {
+    {"ansi", kCodePageWindowsAnsi}, {"dos", kCodePageDos}, {"utf8", kCodePageUtf8}};
+
+// A named character, or one character typed as it is.
+template <std::size_t N>
+std::optional<char> characterOf(const std::string& value, const NamedCharacter (&names)[N]) {
+    for (const NamedCharacter& name : names) {
+        if (value == name.word) return name.character;
+    }
+    if (value.size() == 1) return value[0];
+    return std::nullopt;
+}
 
 bool isOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
@@ -57,6 +83,27 @@ StartRequest readConversion(const std::vector<std::string>& words) {
             if (existingGiven && conversion.existing != existing) return refused("--append and --replace exclude each other");
             conversion.existing = existing;
             existingGiven = true;
+        } else if (word == "--header" || word == "--no-header") {
+            conversion.text.headerLine = word == "--header";
+        } else if (word == "--separator" || word == "--delimiter" || word == "--charset") {
+            if (i + 1 >= words.size()) return refused(word + " needs a value");
+            const std::string& value = words[++i];
+            if (word == "--separator") {
+                conversion.text.separator = characterOf(value, kSeparatorWords);
+                if (!conversion.text.separator || *conversion.text.separator == '\0') {
+                    return refused("--separator takes comma, dot, tab or one character, not \"" + value + "\"");
+                }
+            } else if (word == "--delimiter") {
+                conversion.text.delimiter = characterOf(value, kDelimiterWords);
+                if (!conversion.text.delimiter) {
+                    return refused("--delimiter takes quote, none or one character, not \"" + value + "\"");
+                }
+            } else {
+                for (const CharacterSetWord& set : kCharacterSetWords) {
+                    if (value == set.word) conversion.text.codePage = set.codePage;
+                }
+                if (!conversion.text.codePage) return refused("--charset takes ansi, dos or utf8, not \"" + value + "\"");
+            }
         } else if (word == "--date-order" || word == "--century") {
             if (i + 1 >= words.size()) return refused(word + " needs a value");
             const std::string& value = words[++i];
@@ -107,6 +154,8 @@ std::string usageText(const char* programName) {
     return "Usage: " + name + " [INPUT [OUTPUT]]\n"
            "       " + name + " --convert INPUT OUTPUT [--append | --replace]\n"
            "                [--date-order mdy|dmy|ymd|system] [--century NN]\n"
+           "                [--header | --no-header] [--separator S] [--delimiter D]\n"
+           "                [--charset ansi|dos|utf8]\n"
            "       " + name + " --help | --version\n"
            "\n"
            "Copies records between xBase tables and text files.\n"
@@ -123,6 +172,14 @@ std::string usageText(const char* programName) {
            "                          (WIN.INI's iDate, else the locale's) (default: system)\n"
            "  --century NN            the century of two-digit years (default: the one in effect,\n"
            "                          as the Date Format dialog shows it)\n"
+           "  --header, --no-header   a delimited text's first line holds the field names, or not\n"
+           "  --separator S           what separates a delimited text's values: comma, dot, tab or\n"
+           "                          one character\n"
+           "  --delimiter D           what encloses them: quote, none or one character\n"
+           "  --charset SET           the text's character set: ansi (Windows 1252), dos (code\n"
+           "                          page 850) or utf8\n"
+           "                          The text options apply to each side that is a text file; one\n"
+           "                          left out keeps the file's saved layout or the dialog's preset.\n"
            "  --help                  show this text\n"
            "  --version               show the version\n"
            "\n"

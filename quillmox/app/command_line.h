@@ -16,12 +16,23 @@ enum class ExistingRecords { Refuse, Append, Replace };
 // The date order a conversion chooses in the Date Format dialog: a button of "DATEDLG".
 enum class DateOrderChoice { System, MonthDayYear, DayMonthYear, YearMonthDay };
 
+// The layout a conversion gives its text sides in ASCII File Format Options; each choice left out
+// keeps what the dialog presets (the file's saved layout, or its defaults).
+struct TextChoices {
+    std::optional<bool> headerLine;  // "First line holds field names"
+    std::optional<char> separator;  // ',' '.' '\t' or another character
+    std::optional<char> delimiter;  // '"', 0 for none, or another character
+    std::optional<int> codePage;  // kCodePageWindowsAnsi, kCodePageDos or kCodePageUtf8
+    bool delimited() const { return headerLine || separator || delimiter; }
+};
+
 struct ConversionRequest {
     std::string inputName;
     std::string outputName;
     ExistingRecords existing = ExistingRecords::Refuse;
     DateOrderChoice dateOrder = DateOrderChoice::System;
     std::optional<int> century;  // none: the one in effect, which the dialog shows
+    TextChoices text;  // for every side that is a text file
 };
 
 struct StartRequest {

@@ -9,6 +9,8 @@
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <csignal>
+#include <initializer_list>
+#include <utility>
 #include <cstdio>
 #include <unistd.h>
 
@@ -40,6 +42,42 @@ std::string resourceText(UINT id) {
 
 void clickControl(HWND dialog, int id) {
     if (HWND control = GetDlgItem(dialog, id)) userClick(control);
+}
+
+// Gives a radio button or check box the check, clicking it when it has not.
+void checkControl(HWND dialog, int id, bool checked) {
+    if ((IsDlgButtonChecked(dialog, id) == BST_CHECKED) != checked) clickControl(dialog, id);
+}
+
+// Chooses a button for a character the dialog names, else types it into the Other box.
+void chooseCharacter(HWND dialog, char character, std::initializer_list<std::pair<char, int>> buttons, int otherButton,
+                     int otherEdit) {
+    for (const auto& [named, button] : buttons) {
+        if (character == named) {
+            clickControl(dialog, button);
+            return;
+        }
+    }
+    clickControl(dialog, otherButton);
+    userType(GetDlgItem(dialog, otherEdit), std::string(1, character));
+}
+
+void chooseTextLayout(HWND dialog, const TextChoices& text) {
+    if (text.delimited()) clickControl(dialog, kDelimitedButton);
+    if (text.headerLine) checkControl(dialog, kFieldNamesLineBox, *text.headerLine);
+    if (text.separator) {
+        chooseCharacter(dialog, *text.separator, {{',', kCommasButton}, {'.', kDotsButton}, {'\t', kTabsButton}},
+                        kOtherSeparatorButton, kSeparatorEdit);
+    }
+    if (text.delimiter) {
+        chooseCharacter(dialog, *text.delimiter, {{'"', kQuotesButton}, {'\0', kNothingButton}}, kOtherDelimiterButton,
+                        kDelimiterEdit);
+    }
+    if (text.codePage) {
+        clickControl(dialog, *text.codePage == kCodePageDos    ? kDosButton
+                             : *text.codePage == kCodePageUtf8 ? kUtf8Button
+                                                               : kWindowsAnsiButton);
+    }
 }
 
 // Cancel, or the system menu's Close when the dialog has no Cancel button.
@@ -83,6 +121,7 @@ void ConversionBackend::waitForUser() {
 
 void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
     if (templateName == kAsciiOptionsTemplate) {
+        chooseTextLayout(dialog, request.text);
         clickControl(dialog, IDOK);
     } else if (templateName == kMatchFieldsTemplate) {
         clickControl(dialog, kConvertButton);

@@ -51,14 +51,17 @@ case $(run "$root" --help; echo "$out") in *"--convert INPUT OUTPUT"*) ;; *) fai
 # script, and the conversion's names and options.
 # 1. A new text file, delimited as the ASCII File Format Options dialog presets it.
 # 2. A new table.
-# 3. A fixed-length text with two-digit years into a table's date field, with day-month-year dates
+# 3. A new text file with a header line, tabs between values, none enclosed, in UTF-8.
+# 4. A fixed-length text with two-digit years into a table's date field, with day-month-year dates
 #    and the 20th century chosen in Date Format; the run's report tells of a date it stored empty.
 dates=$source_dir/tests/scenarios/quillmox/date_plain_ok/files
 cases=(
   "||open cust.dbf;click 120;open people.txt;answer YES;click 1;click 1;click 1;answer OK|cust.dbf people.txt"
   "||open cust.dbf;click 120;open copy.dbf;answer YES;click 1;click 1;answer OK|cust.dbf copy.dbf"
+  "||open cust.dbf;click 120;open tabs.txt;answer YES;click 297;click 320;click 319;click 307;click 333;click 1;click 1;click 1;answer OK|cust.dbf tabs.txt --header --separator tab --delimiter none --charset utf8"
   "$dates|in.txt out.dbf|click 1;click 1;click 303;type 309 20;click 1;answer OK;answer OK|in.txt out.dbf --date-order dmy --century 20"
 )
+tabs=
 for row in "${cases[@]}"; do
   IFS='|' read -r folder names script conversion <<<"$row"
   dialogs=$(fresh "$folder")
@@ -77,7 +80,10 @@ for row in "${cases[@]}"; do
     cmp -s "$file" "$converted/$name" || fail "$conversion: $name differs between the dialogs and --convert"
   done
   [ "$(ls "$dialogs")" = "$(ls "$converted")" ] || fail "$conversion: the files differ: $(ls "$dialogs") / $(ls "$converted")"
+  [ -f "$converted/tabs.txt" ] && tabs=$converted/tabs.txt
 done
+[ "$(head -n 1 "$tabs")" = "$(printf 'NAME\tBORN\tNOTES\tAMOUNT\r')" ] ||
+  fail "tabs.txt does not start with its header line: $(head -n 1 "$tabs" | od -c | head -n 2)"
 # The date case is one only when the choice shows in the table and the report on standard error:
 # 1/5/93 is the 1st of May 2093, 12/31/93 no possible date.
 grep -q 20930501 "$converted/out.dbf" || fail "the dates chosen on the command line are not in the table"
@@ -126,6 +132,8 @@ usage_cases=(
   "--convert cust.dbf held.dbf --date-order dym|--date-order takes mdy, dmy, ymd or system"
   "--convert cust.dbf held.dbf --century 100|--century takes a number from 0 to 99"
   "--convert cust.dbf held.dbf --century|--century needs a value"
+  "--convert cust.dbf held.dbf --separator none|--separator takes comma, dot, tab or one character"
+  "--convert cust.dbf held.dbf --charset latin9|--charset takes ansi, dos or utf8"
   "--help more|--help takes nothing after it"
   "--convert cust.dbf held.dbf|held.dbf already holds records: give --append to add to them or --replace to replace them"
 )
