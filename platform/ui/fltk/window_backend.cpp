@@ -12,6 +12,7 @@
 #include "platform/ui/help_file.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
 #include <cstdio>
@@ -201,5 +202,7 @@ std::unique_ptr<Backend> makeWindowBackend(const char* programName)
     if (!openDisplay(programName)) {
         return nullptr;
     }
+    // The program's name is its windows' class, by which desktops find its launcher and icon.
+    Fl_Window::default_xclass(programName);
     return std::make_unique<FltkBackend>(programName);
 }

@@ -1,0 +1,16 @@
+# A Debian package of everything cmake --install puts in place: cpack -G DEB in the build tree.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME fernwick)
+set(CPACK_PACKAGE_VENDOR "Fernwick")
+set(CPACK_PACKAGE_CONTACT "Fernwick maintainers <fernwick@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quillmox and Raskovel, the Fernwick data utilities")
+set(CPACK_PACKAGE_DESCRIPTION "Quillmox copies records between xBase tables and delimited or fixed-length \
+text files, in windows or from the command line. Raskovel converts a legacy data dictionary into \
+structure files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The libraries the programs and their run-time libraries are linked with, found by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# cmake --install puts the programs, their run-time libraries, launchers, icons and manual pages in
+# place, and the installed Quillmox converts a table; CPack makes a Debian package of the same files.
+# Usage: install_test.sh BUILD_DIR DEMO_FILES
+set -u
+build=$(cd "$1" && pwd)
+demo=$(cd "$2" && pwd)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+DESTDIR=$root/stage cmake --install "$build" --prefix /usr >"$root/install.log" 2>&1 || { cat "$root/install.log"; exit 1; }
+usr=$root/stage/usr
+wanted=(
+  bin/quillmox bin/raskovel lib/fernwick/vmq.so lib/fernwick/bwcc.so lib/fernwick/zorbeam.so
+  share/fernwick/MERIDOLF.HLP share/man/man1/quillmox.1 share/man/man1/raskovel.1
+)
+for program in quillmox raskovel; do
+  wanted+=(share/applications/$program.desktop share/icons/hicolor/scalable/apps/$program.svg
+           share/icons/hicolor/48x48/apps/$program.png share/icons/hicolor/128x128/apps/$program.png)
+  # Each launcher starts its program by the name installed in bin/, with its icon and window class.
+  entry=$usr/share/applications/$program.desktop
+  grep -q "^Exec=$program\\b" "$entry" || fail "$program.desktop does not start $program"
+  grep -q "^Icon=$program$" "$entry" || fail "$program.desktop names another icon"
+  "$usr/bin/$program" --version | grep -q "^$program (Fernwick) [0-9]" || fail "the installed $program has no version"
+done
+for file in "${wanted[@]}"; do
+  [ -s "$usr/$file" ] || fail "cmake --install did not install $file"
+done
+
+# The installed program finds its driver beside it, in ../lib/fernwick.
+work=$root/work
+mkdir -p "$work" "$root/settings"
+cp "$demo/cust.dbf" "$demo/cust.dbt" "$work/"
+(cd "$work" && env -u FERNWICK_LIBPATH FERNWICK_WINDIR="$root/settings" "$usr/bin/quillmox" --convert cust.dbf cust.txt \
+   2>"$root/convert.err")
+[ $? -eq 0 ] && [ "$(wc -l <"$work/cust.txt")" -eq 3 ] || fail "the installed quillmox did not convert: $(cat "$root/convert.err")"
+
+# The package holds what the install step puts in place.
+(cd "$build" && cpack -G DEB -B "$root/package" >"$root/cpack.log" 2>&1) || { cat "$root/cpack.log"; exit 1; }
+deb=$(ls "$root"/package/*.deb)
+listing=$(dpkg-deb -c "$deb")
+for file in "${wanted[@]}"; do
+  grep -q " \\./usr/$file$" <<<"$listing" || fail "the package does not hold /usr/$file"
+done
+dpkg-deb -f "$deb" Depends | grep -q libfltk || fail "the package does not depend on FLTK's library"
+
+[ $failed -eq 0 ] && echo "install: all files in place"
+exit $failed
