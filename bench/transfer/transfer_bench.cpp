@@ -1,11 +1,12 @@
 // The three transfers of a generated 8-field xBase table, each through the real job and run loop
-// (script backend, meter on), timed side by side with Debian's ogr2ogr doing the same conversion on
-// the same files: the table to delimited text, that text back to a new table, and the table to a new
-// table. Each side runs in a child process of its own, so that its peak memory is its own. A second
-// round at a tenth of the records shows whether the peak memory is flat in the record count.
+// (script backend, meter on), timed side by side with a peer doing the same conversion on the same
+// files: the table to delimited text beside Debian's `pgdbf -P` (a plain dump, the fastest peer),
+// that text back to a new table and the table to a new table beside Debian's ogr2ogr. Each side runs
+// in a child process of its own, so that its peak memory is its own. A second round at a tenth of
+// the records shows whether the peak memory is flat in the record count.
 //
 //   transfer_bench [COUNT [FOLDER [ours]]]     (default 1000000 records, in /tmp/transfer_bench;
-//                                              "ours": without ogr2ogr and the second round)
+//                                              "ours": without the peers and the second round)
 #include "bench_table.h"
 
 #include "common/messages.h"
@@ -59,12 +60,13 @@ Outcome inChild(const std::function<int()>& work) {
     return outcome;
 }
 
-int runCommand(const std::vector<std::string>& words) {
+// Runs a peer, its standard output into the file named, or nowhere.
+int runCommand(const std::vector<std::string>& words, const std::string& output) {
     std::vector<char*> argv;
     for (const std::string& word : words)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    int quiet = open("/dev/null", O_WRONLY);
+    int quiet = output.empty() ? open("/dev/null", O_WRONLY) : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(quiet, STDOUT_FILENO);
     execvp(argv[0], argv.data());
     return 127;
@@ -105,17 +107,18 @@ struct Case {
     const char* inputLibrary;
     std::string output;
     const char* outputLibrary;
-    std::vector<std::string> ogr;  // ogr2ogr's words
+    std::vector<std::string> peer;  // the peer's words
+    std::string peerOutput;  // where the peer's standard output goes ("": nowhere)
     std::string answers = "answer OK\n";
 };
 
 void remove(const std::string& file) {
     std::filesystem::path path(file);
-    for (const char* extension : {".dbf", ".shp", ".shx", ".prj", ".cpg", ".dbt", ".csv", ".txt"})
+    for (const char* extension : {".dbf", ".shp", ".shx", ".prj", ".cpg", ".dbt", ".csv", ".txt", ".sql"})
         std::filesystem::remove(path.replace_extension(extension));
 }
 
-bool round(std::uint32_t count, const std::string& folder, bool withOgr) {
+bool round(std::uint32_t count, const std::string& folder, bool withPeers) {
     const std::string table = folder + "/input.dbf";
     std::printf("%u records\n", count);
     if (!writeBenchTable(table, count)) {
@@ -125,26 +128,28 @@ bool round(std::uint32_t count, const std::string& folder, bool withOgr) {
     const std::string text = folder + "/text.txt";
     const std::string back = folder + "/back.dbf";
     const std::string copy = folder + "/copy.dbf";
-    const std::string ogr = folder + "/ogr";
-    std::filesystem::create_directories(ogr);
+    const std::string peers = folder + "/peers";
+    std::filesystem::create_directories(peers);
     const std::vector<Case> cases = {
-        {"table to delimited text", table, kDriver, text, "", {"ogr2ogr", "-f", "CSV", ogr + "/text.csv", table}},
+        {"table to delimited text", table, kDriver, text, "", {"pgdbf", "-P", table}, peers + "/text.sql"},
         {"delimited text to new table", text, "", back, kDriver,
-         {"ogr2ogr", "-f", "ESRI Shapefile", "-oo", "HEADERS=NO", ogr + "/back.dbf", "CSV:" + text}},
-        {"table to new table", table, kDriver, copy, kDriver, {"ogr2ogr", "-f", "ESRI Shapefile", ogr + "/copy.dbf", table}},
+         {"ogr2ogr", "-f", "ESRI Shapefile", "-oo", "HEADERS=NO", peers + "/back.dbf", "CSV:" + text}, ""},
+        {"table to new table", table, kDriver, copy, kDriver,
+         {"ogr2ogr", "-f", "ESRI Shapefile", peers + "/copy.dbf", table}, ""},
     };
     bool allOk = true;
     for (const Case& c : cases) {
         remove(c.output);
-        remove(ogr + "/" + std::filesystem::path(c.output).filename().string());
+        remove(peers + "/" + std::filesystem::path(c.output).filename().string());
         Outcome ours = inChild([&] { return transfer(c.input, c.inputLibrary, c.output, c.outputLibrary, c.answers); });
         Outcome theirs;
-        if (withOgr)
-            theirs = inChild([&] { return runCommand(c.ogr); });
+        if (withPeers)
+            theirs = inChild([&] { return runCommand(c.peer, c.peerOutput); });
         std::printf("  %-28s quillmox %7.2f s (cpu %.2f s) %6.1f MB%s", c.title, ours.seconds, ours.cpuSeconds,
                     ours.peakKilobytes / 1024.0, ours.ok ? "" : " (failed)");
-        if (withOgr)
-            std::printf(" | ogr2ogr %7.2f s (cpu %.2f s) %6.1f MB%s | ratio %.2f", theirs.seconds, theirs.cpuSeconds,
+        if (withPeers)
+            std::printf(" | %-7s %7.2f s (cpu %.2f s) %6.1f MB%s | ratio %.2f", c.peer.front().c_str(), theirs.seconds,
+                        theirs.cpuSeconds,
                         theirs.peakKilobytes / 1024.0, theirs.ok ? "" : " (failed)",
                         theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
         std::printf("\n");

@@ -168,6 +168,12 @@ void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
 }
 
 void appendPlain(std::string& line, std::string_view value, char separator) {
+    // Most values hold nothing to change: they go in whole.
+    const char changed[] = {'\r', '\n', separator, kCtrlZ};
+    if (value.find_first_of(std::string_view(changed, sizeof changed)) == std::string_view::npos) {
+        line.append(value);
+        return;
+    }
     bool lineBreak = false;
     bool unwritable = false;
     for (std::size_t at = 0; at < value.size(); ++at) {
