@@ -51,6 +51,11 @@ bool DataTable::loadMemoReference() {
 
 // False when a memo of this record could not be read (a failure of an earlier call does not count).
 bool DataTable::readMemos() {
+    // Without memo buffers there is nothing to read; the cursor ends on the last field all the same.
+    if (memos_.empty() && fields_) {
+        currentField_ = fields_->previous;
+        return true;
+    }
     if (!firstField())
         return false;
     bool read = true;
@@ -75,6 +80,8 @@ bool DataTable::readMemos() {
 }
 
 bool DataTable::writeMemos() {
+    if (memos_.empty())
+        return fields_ != nullptr;
     FieldNode* const kept = currentField_;
     if (!firstField())
         return false;
@@ -102,6 +109,8 @@ bool DataTable::writeMemos() {
 }
 
 void DataTable::resetMemoReferences() {
+    if (memos_.empty())
+        return;
     FieldNode* const kept = currentField_;
     if (firstField()) {
         do {
