@@ -136,6 +136,10 @@ click_at "$match" 165 29 100 8  # CITY
 click_at "$match" 120 51 33 20  # Match
 static=$(wait_for_window "Static Data") || fail "no Static Data dialog (output: $(cat "$log"))"
 check_above "$static" "$match" "Static Data" "Match Fields"
+# Match Fields takes no input while Static Data runs: a click on its Cancel only brings Static Data
+# forward, and the keyboard stays there.
+click_at "$match" 229 167 34 17  # Match Fields' Cancel
+check_above "$static" "$match" "Static Data" "Match Fields"
 # The edit shows "Static Data..." selected, with the keyboard: what is typed replaces it.
 xdotool type --delay 30 Berlin
 take_screenshot "$shots/static_data.png"
