@@ -3,6 +3,8 @@
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
+#include "plugins/vmq/host.h"
+#include "plugins/vmq/value_note.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 #include "quillmox/driver/driver_abi.h"
@@ -49,7 +51,7 @@ std::int16_t writeNewMemoFile(int file, bool fox) {
     return 0;
 }
 
-std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char* text, std::size_t capacity) {
+std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char*& text, std::size_t capacity) {
     text[0] = 0;
     std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
@@ -74,15 +76,34 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
         terminated = false;
     }
     if (!terminated && start + length > static_cast<std::uint64_t>(size)) return kDriverMemoTooShort;
-    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, capacity - 1));
-    std::int64_t got = readAt(file, text, wanted, start);
-    if (got < 0) return kStatusReadFault;
-    std::size_t used = static_cast<std::size_t>(got);
     if (terminated) {
-        const void* end = std::memchr(text, kEndOfFile, used);
-        if (end != nullptr) used = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+        // A dBASE III memo runs to its 0x1A: its length is found by looking for it.
+        std::uint64_t scanned = 0;
+        unsigned char chunk[kMemoScanChunk];
+        for (length = available; scanned < available;) {
+            const std::int64_t got = readAt(file, chunk, std::min<std::uint64_t>(sizeof chunk, available - scanned), start + scanned);
+            if (got <= 0) return got < 0 ? kStatusReadFault : kDriverMemoTooShort;
+            if (const void* end = std::memchr(chunk, kEndOfFile, static_cast<std::size_t>(got))) {
+                length = scanned + static_cast<std::uint64_t>(static_cast<const unsigned char*>(end) - chunk);
+                break;
+            }
+            scanned += static_cast<std::uint64_t>(got);
+        }
     }
-    text[used] = 0;
+    if (length >= capacity) {
+        // Longer than the engine's buffer: the host gives room for the whole memo, or the memo is
+        // read as far as the buffer goes.
+        char* room = host() != nullptr && host()->memoTextRoom != nullptr ? host()->memoTextRoom(text, length) : nullptr;
+        if (room != nullptr) {
+            text = room;
+            capacity = static_cast<std::size_t>(length) + 1;
+        } else {
+            noteValue(kValueCut);
+            length = capacity - 1;
+        }
+    }
+    if (!readExactly(file, text, static_cast<std::size_t>(length), start)) return kStatusReadFault;
+    text[length] = 0;
     return 0;
 }
 
@@ -104,7 +125,13 @@ std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std:
         putLittle32(bytes.data() + 4, static_cast<std::uint32_t>(size + kDbase4BlockHeaderSize));
     }
     bytes.insert(bytes.end(), text, text + size);
-    if (format.kind == MemoKind::Dbase3) bytes.insert(bytes.end(), {kEndOfFile, kEndOfFile});
+    if (format.kind == MemoKind::Dbase3) {
+        // A dBASE III memo ends at its first 0x1A: the text keeps none of its own.
+        const auto kept = std::remove(bytes.begin(), bytes.end(), kEndOfFile);
+        if (kept != bytes.end()) noteValue(kValueMemoBytesLost);
+        bytes.erase(kept, bytes.end());
+        bytes.insert(bytes.end(), {kEndOfFile, kEndOfFile});
+    }
     std::uint64_t blocks = (bytes.size() + blockSize - 1) / blockSize;
     bytes.resize(blocks * blockSize, 0);
     if (first + blocks > UINT32_MAX) return kDriverBadMemoPointer;

@@ -25,9 +25,12 @@ bool isFoxMemoName(const std::string& name);
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
 // A new, empty memo file (truncating what was there).
 std::int16_t writeNewMemoFile(int file, bool fox);
-// The memo of block number block into text (at most capacity - 1 bytes and a zero).
-std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char* text, std::size_t capacity);
-// Appends text (size bytes) as a new memo and returns its first block in block.
+// The memo of block number block into text, a buffer of capacity bytes, whole and with a zero after
+// it: a longer memo goes into the room the host gives for it (text then points there), else it is
+// cut to the buffer and noted.
+std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char*& text, std::size_t capacity);
+// Appends text (size bytes) as a new memo and returns its first block in block. A dBASE III memo
+// cannot hold the byte 0x1A: it is left out, and noted.
 std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block);
 
 }  // namespace vmq

@@ -48,12 +48,13 @@ std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::u
     MemoFormat format;
     if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
         return status;
-    return readMemoText(memoFile, format, block, text, kMemoTextSize);
+    return readMemoText(memoFile, format, block, text, kMemoTextSize);  // text may move to the host's room
 }
 
 std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {
     if (text == nullptr || reference == nullptr) return kDriverBadMemoPointer;
-    std::size_t size = strnlen(text, kMemoTextSize);
+    // The engine's memo texts are terminated; they may be longer than kMemoTextSize.
+    std::size_t size = std::strlen(text);
     if (size == 0) {
         putReference(reference, 0);
         return 0;

@@ -1,14 +1,11 @@
 #include "plugins/vmq/value_note.h"
 
+#include "plugins/vmq/host.h"
+
 namespace vmq {
-namespace {
-void (*noteSink)(std::int32_t) = nullptr;
-}  // namespace
 
 void noteValue(std::int32_t kind) {
-    if (noteSink != nullptr) noteSink(kind);
+    if (host() != nullptr && host()->noteValue != nullptr) host()->noteValue(kind);
 }
-
-void setValueNoteSink(void (*sink)(std::int32_t kind)) { noteSink = sink; }
 
 }  // namespace vmq

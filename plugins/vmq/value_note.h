@@ -6,8 +6,7 @@
 
 namespace vmq {
 
+// Nothing is noted before the host is attached.
 void noteValue(std::int32_t kind);
-// Where the notes go: the host's noteValue once the host is attached; none before.
-void setValueNoteSink(void (*sink)(std::int32_t kind));
 
 }  // namespace vmq

@@ -2,6 +2,7 @@
 // header, its field descriptors, records and memo files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vmq {
@@ -105,5 +106,6 @@ constexpr std::uint32_t kFoxBlockSizeOffset = 6;  // 16-bit big-endian
 constexpr std::uint32_t kFoxBlockSize = 64;  // of new FoxPro memo files
 constexpr std::uint32_t kFoxBlockHeaderSize = 8;  // type and length, big-endian
 constexpr std::uint32_t kFoxTextBlock = 1;
+constexpr std::size_t kMemoScanChunk = 4096;  // read at a time while looking for a dBASE III memo's end
 
 }  // namespace vmq

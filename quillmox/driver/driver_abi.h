@@ -130,8 +130,9 @@ using OffsetFn = std::int32_t (*)(void* a, void* b, void* c);
 constexpr int kFieldTextSlack = 16;
 using ProcessFieldFn = char* (*)(char* text, std::int16_t length, std::uint32_t type);
 using RemoveMemoFn = std::int16_t (*)(std::int16_t memoFile, void* a, void* b);
-// ReadMemo, WriteMemo: the text buffer holds kMemoTextSize bytes; the reference has the width of
-// FileCaps::memoReferenceWidth and is zero-terminated.
+// ReadMemo, WriteMemo: the text buffer holds kMemoTextSize bytes, or more: ReadMemo asks the host's
+// memoTextRoom for room for a longer memo; the text WriteMemo is given is zero-terminated, of any
+// length. The reference has the width of FileCaps::memoReferenceWidth and is zero-terminated.
 using MemoFn = std::int16_t (*)(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
 using MemoHeaderFn = std::int16_t (*)(std::int16_t memoFile, const char* memoFileName);
 // The buffer (kDriverNameBufferSize bytes) holds the data file name on entry and the memo file name

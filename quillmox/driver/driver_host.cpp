@@ -3,6 +3,7 @@
 #include "platform/file/name_match.h"
 #include "platform/file/open_file.h"
 #include "platform/profile/profile.h"
+#include "quillmox/driver/memo_room.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ std::uint32_t hostProfileString(const char* profile, const char* section, const 
 
 void hostNoteValue(std::int32_t kind) { noteValueChange(kind); }
 
-char* hostMemoTextRoom(char*, std::uint64_t) { return nullptr; }
+char* hostMemoTextRoom(char* text, std::uint64_t length) { return memoTextRoom(text, length); }
 
 std::uint64_t hostRunNumber() { return runUnderWay; }
 

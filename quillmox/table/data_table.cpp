@@ -93,10 +93,20 @@ void DataTable::setUpMemoFile() {
     separateMemoFile_ = strcasecmp(memoFileName_.data(), dataFileName_.c_str()) != 0;
     if (!makeMemoBuffers())
         return;
-    if (memoFileExists())
+    memoMissing_ = !memoFileExists();
+    if (!memoMissing_)
         readMemoHeader();
-    else
+}
+
+void DataTable::makeMissingMemoFile() {
+    if (!hasMemoFields())
+        return;
+    driver_->GetMemoFileName(memoFileName_.data());
+    memoFileName_.back() = '\0';
+    separateMemoFile_ = strcasecmp(memoFileName_.data(), dataFileName_.c_str()) != 0;
+    if (!memoFileExists())
         createMemoFile();
+    memoMissing_ = !memoFileExists();
 }
 
 bool DataTable::readHeader() {
@@ -148,6 +158,8 @@ bool DataTable::writeHeader() {
         takeDriverError(kNameWriteHeader);
         return false;
     }
+    // A new table's memo file comes with it, so that other programs find one.
+    makeMissingMemoFile();
     return true;
 }
 

@@ -60,7 +60,8 @@ enum class ViewMode : std::uint16_t {
 
 struct MemoBuffer {
     std::string fieldName;
-    HeapBlock text;  // kMemoTextSize bytes
+    HeapBlock text;  // size bytes, kMemoTextSize at first; grows for a longer memo
+    std::size_t size = kMemoTextSize;
 };
 
 struct KeyFile {
@@ -110,7 +111,8 @@ public:
     bool lastRecord();
     void blankRecord();
     // The bytes a text of the current field needs (its converted form may be wider than its
-    // length, as a date is), terminator included; kMemoTextSize + 1 for a memo field.
+    // length, as a date is), terminator included; for a memo field its buffer's size + 1, at least
+    // kMemoTextSize + 1.
     std::size_t fieldTextSize() const;
     bool getFieldText(char* out);  // out holds fieldTextSize() bytes
     // The current field's text as getFieldText gives it, into value: from the texts of the whole
@@ -204,6 +206,8 @@ private:
     char* fieldBytes(char* block, std::size_t width) const;
     bool hasMemoFields();
     void setUpMemoFile();
+    // The memo file of a table just given its header, made when it is not there.
+    void makeMissingMemoFile();
 
     // Records (data_table_records.cpp).
     bool readRecord(bool closeAfter);
@@ -227,6 +231,12 @@ private:
     // Memos (data_table_memos.cpp).
     bool makeMemoBuffers();
     MemoBuffer* findMemo(const char* fieldName);
+    const MemoBuffer* findMemo(const char* fieldName) const;
+    // Makes the memo's buffer hold at least size bytes, its text kept; false after "Not Enough
+    // Memory".
+    bool growMemo(MemoBuffer& memo, std::size_t size);
+    // The host's room for a memo the driver reads (memo_room.h): owner is the MemoBuffer.
+    static char* memoRoom(void* owner, char* text, std::uint64_t length);
     bool loadMemoReference();
     bool readMemos();
     bool writeMemos();
@@ -257,6 +267,9 @@ private:
     bool usable_ = false;  // the driver loaded and the data file name was taken
     bool dataOpen_ = false;
     bool separateMemoFile_ = false;
+    // The table's memo file was not there when it was opened: it is made only when a memo is written,
+    // never for reading, and memos are read as empty meanwhile.
+    bool memoMissing_ = false;
     OFSTRUCT dataFileInfo_{};
     OFSTRUCT memoFileInfo_{};
     HFILE dataFile_ = 0;

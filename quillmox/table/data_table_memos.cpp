@@ -1,8 +1,12 @@
 // Memo texts: one buffer per memo field, read after every closing read and written with every record.
 #include "quillmox/table/data_table.h"
 
+#include "quillmox/driver/memo_room.h"
+#include "quillmox/driver/value_notes.h"
+
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,10 +35,45 @@ bool DataTable::makeMemoBuffers() {
 }
 
 MemoBuffer* DataTable::findMemo(const char* fieldName) {
-    for (MemoBuffer& memo : memos_)
+    return const_cast<MemoBuffer*>(static_cast<const DataTable*>(this)->findMemo(fieldName));
+}
+
+const MemoBuffer* DataTable::findMemo(const char* fieldName) const {
+    for (const MemoBuffer& memo : memos_)
         if (strcasecmp(memo.fieldName.c_str(), fieldName ? fieldName : "") == 0)
             return &memo;
     return nullptr;
+}
+
+namespace {
+// Makes the memo's buffer hold at least size bytes, its text kept; false when there is no room.
+bool enlarge(MemoBuffer& memo, std::size_t size) {
+    if (size <= memo.size)
+        return true;
+    HeapBlock grown = allocateBlock(size);
+    if (!grown)
+        return false;
+    std::memcpy(grown.get(), memo.text.get(), memo.size);
+    memo.text = std::move(grown);
+    memo.size = size;
+    return true;
+}
+}  // namespace
+
+bool DataTable::growMemo(MemoBuffer& memo, std::size_t size) {
+    if (enlarge(memo, size))
+        return true;
+    reportText(kTextNotEnoughMemory);
+    return false;
+}
+
+// Without room the driver reads the memo as far as its buffer goes and notes the cut.
+char* DataTable::memoRoom(void* owner, char* text, std::uint64_t length) {
+    auto* memo = static_cast<MemoBuffer*>(owner);
+    if (memo == nullptr || text != memo->text.get() || length >= SIZE_MAX ||
+        !enlarge(*memo, static_cast<std::size_t>(length) + 1))
+        return nullptr;
+    return memo->text.get();
 }
 
 // The current memo field's reference from the record into memoReference, and its buffer current.
@@ -49,7 +88,8 @@ bool DataTable::loadMemoReference() {
     return true;
 }
 
-// False when a memo of this record could not be read (a failure of an earlier call does not count).
+// A memo that cannot be read (a reference past its file, a damaged block, no memo file) leaves its
+// record readable with the memo empty; the run's report counts it. False only without fields.
 bool DataTable::readMemos() {
     // Without memo buffers there is nothing to read; the cursor ends on the last field all the same.
     if (memos_.empty() && fields_) {
@@ -58,25 +98,32 @@ bool DataTable::readMemos() {
     }
     if (!firstField())
         return false;
-    bool read = true;
     do {
         if (currentField_->descriptor->type != kFieldMemo || !loadMemoReference())
             continue;
-        std::memset(currentMemo_->text.get(), 0, kMemoTextSize);
+        std::memset(currentMemo_->text.get(), 0, currentMemo_->size);
         if (std::strtoul(memoReference_.get(), nullptr, 10) == 0)
             continue;
+        if (memoMissing_) {
+            noteValueChange(kValueMemoUnreadable);
+            continue;
+        }
         if (!openMemoFile(OF_READ))
             continue;
-        const bool done =
-            driver_->ReadMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_);
-        currentMemo_->text[kMemoTextSize - 1] = '\0';
+        bool done;
+        {
+            const MemoRoomScope room(memoRoom, currentMemo_);
+            done = driver_->ReadMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_);
+        }
+        currentMemo_->text[currentMemo_->size - 1] = '\0';
         closeMemoFile();
         if (!done) {
-            takeDriverError(kNameReadMemo);
-            read = false;
+            std::memset(currentMemo_->text.get(), 0, currentMemo_->size);
+            noteValueChange(kValueMemoUnreadable);
+            driver_->resetLastError();
         }
     } while (nextField());
-    return read;
+    return true;
 }
 
 bool DataTable::writeMemos() {
@@ -89,7 +136,15 @@ bool DataTable::writeMemos() {
     do {
         if (currentField_->descriptor->type != kFieldMemo || !loadMemoReference())
             continue;
-        // A memo file that does not open fails the write: its text is never dropped unsaid.
+        // A missing memo file is made when a memo is to be written; a memo file that does not open
+        // fails the write: its text is never dropped unsaid.
+        if (memoMissing_) {
+            if (!createMemoFile()) {
+                currentField_ = kept;
+                return false;
+            }
+            memoMissing_ = false;
+        }
         if (!openMemoFile(OF_READWRITE)) {
             currentField_ = kept;
             return false;

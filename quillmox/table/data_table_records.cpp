@@ -175,12 +175,14 @@ void DataTable::blankRecord() {
     if (savedRecord_)
         std::memset(savedRecord_.get(), 0, recordLength_);
     for (MemoBuffer& memo : memos_)
-        std::memset(memo.text.get(), 0, kMemoTextSize);
+        std::memset(memo.text.get(), 0, memo.size);
 }
 
 std::size_t DataTable::fieldTextSize(const FieldDescriptor& field) const {
-    if (field.type & kFieldMemoBit)
-        return std::size_t{kMemoTextSize} + 1;
+    if (field.type & kFieldMemoBit) {
+        const MemoBuffer* memo = findMemo(field.name);
+        return std::max(memo ? memo->size : 0, std::size_t{kMemoTextSize}) + 1;
+    }
     return std::size_t{field.length} + caps_.trailingBytes + kFieldTextSlack + 1;
 }
 
@@ -195,8 +197,8 @@ bool DataTable::getFieldText(char* out) {
     if (field.type & kFieldMemoBit) {
         if (MemoBuffer* memo = findMemo(field.name)) {
             currentMemo_ = memo;
-            std::memcpy(out, memo->text.get(), kMemoTextSize);
-            out[kMemoTextSize] = '\0';
+            std::memcpy(out, memo->text.get(), memo->size);
+            out[memo->size] = '\0';
             return true;
         }
     }
@@ -240,9 +242,12 @@ bool DataTable::putFieldText(const char* text) {
     if (field.type & kFieldMemoBit) {
         if (MemoBuffer* memo = findMemo(field.name)) {
             currentMemo_ = memo;
-            std::memset(memo->text.get(), 0, kMemoTextSize);
-            // The last byte stays zero, so the text the driver stores always ends in the buffer.
-            std::memcpy(memo->text.get(), text, std::min(std::strlen(text), std::size_t{kMemoTextSize} - 1));
+            // A memo of any length is kept whole; the buffer always ends in a zero.
+            const std::size_t length = std::strlen(text);
+            if (length + 1 > memo->size && !growMemo(*memo, length + 1))
+                return false;
+            std::memset(memo->text.get(), 0, memo->size);
+            std::memcpy(memo->text.get(), text, length);
             return true;
         }
     }

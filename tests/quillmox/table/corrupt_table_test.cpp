@@ -1,6 +1,11 @@
 // Damaged tables: a clear message, what is sound is read, nothing out of bounds (run under ASan).
 #include "table_fixture.h"
 
+#include "quillmox/driver/value_notes.h"
+
+#include <cstdio>
+#include <map>
+
 namespace {
 
 class CorruptTest : public TableTest {
@@ -82,19 +87,80 @@ TEST_F(CorruptTest, RecordsThatAreMissingOrCutAreNotRead) {
     }
 }
 
-TEST_F(CorruptTest, MemoReferencePastTheMemoFileIsReported) {
-    goodTable(1);
-    std::string memoName;
-    {
-        DataTable table(kDriverName, file().c_str(), false);
-        memoName = table.memoFileName();
+// Counts the values the driver and the table note, by kind.
+struct NoteCounts {
+    std::map<std::int32_t, int> kinds;
+    static void sink(void* context, std::int32_t kind) { ++static_cast<NoteCounts*>(context)->kinds[kind]; }
+};
+
+TEST_F(CorruptTest, AnUnreadableMemoKeepsItsRecordWithAnEmptyMemoAndIsNoted) {
+    struct Case {
+        const char* what;
+        bool fox;
+        void (*damage)(const std::string& memo);
+        const char* shown;  // a message shown when the table opens, or ""
+        int unreadable;  // of the two records' memos
+    };
+    const Case cases[] = {
+        {"a block past the file", false, [](const std::string& memo) { writeFile(memo, readFile(memo).substr(0, 512)); }, "", 2},
+        {"no memo file", false, [](const std::string& memo) { std::remove(memo.c_str()); }, "", 2},
+        {"a length past the end", true,
+         [](const std::string& memo) {
+             std::string bytes = readFile(memo);
+             bytes[512 + 4] = '\x7f';  // the first memo's length
+             writeFile(memo, bytes);
+         },
+         "", 1},
+        {"a block size of 0", true,
+         [](const std::string& memo) {
+             std::string bytes = readFile(memo);
+             bytes[6] = bytes[7] = 0;
+             writeFile(memo, bytes);
+         },
+         "MemoFileReadHeader", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+        if (c.fox) {
+            // The table is made for the FoxPro memo file already there: 64-byte blocks, the next free
+            // one after the header.
+            std::string header(512, '\0');
+            header[3] = 8;
+            header[7] = 64;
+            writeFile(path("bad.fpt"), header);
+        }
+        goodTable(2);
+        std::string memoName;
+        {
+            DataTable table(kDriverName, file().c_str(), false);
+            memoName = table.memoFileName();
+        }
+        c.damage(memoName);
+        const std::string memoBefore = readFile(memoName);
+        startScriptSession(answers(1));
+        NoteCounts notes;
+        {
+            const ValueNoteScope scope(NoteCounts::sink, &notes);
+            DataTable table(kDriverName, file().c_str(), false);
+            ASSERT_TRUE(table.firstRecord());
+            EXPECT_EQ(get(table, "NAME"), "N0        ");
+            EXPECT_EQ(get(table, "NOTES"), "");
+            ASSERT_TRUE(table.nextRecord());
+            EXPECT_EQ(get(table, "NAME"), "N1        ");
+            EXPECT_EQ(get(table, "NOTES"), c.unreadable == 1 ? "text" : "");
+        }
+        EXPECT_EQ(notes.kinds[kValueMemoUnreadable], c.unreadable);
+        const std::string shown = takeTranscript();
+        EXPECT_EQ(shown.find("ReadMemo"), std::string::npos) << shown;
+        EXPECT_EQ(shown.empty(), std::string(c.shown).empty()) << shown;
+        EXPECT_EQ(std::filesystem::exists(memoName), std::string(c.what) != "no memo file") << "never made for reading";
+        if (std::filesystem::exists(memoName)) {
+            EXPECT_EQ(readFile(memoName), memoBefore);
+        }
+        endScriptSession();
     }
-    writeFile(memoName, readFile(memoName).substr(0, 512));  // the header only
-    startScriptSession(answers(10));
-    DataTable table(kDriverName, file().c_str(), false);
-    takeTranscript();
-    EXPECT_FALSE(table.firstRecord());
-    EXPECT_NE(takeTranscript().find("ReadMemo - "), std::string::npos);
 }
 
 }  // namespace

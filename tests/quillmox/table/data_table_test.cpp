@@ -85,7 +85,7 @@ TEST_F(TableTest, NewTableIsCreatedEmptyAndTakesItsStructure) {
     EXPECT_EQ(out.type, kFieldCharacter);
 }
 
-TEST_F(TableTest, MissingMemoFileIsCreatedWithItsHeader) {
+TEST_F(TableTest, AMissingMemoFileIsMadeOnlyWhenAMemoIsWritten) {
     startScriptSession("");
     std::string memoName;
     {
@@ -95,12 +95,19 @@ TEST_F(TableTest, MissingMemoFileIsCreatedWithItsHeader) {
     {
         DataTable table(kDriverName, path("memo.dbf").c_str(), false);
         memoName = table.memoFileName();
+        EXPECT_TRUE(std::filesystem::exists(memoName)) << "a new table comes with its memo file";
     }
     std::filesystem::remove(memoName);
     DataTable table(kDriverName, path("memo.dbf").c_str(), false);
     EXPECT_EQ(table.lastError(), 0);
+    EXPECT_FALSE(std::filesystem::exists(memoName)) << "not made by opening the table";
+    ASSERT_TRUE(table.selectField("NOTES"));
+    ASSERT_TRUE(table.putFieldText("a memo"));
+    ASSERT_TRUE(table.appendRecord());
     ASSERT_TRUE(std::filesystem::exists(memoName));
-    EXPECT_GT(std::filesystem::file_size(memoName), 0u);
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_EQ(get(table, "NOTES"), "a memo");
+    EXPECT_EQ(takeTranscript(), "");
 }
 
 TEST(DuplicateString, CopiesAndPassesNullThrough) {

@@ -3,6 +3,10 @@
 // does not hold.
 #include "table_fixture.h"
 
+#include "quillmox/driver/value_notes.h"
+
+#include <map>
+
 namespace {
 
 constexpr std::uint32_t kVisualFoxInteger = 0x49000002;  // the driver's I: the stored letter in bits 24-31
@@ -110,6 +114,51 @@ TEST_F(XbaseVariantsTest, AHeaderCountingMissingRecordsIsToldAndReadAsFarAsTheFi
     EXPECT_EQ(takeTranscript(), "message 0x1030 \"ReadHeader\" \"ReadHeader - " + file() +
                                     ": its header counts 5 records, but the file holds only 2 records; those are "
                                     "read\" -> OK\n");
+}
+
+struct NoteCounts {
+    std::map<std::int32_t, int> kinds;
+    static void sink(void* context, std::int32_t kind) { ++static_cast<NoteCounts*>(context)->kinds[kind]; }
+};
+
+TEST_F(XbaseVariantsTest, AMemoOfAnyLengthIsReadAndWrittenWhole) {
+    startScriptSession("");
+    std::string longText;
+    for (int i = 0; longText.size() < 100000; ++i)
+        longText += "line " + std::to_string(i) + "\r\n";
+    longText.resize(100000);
+    for (bool fox : {false, true}) {
+        SCOPED_TRACE(fox ? "FoxPro" : "dBASE III");
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+        if (fox) {
+            std::string header(512, '\0');  // a FoxPro memo file of 64-byte blocks makes a FoxPro table
+            header[3] = 8;
+            header[7] = 64;
+            writeFile(path("cust.fpt"), header);
+        }
+        makeTable({field("NAME", kFieldCharacter, 10), field("NOTES", kFieldMemo, 10)});
+        NoteCounts notes;
+        const ValueNoteScope scope(NoteCounts::sink, &notes);
+        {
+            DataTable cust(kDriverName, file().c_str(), false);
+            ASSERT_TRUE(put(cust, "NAME", "LONG"));
+            ASSERT_TRUE(put(cust, "NOTES", longText.c_str()));
+            ASSERT_TRUE(cust.appendRecord());
+            ASSERT_TRUE(put(cust, "NAME", "SHORT"));
+            ASSERT_TRUE(put(cust, "NOTES", "short \x1A end"));
+            ASSERT_TRUE(cust.appendRecord());
+        }
+        DataTable cust(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(cust.firstRecord());
+        EXPECT_EQ(get(cust, "NOTES"), longText);
+        ASSERT_TRUE(cust.nextRecord());
+        // dBASE III ends a memo at 0x1A, so it cannot keep one: the byte is left out and noted.
+        EXPECT_EQ(get(cust, "NOTES"), fox ? "short \x1A end" : "short  end");
+        EXPECT_EQ(notes.kinds[kValueMemoBytesLost], fox ? 0 : 1);
+        EXPECT_EQ(notes.kinds[kValueCut], 0);
+    }
+    EXPECT_EQ(takeTranscript(), "");
 }
 
 }  // namespace
