@@ -61,6 +61,24 @@ TEST_F(JobTest, AnOutputMadeFromTheInputNamesTheFieldEachCameFrom) {
     EXPECT_TRUE(again.outputFieldSources().empty());
 }
 
+TEST_F(JobTest, ANewTableFromAHeaderLineIsLinkedToTheNamesItCut) {
+    writeFile(path("in.txt"), "CUSTOMERNAME,name,NAME\r\nAda Lovelace,x,y\r\n");
+    AsciiOptions options = delimited(',', '"');
+    options.firstLineNames = 1;
+    startScriptSession("");
+    {
+        TransferJob job(path("in.txt").c_str(), "", options, path("out.dbf").c_str(), kDriver, AsciiOptions{}, false);
+        ASSERT_EQ(job.outputFieldSources(), (std::vector<std::string>{"CUSTOMERNAME", "name", "NAME"}));
+        const std::vector<std::string> made = outputNames(job);
+        ASSERT_EQ(made.size(), 3u);
+        EXPECT_EQ(made[0], "CUSTOMERNA");
+        for (std::size_t i = 0; i < made.size(); ++i)
+            job.addLink(job.outputFieldSources()[i].c_str(), made[i].c_str(), LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"Ada Lovelace", "x", "y"}}));
+}
+
 // A dBASE III table with the character fields NAME and name, of four characters each, as another
 // program may write it, holding one record.
 std::string tableWithNamesDifferingInCase(const std::string& nameValue, const std::string& otherValue) {
