@@ -1,7 +1,9 @@
 // Appends COUNT records of 8 fields to a new table through DataTable over the xBase driver, reads
 // them all back, and prints records per second of each phase and the peak memory of the process.
+// Both phases run as a transfer run does: the table's files held, the settings read once.
 //
 //   table_bench [COUNT [FOLDER]]     (default 1000000 records, in /tmp)
+#include "quillmox/driver/driver_host.h"
 #include "quillmox/table/data_table.h"
 
 #include "platform/resources/resources.h"
@@ -58,12 +60,13 @@ int main(int argc, char** argv) {
     resources.stringTables = {sharedStringTable()};
     registerResources(resources);
 
+    const HostRunScope run;
     auto start = std::chrono::steady_clock::now();
     {
         DataTable table("VMQ.DLL", file.c_str(), false);
         for (const FieldDescriptor& f : kFields)
             table.addField(f);
-        if (!table.writeHeader() || !table.readHeader())
+        if (!table.writeHeader() || !table.readHeader() || !table.holdFiles(true))
             return 1;
         char text[32];
         for (unsigned long i = 1; i <= count; ++i) {
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
             if (!table.appendRecord())
                 return 1;
         }
+        if (!table.releaseFiles())
+            return 1;
     }
     const double appendSeconds = seconds(start);
 
@@ -95,13 +100,14 @@ int main(int argc, char** argv) {
     unsigned long read = 0;
     {
         DataTable table("VMQ.DLL", file.c_str(), false);
+        if (!table.holdFiles(false))
+            return 1;
         std::string text;
         for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
             table.firstField();
-            do {
-                text.resize(table.fieldTextSize());
-                table.getFieldText(text.data());
-            } while (table.nextField());
+            do
+                table.fieldText(text);
+            while (table.nextField());
             ++read;
         }
     }
