@@ -1,11 +1,14 @@
 #include "plugins/vmq/key_node.h"
 
 #include "plugins/vmq/byte_order.h"
+#include "plugins/vmq/date_text.h"
+#include "plugins/vmq/vmq_format.h"
 #include "quillmox/driver/driver_abi.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace vmq {
 
@@ -133,9 +136,23 @@ int compareDecimals(const std::string& a, const std::string& b, bool withFractio
     return x.negative ? -magnitude : magnitude;
 }
 
+// The date a key of a date field holds (its text in the system date order), as YYYYMMDD; 0 for a
+// key that is no date.
+std::int64_t keyDate(const std::string& key) {
+    CivilDate date;
+    const std::string_view text(key.data(), strnlen(key.data(), key.size()));
+    return parseDateText(text, date) && text.size() != kDateWidth ? date.year * 10000 + date.month * 100 + date.day : 0;
+}
+
 }  // namespace
 
 int compareKeyTexts(const std::string& a, const std::string& b, std::int16_t kind) {
+    // Dates take the integer kind; they are ordered as dates, not by their leading number.
+    if (kind == kKeyInteger) {
+        const std::int64_t x = keyDate(a);
+        const std::int64_t y = keyDate(b);
+        if (x != 0 && y != 0 && x != y) return x < y ? -1 : 1;
+    }
     if (kind == kKeyInteger || kind == kKeyReal) {
         if (int c = compareDecimals(a, b, kind == kKeyReal); c != 0) return c;
     }

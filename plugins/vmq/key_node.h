@@ -15,7 +15,7 @@ namespace vmq {
 
 constexpr std::uint32_t kKeyPageSize = 4096;
 constexpr char kKeyFileMark[6] = {'V', 'M', 'Q', 'K', 'E', 'Y'};
-constexpr std::uint16_t kKeyFileVersion = 1;
+constexpr std::uint16_t kKeyFileVersion = 2;  // 2: keys of date fields ordered as dates
 constexpr std::uint32_t kKeyNodeHeaderSize = 12;
 constexpr std::uint32_t kMaxKeyLength = 254;
 

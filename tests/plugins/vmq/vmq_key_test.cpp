@@ -1,5 +1,5 @@
 // Key files: entries in key order by kind, equal keys apart by record number, versions, walking.
-#include "tests/plugins/vmq/vmq_test_support.h"
+#include "tests/plugins/vmq/vmq_peer_support.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,18 @@ TEST(VmqKeys, IntegerKeysOrderByNumber) {
         keys.add(key, record);
     }
     EXPECT_EQ(keys.walk(true), (Entries {{"", 4}, {"  -40", 3}, {"    9", 0}, {"    9", 2}, {"   12", 1}, {"  100", 5}}));
+}
+
+// Dates take the integer kind; their keys are the date texts in the system date order.
+TEST(VmqKeys, DateKeysOrderAsDates) {
+    MonthFirstDates dates;
+    ScratchFolder folder;
+    KeyFile keys(folder.path("d.key"), 10, kKeyInteger, true);
+    for (auto [key, record] : Entries {{"07/04/1994", 1}, {"12/31/1993", 2}, {"", 3}, {"01/15/2000", 4}, {"02/01/1994", 5}}) {
+        keys.add(key, record);
+    }
+    EXPECT_EQ(keys.walk(true),
+              (Entries {{"", 3}, {"12/31/1993", 2}, {"02/01/1994", 5}, {"07/04/1994", 1}, {"01/15/2000", 4}}));
 }
 
 TEST(VmqKeys, ManyKeysStayInOrderThroughSplitsAndRemovals) {
@@ -147,7 +159,7 @@ TEST(VmqKeys, OtherVersionsAndBrokenFilesAreReported) {
     EXPECT_EQ(KeyFile(path, 8, kKeyInteger, false).error(), kKeyWrongVersion);
 
     std::string bytes = readFileBytes(path);
-    bytes[6] = 2;  // another version of the format
+    bytes[6] = 3;  // another version of the format
     writeFileBytes(path, bytes);
     EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), kKeyWrongVersion);
 

@@ -37,6 +37,34 @@ TEST_F(JobTest, NewTableReceivesTheInputStructure) {
     EXPECT_EQ(takeTranscript(), "");
 }
 
+TEST_F(JobTest, ANewTableKeepsTheCodePageOfTheTableItIsMadeFrom) {
+    struct Case {
+        char inputMark;  // the input table's language-driver byte
+        const char* cpg;  // beside the input, or null
+        char outputMark;
+    };
+    const Case cases[] = {{0x02, nullptr, 0x02}, {0x03, nullptr, 0x03}, {0, "866", 0x26}, {0, nullptr, 0x03}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(path("out.dbf"));
+        std::filesystem::remove(path("out.dbt"));
+        std::filesystem::remove(path("in.cpg"));
+        std::filesystem::remove(path("in.dbf"));
+        makeTable("in.dbf", {{"NAME", kCharacter, 12}}, {});
+        std::string bytes = readFile(path("in.dbf"));
+        bytes[29] = c.inputMark;
+        writeFile(path("in.dbf"), bytes);
+        if (c.cpg)
+            writeFile(path("in.cpg"), c.cpg);
+        startScriptSession("");
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                            AsciiOptions{}, false);
+        }
+        EXPECT_EQ(readFile(path("out.dbf"))[29], c.outputMark) << int(c.inputMark);
+        EXPECT_EQ(takeTranscript(), "");
+    }
+}
+
 TEST_F(JobTest, AnOutputMadeFromTheInputNamesTheFieldEachCameFrom) {
     // The table cuts the long name and makes the two names that differ only in case unique.
     writeFile(path("in.asf"), "CUSTOMERNAME 12 CHAR\r\nNAME 4 CHAR\r\nname 4 CHAR\r\n");
