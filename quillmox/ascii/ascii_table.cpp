@@ -337,7 +337,11 @@ bool AsciiTable::putFieldText(const char* text) {
     AsciiField* field = currentField();
     if (field == nullptr || text == nullptr) return false;
     try {
-        field->value = std::string(text);
+        // The value keeps its room from record to record.
+        if (field->value)
+            field->value->assign(text);
+        else
+            field->value.emplace(text);
     } catch (const std::bad_alloc&) {
         return false;
     }

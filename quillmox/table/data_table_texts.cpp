@@ -13,11 +13,13 @@ bool DataTable::loadRecordTexts() {
         recordTexts_.resize(room);
     const std::uint32_t used = driver_->GetRecordTexts(recordBuffer_.get(), &recordLength_, &driverHeader_,
                                                        recordTexts_.data(), static_cast<std::uint32_t>(room));
+    // Where each text begins, and after the last one where the texts end.
     textStarts_.clear();
     for (std::uint32_t at = 0; at < used; at += static_cast<std::uint32_t>(std::strlen(recordTexts_.data() + at)) + 1)
         textStarts_.push_back(at);
+    textStarts_.push_back(used);
     buildFieldOrder();
-    textsValid_ = used != 0 && textStarts_.size() == fieldOrder_.size();
+    textsValid_ = used != 0 && textStarts_.size() == fieldOrder_.size() + 1;
     return textsValid_;
 }
 
@@ -27,7 +29,8 @@ bool DataTable::fieldText(std::string& value) {
     if (plain && recordAsRead_ && (textsValid_ || loadRecordTexts())) {
         const int position = currentFieldPosition();
         if (position >= 0) {
-            value.assign(recordTexts_.data() + textStarts_[static_cast<std::size_t>(position)]);
+            const std::size_t at = static_cast<std::size_t>(position);
+            value.assign(recordTexts_.data() + textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
             return true;
         }
     }
