@@ -3,6 +3,7 @@
 // length and kind taken from its own header, so that the pages behind it are reached).
 #include "plugins/vmq/vmq_driver.h"
 #include "quillmox/driver/driver_host.h"
+#include "quillmox/driver/memo_room.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +58,10 @@ void table(const std::uint8_t* data, std::size_t size) {
     std::uint32_t length = 0, header = 0, count = 0;
     std::uint32_t present = 0;
     GetNumberofRecords(static_cast<std::int16_t>(file), &present);
+    GetTableCodePage(static_cast<std::int16_t>(file), path.c_str());
+    CheckTableChange(static_cast<std::int16_t>(file));
+    char words[256];
+    GetStatusText(0, words, sizeof words);
     if (ReadHeader(static_cast<std::int16_t>(file), path.c_str(), &fields, &length, &header, &count, allocate) == 0 &&
         fields != nullptr) {
         std::vector<char> buffer(length + 1, 0);
@@ -82,6 +87,10 @@ void table(const std::uint8_t* data, std::size_t size) {
         number = 0;
         WriteRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted);
         DeleteRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted);
+        // The table emptied in place, as the engine empties one: its header written again from the
+        // fields read.
+        if (::ftruncate(file, 0) == 0)
+            WriteHeader(static_cast<std::int16_t>(file), path.c_str(), &fields, &length, &header, &count);
     }
     ::close(file);
     blocks.clear();
@@ -92,10 +101,21 @@ void memo(const std::uint8_t* data, std::size_t size, bool fox) {
     int file = fileWith(path, data, size);
     if (file < 0) return;
     MemoFileReadHeader(static_cast<std::int16_t>(file), path.c_str());
-    std::vector<char> text(kMemoTextSize, 0);
+    // The buffer grows for a memo longer than it, as the engine's does.
+    struct Room {
+        std::vector<char> text = std::vector<char>(kMemoTextSize, 0);
+        static char* grow(void* owner, char* text, std::uint64_t length) {
+            auto* room = static_cast<Room*>(owner);
+            if (text != room->text.data() || length > (1u << 24)) return nullptr;
+            room->text.resize(static_cast<std::size_t>(length) + 1);
+            return room->text.data();
+        }
+    } room;
+    std::vector<char>& text = room.text;
     char reference[16];
     for (unsigned block = 0; block < 12; ++block) {
         std::snprintf(reference, sizeof reference, "%010u", block);
+        const MemoRoomScope scope(Room::grow, &room);
         ReadMemo(static_cast<std::int16_t>(file), text.data(), reference, 0);
     }
     std::memcpy(text.data(), "fuzz", 5);
