@@ -6,7 +6,9 @@
 // file that cannot be opened shows "Cannot Open File: %s." once; the table then has no fields and no
 // records. A delimited record is a line, or several when an enclosed value holds line ends; a value
 // keeps at most kMaxValueLength characters in a delimited record and its field's length in a
-// fixed-length one. What reading or writing changes in a value is noted (value_notes.h).
+// fixed-length one. A delimited file's first line may hold the field names instead of a record.
+// Values are converted between the text's character set and the code page the table's user works
+// in (setValueCodePage). What reading or writing changes in a value is noted (value_notes.h).
 #pragma once
 
 #include "quillmox/ascii/ascii_options.h"
@@ -43,7 +45,8 @@ public:
     enum class Access { readOnly, readWrite };
 
     // Opens the file and builds its fields: from the structure file for the fixed-length layout, from
-    // the first line for the delimited one, lengths measured over all lines.
+    // the first record for the delimited one (named from it when it holds the names), lengths
+    // measured over all records. Values are taken and given in Windows ANSI until setValueCodePage.
     AsciiTable(const char* fileName, const AsciiOptions& options, Access access = Access::readWrite);
     AsciiTable(const AsciiTable&) = delete;
     AsciiTable& operator=(const AsciiTable&) = delete;
@@ -55,9 +58,10 @@ public:
     // Appends the current values as one record: fixed-length values filled with blanks to their field's
     // length (after a character value, before a numeric one) and cut to it; delimited values trimmed and
     // enclosed as the options say, or where they need it (appendDelimitedValue). What the format cannot
-    // hold is written as it allows and noted. A field without a value is written empty. False without fields, or
-    // when the file cannot be written (after the error message, the file as it was before the records
-    // still waiting to be written out).
+    // hold is written as it allows and noted. A field without a value is written empty. Into a file
+    // without its names line yet, the names line goes first. False without fields, or when the file
+    // cannot be written (after the error message, the file as it was before the records still
+    // waiting to be written out).
     bool writeRecord();
     // Holds the records written from now on aside (see TextFile::hold), to go after the file's
     // records, or in place of them when replacing; false, after the error message, when they

@@ -5,6 +5,7 @@
 #include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -24,17 +25,17 @@ public:
     ValueReader(const ValueReader&) = delete;
     ValueReader& operator=(const ValueReader&) = delete;
 
-    void keep(int c) {
-        if (value_ == nullptr) return;
-        if (value_->size() >= kMaxValueLength) {
+    void keep(std::string_view bytes) {
+        if (value_ == nullptr || bytes.empty()) return;
+        if (value_->size() + bytes.size() > kMaxValueLength) {
             cut_ = true;
-            return;
+            bytes = bytes.substr(0, kMaxValueLength - value_->size());
         }
-        if (c == 0) {
-            zero_ = true;
-            c = kLackingCharacter;
-        }
-        value_->push_back(static_cast<char>(c));
+        const std::size_t start = value_->size();
+        value_->append(bytes);
+        if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) return;
+        zero_ = true;
+        std::replace(value_->begin() + static_cast<std::ptrdiff_t>(start), value_->end(), '\0', kLackingCharacter);
     }
 
 private:
@@ -43,32 +44,40 @@ private:
     bool zero_ = false;
 };
 
+// Reads up to the separator or the line end.
+template <class Source>
+void readPlain(Source& source, const DelimitedFormat& format, ValueReader& value) {
+    for (;;) {
+        const std::string_view run = source.buffered();
+        std::size_t end = 0;
+        while (end < run.size() && run[end] != format.separator && run[end] != '\n' && run[end] != '\r') ++end;
+        value.keep(run.substr(0, end));
+        source.take(end);
+        if (end < run.size() || run.empty()) return;
+    }
+}
+
 // Reads an enclosed value, its opening delimiter taken; then passes over what follows its closing
 // delimiter up to the separator or the line end.
 template <class Source>
 void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader& value) {
     for (;;) {
-        const int c = source.get();
-        if (c < 0) {
+        const std::string_view run = source.buffered();
+        if (run.empty()) {
             noteValueChange(kValueUnclosed);
             return;
         }
-        if (c == static_cast<unsigned char>(format.delimiter)) {
-            if (source.peek() != c) break;
-            source.get();  // a doubled delimiter stands for one
-        }
-        value.keep(c);
-    }
-    for (int c = source.peek(); c >= 0 && c != static_cast<unsigned char>(format.separator) && !isLineEnd(c);
-         c = source.peek())
+        const std::size_t close = std::min(run.find(format.delimiter), run.size());
+        value.keep(run.substr(0, close));
+        source.take(close);
+        if (close == run.size()) continue;
         source.get();
-}
-
-template <class Source>
-void readPlain(Source& source, const DelimitedFormat& format, ValueReader& value) {
-    for (int c = source.peek(); c >= 0 && c != static_cast<unsigned char>(format.separator) && !isLineEnd(c);
-         c = source.peek())
-        value.keep(source.get());
+        if (source.peek() != static_cast<unsigned char>(format.delimiter)) break;
+        source.get();  // a doubled delimiter stands for one
+        value.keep(std::string_view(&format.delimiter, 1));
+    }
+    ValueReader passedOver(nullptr);
+    readPlain(source, format, passedOver);
 }
 
 }  // namespace

@@ -32,12 +32,14 @@ struct DelimitedFormat {
 };
 
 // A text read as a source of bytes, as TextFile is one: peek() and get() give the next byte (0 to
-// 255), or -1 at its end.
+// 255), or -1 at its end; buffered() the bytes at hand, and take() passes over some of them.
 class TextSource {
 public:
     explicit TextSource(std::string_view text) : text_(text) {}
     int peek() const { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
     int get() { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : -1; }
+    std::string_view buffered() const { return text_.substr(at_); }
+    void take(std::size_t count) { at_ += count; }
     bool takeLineEnd();
 
 private:

@@ -189,6 +189,7 @@ void TextFile::rewind() {
     bufferOffset_ = 0;
     bufferPosition_ = 0;
     bufferLength_ = 0;
+    bufferStop_ = 0;
     atEnd_ = false;
     failed_ = false;
     lastRaw_ = '\n';
@@ -213,6 +214,8 @@ bool TextFile::fillBuffer() {
         return false;
     }
     bufferLength_ = static_cast<std::size_t>(got);
+    const void* stop = std::memchr(buffer_.data(), kCtrlZ, bufferLength_);
+    bufferStop_ = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data()) : bufferLength_;
     return got > 0;
 }
 
@@ -233,7 +236,7 @@ int TextFile::peekSlowly() {
         reachEnd();
         return -1;
     }
-    if (buffer_[bufferPosition_] == kCtrlZ) {
+    if (bufferPosition_ == bufferStop_) {  // a Ctrl-Z
         reachEnd();
         return -1;
     }
@@ -255,9 +258,9 @@ bool TextFile::readLine(std::string& line, std::size_t limit) {
         if (peek() < 0) return content && !failed_;
         // The run of line bytes in the buffer, up to a line end, a Ctrl-Z or the buffer's end.
         const char* data = buffer_.data() + bufferPosition_;
-        const std::size_t available = bufferLength_ - bufferPosition_;
+        const std::size_t available = bufferStop_ - bufferPosition_;
         std::size_t run = 0;
-        while (run < available && data[run] != '\n' && data[run] != '\r' && data[run] != kCtrlZ) ++run;
+        while (run < available && data[run] != '\n' && data[run] != '\r') ++run;
         if (run > 0) {
             content = true;
             if (line.size() < limit) line.append(data, std::min(run, limit - line.size()));
@@ -379,6 +382,7 @@ void TextFile::textGrew(std::int64_t added) {
     std::int64_t bufferEnd = bufferOffset_ + static_cast<std::int64_t>(bufferLength_);
     if (bufferEnd > textEnd_) bufferLength_ = static_cast<std::size_t>(std::max<std::int64_t>(textEnd_ - bufferOffset_, 0));
     if (bufferPosition_ > bufferLength_) bufferPosition_ = bufferLength_;
+    bufferStop_ = std::min(bufferStop_, bufferLength_);
     textEnd_ += added;
 }
 

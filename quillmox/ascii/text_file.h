@@ -60,9 +60,19 @@ public:
     // The next byte of the text (0 to 255) without taking it, or -1 at the end of the text or on a
     // read error.
     int peek() {
-        if (bufferPosition_ < bufferLength_ && buffer_[bufferPosition_] != kCtrlZ)
-            return static_cast<unsigned char>(buffer_[bufferPosition_]);
+        if (bufferPosition_ < bufferStop_) return static_cast<unsigned char>(buffer_[bufferPosition_]);
         return peekSlowly();
+    }
+    // The bytes of the text read ahead from the read position on, at least one unless the text has
+    // ended; take() passes over the first count of them.
+    std::string_view buffered() {
+        if (peek() < 0) return {};
+        return std::string_view(buffer_.data() + bufferPosition_, bufferStop_ - bufferPosition_);
+    }
+    void take(std::size_t count) {
+        if (count == 0) return;
+        bufferPosition_ += count;
+        lastRaw_ = buffer_[bufferPosition_ - 1];
     }
     // Takes the next byte of the text, as peek() shows it.
     int get() {
@@ -133,6 +143,7 @@ private:
     std::vector<char> buffer_;
     std::size_t bufferPosition_ = 0;
     std::size_t bufferLength_ = 0;
+    std::size_t bufferStop_ = 0;  // where a Ctrl-Z stands in the buffer, else bufferLength_
     std::int64_t bufferOffset_ = 0;  // file offset of buffer_[0]
     bool atEnd_ = false;
     bool byteOrderMark_ = false;

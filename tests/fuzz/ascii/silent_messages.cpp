@@ -3,3 +3,4 @@
 
 void showCannotOpen(const char*) {}
 void showWriteError(int) {}
+void showLeftAsItWas(const char*) {}
