@@ -148,11 +148,20 @@ std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& f
 
 namespace {
 
+// The place of the first byte from at on that is one of stops, or the value's size: one pass over
+// the value, where find_first_of would search the stops at every place.
+std::size_t firstOf(std::string_view value, std::size_t at, std::string_view stops) {
+    for (; at < value.size(); ++at)
+        for (const char stop : stops)
+            if (value[at] == stop) return at;
+    return value.size();
+}
+
 // True when the value, written without delimiters, would not read back as itself.
 bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
     if (!value.empty() && value.front() == format.delimiter) return true;
-    return value.find_first_of(std::string_view("\r\n", 2)) != std::string_view::npos ||
-           value.find(format.separator) != std::string_view::npos;
+    const char stops[] = {'\r', '\n', format.separator};
+    return firstOf(value, 0, std::string_view(stops, sizeof stops)) != value.size();
 }
 
 void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
@@ -160,7 +169,7 @@ void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
     bool unwritable = false;
     const char stops[] = {delimiter, kCtrlZ};
     for (std::size_t at = 0; at < value.size();) {
-        const std::size_t found = std::min(value.find_first_of(std::string_view(stops, 2), at), value.size());
+        const std::size_t found = firstOf(value, at, std::string_view(stops, 2));
         line.append(value.substr(at, found - at));
         if (found == value.size()) break;
         if (value[found] == delimiter) {
@@ -179,7 +188,7 @@ void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
 void appendPlain(std::string& line, std::string_view value, char separator) {
     // Most values hold nothing to change: they go in whole.
     const char changed[] = {'\r', '\n', separator, kCtrlZ};
-    if (value.find_first_of(std::string_view(changed, sizeof changed)) == std::string_view::npos) {
+    if (firstOf(value, 0, std::string_view(changed, sizeof changed)) == value.size()) {
         line.append(value);
         return;
     }
