@@ -45,9 +45,34 @@ bool possibleDate(const CivilDate& date) {
            date.day <= daysInMonth(date.year, date.month);
 }
 
+namespace {
+
+// Writes value as width digits at out; false when it does not fit them.
+bool putDigits(char* out, int value, int width) {
+    if (value < 0) return false;
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    return value == 0;
+}
+
+}  // namespace
+
 std::string dateText(const CivilDate& date) {
-    char text[16];
-    switch (systemDateOrder()) {
+    // Digit by digit, as a run converts one for every date it reads; the formatted form below for a
+    // number too wide for its place.
+    const DateOrder order = systemDateOrder();
+    const bool yearFirst = order == DateOrder::YearMonthDay;
+    const int first = yearFirst ? date.year : order == DateOrder::MonthDayYear ? date.month : date.day;
+    const int second = yearFirst ? date.month : order == DateOrder::MonthDayYear ? date.day : date.month;
+    const int third = yearFirst ? date.day : date.year;
+    char text[16] = {};
+    const int firstWidth = yearFirst ? 4 : 2;
+    if (putDigits(text, first, firstWidth) && putDigits(text + firstWidth + 1, second, 2) &&
+        putDigits(text + firstWidth + 4, third, yearFirst ? 2 : 4)) {
+        text[firstWidth] = '/';
+        text[firstWidth + 3] = '/';
+        return std::string(text, 10);
+    }
+    switch (order) {
         case DateOrder::MonthDayYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year); break;
         case DateOrder::DayMonthYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year); break;
         case DateOrder::YearMonthDay: std::snprintf(text, sizeof text, "%04d/%02d/%02d", date.year, date.month, date.day); break;
