@@ -120,9 +120,6 @@ bool TransferJob::buildOutputStructure() {
         if (addOutputField(descriptor))
             outputSources_.push_back(std::move(source));
     }
-    // A table made from a table keeps its code page; one made from text gets the driver's own choice.
-    if (outputTable_)
-        outputTable_->setNewTableCodePage(inputTable_ ? inputTable_->tableCodePage() : 0);
     if (!writeOutputHeader())
         return false;
     return readOutputHeader();
