@@ -267,6 +267,42 @@ TEST_F(AsciiTableTest, FixedLengthUtf8CountsCharacters) {
     EXPECT_EQ(read("in.txt"), "M\xC3\xBCller12\r\n\xC3\xBC\r\n\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC 3\r\n");
 }
 
+TEST_F(AsciiTableTest, RecordsReadTheSameAcrossTheReadBuffersEdges) {
+    // The file is read 64 KB at a time: a CR LF between records, and a doubled delimiter or a CR LF
+    // inside an enclosed value, each fall across the edge between two reads.
+    constexpr std::size_t kEdge = 64 * 1024;
+    const std::string filler(kEdge - 2, 'v');  // with the opening delimiter, up to the edge's last byte
+    struct Case {
+        std::string bytes;
+        Values firstValues;  // of the first record, the filler left out
+        std::uint32_t count;
+    } cases[] = {
+        {"v" + filler + "\r\ny,z\r\n", {"", ""}, 2},
+        {"\"" + filler + "\"\"w\",x\r\n", {"\"w", "x"}, 1},
+        {"\"" + filler + "\r\nw\",x\r\n", {"\r\nw", "x"}, 1},
+    };
+    for (const Case& c : cases) {
+        AsciiTable table(write("in.txt", c.bytes).c_str(), delimited());
+        EXPECT_EQ(table.recordCount(), c.count) << c.bytes.substr(kEdge - 4);
+        ASSERT_TRUE(table.firstRecord());
+        table.firstField();
+        const std::string first = table.fieldText();
+        table.nextField();
+        const std::string second = table.fieldText();
+        const std::size_t fillerEnd = first.find_first_not_of('v');
+        const std::string rest = fillerEnd == std::string::npos ? "" : first.substr(fillerEnd);
+        if (c.count == 1) {
+            EXPECT_EQ(rest, c.firstValues[0]);
+            EXPECT_EQ(second, c.firstValues[1]);
+        } else if (c.bytes[0] == 'v') {
+            EXPECT_EQ(first.size(), kEdge - 1);
+            ASSERT_TRUE(table.nextRecord());
+            table.firstField();
+            EXPECT_STREQ(table.fieldText(), "y");
+        }
+    }
+}
+
 TEST_F(AsciiTableTest, ReadingNotesWhatItChanged) {
     write("in.txt", std::string("a,b\r\nc,d,e\r\nf\0,g\r\n", 18));
     AsciiTable table(path("in.txt").c_str(), delimited());
