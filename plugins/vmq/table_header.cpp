@@ -122,6 +122,23 @@ void classify(FieldLayout& field, const TableLayout& table) {
 
 }  // namespace
 
+namespace {
+
+// 0, or the refusal of a header whose first figures do not describe a table that fits the file.
+std::int16_t checkHeaderFigures(std::uint8_t version, std::uint32_t headerLength, std::uint32_t recordLength,
+                                std::uint64_t fileSize) {
+    if (!knownVersion(version))
+        return refuse(kStatusBadFormat, "its first byte, " + hexByte(version) + ", names no table format");
+    if (headerLength > fileSize || headerLength < firstDescriptorAt(version) + descriptorSizeOf(version))
+        return refuse(kStatusBadFormat, "its header length, " + std::to_string(headerLength) +
+                                            ", does not fit its field descriptors and the file");
+    if (recordLength < 2)
+        return refuse(kStatusBadFormat, "its records are " + std::to_string(recordLength) + " bytes long");
+    return 0;
+}
+
+}  // namespace
+
 std::int16_t readTableCounts(int file, TableCounts& counts) {
     counts = TableCounts {};
     std::int64_t size = sizeOf(file);
@@ -131,18 +148,18 @@ std::int16_t readTableCounts(int file, TableCounts& counts) {
         return 0;
     }
     unsigned char header[kTableHeaderSize];
-    if (size < static_cast<std::int64_t>(kTableHeaderSize)) return kStatusBadFormat;
+    if (size < static_cast<std::int64_t>(kTableHeaderSize))
+        return refuse(kStatusBadFormat, "it is shorter than a table header");
     if (!readExactly(file, header, sizeof header, 0)) return kStatusReadFault;
     counts.version = header[kVersionOffset];
     counts.headerLength = getLittle16(header + kHeaderLengthOffset);
     counts.recordLength = getLittle16(header + kRecordLengthOffset);
     counts.headerCount = getLittle32(header + kCountOffset);
     counts.flags = header[kTableFlagsOffset];
-    if (!knownVersion(counts.version) ||
-        counts.headerLength < firstDescriptorAt(counts.version) + descriptorSizeOf(counts.version) ||
-        counts.recordLength < 2 || counts.headerLength > static_cast<std::uint64_t>(size)) {
-        return kStatusBadFormat;
-    }
+    if (std::int16_t status = checkHeaderFigures(counts.version, counts.headerLength, counts.recordLength,
+                                                 static_cast<std::uint64_t>(size));
+        status != 0)
+        return status;
     std::uint64_t complete = (static_cast<std::uint64_t>(size) - counts.headerLength) / counts.recordLength;
     counts.present = static_cast<std::uint32_t>(std::min<std::uint64_t>(complete, counts.headerCount));
     return 0;
@@ -203,21 +220,17 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
     layout = TableLayout {};
     if (size < kTableHeaderSize) return refuse(kStatusBadFormat, "it is shorter than a table header");
     layout.version = bytes[kVersionOffset];
-    if (!knownVersion(layout.version))
-        return refuse(kStatusBadFormat, "its first byte, " + hexByte(layout.version) + ", names no table format");
     layout.visualFox = isVisualFoxVersion(layout.version);
     layout.level7 = isLevel7(layout.version);
     layout.flags = bytes[kTableFlagsOffset];
     layout.languageDriver = bytes[kLanguageDriverOffset];
     layout.headerLength = getLittle16(bytes + kHeaderLengthOffset);
     layout.fileRecordLength = getLittle16(bytes + kRecordLengthOffset);
+    if (std::int16_t status = checkHeaderFigures(layout.version, layout.headerLength, layout.fileRecordLength, size);
+        status != 0)
+        return status;
     const std::uint32_t first = firstDescriptorAt(layout.version);
     const std::uint32_t step = descriptorSizeOf(layout.version);
-    if (layout.headerLength > size || layout.headerLength < first + step)
-        return refuse(kStatusBadFormat, "its header length, " + std::to_string(layout.headerLength) +
-                                            ", does not fit its field descriptors and the file");
-    if (layout.fileRecordLength < 2)
-        return refuse(kStatusBadFormat, "its records are " + std::to_string(layout.fileRecordLength) + " bytes long");
     std::uint32_t end = layout.headerLength;
     if (layout.visualFox && end >= first + kVisualFoxBacklinkSize) end -= kVisualFoxBacklinkSize;
     std::uint32_t fileOffset = 1;
@@ -248,11 +261,7 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
 
 std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts) {
     layout = TableLayout {};
-    if (std::int16_t status = readTableCounts(file, counts); status != 0 || counts.empty) {
-        if (status == kStatusBadFormat && statusText(status).empty())
-            refuse(status, "its header is not that of a table this driver knows");
-        return status;
-    }
+    if (std::int16_t status = readTableCounts(file, counts); status != 0 || counts.empty) return status;
     std::vector<unsigned char> header(counts.headerLength);
     if (!readExactly(file, header.data(), header.size(), 0)) return kStatusReadFault;
     return layoutFromHeader(header.data(), header.size(), layout);

@@ -195,15 +195,33 @@ TEST(VmqFormats, NewTablesClaimNoProductionIndex) {
     EXPECT_EQ(checkTableChange(table.path()), 0);
 }
 
-TEST(VmqFormats, RecordLengthThatDoesNotMatchTheFieldsIsRefused) {
+TEST(VmqFormats, HeadersThatDoNotHoldTogetherAreRefusedSayingWhy) {
     ScratchFolder folder;
-    TestTable table(folder.path("length.dbf"));
-    ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
-    std::string bytes = readFileBytes(table.path());
-    bytes[10] = 10;  // records of 10 bytes; the field makes 5
-    writeFileBytes(table.path(), bytes);
-    EXPECT_EQ(table.open(), 11);
-    EXPECT_EQ(driverWords(11), "its header gives records of 10 bytes, but its fields make 5 bytes or more");
+    TestTable sound(folder.path("sound.dbf"));
+    ASSERT_EQ(sound.create({{"NAME", kFieldCharacter, 4}}), 0);
+    const std::string bytes = readFileBytes(sound.path());
+    struct Case {
+        std::size_t at;
+        char value;
+        const char* words;
+    };
+    const Case cases[] = {
+        {10, 10, "its header gives records of 10 bytes, but its fields make 5 bytes or more"},
+        {0, 0x42, "its first byte, 0x42, names no table format"},
+        {8, 0x7f, "its header length, 127, does not fit its field descriptors and the file"},
+        {10, 1, "its records are 1 bytes long"},
+        {48, 0, "its field NAME has a width of 0"},
+    };
+    for (const Case& c : cases) {
+        std::string broken = bytes;
+        broken[c.at] = c.value;
+        writeFileBytes(sound.path(), broken);
+        EXPECT_EQ(sound.open(), 11) << c.words;
+        EXPECT_EQ(driverWords(11), c.words);
+    }
+    writeFileBytes(sound.path(), bytes.substr(0, 20));
+    EXPECT_EQ(sound.open(), 11);
+    EXPECT_EQ(driverWords(11), "it is shorter than a table header");
 }
 
 }  // namespace
