@@ -89,6 +89,19 @@ done
 grep -q 20930501 "$converted/out.dbf" || fail "the dates chosen on the command line are not in the table"
 case $err in *"no possible date, stored empty: 1"*) ;; *) fail "the run's report is not on standard error: $err" ;; esac
 
+# Without iDate in WIN.INI the system's date order is the locale's: day first in en_GB, so 1/5/93 is
+# the 1st of May (12/31/93 no possible date), where the C locale reads the 5th of January.
+locales=$root/locales
+mkdir -p "$locales" "$root/no-idate"
+localedef -i en_GB -f UTF-8 -c "$locales/en_GB.UTF-8" 2>/dev/null || fail "the en_GB locale could not be made"
+for row in "C|19931231 19930105" "en_GB.UTF-8|          19930501"; do
+  IFS='|' read -r locale stored <<<"$row"
+  dir=$(fresh "$dates")
+  (cd "$dir" && LOCPATH=$locales LC_ALL=$locale FERNWICK_WINDIR=$root/no-idate timeout 60 "$quillmox" \
+     --convert in.txt out.dbf 2>/dev/null)
+  grep -q -- "$stored" "$dir/out.dbf" || fail "with LC_ALL=$locale the dates were not stored as '$stored'"
+done
+
 # Two conversions at once from one input, while a copy in windows holds the single-copy lock.
 both=$(fresh)
 mkfifo "$root/windows.script"
