@@ -70,7 +70,12 @@ traced() {
   shift
   rm -rf "$scratch/trace"
   mkdir "$scratch/trace"
-  strace -f -ff -qq --seccomp-bpf -e trace=%file,%process -e signal=none -o "$scratch/trace/pid" "$@" >/dev/null
+  if ! strace -f -ff -qq --seccomp-bpf -e trace=%file,%process -e signal=none -o "$scratch/trace/pid" "$@" \
+    >"$scratch/build.log" 2>&1; then
+    echo "check-packages.sh: the traced build failed:"
+    tail -n 30 "$scratch/build.log"
+    exit 1
+  fi
   awk '
     function pid() { p = FILENAME; sub(/.*\./, "", p); return p }
     function path() { if (match($0, /^[a-z0-9_]+\((AT_FDCWD, )?"\/[^"]*"/) == 0) return ""
