@@ -169,7 +169,7 @@ void buildPreview(HWND dialog) {
     const char* fileName = current.request.fileName;
     struct stat status;
     if (::stat(fileName, &status) == 0) {
-        const AsciiOptions fixed{kLayoutFixedLength, 0, kComma, kQuote};
+        const AsciiOptions fixed{kLayoutFixedLength, 0, kComma, kQuote, 0, chosenCodePage(dialog)};
         current.preview = std::make_unique<AsciiTable>(fileName, fixed, AsciiTable::Access::readOnly);
         firstRecord(dialog);
     }
@@ -184,10 +184,11 @@ void buildPreview(HWND dialog) {
         }
         return;
     }
+    // The one field takes the first line, in the characters of the chosen character set.
     std::size_t firstLineLength = 0;
-    if (current.preview && current.preview->firstRecord()) {
-        firstLineLength = std::min(current.preview->lineText().size(), kPreviewLineLimit);
-    }
+    FieldDescriptor field{};
+    if (current.preview && current.preview->firstField() && current.preview->getFieldDescriptor(field))
+        firstLineLength = field.length;
     appendBoxLine(dialog, kFieldNamesEdit, kSingleFieldName);
     appendBoxLine(dialog, kFieldLengthsEdit, std::to_string(firstLineLength));
 }

@@ -188,6 +188,12 @@ TEST_F(AsciiOptionsDialogTest, TheBrowserShowsEachLineAndBeepsAfterTheLast) {
     EXPECT_TRUE(has(afterFirst, "control 406 edit \"5\"")) << transcript;
 }
 
+TEST_F(AsciiOptionsDialogTest, TheOneFieldTakesTheFirstLineInTheChosenCharacterSet) {
+    write(text_, "M\xC3\xBCller\r\n");
+    const std::string transcript = run("click 333\nclick 298\ndump\nclick 2\n", false);
+    EXPECT_TRUE(has(transcript, "control 406 edit \"6\"")) << transcript;  // six characters, seven bytes
+}
+
 TEST_F(AsciiOptionsDialogTest, SwitchingTypesBuildsThePreviewOnce) {
     write(text_, "abc\r\n");
     const std::string transcript = run("click 298\nclick 297\nclick 298\ndump\nclick 2\n", false);
