@@ -12,6 +12,11 @@ namespace {
 constexpr std::uint32_t kVisualFoxInteger = 0x49000002;  // the driver's I: the stored letter in bits 24-31
 constexpr std::uint32_t kVisualFoxDateTime = 0x54000001;
 
+struct NoteCounts {
+    std::map<std::int32_t, int> kinds;
+    static void sink(void* context, std::int32_t kind) { ++static_cast<NoteCounts*>(context)->kinds[kind]; }
+};
+
 class XbaseVariantsTest : public TableTest {
 protected:
     std::string file() const { return path("cust.dbf"); }
@@ -116,10 +121,40 @@ TEST_F(XbaseVariantsTest, AHeaderCountingMissingRecordsIsToldAndReadAsFarAsTheFi
                                     "read\" -> OK\n");
 }
 
-struct NoteCounts {
-    std::map<std::int32_t, int> kinds;
-    static void sink(void* context, std::int32_t kind) { ++static_cast<NoteCounts*>(context)->kinds[kind]; }
-};
+
+TEST_F(XbaseVariantsTest, ValuesTheDriverCannotStoreAsGivenAreNoted) {
+    startScriptSession("");
+    makeTable({field("NAME", kFieldCharacter, 10), field("AMOUNT", kFieldNumeric, 10, 2), field("BORN", kFieldDate, 8)});
+    struct Case {
+        const char* amount;
+        const char* born;
+        const char* amountStored;
+        std::int32_t note;  // 0 for none
+    };
+    const Case cases[] = {
+        {"0.125", "19940704", "      0.13", 0},  // rounded half away from zero, as the field holds it
+        {"1,234.56", "19940704", "          ", kValueNoNumber},
+        {"abc", "19940704", "          ", kValueNoNumber},
+        {"7", "19950230", "      7.00", kValueNoDate},  // an impossible date is never stored
+    };
+    DataTable cust(kDriverName, file().c_str(), false);
+    for (const Case& c : cases) {
+        NoteCounts notes;
+        const ValueNoteScope scope(NoteCounts::sink, &notes);
+        ASSERT_TRUE(put(cust, "AMOUNT", c.amount));
+        ASSERT_TRUE(put(cust, "BORN", c.born));
+        ASSERT_TRUE(cust.appendRecord());
+        EXPECT_EQ(get(cust, "AMOUNT"), c.amountStored) << c.amount;
+        EXPECT_EQ(get(cust, "BORN"), c.note == kValueNoDate ? "" : "07/04/1994") << c.born;
+        int noted = 0;
+        for (const auto& [kind, count] : notes.kinds)
+            noted += count;
+        EXPECT_EQ(noted, c.note == 0 ? 0 : 1) << c.amount;
+        if (c.note != 0) {
+            EXPECT_EQ(notes.kinds[c.note], 1) << c.amount;
+        }
+    }
+}
 
 TEST_F(XbaseVariantsTest, AMemoOfAnyLengthIsReadAndWrittenWhole) {
     startScriptSession("");
