@@ -41,12 +41,25 @@ std::map<HMENU, Menu>& menus()
 
 HWND lastHandle = 0;
 
+// The window last looked up: a meter's every step asks for its control several times, and finds it
+// here without a search. Forgotten when that window goes.
+HWND lookedUpHandle = 0;
+Window* lookedUpWindow = nullptr;
+
 }  // namespace
 
 Window* editWindow(HWND handle)
 {
+    if (handle == lookedUpHandle && handle != 0) {
+        return lookedUpWindow;
+    }
     auto found = windows().find(handle);
-    return found == windows().end() ? nullptr : found->second.get();
+    if (found == windows().end()) {
+        return nullptr;
+    }
+    lookedUpHandle = handle;
+    lookedUpWindow = found->second.get();
+    return lookedUpWindow;
 }
 
 const Window* findWindow(HWND handle)
@@ -72,6 +85,10 @@ HWND storeWindow(std::unique_ptr<Window> window)
 
 void forgetWindow(HWND handle)
 {
+    if (handle == lookedUpHandle) {
+        lookedUpHandle = 0;
+        lookedUpWindow = nullptr;
+    }
     windows().erase(handle);
     auto& order = creationOrder();
     order.erase(std::remove(order.begin(), order.end(), handle), order.end());
