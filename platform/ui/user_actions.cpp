@@ -58,10 +58,31 @@ void userKey(HWND window, WPARAM virtualKey, bool shift)
     PostMessage(focus != 0 && isDescendant(focus, window) ? focus : window, WM_KEYDOWN, virtualKey, 0);
 }
 
+namespace {
+
+// The letter after the "&" of a text ("&&" shows an "&" and marks nothing), or 0.
+char mnemonicOf(const std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (text[i + 1] != '&') {
+                return text[i + 1];
+            }
+            ++i;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 bool userMnemonic(HWND dialog, char letter)
 {
     const Window* d = findWindow(dialog);
     if (d == nullptr || d->kind != ClassKind::Dialog) {
+        return false;
+    }
+    if (letter == 0) {
         return false;
     }
     for (HWND child : d->children) {
@@ -69,8 +90,7 @@ bool userMnemonic(HWND dialog, char letter)
         if (w->kind != ClassKind::Static || !w->visible || (w->style & SS_NOPREFIX) != 0) {
             continue;
         }
-        const std::size_t mark = w->text.find('&');
-        if (mark != std::string::npos && mark + 1 < w->text.size() && upperCase(w->text[mark + 1]) == upperCase(letter)) {
+        if (upperCase(mnemonicOf(w->text)) == upperCase(letter)) {
             if (HWND next = GetNextDlgTabItem(dialog, child, FALSE)) {
                 focusDialogControl(next);
                 return true;

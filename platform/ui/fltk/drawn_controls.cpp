@@ -52,6 +52,12 @@ StaticText::StaticText(int x, int y, int w, int h, bool mnemonic) : Fl_Box(x, y,
     }
 }
 
+void StaticText::draw()
+{
+    draw_box();
+    draw_label(x(), y(), w(), h(), align());
+}
+
 MeterBar::MeterBar(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
 {
     box(FL_DOWN_BOX);

@@ -27,10 +27,12 @@ public:
     void draw() override;
 };
 
-// A static text, "&" marking the mnemonic unless the style says otherwise.
+// A static text, "&" marking the mnemonic unless the style says otherwise. Its text starts at its
+// very edge, as the programs' platform draws it, where FLTK would keep a few pixels free.
 class StaticText : public Fl_Box {
 public:
     StaticText(int x, int y, int w, int h, bool mnemonic);
+    void draw() override;
 };
 
 // A proportion bar showing count / total of a meter control.

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Quillmox's dialogs at 96 and at 192 dots per inch under a private Xvfb, kept as screenshots in
-# OUTDIR/dpi_N: the Open dialog, ASCII File Format Options and Match Fields. At 192 dots per inch
+# OUTDIR/dpi_N: the Open dialog, ASCII File Format Options (both layouts) and Match Fields. At 192 dots per inch
 # (the desktop's Xft.dpi) the dialog units are twice those at 96, and Match Fields is as wide as its
 # template says in them. Exit 77 (skipped) without Xvfb or xdotool.
 #   run_dpi_screenshots.sh QUILLMOX FLTK_SMOKE X_PROBE OUTDIR
@@ -48,7 +48,8 @@ for dpi in 96 192; do
     eval "bx_$dpi=$bx by_$dpi=$by"
     shots=$outdir/dpi_$dpi
     mkdir -p "$shots"
-    rm -f "$work/new.txt" "$outdir/dpi_$dpi.out"
+    rm -f "$work"/new.* "$outdir/dpi_$dpi.out"
+    printf 'Ada Lovelace  18151210\r\n' >"$work/new.txt"
 
     start "$dpi"
     chooser=$(wait_for_window "Select Input File") || fail "no Open dialog at $dpi dpi (output: $(cat "$log"))"
@@ -61,7 +62,11 @@ for dpi in 96 192; do
     start "$dpi" cust.dbf new.txt
     options=$(wait_for_window "Ascii Format ... new.txt") || fail "no ASCII File Format Options at $dpi dpi (output: $(cat "$log"))"
     take_screenshot "$shots/ascii_options.png"
-    xdotool windowfocus --sync "$options" key Return
+    # Fixed Length shows the other group, with the file's first line; Delimitted comes back.
+    xdotool windowfocus --sync "$options" key alt+x
+    take_screenshot "$shots/ascii_options_fixed.png"
+    xdotool key alt+d
+    xdotool key Return
     match=$(wait_for_window "Match Fields") || fail "no Match Fields at $dpi dpi (output: $(cat "$log"))"
     take_screenshot "$shots/match_fields.png"
     eval "$(xdotool getwindowgeometry --shell "$match")"
