@@ -100,7 +100,7 @@ void noteModified(HeldFile& file) {
 }
 
 std::uint64_t logicalSize(const HeldFile& file) {
-    std::uint64_t size = std::max(file.diskSize, file.extent.end());
+    std::uint64_t size = file.extent.empty() ? file.diskSize : std::max(file.diskSize, file.extent.end());
     for (const Bytes& piece : file.pieces) size = std::max(size, piece.end());
     return size;
 }
