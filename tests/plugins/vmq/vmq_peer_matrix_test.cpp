@@ -20,23 +20,24 @@ kind, codepage, path = sys.argv[1], sys.argv[2], sys.argv[3]
 specs = {
   'db3': "NAME C(20); CITY C(12); PRICE N(10,2); QTY N(5,0); RATE F(12,4); SOLD D; PAID L; NOTES M",
   'db4': "NAME C(20); CITY C(12); PRICE N(10,2); QTY N(5,0); RATE F(12,4); SOLD D; PAID L; NOTES M",
-  'clp': "NAME C(20); LONGTEXT C(300); PRICE N(10,2); SOLD D; PAID L; NOTES M",
+  'clp': "NAME C(20); LONGTEXT C(300); PRICE N(10,2); RATE F(12,4); SOLD D; PAID L; NOTES M",
   'fp': "NAME C(20); PRICE N(10,2); RATE F(12,4); SOLD D; PAID L; NOTES M; PIC G; PHOTO P",
-  'vfp': "NAME C(20) null; PRICE N(10,2) null; COUNT I; RATIO B; COST Y; STAMP T null; SOLD D null; PAID L; NOTES M; PIC G",
+  'vfp': "NAME C(20) null; PRICE N(10,2) null; RATE F(12,4); COUNT I; RATIO B; COST Y; STAMP T null; SOLD D null; PAID L; NOTES M; PIC G; PHOTO P",
 }
 accented = {'cp1252': 'Café Müller', 'cp850': 'Ñandú Größe'}[codepage]
 rows = {
   'db3': [(accented, 'Zürich', 12.75, 3, 1.5, datetime.date(1994, 7, 4), True, 'naïve café\r\nline two'),
           ('', '', -3, 0, -0.0625, None, False, ''),
           ('x' * 20, 'end', 1234567.89, 99999, 12345.6789, datetime.date(2000, 2, 29), None, 'y' * 3000)],
-  'clp': [(accented, 'é' * 150 + 'z' * 150, 12.75, datetime.date(1994, 7, 4), True, 'memo é'),
-          ('', '', -3, None, False, '')],
+  'clp': [(accented, 'é' * 150 + 'z' * 150, 12.75, 1.5, datetime.date(1994, 7, 4), True, 'memo é'),
+          ('', '', -3, -0.0625, None, False, '')],
   'fp': [(accented, 12.75, 1.5, datetime.date(1994, 7, 4), True, 'naïve café', b'\x00\x01binary', b'\x89PNG'),
          ('', -3, -0.0625, None, False, '', b'', b'')],
-  'vfp': [(accented, 12.75, -2147483647, 0.1, 12345678.9012, datetime.datetime(1994, 7, 4, 13, 45, 30),
-           datetime.date(1994, 7, 4), True, 'naïve café', b'\x00\x01binary'),
-          (None, None, 2147483646, -1e300, -12.3456, None, None, False, '', b''),
-          ('', 0, 0, 1e-300, 0, datetime.datetime(2000, 2, 29, 0, 0, 0), datetime.date(2000, 2, 29), None, 'x' * 5000, b'')],
+  'vfp': [(accented, 12.75, 1.5, -2147483647, 0.1, 12345678.9012, datetime.datetime(1994, 7, 4, 13, 45, 30),
+           datetime.date(1994, 7, 4), True, 'naïve café', b'\x00\x01binary', b'\x89PNG'),
+          (None, None, -0.0625, 2147483646, -1e300, -12.3456, None, None, False, '', b'', b''),
+          ('', 0, 0, 0, 1e-300, 0, datetime.datetime(2000, 2, 29, 0, 0, 0), datetime.date(2000, 2, 29), None, 'x' * 5000,
+           b'', b'')],
 }
 rows['db4'] = rows['db3']
 table = dbf.Table(path, specs[kind], dbf_type='db3' if kind == 'db4' else kind, codepage=codepage)
