@@ -156,6 +156,26 @@ TEST_F(RunTest, ATablesDatesAreCopiedAsStoredWhateverOrderIsChosen) {
     chooseDateFormat(kMonthDayYearButton, 19);
 }
 
+TEST_F(RunTest, AVisualFoxTableCopiedToANewTableKeepsItsTypesAndValues) {
+    // The driver's Visual FoxPro types: the stored letter in bits 24 to 31.
+    constexpr std::uint32_t kInteger = 0x49000002, kDouble = 0x42000002, kCurrency = 0x59000402, kDateTime = 0x54000001;
+    makeTable("in.dbf",
+              {{"NAME", kCharacter, 8}, {"COUNT", kInteger, 11}, {"RATIO", kDouble, 24}, {"COST", kCurrency, 21, 4},
+               {"STAMP", kDateTime, 19}, {"NOTES", kFieldMemo, 10}},
+              {{"Ann", "-42", "0.1", "12.5", "07/04/1994 13:45:30", "a memo"}, {"Bob", "7", "1e+300", "-0.0001", "", ""}});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(transcript_, kMeterTwo + kSuccessLine + "meter-close 2\n");
+    EXPECT_EQ(readFile(path("out.dbf"))[0], 0x30);
+    EXPECT_EQ(tableRows("out.dbf"), tableRows("in.dbf"));
+    EXPECT_EQ(tableRows("out.dbf")[0][1], "-42");
+    EXPECT_EQ(tableRows("out.dbf")[1][3], "-0.0001");
+}
+
 TEST_F(RunTest, TheEraseQuestion) {
     struct Case {
         const char* answer;
