@@ -1,0 +1,68 @@
+// A file held for a run: reads see its own waiting writes, a hole past the end reads as zeros, and
+// a write-back that fails sets the file back whole and breaks the hold.
+#include "platform/file/held_file.h"
+#include "platform/file/write_fault.h"
+
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+HFILE hold(const std::string& path) {
+    OFSTRUCT record;
+    if (OpenFile(path.c_str(), &record, OF_EXIST) == HFILE_ERROR) return HFILE_ERROR;
+    return holdFile(&record, OF_READWRITE);
+}
+
+std::string readAll(HFILE file) {
+    std::string bytes(static_cast<std::size_t>(fileSizeOf(file)), '?');
+    return readFileAt(file, bytes.data(), bytes.size(), 0) == static_cast<std::int64_t>(bytes.size()) ? bytes : "<failed>";
+}
+
+TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
+    TempFolder folder;
+    const std::string path = folder.write("t", "HEAD0123\x1a");
+    const HFILE file = hold(path);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_TRUE(writeFileAt(file, "ab\x1a", 3, 8));  // over the end mark, and past the end
+    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));  // a piece: the count
+    EXPECT_EQ(readAll(file), "HEAD9123ab\x1a");
+    EXPECT_EQ(contentOf(path), "HEAD0123\x1a") << "nothing written yet";
+    // Away from the extent: what waits goes out first, and the hole before it reads as zeros.
+    EXPECT_TRUE(writeFileAt(file, "Z", 1, 14));
+    EXPECT_EQ(contentOf(path), "HEAD9123ab\x1a");
+    EXPECT_EQ(readAll(file), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
+    EXPECT_TRUE(releaseHeldFile(file));
+    EXPECT_EQ(contentOf(path), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
+}
+
+TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
+    TempFolder folder;
+    const std::string path = folder.write("t", "HEAD0123\x1a");
+    const HFILE file = hold(path);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_TRUE(writeFileAt(file, std::string(300, 'r').data(), 300, 8));
+    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));
+    armWriteFault(1, WriteFaultAction::Fail, ENOSPC);
+    errno = 0;
+    EXPECT_FALSE(writeBackHeldFiles());
+    EXPECT_EQ(errno, ENOSPC);
+    disarmWriteFault();
+    EXPECT_EQ(contentOf(path), "HEAD0123\x1a") << "the end mark is back, the count unchanged";
+    EXPECT_EQ(heldFileFailure(file), ENOSPC);
+    EXPECT_FALSE(writeFileAt(file, "x", 1, 0)) << "a broken hold writes nothing more";
+    EXPECT_FALSE(releaseHeldFile(file));
+    EXPECT_EQ(contentOf(path), "HEAD0123\x1a");
+}
+
+}  // namespace
