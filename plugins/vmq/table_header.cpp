@@ -254,6 +254,13 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
                                             " bytes, but its fields make " + std::to_string(fileOffset) +
                                             " bytes or more");
     if (std::int16_t status = assignNullBits(layout); status != 0) return status;
+    // Level 7 names run to 32 characters; the engine and every other table take 10, so the names are
+    // cut and kept apart as the driver cuts the names of a new table.
+    if (layout.level7) {
+        std::vector<std::string*> names;
+        for (FieldLayout& field : layout.fields) names.push_back(&field.name);
+        fitNames(names);
+    }
     layout.bufferRecordLength = bufferOffset;
     layout.descriptorBytes.assign(bytes + kTableHeaderSize, bytes + layout.headerLength);
     return 0;
@@ -267,22 +274,29 @@ std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts) {
     return layoutFromHeader(header.data(), header.size(), layout);
 }
 
-void fitFieldNames(std::vector<NewField>& fields) {
+void fitNames(std::vector<std::string*> names) {
     std::vector<std::string> taken;
     auto isTaken = [&taken](const std::string& name) {
         return std::any_of(taken.begin(), taken.end(),
                            [&name](const std::string& other) { return sameNameIgnoringCase(other, name); });
     };
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string name = fields[i].name.substr(0, kLongestName);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string given = *names[i];
+        std::string name = given.substr(0, kLongestName);
         if (name.empty()) name = "FIELD" + std::to_string(i + 1);
         for (unsigned suffix = 1; isTaken(name); ++suffix) {
             std::string tail = "_" + std::to_string(suffix);
-            name = fields[i].name.substr(0, kLongestName - tail.size()) + tail;
+            name = given.substr(0, kLongestName - tail.size()) + tail;
         }
         taken.push_back(name);
-        fields[i].name = name;
+        *names[i] = name;
     }
+}
+
+void fitFieldNames(std::vector<NewField>& fields) {
+    std::vector<std::string*> names;
+    for (NewField& field : fields) names.push_back(&field.name);
+    fitNames(names);
 }
 
 namespace {

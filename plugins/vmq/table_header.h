@@ -47,6 +47,7 @@ struct NewField {
 // Whether fields of this letter are stored only by Visual FoxPro.
 bool isVisualFoxLetter(char letter);
 // Cuts names to 10 characters and makes them unique (without regard to case); fills empty names.
+void fitNames(std::vector<std::string*> names);
 void fitFieldNames(std::vector<NewField>& fields);
 // The header bytes of a new table with no records, its end-of-file mark included. Visual FoxPro
 // tables get their _NullFlags field and backlink area; no table claims a production index (byte 28),

@@ -30,7 +30,7 @@ std::string level7Table() {
         unsigned char length;
     };
     const Field fields[] = {{"PRODUCT_NAME_LONG", 'C', 10}, {"QTY", 'I', 4}, {"RATIO", 'O', 8},
-                            {"MADE", 'D', 8},               {"ID", '+', 4},  {"STAMP", '@', 8}};
+                            {"MADE", 'D', 8},               {"ID", '+', 4},  {"PRODUCT_NAME_SHORT", '@', 8}};
     const std::size_t count = sizeof fields / sizeof fields[0];
     const std::size_t headerLength = 68 + 48 * count + 1;
     std::string bytes(headerLength, '\0');
@@ -64,10 +64,11 @@ TEST(VmqFormats, Level7TablesReadValueForValue) {
     ASSERT_EQ(table.count(), 2u);
     std::vector<FieldDescriptor*> fields = table.descriptors();
     ASSERT_EQ(fields.size(), 6u);
-    EXPECT_STREQ(fields[0]->name, "PRODUCT_NAME_LONG");
+    EXPECT_STREQ(fields[0]->name, "PRODUCT_NA") << "names cut to 10 characters, as every other table's";
+    EXPECT_STREQ(fields[5]->name, "PRODUCT__1");
     EXPECT_EQ(fields[5]->type, 0u) << "a timestamp is carried as it is, never read as a bogus value";
     ASSERT_EQ(table.read(1), 0);
-    EXPECT_EQ(table.get("PRODUCT_NAME_LONG"), "Widget    ");
+    EXPECT_EQ(table.get("PRODUCT_NA"), "Widget    ");
     EXPECT_EQ(table.get("QTY"), "-5");
     EXPECT_EQ(table.get("RATIO"), "2.5");
     EXPECT_EQ(table.get("MADE"), "07/04/1994");
