@@ -128,7 +128,8 @@ void AsciiTable::buildFixedFields() {
         break;
     }
     for (const AsciiField& field : fields_) lineLimit_ += field.length;
-    lineLimit_ = std::max(lineLimit_, kSingleFieldLimit) * (textCodePage_ == kCodePageUtf8 ? kUtf8MostBytes : 1);
+    // Enough of a line beyond its fields to see whether anything stands there.
+    lineLimit_ = (lineLimit_ + kSingleFieldLimit) * (textCodePage_ == kCodePageUtf8 ? kUtf8MostBytes : 1);
 }
 
 // The fields come from the first record (their names too, when it holds them), and every record is
@@ -195,6 +196,8 @@ bool AsciiTable::readRecord() {
             reading_.convert(*field.value, scratch_);
             offset += length;
         }
+        // What stands past the last field is left out, and told unless it is blanks.
+        if (!trimBlanks(line.substr(std::min(offset, line.size()))).empty()) noteValueChange(kValueExtraValues);
         return true;
     }
     values_.resize(fields_.size());

@@ -116,8 +116,8 @@ public:
     int maxFieldNameLength() const { return kAsciiMaxFieldNameLength; }
     int maxPictureLength() const { return kAsciiMaxPictureLength; }
 
-    // The text of the fixed-length line last read as a record, as far as its fields reach (at least
-    // kSingleFieldLimit characters of it).
+    // The text of the fixed-length line last read as a record, as far as its fields reach and
+    // kSingleFieldLimit characters more.
     const std::string& lineText() const { return line_; }
 
 private:

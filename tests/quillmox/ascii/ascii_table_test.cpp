@@ -349,6 +349,15 @@ TEST_F(AsciiTableTest, FixedLengthFieldsFromTheStructureFile) {
     }
 }
 
+TEST_F(AsciiTableTest, FixedLengthTextPastTheFieldsIsToldUnlessItIsBlanks) {
+    write("in.asf", "NAME 3 C\r\n");
+    write("in.txt", "Ann\r\nBob   \r\nCarlos\r\n");
+    AsciiTable table(path("in.txt").c_str(), fixedLength());
+    NotedValues noted;
+    EXPECT_EQ(recordsOf(table), (Values{"Ann|", "Bob|", "Car|"}));
+    EXPECT_EQ(noted.take(), Kinds{kValueExtraValues});
+}
+
 TEST_F(AsciiTableTest, FixedLengthRecordsFilledAndCut) {
     write("out.asf", "NAME 5 CHAR\r\nAMOUNT 4 NUM\r\nEMPTY 3 CHAR\r\n");
     AsciiTable table(path("out.txt").c_str(), fixedLength());
