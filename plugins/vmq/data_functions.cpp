@@ -30,7 +30,7 @@ char* copyText(const std::string& text, AllocateCallback allocate) {
 }
 
 std::string pictureOf(const FieldLayout& field) {
-    return std::to_string(field.bufferWidth) + (field.kind == FieldKind::Numeric ? "#" : "X");
+    return std::to_string(field.bufferWidth) + ((field.typeFlags & kFieldNumeric) != 0 ? "#" : "X");
 }
 
 // The stored letter for a field another format's letter describes: level 7's binary numbers become
