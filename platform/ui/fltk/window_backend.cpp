@@ -68,11 +68,10 @@ public:
             top->release();
             top->hide();
             Fl::delete_widget(top);
-            // The keyboard goes back to the window that takes the input now (the owner of a dialog
-            // that ended), as no window manager may be there to hand it on.
-            if (TopWindow* next = TopWindow::find(userInputWindow())) {
-                giveKeyboard(*next);
-            }
+            // The keyboard goes back to the window that takes the input once this one is gone from
+            // the core too (the owner of a dialog that ended), as no window manager may be there to
+            // hand it on.
+            Fl::add_timeout(0.0, keyboardToInputWindow);
             return;
         }
         for (TopWindow* top : TopWindow::all()) {
@@ -159,6 +158,13 @@ public:
     void programEnded(int exitCode) override { closeAll(); }
 
 private:
+    static void keyboardToInputWindow(void*)
+    {
+        if (TopWindow* next = TopWindow::find(userInputWindow())) {
+            giveKeyboard(*next);
+        }
+    }
+
     // The FLTK window a box or dialog of the backend's own belongs above: its owner's, or, for one
     // without an owner, that of the window the user's input belongs to.
     static Fl_Window* ownerWindow(HWND owner)

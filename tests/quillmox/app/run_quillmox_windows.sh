@@ -7,7 +7,8 @@
 #     replaces the text the box starts with, and a transfer writes it into every record;
 #  2. a transfer of 1,000,000 records into a new text file: Enter in ASCII File Format Options, a
 #     click on Convert; the meter stands above Match Fields, and a click on its Cancel stops the run
-#     with fewer records written than the input holds; Match Fields stays, Cancel and Exit end with 1;
+#     with fewer records written than the input holds; Match Fields stays and has the keyboard back:
+#     Escape, then Alt+X in the main dialog end the program with code 1;
 #  3. a whole transfer: "Reconfigure Successful" stands above Match Fields, Enter on it ends the
 #     program with code 0, and the text file holds every record.
 # Exit 77 (skipped) without Xvfb, xdotool or (when asked for) openbox.
@@ -183,7 +184,15 @@ lines=$(wc -l <"$work/big.txt")
 [ "$lines" -gt 0 ] && [ "$lines" -lt $big_records ] ||
     fail "big.txt has $lines lines after Cancel on the meter, expected some but fewer than $big_records"
 echo "cancelled after $lines of $big_records records"
-cancel_and_exit "$match" "$main"
+# The keyboard comes back to Match Fields when the meter closes, and to the main dialog after it:
+# Escape cancels Match Fields, Alt+X is Exit.
+xdotool key Escape
+wait_until_gone "$match" || fail "Escape did not reach Match Fields after the meter closed (output: $(cat "$log"))"
+xdotool key alt+x
+wait "$pid"
+code=$?
+pid=
+[ "$code" -eq 1 ] || fail "exit code $code after Escape and Alt+X, expected 1 (output: $(cat "$log"))"
 
 # 3. A whole transfer.
 start transfer some.dbf some.txt
