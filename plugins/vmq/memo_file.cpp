@@ -4,6 +4,7 @@
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
 #include "plugins/vmq/host.h"
+#include "plugins/vmq/status_text.h"
 #include "plugins/vmq/value_note.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
@@ -23,7 +24,8 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
     unsigned char header[kMemoHeaderSize] = {};
     std::int64_t got = readAt(file, header, sizeof header, 0);
     if (got < 0) return kStatusReadFault;
-    if (got < static_cast<std::int64_t>(kDbase4BlockSizeOffset + 2)) return kDriverBadMemoFormat;
+    if (got < static_cast<std::int64_t>(kDbase4BlockSizeOffset + 2))
+        return refuse(kDriverBadMemoFormat, "it is shorter than a memo file's header");
     if (fox) {
         format.kind = MemoKind::Fox;
         format.nextFree = getBig32(header);
@@ -35,7 +37,7 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
         format.kind = dbase3 ? MemoKind::Dbase3 : MemoKind::Dbase4;
         format.blockSize = dbase3 ? kDbase3BlockSize : size;
     }
-    return format.blockSize == 0 ? kDriverBadMemoFormat : 0;
+    return format.blockSize == 0 ? refuse(kDriverBadMemoFormat, "its header gives a block size of 0") : 0;
 }
 
 std::int16_t writeNewMemoFile(int file, bool fox) {

@@ -5,6 +5,7 @@
 
 #include "plugins/vmq/file_names.h"
 #include "plugins/vmq/memo_file.h"
+#include "plugins/vmq/status_text.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 
@@ -69,6 +70,7 @@ std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::
 }
 
 std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName) {
+    clearStatusText();
     std::string name = memoFileName != nullptr ? memoFileName : nameOfDescriptor(memoFile);
     MemoFormat format;
     return readMemoFormat(memoFile, isFoxMemoName(name), format);

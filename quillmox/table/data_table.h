@@ -171,8 +171,8 @@ private:
     void reportHeldFailure(const char* fileName, int error, UINT captionId);
     // The driver's words for status (0: about a call that succeeded); empty when it has none.
     std::string driverWords(std::int16_t status) const;
-    // Shows "<text of id> - <data file>: <words>".
-    void reportDriverWords(UINT id, const std::string& words);
+    // Shows "<text of id> - <file>: <words>", of the data file unless another is named.
+    void reportDriverWords(UINT id, const std::string& words, const char* fileName = nullptr);
 
     // Optional driver exports (data_table_optional.cpp).
     void bindOptionalExports();

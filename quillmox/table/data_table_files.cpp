@@ -129,7 +129,11 @@ bool DataTable::readMemoHeader() {
         closeMemoFile();
     }
     if (lastError_ != 0) {
-        reportText(kNameMemoFileReadHeader);
+        // The driver's words say what is wrong with which file, where it has them.
+        if (const std::string words = driverWords(lastError_); !words.empty())
+            reportDriverWords(kNameMemoFileReadHeader, words, memoFileName_.data());
+        else
+            reportText(kNameMemoFileReadHeader);
         return false;
     }
     return true;

@@ -56,8 +56,8 @@ std::string DataTable::driverWords(std::int16_t status) const {
     return words;
 }
 
-void DataTable::reportDriverWords(UINT id, const std::string& words) {
+void DataTable::reportDriverWords(UINT id, const std::string& words, const char* fileName) {
     const std::string caption = loadText(id);
-    const std::string text = caption + " - " + dataFileName_ + ": " + words;
+    const std::string text = caption + " - " + (fileName ? fileName : dataFileName_.c_str()) + ": " + words;
     MessageBox(0, text.c_str(), caption.c_str(), kTableMessageStyle);
 }

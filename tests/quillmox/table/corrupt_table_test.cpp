@@ -117,7 +117,7 @@ TEST_F(CorruptTest, AnUnreadableMemoKeepsItsRecordWithAnEmptyMemoAndIsNoted) {
              bytes[6] = bytes[7] = 0;
              writeFile(memo, bytes);
          },
-         "MemoFileReadHeader", 2},
+         ": its header gives a block size of 0\" -> OK", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,6 +155,11 @@ TEST_F(CorruptTest, AnUnreadableMemoKeepsItsRecordWithAnEmptyMemoAndIsNoted) {
         const std::string shown = takeTranscript();
         EXPECT_EQ(shown.find("ReadMemo"), std::string::npos) << shown;
         EXPECT_EQ(shown.empty(), std::string(c.shown).empty()) << shown;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.rfind("message 0x1030 \"MemoFileReadHeader\" \"MemoFileReadHeader - " + memoName, 0), 0u)
+                << shown;
+        }
         EXPECT_EQ(std::filesystem::exists(memoName), std::string(c.what) != "no memo file") << "never made for reading";
         if (std::filesystem::exists(memoName)) {
             EXPECT_EQ(readFile(memoName), memoBefore);
