@@ -83,9 +83,13 @@ void AsciiTable::setValueCodePage(std::int32_t codePage) {
     reading_.convertBetween(textCodePage_, codePage);
     writing_.convertBetween(codePage, textCodePage_);
     // Names from the file's first line are text of the file's; the others are the program's own.
-    for (std::size_t i = 0; i < namesRead_.size() && i < fields_.size(); ++i) {
-        fields_[i].name = namesRead_[i];
-        reading_.convert(fields_[i].name, scratch_);
+    // Two names the conversion makes alike are kept apart again.
+    const std::size_t named = std::min(namesRead_.size(), fields_.size());
+    for (std::size_t i = 0; i < named; ++i) fields_[i].name.clear();
+    for (std::size_t i = 0; i < named; ++i) {
+        std::string name = namesRead_[i];
+        reading_.convert(name, scratch_);
+        fields_[i].name = uniqueName(std::move(name));
     }
 }
 
@@ -156,7 +160,10 @@ void AsciiTable::buildDelimitedFields() {
 
 std::string AsciiTable::namedField(std::string_view text) const {
     std::string name(trimBlanks(text).substr(0, kAsciiMaxFieldNameLength));
-    if (name.empty()) return nextGeneratedFieldName();
+    return name.empty() ? nextGeneratedFieldName() : uniqueName(std::move(name));
+}
+
+std::string AsciiTable::uniqueName(std::string name) const {
     // Two fields of one name could not be told apart: a later one gets a number after it.
     const std::string given = name;
     for (int copy = 2; fieldPosition(name.c_str()) >= 0; ++copy) {

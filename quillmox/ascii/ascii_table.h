@@ -139,6 +139,8 @@ private:
     // A field name from a value of the names line: trimmed, cut to kAsciiMaxFieldNameLength, made
     // unique among the fields so far; a generated one for an empty value.
     std::string namedField(std::string_view text) const;
+    // The name, or, when a field has it already, the name with "_2", "_3", ... after it.
+    std::string uniqueName(std::string name) const;
     // Appends the line of the field names; false when it cannot be written.
     bool writeNamesLine();
 

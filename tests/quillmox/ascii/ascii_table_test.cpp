@@ -193,6 +193,16 @@ TEST_F(AsciiTableTest, FirstLineHoldsTheFieldNames) {
         EXPECT_TRUE(putRecord(again, {"GHI", "4"}));  // in place of them: the names first
     }
     EXPECT_EQ(read("out.txt"), "\"NAME\",\"AMOUNT\"\r\n\"GHI\",\"4\"\r\n");
+    // Names that only the text's character set told apart stay apart in the table's.
+    AsciiOptions utf8Named = named;
+    utf8Named.codePage = kCodePageUtf8;
+    write("utf8.txt", "\xE6\x97\xA5,\xE6\x9C\xAC\r\n1,2\r\n");
+    AsciiTable lacking(path("utf8.txt").c_str(), utf8Named);
+    lacking.setValueCodePage(kCodePageWindowsAnsi);
+    lacking.firstField();
+    EXPECT_STREQ(lacking.fieldName(), "?");
+    lacking.nextField();
+    EXPECT_STREQ(lacking.fieldName(), "?_2");
     // Without the choice the names line is a record like any other.
     AsciiTable plain(path("out.txt").c_str(), delimited());
     EXPECT_EQ(plain.recordCount(), 2u);
