@@ -26,7 +26,9 @@ public:
     ValueReader& operator=(const ValueReader&) = delete;
 
     void keep(std::string_view bytes) {
-        if (value_ == nullptr || bytes.empty()) return;
+        if (bytes.empty()) return;
+        empty_ = false;
+        if (value_ == nullptr) return;
         if (value_->size() + bytes.size() > kMaxValueLength) {
             cut_ = true;
             bytes = bytes.substr(0, kMaxValueLength - value_->size());
@@ -38,8 +40,12 @@ public:
         std::replace(value_->begin() + static_cast<std::ptrdiff_t>(start), value_->end(), '\0', kLackingCharacter);
     }
 
+    // True while no byte of the value has been read.
+    bool empty() const { return empty_; }
+
 private:
     std::string* value_;  // null for a value that is not kept
+    bool empty_ = true;
     bool cut_ = false;
     bool zero_ = false;
 };
@@ -105,7 +111,6 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
     bool extra = false;
     for (;; ++index) {
         if (growing && index == values.size() && index < kMaxFieldCount) values.emplace_back();
-        extra = extra || index >= values.size();
         {
             ValueReader value(index < values.size() ? &values[index] : nullptr);
             if (format.delimiter != 0 && source.peek() == static_cast<unsigned char>(format.delimiter)) {
@@ -114,6 +119,8 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
             } else {
                 readPlain(source, format, value);
             }
+            // Empty values past the fields, as a trailing separator leaves, lose nothing.
+            extra = extra || (index >= values.size() && !value.empty());
         }
         if (source.peek() != static_cast<unsigned char>(format.separator)) break;
         source.get();

@@ -8,9 +8,9 @@
 //
 // Reading never goes wrong silently: a value longer than kMaxValueLength is cut (kValueCut), a zero
 // byte, which no value can hold, becomes "?" (kValueCharacterLacking), values past the record's
-// fields are counted and left out (kValueExtraValues), and an enclosed value whose closing delimiter
-// never comes runs to the end of the text (kValueUnclosed). Writing notes what the format cannot
-// hold (see appendDelimitedValue).
+// fields are left out and, unless they are empty, noted (kValueExtraValues), and an enclosed value
+// whose closing delimiter never comes runs to the end of the text (kValueUnclosed). Writing notes
+// what the format cannot hold (see appendDelimitedValue).
 #pragma once
 
 #include <cstddef>

@@ -77,6 +77,7 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
     } cases[] = {
         {"a,b\r\n", {}},
         {"a,b,c\r\nd,e,f,g\r\n", {kValueExtraValues, kValueExtraValues}},  // once per record
+        {"a,b,,\"\"\r\n", {}},  // empty values past the fields lose nothing
         {std::string("a\0\0,b\r\n", 7), {kValueCharacterLacking}},
         {"\"a,b\r\n", {kValueUnclosed}},
         {"\"" + std::string(kMaxValueLength + 5, 'v') + "\"," + std::string(kMaxValueLength + 1, 'w'),
