@@ -6,7 +6,12 @@
 
 #include <X11/Xatom.h>
 
+#include <chrono>
+
 namespace {
+
+constexpr std::chrono::seconds kViewableWait{2};
+constexpr double kViewablePoll = 0.01;  // seconds
 
 // The window manager announces itself by a window named in this property of the root window.
 bool windowManagerRuns()
@@ -24,6 +29,24 @@ bool windowManagerRuns()
         XFree(data);
     }
     return runs;
+}
+
+// The focus can go only to a window the server shows. The wait is bounded, and ends when the window
+// is closed meanwhile (a key may close a box as it comes up).
+bool waitUntilViewable(Fl_Window& window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kViewableWait;
+    while (window.shown()) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(fl_display, fl_xid(&window), &attributes) != 0 && attributes.map_state == IsViewable) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        Fl::wait(kViewablePoll);
+    }
+    return false;
 }
 
 }  // namespace
@@ -68,12 +91,8 @@ void giveKeyboard(Fl_Window& window)
         request.xclient.data.l[1] = CurrentTime;
         XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    } else {
-        // The focus can go only to a window the server shows.
-        window.wait_for_expose();
-        if (window.shown()) {
-            XSetInputFocus(fl_display, fl_xid(&window), RevertToParent, CurrentTime);
-        }
+    } else if (waitUntilViewable(window)) {
+        XSetInputFocus(fl_display, fl_xid(&window), RevertToParent, CurrentTime);
     }
     XFlush(fl_display);
 }
