@@ -167,8 +167,9 @@ std::int16_t readTableCounts(int file, TableCounts& counts) {
 
 namespace {
 
-// One descriptor into field; false at the end of the field array.
-bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, FieldLayout& field) {
+// One descriptor into field, the decimals byte of a character field read as the high byte of its
+// width when longCharacters; false at the end of the field array.
+bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, bool longCharacters, FieldLayout& field) {
     if (descriptor[0] == kFieldTerminator || descriptor[0] == 0) return false;
     const bool level7 = table.level7;
     const std::size_t nameSize = level7 ? kLevel7NameSize : kDescriptorNameSize;
@@ -180,7 +181,7 @@ bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, F
     field.keyed = descriptor[level7 ? kLevel7IndexFlagOffset : kDescriptorIndexFlagOffset] != 0;
     if (table.visualFox) field.nullable = (descriptor[kVisualFoxFlagsOffset] & kVisualFoxNullable) != 0;
     // Clipper and FoxBase keep the width of a long character field in the decimals byte too.
-    if (field.typeLetter == 'C' && !table.visualFox && !level7) {
+    if (field.typeLetter == 'C' && longCharacters) {
         field.fileWidth |= static_cast<std::uint32_t>(field.decimals) << kLongCharacterShift;
         field.decimals = 0;
     }
@@ -233,21 +234,39 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
     const std::uint32_t step = descriptorSizeOf(layout.version);
     std::uint32_t end = layout.headerLength;
     if (layout.visualFox && end >= first + kVisualFoxBacklinkSize) end -= kVisualFoxBacklinkSize;
+    // Reads the fields and where their record ends; false for a field of width 0.
     std::uint32_t fileOffset = 1;
     std::uint32_t bufferOffset = 1;
-    for (std::uint32_t at = first; at + step <= end; at += step) {
-        FieldLayout field;
-        if (!readDescriptor(bytes + at, layout, field)) break;
-        if (field.fileWidth == 0)
-            return refuse(kStatusBadFormat, "its field " + field.name + " has a width of 0");
-        classify(field, layout);
-        field.fileOffset = fileOffset;
-        field.bufferOffset = bufferOffset;
-        fileOffset += field.fileWidth;
-        bufferOffset += field.bufferWidth;
-        if (fileOffset > layout.fileRecordLength || bufferOffset > kMaxRecordLength) break;
-        layout.fields.push_back(field);
+    std::string widthless;
+    auto readFields = [&](bool longCharacters) {
+        layout.fields.clear();
+        fileOffset = bufferOffset = 1;
+        for (std::uint32_t at = first; at + step <= end; at += step) {
+            FieldLayout field;
+            if (!readDescriptor(bytes + at, layout, longCharacters, field)) break;
+            if (field.fileWidth == 0) {
+                widthless = field.name;
+                return false;
+            }
+            classify(field, layout);
+            field.fileOffset = fileOffset;
+            field.bufferOffset = bufferOffset;
+            fileOffset += field.fileWidth;
+            bufferOffset += field.bufferWidth;
+            if (fileOffset > layout.fileRecordLength || bufferOffset > kMaxRecordLength) break;
+            layout.fields.push_back(field);
+        }
+        return true;
+    };
+    const bool longCharacters = !layout.visualFox && !layout.level7;
+    bool read = readFields(longCharacters);
+    // A writer that left something in the decimals byte of an ordinary character field: the fields
+    // read as such fit the record where the long reading does not.
+    if (longCharacters && (!read || fileOffset != layout.fileRecordLength)) {
+        const bool plain = readFields(false) && fileOffset == layout.fileRecordLength;
+        read = plain || readFields(true);  // else the long reading again, for what it finds wrong
     }
+    if (!read) return refuse(kStatusBadFormat, "its field " + widthless + " has a width of 0");
     if (layout.fields.empty()) return refuse(kStatusBadFormat, "it has no field descriptors");
     if (fileOffset != layout.fileRecordLength)
         return refuse(kStatusBadFormat, "its header gives records of " + std::to_string(layout.fileRecordLength) +

@@ -196,6 +196,23 @@ TEST(VmqFormats, NewTablesClaimNoProductionIndex) {
     EXPECT_EQ(checkTableChange(table.path()), 0);
 }
 
+TEST(VmqFormats, ADecimalsByteInAnOrdinaryCharacterFieldIsPassedOver) {
+    ScratchFolder folder;
+    TestTable table(folder.path("odd.dbf"));
+    ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}, {"CITY", kFieldCharacter, 3}}), 0);
+    table.blank();
+    table.put("NAME", "abcd");
+    table.put("CITY", "xyz");
+    ASSERT_EQ(table.append(), 0);
+    std::string bytes = readFileBytes(table.path());
+    bytes[32 + 17] = 2;  // would make NAME 516 long, which the record of 8 bytes cannot hold
+    writeFileBytes(table.path(), bytes);
+    ASSERT_EQ(table.open(), 0);
+    ASSERT_EQ(table.read(1), 0);
+    EXPECT_EQ(table.get("NAME"), "abcd");
+    EXPECT_EQ(table.get("CITY"), "xyz");
+}
+
 TEST(VmqFormats, HeadersThatDoNotHoldTogetherAreRefusedSayingWhy) {
     ScratchFolder folder;
     TestTable sound(folder.path("sound.dbf"));
