@@ -13,8 +13,10 @@ struct Kept {
     std::string words;
 };
 
+// A plain static: the programs call the driver from their one thread, and a thread-local block of
+// a library that is unloaded again is left behind, where the leak checker's scan of it crashes.
 Kept& kept() {
-    thread_local Kept last;
+    static Kept last;
     return last;
 }
 
