@@ -10,6 +10,7 @@
 #include "plugins/vmq/record_codec.h"
 #include "plugins/vmq/table_header.h"
 #include "plugins/vmq/today.h"
+#include "plugins/vmq/value_note.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 
@@ -71,6 +72,31 @@ std::int16_t markRecord(std::int16_t file, std::uint32_t* recordNumber, char* re
     return 0;
 }
 
+// The next value of an autoincrement field, and where the one after it goes in the header.
+struct NextValue {
+    std::uint64_t at = 0;
+    std::uint32_t value = 0;
+};
+
+// Visual FoxPro numbers its autoincrement fields itself at each append and lets no program set them:
+// an appended record takes the table's next value (a value given otherwise is noted), and the values
+// after them are returned to be written into the header.
+std::int16_t numberAutoIncrements(int file, const TableLayout& layout, const unsigned char* buffer,
+                                  unsigned char* stored, std::vector<NextValue>& next) {
+    for (const FieldLayout& field : layout.fields) {
+        if (!field.autoIncrement) continue;
+        unsigned char counter[kVisualFoxStepOffset - kVisualFoxNextValueOffset + 1];
+        const std::uint64_t at = field.descriptorOffset + kVisualFoxNextValueOffset;
+        if (!readExactly(file, counter, sizeof counter, at)) return kStatusReadFault;
+        const std::uint32_t value = getLittle32(counter);
+        const bool given = buffer[field.bufferOffset] != ' ' && buffer[field.bufferOffset] != 0;
+        if (given && getLittle32(stored + field.fileOffset) != value) noteValue(kValueUnwritable);
+        putLittle32(stored + field.fileOffset, value);
+        next.push_back({at, value + counter[sizeof counter - 1]});
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
@@ -111,9 +137,20 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
         return kStatusReadFault;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
     bufferToRecord(*layout, buffer, stored.data());
+    std::vector<NextValue> next;
+    if (append) {
+        if (std::int16_t status = numberAutoIncrements(file, *layout, buffer, stored.data(), next); status != 0)
+            return status;
+    }
     stored[length] = kEndOfFile;
     if (!writeAt(file, stored.data(), length + (append ? 1 : 0), recordOffset(*layout, number)))
         return kStatusWriteFault;
+    // The next values go down before the count: a stop between them skips a number, never repeats one.
+    for (const NextValue& each : next) {
+        unsigned char value[4];
+        putLittle32(value, each.value);
+        if (!writeAt(file, value, sizeof value, each.at)) return kStatusWriteFault;
+    }
     if (append) {
         HeaderDate date = today();
         unsigned char update[7] = {date.year, date.month, date.day};

@@ -179,7 +179,11 @@ bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, b
     field.fileWidth = descriptor[level7 ? kLevel7LengthOffset : kDescriptorLengthOffset];
     field.decimals = descriptor[level7 ? kLevel7DecimalsOffset : kDescriptorDecimalsOffset];
     field.keyed = descriptor[level7 ? kLevel7IndexFlagOffset : kDescriptorIndexFlagOffset] != 0;
-    if (table.visualFox) field.nullable = (descriptor[kVisualFoxFlagsOffset] & kVisualFoxNullable) != 0;
+    if (table.visualFox) {
+        const std::uint8_t flags = descriptor[kVisualFoxFlagsOffset];
+        field.nullable = (flags & kVisualFoxNullable) != 0;
+        field.autoIncrement = field.typeLetter == 'I' && (flags & kVisualFoxAutoIncrement) == kVisualFoxAutoIncrement;
+    }
     // Clipper and FoxBase keep the width of a long character field in the decimals byte too.
     if (field.typeLetter == 'C' && longCharacters) {
         field.fileWidth |= static_cast<std::uint32_t>(field.decimals) << kLongCharacterShift;
@@ -244,6 +248,7 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
         for (std::uint32_t at = first; at + step <= end; at += step) {
             FieldLayout field;
             if (!readDescriptor(bytes + at, layout, longCharacters, field)) break;
+            field.descriptorOffset = at;
             if (field.fileWidth == 0) {
                 widthless = field.name;
                 return false;

@@ -48,6 +48,9 @@ constexpr std::uint32_t kVisualFoxFlagsOffset = 18;
 constexpr std::uint8_t kVisualFoxSystemField = 0x01;  // hidden: _NullFlags
 constexpr std::uint8_t kVisualFoxNullable = 0x02;
 constexpr std::uint8_t kVisualFoxBinary = 0x04;
+constexpr std::uint8_t kVisualFoxAutoIncrement = 0x0C;  // both bits: the table numbers the field itself
+constexpr std::uint32_t kVisualFoxNextValueOffset = 19;  // 32-bit: what the next record gets
+constexpr std::uint32_t kVisualFoxStepOffset = 23;  // 8-bit
 constexpr char kNullFlagsType = '0';
 constexpr const char* kNullFlagsName = "_NullFlags";
 // Level 7 header and descriptors.

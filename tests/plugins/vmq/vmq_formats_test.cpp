@@ -2,6 +2,8 @@
 // indexes, and headers that do not hold together.
 #include "tests/plugins/vmq/vmq_peer_support.h"
 
+#include "quillmox/driver/value_notes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -124,6 +126,36 @@ TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
         EXPECT_EQ(table.get("STAMP"), row.stampRead) << row.stamp;
         EXPECT_EQ(table.get("CODE"), row.codeRead) << row.code;
     }
+}
+
+TEST(VmqFormats, VisualFoxAutoIncrementFieldsAreNumberedByTheTable) {
+    ScratchFolder folder;
+    TestTable table(folder.path("auto.dbf"));
+    ASSERT_EQ(table.create({{"ID", kVisualFoxInteger, 11}, {"NAME", kFieldCharacter, 4}}), 0);
+    std::string bytes = readFileBytes(table.path());
+    bytes[0] = 0x31;
+    bytes[32 + 18] = 0x0C;  // ID: autoincrement, next value 100, step 5
+    bytes[32 + 19] = 100;
+    bytes[32 + 23] = 5;
+    writeFileBytes(table.path(), bytes);
+    ASSERT_EQ(table.open(), 0);
+    int unwritable = 0;
+    {
+        const ValueNoteScope scope([](void* count, std::int32_t kind) { *static_cast<int*>(count) += kind == kValueUnwritable; },
+                                   &unwritable);
+        for (const char* given : {"", "7"}) {
+            table.blank();
+            table.put("ID", given);
+            table.put("NAME", "abcd");
+            ASSERT_EQ(table.append(), 0);
+        }
+    }
+    EXPECT_EQ(unwritable, 1) << "the value given is noted";
+    ASSERT_EQ(table.read(1), 0);
+    EXPECT_EQ(table.get("ID"), "100");
+    ASSERT_EQ(table.read(2), 0);
+    EXPECT_EQ(table.get("ID"), "105") << "a value given is not taken: the table numbers the field";
+    EXPECT_EQ(static_cast<unsigned char>(readFileBytes(table.path())[32 + 19]), 110) << "the next value";
 }
 
 TEST(VmqFormats, EmptyingAVisualFoxTableKeepsItsStructureAndCodePage) {
