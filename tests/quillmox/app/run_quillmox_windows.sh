@@ -113,12 +113,14 @@ main=$(wait_for_window Quillmox) || fail "no main dialog (output: $(cat "$log"))
 chooser=$(wait_for_window "Select Input File") || fail "no Open dialog (output: $(cat "$log"))"
 check_above "$chooser" "$main" "the Open dialog" "the main dialog"
 # The name box has the keyboard with its text selected: typing replaces it.
+wait_for_focus "$chooser" || fail "the Open dialog did not take the keyboard"
 xdotool type --delay 30 cust.dbf
 take_screenshot "$shots/open_dialog.png"
 xdotool key Return
 wait_until_gone "$chooser" || fail "the Open dialog did not take the name (output: $(cat "$log"))"
 click_at "$main" 12 60 50 16  # Output File
 chooser=$(wait_for_window "Select Output File") || fail "no Open dialog for the output (output: $(cat "$log"))"
+wait_for_focus "$chooser" || fail "the Open dialog for the output did not take the keyboard"
 xdotool type --delay 30 orders.dbf
 xdotool key Return
 wait_until_gone "$chooser" || fail "the Open dialog did not take the output name (output: $(cat "$log"))"
@@ -142,12 +144,14 @@ check_above "$static" "$match" "Static Data" "Match Fields"
 click_at "$match" 229 167 34 17  # Match Fields' Cancel
 check_above "$static" "$match" "Static Data" "Match Fields"
 # The edit shows "Static Data..." selected, with the keyboard: what is typed replaces it.
+wait_for_focus "$static" || fail "Static Data does not have the keyboard"
 xdotool type --delay 30 Berlin
 take_screenshot "$shots/static_data.png"
 xdotool key Return
 wait_until_gone "$static" || fail "Static Data did not close (output: $(cat "$log"))"
 click_at "$match" 229 141 34 17  # Convert
 done_box=$(wait_for_other Quillmox "$main") || fail "no \"Reconfigure Successful\" (output: $(cat "$log"))"
+wait_for_focus "$done_box" || fail "\"Reconfigure Successful\" does not have the keyboard"
 xdotool key Return
 wait "$pid"
 code=$?
@@ -186,8 +190,10 @@ lines=$(wc -l <"$work/big.txt")
 echo "cancelled after $lines of $big_records records"
 # The keyboard comes back to Match Fields when the meter closes, and to the main dialog after it:
 # Escape cancels Match Fields, Alt+X is Exit.
+wait_for_focus "$match" || fail "Match Fields did not get the keyboard back after the meter closed"
 xdotool key Escape
 wait_until_gone "$match" || fail "Escape did not reach Match Fields after the meter closed (output: $(cat "$log"))"
+wait_for_focus "$main" || fail "the main dialog did not get the keyboard back after Match Fields closed"
 xdotool key alt+x
 wait "$pid"
 code=$?
@@ -205,6 +211,7 @@ done_box=$(wait_for_other Quillmox "$main") || fail "no \"Reconfigure Successful
 check_above "$done_box" "$match" "\"Reconfigure Successful\"" "Match Fields"
 take_screenshot "$shots/transfer_done.png"
 # The box has the keyboard: Enter alone answers it.
+wait_for_focus "$done_box" || fail "\"Reconfigure Successful\" does not have the keyboard"
 xdotool key Return
 wait "$pid"
 code=$?

@@ -82,6 +82,17 @@ wait_for_window() {
     return 1
 }
 
+# Waits at most 10 seconds until window $1 has the keyboard focus, so that keys typed next reach it.
+wait_for_focus() {
+    tries=0
+    while [ $tries -lt 200 ]; do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
 # Saves the screen as $1 and prints its path (skipped without imagemagick's import).
 take_screenshot() {
     # A moment for the windows to draw themselves; a picture taken early only shows less.
