@@ -40,14 +40,21 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
     return format.blockSize == 0 ? refuse(kDriverBadMemoFormat, "its header gives a block size of 0") : 0;
 }
 
-std::int16_t writeNewMemoFile(int file, bool fox) {
+std::int16_t writeNewMemoFile(int file, MemoKind kind) {
     unsigned char header[kMemoHeaderSize] = {};
-    if (fox) {
-        putBig32(header, kMemoHeaderSize / kFoxBlockSize);
-        putBig16(header + kFoxBlockSizeOffset, kFoxBlockSize);
-    } else {
-        putLittle32(header, 1);
-        header[kDbase3VersionOffset] = kDbase3;
+    switch (kind) {
+        case MemoKind::Fox:
+            putBig32(header, kMemoHeaderSize / kFoxBlockSize);
+            putBig16(header + kFoxBlockSizeOffset, kFoxBlockSize);
+            break;
+        case MemoKind::Dbase4:
+            putLittle32(header, 1);
+            putLittle16(header + kDbase4BlockSizeOffset, kDbase3BlockSize);
+            break;
+        case MemoKind::Dbase3:
+            putLittle32(header, 1);
+            header[kDbase3VersionOffset] = kDbase3;
+            break;
     }
     if (!truncateTo(file, 0) || !writeAt(file, header, sizeof header, 0)) return kStatusWriteFault;
     return 0;

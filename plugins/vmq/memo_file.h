@@ -23,8 +23,8 @@ struct MemoFormat {
 bool isFoxMemoName(const std::string& name);
 // Reads the format from the memo file's header; 0 or a status.
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
-// A new, empty memo file (truncating what was there).
-std::int16_t writeNewMemoFile(int file, bool fox);
+// A new, empty memo file of that kind (truncating what was there); dBASE IV with 512-byte blocks.
+std::int16_t writeNewMemoFile(int file, MemoKind kind);
 // The memo of block number block into text, a buffer of capacity bytes, whole and with a zero after
 // it: a longer memo goes into the room the host gives for it (text then points there), else it is
 // cut to the buffer and noted.

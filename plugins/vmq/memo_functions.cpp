@@ -3,6 +3,7 @@
 // through the descriptor when the call does not name the file.
 #include "plugins/vmq/vmq_driver.h"
 
+#include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
 #include "plugins/vmq/memo_file.h"
 #include "plugins/vmq/status_text.h"
@@ -32,6 +33,21 @@ bool referenceBlock(const char* reference, std::uint64_t& block) {
 
 void putReference(char* reference, std::uint32_t block) {
     std::snprintf(reference, kMemoReferenceWidth + 1, "%0*u", static_cast<int>(kMemoReferenceWidth), block);
+}
+
+// The kind of a new .dbt: dBASE IV's for the table beside it that is dBASE IV or level 7 with memos
+// (an emptied table keeps its version), else dBASE III's.
+MemoKind dbtKindFor(const std::string& memoName) {
+    const std::string folder = folderOf(memoName);
+    const std::string table = findIgnoringCase(folder, stemOf(nameOf(memoName)) + ".dbf");
+    if (table.empty()) return MemoKind::Dbase3;
+    unsigned char version = 0;
+    const int file = openFile(joinPath(folder, table).c_str(), OpenMode::Read);
+    if (file >= 0) {
+        if (readAt(file, &version, 1, 0) != 1) version = 0;
+        closeFile(file);
+    }
+    return version == kDbase4Memo || version == kLevel7Memo ? MemoKind::Dbase4 : MemoKind::Dbase3;
 }
 
 }  // namespace
@@ -78,5 +94,5 @@ std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName)
 
 std::int16_t MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName) {
     std::string name = memoFileName != nullptr ? memoFileName : nameOfDescriptor(memoFile);
-    return writeNewMemoFile(memoFile, isFoxMemoName(name));
+    return writeNewMemoFile(memoFile, isFoxMemoName(name) ? MemoKind::Fox : dbtKindFor(name));
 }

@@ -86,6 +86,21 @@ TEST(VmqMemo, ReadsADbase4MemoFile) {
     EXPECT_EQ(readFileBytes(path).substr(512, 4), std::string("\xff\xff\x08\x00", 4));
 }
 
+TEST(VmqMemo, ANewMemoFileOfADbase4TableIsDbase4) {
+    ScratchFolder folder;
+    const std::string table = folder.path("four.dbf");
+    const std::string memo = folder.path("four.dbt");
+    writeFileBytes(table, std::string(1, '\x8B') + std::string(40, '\0'));  // an emptied dBASE IV table
+    newMemoFile(memo);
+    const std::string header = readFileBytes(memo);
+    EXPECT_NE(header[16], 0x03);
+    EXPECT_EQ(static_cast<unsigned char>(header[20]) | static_cast<unsigned char>(header[21]) << 8, 512);
+    std::string reference = "0000000000";
+    ASSERT_EQ(writeMemo(memo, "a dBASE IV memo", reference), 0);
+    EXPECT_EQ(readFileBytes(memo).substr(512, 4), std::string("\xFF\xFF\x08\x00", 4));
+    EXPECT_EQ(readMemo(memo, reference), "a dBASE IV memo");
+}
+
 TEST(VmqMemo, LongMemoIsCutToTheTextBuffer) {
     ScratchFolder folder;
     std::string path = folder.path("long.fpt");
