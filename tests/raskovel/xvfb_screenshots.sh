@@ -31,12 +31,16 @@ help=$(wait_for_window "Help - .*MERIDOLF.HLP") || fail "F1 showed no help (outp
 take_screenshot "$outdir/raskovel_help.png"
 xdotool windowfocus --sync "$help" key Escape
 
-# Help, About through the menu's keyboard.
-xdotool windowfocus --sync "$main" key alt+h
-sleep 0.3
-xdotool key a
-about=$(wait_for_window "About Fernwick") || fail "the About box did not open (output: $(cat "$log"))"
-sleep 0.5
+# Help, About through the menu's keyboard. A menu has no name to wait for: on a slow machine the
+# letter may come before the menu is open, so the menu is closed and tried again, a few times.
+about=
+for try in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$main" key Escape key alt+h
+    sleep 0.3
+    xdotool key a
+    about=$(wait_for_window "About Fernwick" 2) && break
+done
+[ -n "$about" ] || fail "the About box did not open (output: $(cat "$log"))"
 eval "$(xdotool getwindowgeometry --shell "$about")"
 # The backend places the client area inside a frame of a pixel or two.
 [ $((X % 8)) -le 2 ] || fail "the About box is at x = $X, not on a multiple of 8"
@@ -44,11 +48,14 @@ take_screenshot "$outdir/raskovel_about.png"
 
 # OK closes the About box; File, Exit ends the program.
 xdotool windowfocus --sync "$about" key Return
-sleep 0.3
+wait_until_gone "$about" || fail "OK did not close the About box"
 # "File" has no mnemonic: its menu opens with a click at the menu bar's left end.
-xdotool windowfocus --sync "$main" mousemove --window "$main" 20 10 click 1
-sleep 0.3
-xdotool key e
+for try in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$main" key Escape mousemove --window "$main" 20 10 click 1
+    sleep 0.3
+    xdotool key e
+    gone_within 2 "$pid" && break
+done
 wait "$pid"
 code=$?
 pid=

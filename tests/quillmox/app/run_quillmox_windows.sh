@@ -72,17 +72,6 @@ wait_for_other() {
     return 1
 }
 
-# Waits at most 20 seconds until window $1 is no longer shown.
-wait_until_gone() {
-    tries=0
-    while [ $tries -lt 200 ]; do
-        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    return 1
-}
-
 # Fails unless window $1 stands above window $2 within 5 seconds (what each is named in $3 and $4).
 check_above() {
     tries=0

@@ -30,13 +30,10 @@ near() { [ $(( $1 - $2 )) -ge -1 ] && [ $(( $1 - $2 )) -le 1 ]; }
 near "$WIDTH" $(( 245 * bx / 400 )) && near "$HEIGHT" $(( 109 * by / 800 )) ||
     fail "Quillmox is ${WIDTH}x$HEIGHT, expected about $(( 245 * bx / 400 ))x$(( 109 * by / 800 ))"
 
-# The Open dialog the program starts with, or any other window in front, is cancelled first.
-sleep 0.5
-for other in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [ "$other" = "$window" ] && continue
-    xdotool windowfocus --sync "$other" key Escape 2>/dev/null
-done
-sleep 0.5
+# The Open dialog the program starts with is cancelled first.
+chooser=$(wait_for_window "Select Input File") || fail "no Open dialog at the start (output: $(cat "$log"))"
+xdotool windowfocus --sync "$chooser" key Escape
+wait_until_gone "$chooser" || fail "Escape did not cancel the Open dialog"
 take_screenshot "$outdir/quillmox_smoke.png"
 
 # Exit: 24 x 14 units at 196, 59.

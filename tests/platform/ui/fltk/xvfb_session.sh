@@ -67,15 +67,37 @@ start_window_manager() {
     return 1
 }
 
-# The id of the visible window named exactly $1, waiting at most 10 seconds.
+# The id of the visible window named exactly $1, waiting at most $2 seconds (10 unless given).
 wait_for_window() {
     tries=0
-    while [ $tries -lt 100 ]; do
+    while [ $tries -lt $(( ${2:-10} * 10 )) ]; do
         found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         if [ -n "$found" ]; then
             echo "$found"
             return 0
         fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+# Waits at most 20 seconds until window $1 is no longer shown.
+wait_until_gone() {
+    tries=0
+    while [ $tries -lt 200 ]; do
+        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+# Waits at most $1 seconds until process $2 has ended.
+gone_within() {
+    tries=0
+    while [ $tries -lt $(( $1 * 10 )) ]; do
+        kill -0 "$2" 2>/dev/null || return 0
         sleep 0.1
         tries=$((tries + 1))
     done
