@@ -14,8 +14,6 @@
 namespace vmq {
 namespace {
 
-constexpr std::uint32_t kSortableSignBit = 0x80000000u;
-constexpr std::uint64_t kSortableDoubleSignBit = 0x8000000000000000ull;
 
 // The memo block number written in digits (blanks and other bytes around them ignored).
 std::uint64_t referenceNumber(const unsigned char* text, std::uint32_t width) {

@@ -15,6 +15,7 @@
 #include "plugins/vmq/vmq_status.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace vmq;
@@ -78,21 +79,28 @@ struct NextValue {
     std::uint32_t value = 0;
 };
 
-// Visual FoxPro numbers its autoincrement fields itself at each append and lets no program set them:
-// an appended record takes the table's next value (a value given otherwise is noted), and the values
-// after them are returned to be written into the header.
+// Visual FoxPro and level 7 number their autoincrement fields themselves at each append and let no
+// program set them: an appended record takes the table's next value (a value given otherwise is
+// noted), and the values after them are returned to be written into the header. Level 7 counts by
+// one and stores its integers big-endian with the sign bit inverted.
 std::int16_t numberAutoIncrements(int file, const TableLayout& layout, const unsigned char* buffer,
                                   unsigned char* stored, std::vector<NextValue>& next) {
     for (const FieldLayout& field : layout.fields) {
         if (!field.autoIncrement) continue;
-        unsigned char counter[kVisualFoxStepOffset - kVisualFoxNextValueOffset + 1];
-        const std::uint64_t at = field.descriptorOffset + kVisualFoxNextValueOffset;
-        if (!readExactly(file, counter, sizeof counter, at)) return kStatusReadFault;
+        unsigned char counter[kVisualFoxStepOffset - kVisualFoxNextValueOffset + 1] = {};
+        const std::uint64_t at =
+            field.descriptorOffset + (layout.level7 ? kLevel7NextValueOffset : kVisualFoxNextValueOffset);
+        if (!readExactly(file, counter, layout.level7 ? 4 : sizeof counter, at)) return kStatusReadFault;
         const std::uint32_t value = getLittle32(counter);
-        const bool given = buffer[field.bufferOffset] != ' ' && buffer[field.bufferOffset] != 0;
-        if (given && getLittle32(stored + field.fileOffset) != value) noteValue(kValueUnwritable);
-        putLittle32(stored + field.fileOffset, value);
-        next.push_back({at, value + counter[sizeof counter - 1]});
+        const std::uint32_t step = layout.level7 ? 1 : counter[sizeof counter - 1];
+        const std::string givenText(reinterpret_cast<const char*>(buffer + field.bufferOffset),
+                                    strnlen(reinterpret_cast<const char*>(buffer + field.bufferOffset), field.bufferWidth));
+        const std::size_t end = givenText.find(' ');
+        const std::string given = givenText.substr(0, end);
+        if (!given.empty() && given != std::to_string(static_cast<std::int32_t>(value))) noteValue(kValueUnwritable);
+        if (layout.level7) putBig32(stored + field.fileOffset, value ^ kSortableSignBit);
+        else putLittle32(stored + field.fileOffset, value);
+        next.push_back({at, value + step});
     }
     return 0;
 }

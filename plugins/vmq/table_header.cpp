@@ -179,6 +179,7 @@ bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, b
     field.fileWidth = descriptor[level7 ? kLevel7LengthOffset : kDescriptorLengthOffset];
     field.decimals = descriptor[level7 ? kLevel7DecimalsOffset : kDescriptorDecimalsOffset];
     field.keyed = descriptor[level7 ? kLevel7IndexFlagOffset : kDescriptorIndexFlagOffset] != 0;
+    field.autoIncrement = level7 && field.typeLetter == '+';
     if (table.visualFox) {
         const std::uint8_t flags = descriptor[kVisualFoxFlagsOffset];
         field.nullable = (flags & kVisualFoxNullable) != 0;

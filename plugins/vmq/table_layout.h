@@ -41,7 +41,7 @@ struct FieldLayout {
     bool nullable = false;  // Visual FoxPro: has a null bit
     std::uint32_t nullBit = 0;  // its bit in _NullFlags
     std::uint32_t lengthBit = 0;  // a VarChar's bit in _NullFlags: set when the value is shorter
-    bool autoIncrement = false;  // Visual FoxPro: numbered by the table at each append
+    bool autoIncrement = false;  // Visual FoxPro I, level 7 +: numbered by the table at each append
     std::uint32_t descriptorOffset = 0;  // where its descriptor lies in the header
 
     bool operator==(const FieldLayout&) const = default;

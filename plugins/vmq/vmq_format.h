@@ -61,6 +61,7 @@ constexpr std::uint32_t kLevel7TypeOffset = 32;
 constexpr std::uint32_t kLevel7LengthOffset = 33;
 constexpr std::uint32_t kLevel7DecimalsOffset = 34;
 constexpr std::uint32_t kLevel7IndexFlagOffset = 37;
+constexpr std::uint32_t kLevel7NextValueOffset = 40;  // 32-bit: what the next record's + field gets
 constexpr std::uint8_t kFieldTerminator = 0x0D;
 constexpr std::uint32_t kLongestName = 10;
 constexpr std::uint32_t kMaxFields = 255;
@@ -91,6 +92,8 @@ constexpr std::uint32_t kMillisecondsPerDay = 86400000;
 // Level 7 keeps its binary numbers big-endian with the sign bit inverted, so that they sort as bytes:
 // I and + 32-bit integers, O a double (all bits inverted when negative). Its timestamps (@) are
 // carried as they are, neither read nor written as text.
+constexpr std::uint32_t kSortableSignBit = 0x80000000u;
+constexpr std::uint64_t kSortableDoubleSignBit = 0x8000000000000000ull;
 constexpr std::uint32_t kJulianDayOfUnixEpoch = 2440588;  // 1 January 1970
 // Text widths of the binary values: the longest text each can have.
 constexpr std::uint32_t kIntegerTextWidth = 11;  // -2147483648

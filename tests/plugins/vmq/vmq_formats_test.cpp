@@ -83,8 +83,17 @@ TEST(VmqFormats, Level7TablesReadValueForValue) {
     // Written back, the values keep their encoding.
     table.put("QTY", "-6");
     ASSERT_EQ(table.update(), 0);
-    const std::string bytes = readFileBytes(table.path());
+    std::string bytes = readFileBytes(table.path());
     EXPECT_EQ(bytes.substr(bytes.size() - 1 - 43 + 11, 4), big32(0x7FFFFFFA));
+    // An appended record's + field takes the table's next value, which then counts on by one.
+    bytes[68 + 48 * 4 + 40] = 3;
+    writeFileBytes(table.path(), bytes);
+    table.blank();
+    table.put("ID", "");
+    ASSERT_EQ(table.append(), 0);
+    ASSERT_EQ(table.read(3), 0);
+    EXPECT_EQ(table.get("ID"), "3");
+    EXPECT_EQ(readFileBytes(table.path())[68 + 48 * 4 + 40], 4);
 }
 
 TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
