@@ -154,6 +154,9 @@ public:
     std::int32_t tableCodePage();
     // The code page the next new table of this table's driver is marked with (0: the driver's choice).
     void setNewTableCodePage(std::int32_t codePage);
+    // False, after the driver's words are shown, when the driver must not change the table (a
+    // production index it cannot keep): asked before anything is written or erased.
+    bool mayBeChanged() { return mayChange(kNameWriteRecord); }
 
 private:
     // Messages (data_table_messages.cpp).
@@ -179,6 +182,7 @@ private:
     // False, after the driver's words are shown under the text of id, when the driver must not
     // change the table (a production index it cannot keep).
     bool mayChange(UINT id);
+
 
     // Files (data_table_files.cpp).
     bool dataFileExists();

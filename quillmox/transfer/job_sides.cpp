@@ -158,6 +158,8 @@ bool TransferJob::prepareOutput(bool replacing) {
     return false;
 }
 
+bool TransferJob::outputMayChange() { return !outputTable_ || outputTable_->mayBeChanged(); }
+
 bool TransferJob::holdSides() {
     return (!inputTable_ || inputTable_->holdFiles(false)) && (!outputTable_ || outputTable_->holdFiles(true));
 }

@@ -115,6 +115,8 @@ public:
     // when replacing; a text file's records are held aside until finishOutput, which then puts them
     // after its records or in place of them. False, after the output's message, when that fails.
     bool prepareOutput(bool replacing);
+    // False, after the output table's message, when its driver must not change it.
+    bool outputMayChange();
     // Holds the tables of both sides open for the run (DataTable::holdFiles): the input for
     // reading, the output for writing. False, after the table's message, when one cannot be opened.
     bool holdSides();

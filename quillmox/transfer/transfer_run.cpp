@@ -122,6 +122,9 @@ ExistingRecords askAboutExistingRecords(TransferJob& job, HWND owner) {
 bool runTransfer(TransferJob& job, HWND owner) {
     // What the drivers read of the settings holds for the whole run.
     const HostRunScope run;
+    // A table its driver must not change is said so before any question.
+    if (!job.outputMayChange())
+        return false;
     askDateFormat(job, owner);
     const ExistingRecords existing = askAboutExistingRecords(job, owner);
     if (existing == ExistingRecords::stop || !job.prepareOutput(existing == ExistingRecords::replace))

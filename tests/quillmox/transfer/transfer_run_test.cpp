@@ -176,7 +176,7 @@ TEST_F(RunTest, AVisualFoxTableCopiedToANewTableKeepsItsTypesAndValues) {
     EXPECT_EQ(tableRows("out.dbf")[1][3], "-0.0001");
 }
 
-TEST_F(RunTest, AnOutputWithAProductionIndexIsLeftAsItWasAndTheIndexNamed) {
+TEST_F(RunTest, AnOutputWithAProductionIndexIsLeftAsItWasAndTheIndexNamedFirst) {
     makeTable("in.dbf", kPeople, kPeopleRows);
     makeTable("out.dbf", kPeople, {{"OLD", "1", "", "T"}});
     std::string bytes = readFile(path("out.dbf"));
@@ -184,20 +184,15 @@ TEST_F(RunTest, AnOutputWithAProductionIndexIsLeftAsItWasAndTheIndexNamed) {
     writeFile(path("out.dbf"), bytes);
     const std::string words = ": it keeps the production index out.mdx, which this program cannot bring up to date; to "
                               "keep the index right, the table was not changed\" -> OK\n";
-    for (const char* answer : {"YES", "NO"}) {
-        {
-            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
-                            AsciiOptions{}, false);
-            linkSameNames(job);
-            EXPECT_FALSE(run(job, std::string("answer ") + answer + "\nanswer OK\n"));
-        }
-        const std::string function = std::string(answer) == "YES" ? "DeleteFile" : "WriteRecord";
-        EXPECT_NE(transcript_.find("message 0x1030 \"" + function + "\" \"" + function + " - " + path("out.dbf") + words),
-                  std::string::npos)
-            << transcript_;
-        EXPECT_EQ(transcript_.find("Reconfigure Successful"), std::string::npos);
-        EXPECT_EQ(readFile(path("out.dbf")), bytes) << answer;
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_FALSE(run(job, "answer OK\n"));
     }
+    // Said before the erase question and the meter.
+    EXPECT_EQ(transcript_, "message 0x1030 \"WriteRecord\" \"WriteRecord - " + path("out.dbf") + words);
+    EXPECT_EQ(readFile(path("out.dbf")), bytes);
 }
 
 TEST_F(RunTest, TheEraseQuestion) {
