@@ -390,9 +390,9 @@ TEST_F(RunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItsFirstRecord) {
     std::filesystem::create_directory(path("out.dbf"));
     EXPECT_FALSE(run(job, "answer OK\nanswer OK\n"));
     const std::string failure = "message 0x1030 \"ReOpenDataFile\" \"ReOpenDataFile - Access denied\" -> OK\n";
-    // Once when the run counts the output's records, once when it would hold the output for its
-    // records; it stops before the meter.
-    EXPECT_EQ(transcript_, failure + failure);
+    // Once, when the run first asks whether the output may be changed; it stops before the
+    // questions and the meter.
+    EXPECT_EQ(transcript_, failure);
 }
 
 TEST_F(RunTest, AnInputWithoutRecords) {
