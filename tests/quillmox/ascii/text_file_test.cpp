@@ -266,7 +266,16 @@ TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
         if (killed.lastReport > kLines) {
             EXPECT_EQ(now, whole);
         }
-        EXPECT_EQ(entriesIn(folder.path()), 1u);
+        // The new content is named beside the file just before its rename: a kill between the two
+        // leaves that whole copy beside the old file, and nothing else is ever left.
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string entryName = entry.path().filename().string();
+            if (entryName == "t.txt") continue;
+            EXPECT_EQ(entryName.rfind(".t.txt.new-", 0), 0u) << entryName;
+            EXPECT_EQ(now, old) << entryName;
+            EXPECT_EQ(read(entryName), whole) << entryName;
+            std::filesystem::remove(entry.path());
+        }
     }
 }
 
