@@ -33,12 +33,13 @@ std::string pictureOf(const FieldLayout& field) {
     return std::to_string(field.bufferWidth) + ((field.typeFlags & kFieldNumeric) != 0 ? "#" : "X");
 }
 
-// The stored letter for a field another format's letter describes: level 7's binary numbers become
-// those of Visual FoxPro.
+// The stored letter for a field another format's letter describes: level 7's binary numbers and
+// timestamps become those of Visual FoxPro.
 char storableLetter(char letter) {
     switch (letter) {
         case '+': return 'I';
         case 'O': return 'B';
+        case '@': return 'T';
         default: return letter;
     }
 }

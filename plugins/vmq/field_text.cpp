@@ -25,7 +25,7 @@ TextKind textKindOf(std::uint32_t type) {
         case 'I': case '+': return TextKind::Integer;
         case 'B': case 'O': return (low & kFieldNumeric) ? TextKind::Double : TextKind::Blob;
         case 'Y': return TextKind::Currency;
-        case 'T': return TextKind::DateTime;
+        case 'T': case '@': return TextKind::DateTime;
         case 'V': case 'Q': return TextKind::VarChar;
         case 'G': case 'P': case 'W': return TextKind::Blob;
         default: break;

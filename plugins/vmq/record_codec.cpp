@@ -5,6 +5,7 @@
 #include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,22 @@ std::uint64_t bitsOfDouble(double value) {
     return bits;
 }
 
+// A level 7 timestamp's text, empty for an empty or impossible one.
+std::string timestampText(const unsigned char* from) {
+    if (allZero(from, kDateTimeWidth)) return "";
+    const double milliseconds = doubleOfBits(getBig64(from));
+    constexpr double kLatest = 3652060.0 * kMillisecondsPerDay;  // past 31 December 9999
+    if (!(milliseconds >= kMillisecondsPerDay && milliseconds < kLatest)) return "";
+    const auto whole = static_cast<std::int64_t>(std::llround(milliseconds));
+    const CivilDate date = dateOfJulianDay(whole / kMillisecondsPerDay + kJulianDayBeforeTimestampDays);
+    return possibleDate(date) ? dateTimeText(date, static_cast<std::uint32_t>(whole % kMillisecondsPerDay)) : "";
+}
+
+void putTimestamp(unsigned char* to, const CivilDate& date, std::uint32_t milliseconds) {
+    const std::int64_t day = julianDayOf(date) - kJulianDayBeforeTimestampDays;
+    putBig64(to, bitsOfDouble(static_cast<double>(day * kMillisecondsPerDay + milliseconds)));
+}
+
 // The text of a binary value, empty for an empty one.
 std::string binaryText(const FieldLayout& field, const unsigned char* from, bool level7) {
     switch (field.kind) {
@@ -103,6 +120,7 @@ std::string binaryText(const FieldLayout& field, const unsigned char* from, bool
         case FieldKind::Currency:
             return scaledText(static_cast<std::int64_t>(getLittle64(from)), kCurrencyDecimals);
         case FieldKind::DateTime: {
+            if (level7) return timestampText(from);
             const std::uint32_t day = getLittle32(from);
             const std::uint32_t milliseconds = getLittle32(from + 4);
             if (day == 0) return "";
@@ -136,6 +154,10 @@ void putBinary(const FieldLayout& field, const std::string& text, unsigned char*
             CivilDate date;
             std::uint32_t milliseconds = 0;
             if (!parseDateTimeText(text, date, milliseconds)) break;
+            if (level7) {
+                putTimestamp(to, date, milliseconds);
+                break;
+            }
             putLittle32(to, static_cast<std::uint32_t>(julianDayOf(date)));
             putLittle32(to + 4, milliseconds);
             break;

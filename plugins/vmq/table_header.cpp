@@ -98,8 +98,8 @@ void classify(FieldLayout& field, const TableLayout& table) {
                 setKind(field, FieldKind::Currency, withLetter(numericFlags(kCurrencyDecimals), letter) | nullable,
                         kCurrencyTextWidth);
             break;
-        case 'T':
-            if (fox && width == kDateTimeWidth)
+        case 'T': case '@':
+            if (((fox && letter == 'T') || (level7 && letter == '@')) && width == kDateTimeWidth)
                 setKind(field, FieldKind::DateTime, withLetter(kFieldCharacter, letter) | nullable,
                         kDateTimeTextWidth);
             break;

@@ -90,11 +90,14 @@ constexpr std::uint32_t kDateTimeWidth = 8;
 constexpr std::uint32_t kCurrencyDecimals = 4;
 constexpr std::uint32_t kMillisecondsPerDay = 86400000;
 // Level 7 keeps its binary numbers big-endian with the sign bit inverted, so that they sort as bytes:
-// I and + 32-bit integers, O a double (all bits inverted when negative). Its timestamps (@) are
-// carried as they are, neither read nor written as text.
+// I and + 32-bit integers, O a double (all bits inverted when negative). Its timestamps (@) are a
+// plain big-endian double: milliseconds counted from the day before 1 January of the year 1, so that
+// a whole day's count tells the day (1 January 1 is day 1) and the rest the time; eight zero bytes
+// are an empty timestamp.
 constexpr std::uint32_t kSortableSignBit = 0x80000000u;
 constexpr std::uint64_t kSortableDoubleSignBit = 0x8000000000000000ull;
 constexpr std::uint32_t kJulianDayOfUnixEpoch = 2440588;  // 1 January 1970
+constexpr std::int64_t kJulianDayBeforeTimestampDays = 1721425;  // 31 December of the year 0
 // Text widths of the binary values: the longest text each can have.
 constexpr std::uint32_t kIntegerTextWidth = 11;  // -2147483648
 constexpr std::uint32_t kDoubleTextWidth = 24;  // -1.7976931348623157e+308

@@ -23,8 +23,12 @@ std::string big32(std::uint32_t value) {
             static_cast<char>(value)};
 }
 
+// 08/16/2000 17:21:41.310 as dBASE stores it, and the same second without its milliseconds.
+const std::string kStampOf16August2000("\x42\xCC\xB2\x0E\x03\x40\xDF\x00", 8);
+const std::string kWholeSecondStamp("\x42\xCC\xB2\x0E\x03\x40\x44\x00", 8);
+
 // A level 7 table: a 68-byte header, 48-byte descriptors, binary numbers big-endian with the sign bit
-// inverted.
+// inverted, timestamps a big-endian double of milliseconds.
 std::string level7Table() {
     struct Field {
         const char* name;
@@ -51,7 +55,7 @@ std::string level7Table() {
     const std::string positive("\xC0\x04\0\0\0\0\0\0", 8);  // 2.5
     const std::string negative("\x3F\xFB\xFF\xFF\xFF\xFF\xFF\xFF", 8);  // -2.5
     bytes += std::string(" Widget    ") + big32(0x7FFFFFFB) + positive + "19940704" +
-             big32(0x80000001) + std::string(8, '\0');
+             big32(0x80000001) + kStampOf16August2000;
     bytes += std::string(" Gadget    ") + big32(0x80000007) + negative + "        " +
              big32(0x80000002) + std::string(8, '\0');
     return bytes + "\x1A";
@@ -68,23 +72,26 @@ TEST(VmqFormats, Level7TablesReadValueForValue) {
     ASSERT_EQ(fields.size(), 6u);
     EXPECT_STREQ(fields[0]->name, "PRODUCT_NA") << "names cut to 10 characters, as every other table's";
     EXPECT_STREQ(fields[5]->name, "PRODUCT__1");
-    EXPECT_EQ(fields[5]->type, 0u) << "a timestamp is carried as it is, never read as a bogus value";
     ASSERT_EQ(table.read(1), 0);
     EXPECT_EQ(table.get("PRODUCT_NA"), "Widget    ");
     EXPECT_EQ(table.get("QTY"), "-5");
     EXPECT_EQ(table.get("RATIO"), "2.5");
     EXPECT_EQ(table.get("MADE"), "07/04/1994");
     EXPECT_EQ(table.get("ID"), "1");
+    EXPECT_EQ(table.get("PRODUCT__1"), "08/16/2000 17:21:41");
     ASSERT_EQ(table.read(2), 0);
     EXPECT_EQ(table.get("QTY"), "7");
     EXPECT_EQ(table.get("RATIO"), "-2.5");
     EXPECT_EQ(table.get("MADE"), "");
     EXPECT_EQ(table.get("ID"), "2");
+    EXPECT_EQ(table.get("PRODUCT__1"), "") << "eight zero bytes are no timestamp";
     // Written back, the values keep their encoding.
     table.put("QTY", "-6");
+    table.put("PRODUCT__1", "08/16/2000 17:21:41");
     ASSERT_EQ(table.update(), 0);
     std::string bytes = readFileBytes(table.path());
     EXPECT_EQ(bytes.substr(bytes.size() - 1 - 43 + 11, 4), big32(0x7FFFFFFA));
+    EXPECT_EQ(bytes.substr(bytes.size() - 1 - 8, 8), kWholeSecondStamp);
     // An appended record's + field takes the table's next value, which then counts on by one.
     bytes[68 + 48 * 4 + 40] = 3;
     writeFileBytes(table.path(), bytes);
@@ -94,6 +101,16 @@ TEST(VmqFormats, Level7TablesReadValueForValue) {
     ASSERT_EQ(table.read(3), 0);
     EXPECT_EQ(table.get("ID"), "3");
     EXPECT_EQ(readFileBytes(table.path())[68 + 48 * 4 + 40], 4);
+    // A table written from the timestamp field gets a Visual FoxPro DateTime.
+    TestTable copy(folder.path("copy.dbf"));
+    ASSERT_EQ(copy.create({{"STAMP", fields[5]->type, fields[5]->length}}), 0);
+    const std::string header = readFileBytes(copy.path());
+    EXPECT_EQ(static_cast<unsigned char>(header[0]), 0x30);
+    EXPECT_EQ(header[32 + 11], 'T');
+    copy.put("STAMP", "08/16/2000 17:21:41");
+    ASSERT_EQ(copy.append(), 0);
+    ASSERT_EQ(copy.read(1), 0);
+    EXPECT_EQ(copy.get("STAMP"), "08/16/2000 17:21:41");
 }
 
 TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
