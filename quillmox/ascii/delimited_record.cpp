@@ -5,6 +5,8 @@
 #include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -133,8 +135,24 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
 template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::string>&, bool);
 template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string>&, bool);
 
+namespace {
+
+// Fields padded to their width end in long runs of spaces: these are passed over a word at a time.
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+
+bool eightSpacesAt(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word == kEightSpaces;
+}
+
+}  // namespace
+
 std::string_view trimBlanks(std::string_view text) {
+    while (text.size() >= sizeof kEightSpaces && eightSpacesAt(text.data())) text.remove_prefix(sizeof kEightSpaces);
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (text.size() >= sizeof kEightSpaces && eightSpacesAt(text.data() + text.size() - sizeof kEightSpaces))
+        text.remove_suffix(sizeof kEightSpaces);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
 }
@@ -156,27 +174,29 @@ std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& f
 namespace {
 
 // The place of the first byte from at on that is one of stops, or the value's size: one pass over
-// the value, where find_first_of would search the stops at every place.
-std::size_t firstOf(std::string_view value, std::size_t at, std::string_view stops) {
-    for (; at < value.size(); ++at)
-        for (const char stop : stops)
-            if (value[at] == stop) return at;
+// the value, where find_first_of would search the stops at every place. The stops are few and
+// their number fixed, so that each byte is compared with them all without a loop.
+template <std::size_t Count>
+std::size_t firstOf(std::string_view value, std::size_t at, const std::array<char, Count>& stops) {
+    for (; at < value.size(); ++at) {
+        const char c = value[at];
+        if (std::any_of(stops.begin(), stops.end(), [c](char stop) { return c == stop; })) return at;
+    }
     return value.size();
 }
 
 // True when the value, written without delimiters, would not read back as itself.
 bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
     if (!value.empty() && value.front() == format.delimiter) return true;
-    const char stops[] = {'\r', '\n', format.separator};
-    return firstOf(value, 0, std::string_view(stops, sizeof stops)) != value.size();
+    return firstOf(value, 0, std::array{'\r', '\n', format.separator}) != value.size();
 }
 
 void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
     line += delimiter;
     bool unwritable = false;
-    const char stops[] = {delimiter, kCtrlZ};
+    const std::array stops{delimiter, kCtrlZ};
     for (std::size_t at = 0; at < value.size();) {
-        const std::size_t found = firstOf(value, at, std::string_view(stops, 2));
+        const std::size_t found = firstOf(value, at, stops);
         line.append(value.substr(at, found - at));
         if (found == value.size()) break;
         if (value[found] == delimiter) {
@@ -194,8 +214,7 @@ void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
 
 void appendPlain(std::string& line, std::string_view value, char separator) {
     // Most values hold nothing to change: they go in whole.
-    const char changed[] = {'\r', '\n', separator, kCtrlZ};
-    if (firstOf(value, 0, std::string_view(changed, sizeof changed)) == value.size()) {
+    if (firstOf(value, 0, std::array{'\r', '\n', separator, kCtrlZ}) == value.size()) {
         line.append(value);
         return;
     }

@@ -56,7 +56,7 @@ private:
     void fillOne(const Places& places) {
         if (!fit(places))
             return;
-        job_.putOutputText(fitted_.c_str());
+        job_.putOutputText(fitted_->c_str());
         // The output may have stored the mark itself, for a number its decimals do not let fit.
         if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
             noteValueChange(kValueOverflowMark);
@@ -72,10 +72,7 @@ private:
         } else {
             fetchValue(link, cuts_, value_);
         }
-        if (value_.empty())
-            fitted_.clear();
-        else
-            convertValue(link, value_, cuts_, places.dates, fitted_);
+        fitted_ = value_.empty() ? &value_ : &convertValue(link, value_, cuts_, places.dates, converted_);
         return job_.selectOutputPlace(places.output);
     }
 
@@ -89,7 +86,8 @@ private:
     const bool cuts_;
     std::vector<Places> places_;
     std::string value_;
-    std::string fitted_;
+    std::string converted_;  // a value fitting changed
+    const std::string* fitted_ = &value_;  // the value fitted: value_ itself, or converted_
     std::string stored_;
 };
 

@@ -91,13 +91,11 @@ void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
     }
 }
 
-void convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order, std::string& out) {
+const std::string& convertValue(const FieldLink& link, const std::string& value, bool cutsValues, DateOrder order,
+                                std::string& out) {
     if (targetIsDate(link)) {
-        if (link.kind == LinkKind::SystemDate) {
-            // Already in the stored form.
-            out.assign(value);
-            return;
-        }
+        if (link.kind == LinkKind::SystemDate)
+            return value;  // already in the stored form
         // convertDate rewrites in place and needs room for the eight digits and the terminator.
         out.assign(value);
         out.resize(std::max(out.size(), std::size_t{kConvertedDateSize}), '\0');
@@ -105,18 +103,23 @@ void convertValue(const FieldLink& link, std::string_view value, bool cutsValues
         out.resize(std::char_traits<char>::length(out.c_str()));
         if (out.empty() && !trimBlanks(value).empty())
             noteValueChange(kValueNoDate);
-        return;
+        return out;
     }
     if (cutsValues && targetIsNumeric(link)) {
         std::string_view number = trimBlanks(value);
         if (number.size() <= link.target.length) {
+            if (number.size() == value.size())
+                return value;
             out.assign(number);
-            return;
+            return out;
         }
         if (!isOverflowMark(number))
             noteValueChange(kValueOverflowMark);
         out.assign(link.target.length, kOverflowMark);
-        return;
+        return out;
     }
-    out.assign(cutsToLength(link, cutsValues) ? cutNoted(value, link.target.length) : value);
+    if (!cutsToLength(link, cutsValues) || value.size() <= link.target.length)
+        return value;
+    out.assign(cutNoted(value, link.target.length));
+    return out;
 }

@@ -119,6 +119,13 @@ TEST(DelimitedRecord, WritesValuesSoThatTheyReadBack) {
         {"", true, kCommaQuote, "\"\"", {}},
         {"a\"b", true, kCommaQuote, "\"a\"\"b\"", {}},
         {"\t x\r\n", false, kCommaQuote, "x", {}},
+        // Blanks of a value padded to its field's width, in runs longer than a word and mixed.
+        {"       7", false, kCommaQuote, "7", {}},
+        {"Customer 1" + std::string(20, ' '), true, kCommaQuote, "\"Customer 1\"", {}},
+        {std::string(9, ' ') + "\t" + std::string(8, ' ') + "x y\t" + std::string(16, ' ') + "\n ", true, kCommaQuote,
+         "\"x y\"", {}},
+        {std::string(17, ' '), true, kCommaQuote, "\"\"", {}},
+        {std::string(16, ' ') + "\t", false, kCommaQuote, "", {}},
         {"one\r\ntwo", true, kCommaQuote, "\"one\r\ntwo\"", {}},  // line ends stay inside the delimiters
         // A value that would not read back unenclosed is enclosed when there is a delimiter.
         {"1,5", false, kCommaQuote, "\"1,5\"", {}},

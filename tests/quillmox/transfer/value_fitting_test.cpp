@@ -21,8 +21,7 @@ FieldLink linkInto(std::uint32_t type, std::uint16_t length, LinkKind kind = Lin
 
 std::string fitted(const FieldLink& link, const std::string& value, bool cuts = true) {
     std::string out = "left over";
-    convertValue(link, value, cuts, dateOrder(), out);
-    return out;
+    return convertValue(link, value, cuts, dateOrder(), out);
 }
 
 using FittingTest = TransferTest;
