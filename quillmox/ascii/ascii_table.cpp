@@ -147,14 +147,28 @@ void AsciiTable::buildDelimitedFields() {
         for (const AsciiField& field : fields_) namesRead_.push_back(field.name);
     values_.resize(fields_.size());
     namesLinePresent_ = named;
-    if (named && !readDelimitedRecord(file_, format(), values_)) return;
-    do {
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const std::size_t length = std::min<std::size_t>(textLength(values_[i]), UINT16_MAX);
-            if (length > fields_[i].length) fields_[i].length = static_cast<std::uint16_t>(length);
-        }
+    // Each record widens the fields to its values' lengths.
+    const auto widen = [this](std::size_t field, std::size_t length) {
+        length = std::min<std::size_t>(length, UINT16_MAX);
+        if (length > fields_[field].length) fields_[field].length = static_cast<std::uint16_t>(length);
+    };
+    if (!named) {
+        for (std::size_t i = 0; i < fields_.size(); ++i) widen(i, textLength(values_[i]));
         ++recordCount_;
-    } while (recordCount_ < UINT32_MAX && readDelimitedRecord(file_, format(), values_));
+    }
+    if (textCodePage_ == kCodePageUtf8) {
+        // A length in characters needs the value's bytes.
+        while (recordCount_ < UINT32_MAX && readDelimitedRecord(file_, format(), values_)) {
+            for (std::size_t i = 0; i < fields_.size(); ++i) widen(i, textLength(values_[i]));
+            ++recordCount_;
+        }
+    } else {
+        std::vector<std::size_t> sizes(fields_.size());
+        while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), sizes)) {
+            for (std::size_t i = 0; i < fields_.size(); ++i) widen(i, sizes[i]);
+            ++recordCount_;
+        }
+    }
     file_.clearError();
 }
 

@@ -14,11 +14,34 @@ namespace {
 bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 
+// Where a value's bytes go: into a string, with a zero byte replaced (it would end the text), or
+// only into a count of them, for sizing a field.
+void clearValue(std::string& value) { value.clear(); }
+void clearValue(std::size_t& size) { size = 0; }
+std::size_t valueSize(const std::string& value) { return value.size(); }
+std::size_t valueSize(std::size_t size) { return size; }
+
+// True when a zero byte was replaced.
+bool appendValue(std::string& value, std::string_view bytes) {
+    const std::size_t start = value.size();
+    value.append(bytes);
+    if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) return false;
+    std::replace(value.begin() + static_cast<std::ptrdiff_t>(start), value.end(), '\0', kLackingCharacter);
+    return true;
+}
+
+// A count holds no text, so nothing in it is replaced; a replaced byte would keep the count.
+bool appendValue(std::size_t& size, std::string_view bytes) {
+    size += bytes.size();
+    return false;
+}
+
 // One value being read: its bytes, kept up to kMaxValueLength, and what had to change in it.
+template <class Value>
 class ValueReader {
 public:
-    explicit ValueReader(std::string* value) : value_(value) {
-        if (value_) value_->clear();
+    explicit ValueReader(Value* value) : value_(value) {
+        if (value_) clearValue(*value_);
     }
     ~ValueReader() {
         if (cut_) noteValueChange(kValueCut);
@@ -31,30 +54,27 @@ public:
         if (bytes.empty()) return;
         empty_ = false;
         if (value_ == nullptr) return;
-        if (value_->size() + bytes.size() > kMaxValueLength) {
+        const std::size_t size = valueSize(*value_);
+        if (size + bytes.size() > kMaxValueLength) {
             cut_ = true;
-            bytes = bytes.substr(0, kMaxValueLength - value_->size());
+            bytes = bytes.substr(0, kMaxValueLength - size);
         }
-        const std::size_t start = value_->size();
-        value_->append(bytes);
-        if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) return;
-        zero_ = true;
-        std::replace(value_->begin() + static_cast<std::ptrdiff_t>(start), value_->end(), '\0', kLackingCharacter);
+        zero_ = appendValue(*value_, bytes) || zero_;
     }
 
     // True while no byte of the value has been read.
     bool empty() const { return empty_; }
 
 private:
-    std::string* value_;  // null for a value that is not kept
+    Value* value_;  // null for a value that is not kept
     bool empty_ = true;
     bool cut_ = false;
     bool zero_ = false;
 };
 
 // Reads up to the separator or the line end.
-template <class Source>
-void readPlain(Source& source, const DelimitedFormat& format, ValueReader& value) {
+template <class Source, class Value>
+void readPlain(Source& source, const DelimitedFormat& format, ValueReader<Value>& value) {
     for (;;) {
         const std::string_view run = source.buffered();
         std::size_t end = 0;
@@ -67,8 +87,8 @@ void readPlain(Source& source, const DelimitedFormat& format, ValueReader& value
 
 // Reads an enclosed value, its opening delimiter taken; then passes over what follows its closing
 // delimiter up to the separator or the line end.
-template <class Source>
-void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader& value) {
+template <class Source, class Value>
+void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Value>& value) {
     for (;;) {
         const std::string_view run = source.buffered();
         if (run.empty()) {
@@ -84,25 +104,15 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader& va
         source.get();  // a doubled delimiter stands for one
         value.keep(std::string_view(&format.delimiter, 1));
     }
-    ValueReader passedOver(nullptr);
+    ValueReader<Value> passedOver(nullptr);
     readPlain(source, format, passedOver);
 }
 
-}  // namespace
-
-bool TextSource::takeLineEnd() {
-    const int c = peek();
-    if (!isLineEnd(c)) return false;
-    get();
-    if (c == '\r' && peek() == '\n') get();
-    return true;
-}
-
-template <class Source>
-bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string>& values,
-                         bool growing) {
+// Reads the next record into values, as readDelimitedRecord tells.
+template <class Source, class Value>
+bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value>& values, bool growing) {
     if (growing) values.clear();
-    for (std::string& value : values) value.clear();
+    for (Value& value : values) clearValue(value);
     if (source.peek() < 0) return false;
     // An empty line is a record of empty values, unless nothing follows it.
     if (source.takeLineEnd()) {
@@ -114,7 +124,7 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
     for (;; ++index) {
         if (growing && index == values.size() && index < kMaxFieldCount) values.emplace_back();
         {
-            ValueReader value(index < values.size() ? &values[index] : nullptr);
+            ValueReader<Value> value(index < values.size() ? &values[index] : nullptr);
             if (format.delimiter != 0 && source.peek() == static_cast<unsigned char>(format.delimiter)) {
                 source.get();
                 readEnclosed(source, format, value);
@@ -132,8 +142,31 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
     return true;
 }
 
+}  // namespace
+
+bool TextSource::takeLineEnd() {
+    const int c = peek();
+    if (!isLineEnd(c)) return false;
+    get();
+    if (c == '\r' && peek() == '\n') get();
+    return true;
+}
+
+template <class Source>
+bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string>& values,
+                         bool growing) {
+    return readRecord(source, format, values, growing);
+}
+
+template <class Source>
+bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::size_t>& sizes) {
+    return readRecord(source, format, sizes, false);
+}
+
 template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::string>&, bool);
 template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string>&, bool);
+template bool measureDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::size_t>&);
+template bool measureDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::size_t>&);
 
 namespace {
 

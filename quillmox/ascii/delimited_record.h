@@ -55,6 +55,12 @@ template <class Source>
 bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string>& values,
                          bool growing = false);
 
+// Reads the next record as readDelimitedRecord does, without growing, but keeps only the size in
+// bytes of each value, as readDelimitedRecord would leave it: for sizing fields without copying the
+// values. It notes a value cut to kMaxValueLength, and not its zero bytes.
+template <class Source>
+bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::size_t>& sizes);
+
 // Trims white space (space and codes 9 to 13) from both ends.
 std::string_view trimBlanks(std::string_view text);
 

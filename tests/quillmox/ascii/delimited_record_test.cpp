@@ -105,6 +105,30 @@ TEST(DelimitedRecord, CountsTheValuesOfTheFirstRecord) {
     for (const Case& c : cases) EXPECT_EQ(countDelimitedValues(c.text, c.format), c.count) << c.text.substr(0, 20);
 }
 
+TEST(DelimitedRecord, MeasuringGivesTheSizesOfTheValuesRead) {
+    const std::string texts[] = {
+        "a,bc,def\r\n\"x,y\",\"q\"\"q\",\r\n\r\nlast",
+        "one\r\ntwo,three,four,five\n,\n\"unclosed,\r\n",
+        std::string("z\0ro,\"in\0side\"\r\n", 18) + "\"a\"b,c\r\n",
+        std::string(kMaxValueLength + 3, 'l') + ",\"" + std::string(kMaxValueLength, 'e') + "\"\"\"\r\nend",
+    };
+    for (const std::string& text : texts) {
+        for (const DelimitedFormat& format : {kCommaQuote, kCommaNone}) {
+            TextSource read(text);
+            TextSource measured(text);
+            Values values(3);
+            std::vector<std::size_t> sizes(3);
+            for (int record = 0;; ++record) {
+                const bool more = readDelimitedRecord(read, format, values);
+                ASSERT_EQ(measureDelimitedRecord(measured, format, sizes), more) << record << text.substr(0, 40);
+                if (!more) break;
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    EXPECT_EQ(sizes[i], values[i].size()) << record << "," << i << text.substr(0, 40);
+            }
+        }
+    }
+}
+
 TEST(DelimitedRecord, WritesValuesSoThatTheyReadBack) {
     struct Case {
         std::string value;
