@@ -109,7 +109,7 @@ TEST(DelimitedRecord, MeasuringGivesTheSizesOfTheValuesRead) {
     const std::string texts[] = {
         "a,bc,def\r\n\"x,y\",\"q\"\"q\",\r\n\r\nlast",
         "one\r\ntwo,three,four,five\n,\n\"unclosed,\r\n",
-        std::string("z\0ro,\"in\0side\"\r\n", 18) + "\"a\"b,c\r\n",
+        std::string("z\0ro,\"in\0side\"\r\n", 17) + "\"a\"b,c\r\n",
         std::string(kMaxValueLength + 3, 'l') + ",\"" + std::string(kMaxValueLength, 'e') + "\"\"\"\r\nend",
     };
     for (const std::string& text : texts) {
