@@ -206,11 +206,27 @@ std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& f
 
 namespace {
 
+constexpr std::uint64_t kEveryByteOne = 0x0101010101010101;
+constexpr std::uint64_t kEveryByteHigh = 0x8080808080808080;
+
+// True when one of the word's eight bytes is c: the bytes equal to c are zero after the exclusive
+// or, and subtracting one from each byte borrows its high bit only from a zero byte.
+bool wordHolds(std::uint64_t word, char c) {
+    const std::uint64_t differences = word ^ (kEveryByteOne * static_cast<unsigned char>(c));
+    return ((differences - kEveryByteOne) & ~differences & kEveryByteHigh) != 0;
+}
+
 // The place of the first byte from at on that is one of stops, or the value's size: one pass over
 // the value, where find_first_of would search the stops at every place. The stops are few and
-// their number fixed, so that each byte is compared with them all without a loop.
+// their number fixed: eight bytes at a time are passed over while they hold none of them, and the
+// rest compared byte by byte.
 template <std::size_t Count>
 std::size_t firstOf(std::string_view value, std::size_t at, const std::array<char, Count>& stops) {
+    std::uint64_t word;
+    for (; at + sizeof word <= value.size(); at += sizeof word) {
+        std::memcpy(&word, value.data() + at, sizeof word);
+        if (std::any_of(stops.begin(), stops.end(), [word](char stop) { return wordHolds(word, stop); })) break;
+    }
     for (; at < value.size(); ++at) {
         const char c = value[at];
         if (std::any_of(stops.begin(), stops.end(), [c](char stop) { return c == stop; })) return at;
@@ -224,10 +240,25 @@ bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
     return firstOf(value, 0, std::array{'\r', '\n', format.separator}) != value.size();
 }
 
+// The value between two delimiters, the line grown once.
+void appendBetween(std::string& line, std::string_view value, char delimiter) {
+    const std::size_t at = line.size();
+    line.resize(at + value.size() + 2);
+    char* out = line.data() + at;
+    out[0] = delimiter;
+    if (!value.empty()) std::memcpy(out + 1, value.data(), value.size());
+    out[value.size() + 1] = delimiter;
+}
+
 void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
+    const std::array stops{delimiter, kCtrlZ};
+    // Most values hold neither: they go in whole.
+    if (firstOf(value, 0, stops) == value.size()) {
+        appendBetween(line, value, delimiter);
+        return;
+    }
     line += delimiter;
     bool unwritable = false;
-    const std::array stops{delimiter, kCtrlZ};
     for (std::size_t at = 0; at < value.size();) {
         const std::size_t found = firstOf(value, at, stops);
         line.append(value.substr(at, found - at));

@@ -160,6 +160,12 @@ TEST(DelimitedRecord, WritesValuesSoThatTheyReadBack) {
         {"one\r\ntwo\nthree", false, kCommaNone, "one two three", {kValueLineBreakBlank}},
         {"a,b", false, kCommaNone, "a b", {kValueUnwritable}},
         {"a\x1a" "b", true, kCommaQuote, "\"a b\"", {kValueUnwritable}},
+        // What must change is found wherever it falls in a long value, eight bytes at a time.
+        {"abcdefgh\"ijklmnopq", true, kCommaQuote, "\"abcdefgh\"\"ijklmnopq\"", {}},
+        {"0123456789abcdef\x1a", true, kCommaQuote, "\"0123456789abcdef \"", {kValueUnwritable}},
+        {"abcdefghijklmno,p", false, kCommaNone, "abcdefghijklmno p", {kValueUnwritable}},
+        {"abcdefghijklmnopqrstuvw\n", false, kCommaQuote, "abcdefghijklmnopqrstuvw", {}},
+        {"abcdefghijklmnopqrstuvw\nx", false, kCommaQuote, "\"abcdefghijklmnopqrstuvw\nx\"", {}},
     };
     for (const Case& c : cases) {
         NotedValues noted;
