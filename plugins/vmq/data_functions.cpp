@@ -46,6 +46,13 @@ char storableLetter(char letter) {
 
 // The stored form of a binary or variable-length field, by the letter its flags carry.
 NewField lettered(NewField field, char letter, std::uint32_t width, const FieldDescriptor& descriptor) {
+    if ((descriptor.type & kFieldBinaryValue) != 0) {
+        // Pictures and blobs stay what they are; dBASE's binary and OLE fields become Visual FoxPro's.
+        field.typeLetter = letter == 'P' || letter == 'W' ? letter : 'G';
+        field.width = kBinaryMemoWidth;
+        field.keyed = false;
+        return field;
+    }
     field.typeLetter = storableLetter(letter);
     switch (field.typeLetter) {
         case 'I': field.width = kIntegerWidth; break;
@@ -54,7 +61,7 @@ NewField lettered(NewField field, char letter, std::uint32_t width, const FieldD
         case 'T': field.width = kDateTimeWidth; break;
         case 'V': case 'Q': field.width = std::min(width, kMaxFieldWidth); break;
         case 'C': field.width = width; break;  // a long character field of Clipper or FoxBase
-        default: field.typeLetter = 'G'; field.width = kBinaryMemoWidth; break;  // G, P, W and dBASE's B
+        default: field.typeLetter = 'G'; field.width = kBinaryMemoWidth; break;
     }
     field.keyed = field.keyed && field.typeLetter != 'G';
     return field;

@@ -60,15 +60,14 @@ std::int16_t writeNewMemoFile(int file, MemoKind kind) {
     return 0;
 }
 
-std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char*& text, std::size_t capacity) {
-    text[0] = 0;
+std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block, std::uint64_t& start, std::uint64_t& length) {
     std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
     std::uint64_t offset = block * format.blockSize;
     if (block == 0 || offset >= static_cast<std::uint64_t>(size)) return kDriverBadMemoPointer;
     std::uint64_t available = static_cast<std::uint64_t>(size) - offset;
-    std::uint64_t start = offset;
-    std::uint64_t length = available;
+    start = offset;
+    length = available;
     bool terminated = true;  // the text ends at 0x1A
     unsigned char head[8] = {};
     bool headed = available >= sizeof head && readExactly(file, head, sizeof head, offset);
@@ -99,6 +98,14 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
             scanned += static_cast<std::uint64_t>(got);
         }
     }
+    return 0;
+}
+
+std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char*& text, std::size_t capacity) {
+    text[0] = 0;
+    std::uint64_t start = 0;
+    std::uint64_t length = 0;
+    if (std::int16_t status = locateMemo(file, format, block, start, length); status != 0) return status;
     if (length >= capacity) {
         // Longer than the engine's buffer: the host gives room for the whole memo, or the memo is
         // read as far as the buffer goes.

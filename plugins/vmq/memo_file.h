@@ -25,6 +25,10 @@ bool isFoxMemoName(const std::string& name);
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
 // A new, empty memo file of that kind (truncating what was there); dBASE IV with 512-byte blocks.
 std::int16_t writeNewMemoFile(int file, MemoKind kind);
+// Where the memo of block number block lies in the file: its first byte and its length (a dBASE III
+// memo up to its 0x1A); 0 or a status for a block past the file, a length past its end, a bad header.
+std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block, std::uint64_t& start,
+                        std::uint64_t& length);
 // The memo of block number block into text, a buffer of capacity bytes, whole and with a zero after
 // it: a longer memo goes into the room the host gives for it (text then points there), else it is
 // cut to the buffer and noted.

@@ -10,6 +10,7 @@
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +83,37 @@ std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::
     std::uint32_t block = 0;
     if (std::int16_t status = appendMemoText(memoFile, format, text, size, block); status != 0) return status;
     putReference(reference, block);
+    return 0;
+}
+
+std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes, std::uint64_t size) {
+    std::uint64_t block = 0;
+    if (field == nullptr || (bytes == nullptr && size > 0) || !referenceBlock(field, block)) return -kDriverBadMemoPointer;
+    if (block == 0) return 0;
+    MemoFormat format;
+    std::uint64_t start = 0;
+    std::uint64_t length = 0;
+    std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format);
+    if (status == 0) status = locateMemo(memoFile, format, block, start, length);
+    if (status == 0 && size > 0 && !readExactly(memoFile, bytes, static_cast<std::size_t>(std::min(size, length)), start))
+        status = kStatusReadFault;
+    if (status != 0) return -status;
+    return static_cast<std::int64_t>(length);
+}
+
+std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field, std::uint32_t type) {
+    if (field == nullptr || (bytes == nullptr && length > 0)) return kDriverBadMemoPointer;
+    char reference[kMemoReferenceWidth + 1];
+    std::uint32_t block = 0;
+    if (length > 0) {
+        MemoFormat format;
+        if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
+            return status;
+        if (std::int16_t status = appendMemoText(memoFile, format, bytes, static_cast<std::size_t>(length), block); status != 0)
+            return status;
+    }
+    putReference(reference, block);
+    std::memcpy(field, reference, kMemoReferenceWidth);
     return 0;
 }
 

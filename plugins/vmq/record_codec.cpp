@@ -225,7 +225,8 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
                 break;
             }
             case FieldKind::Blob:
-                std::memset(to, ' ', field.bufferWidth);
+                putReferenceDigits(to, field.fileWidth == kBinaryMemoWidth ? getLittle32(from)
+                                                                         : referenceNumber(from, field.fileWidth));
                 break;
             case FieldKind::NullFlags:
                 break;
@@ -246,8 +247,12 @@ void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsi
         if (flags != nullptr && field.nullable)
             setBit(flags, field.nullBit, storesNullWhenEmpty(field) && bufferText(from, field.bufferWidth).empty());
         switch (field.kind) {
-            case FieldKind::Memo: {
+            case FieldKind::Memo: case FieldKind::Blob: {
                 std::uint64_t number = referenceNumber(from, kMemoReferenceWidth);
+                if (field.fileWidth == kBinaryMemoWidth) {
+                    putLittle32(to, static_cast<std::uint32_t>(number));
+                    break;
+                }
                 std::memset(to, ' ', field.fileWidth);
                 if (number == 0) break;
                 char digits[32];
@@ -271,7 +276,7 @@ void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsi
                 if (flags != nullptr) setBit(flags, field.lengthBit, shorter);
                 break;
             }
-            case FieldKind::Blob: case FieldKind::NullFlags:
+            case FieldKind::NullFlags:
                 break;  // kept as stored
             case FieldKind::Other:
                 std::memcpy(to, from, field.fileWidth);

@@ -91,7 +91,8 @@ void classify(FieldLayout& field, const TableLayout& table) {
                 setKind(field, FieldKind::Double, withLetter(numericFlags(field.decimals), letter) | nullable,
                         kDoubleTextWidth);
             else if (letter == 'B' && !fox)
-                setKind(field, FieldKind::Blob, withLetter(kFieldCharacter, letter), width);
+                setKind(field, FieldKind::Blob, withLetter(kFieldCharacter | kFieldBinaryValue, letter),
+                        kMemoReferenceWidth);
             break;
         case 'Y':
             if (fox && width == kCurrencyWidth)
@@ -107,7 +108,8 @@ void classify(FieldLayout& field, const TableLayout& table) {
             if (fox) setKind(field, FieldKind::VarChar, withLetter(kFieldCharacter, letter) | nullable, width);
             break;
         case 'G': case 'P': case 'W':
-            setKind(field, FieldKind::Blob, withLetter(kFieldCharacter, letter), width);
+            setKind(field, FieldKind::Blob, withLetter(kFieldCharacter | kFieldBinaryValue, letter),
+                    kMemoReferenceWidth);
             break;
         case kNullFlagsType:
             if (fox) setKind(field, FieldKind::NullFlags, 0, 0);

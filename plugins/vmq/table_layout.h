@@ -22,7 +22,7 @@ enum class FieldKind {
     Currency,  // Visual FoxPro Y
     DateTime,  // Visual FoxPro T; level 7 @
     VarChar,  // Visual FoxPro V and Q: shorter values hold their length in the last byte
-    Blob,  // Visual FoxPro G, P and W: read as the empty text, stored as no block
+    Blob,  // G, P, W, dBASE B: the empty text; the buffer holds the memo reference as 10 digits
     NullFlags,  // Visual FoxPro _NullFlags: never shown to the engine
     Other,
 };

@@ -50,6 +50,11 @@ VMQ_EXPORT char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_
 VMQ_EXPORT std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b);
 VMQ_EXPORT std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
 VMQ_EXPORT std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
+// Binary values (G, P, W): the field's bytes in the record buffer are its 10-digit reference.
+VMQ_EXPORT std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes,
+                                        std::uint64_t size);
+VMQ_EXPORT std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field,
+                                         std::uint32_t type);
 VMQ_EXPORT std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName);
 VMQ_EXPORT std::int16_t MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName);
 VMQ_EXPORT std::int16_t GetMemoFileName(char* nameBuffer);

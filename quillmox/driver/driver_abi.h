@@ -83,6 +83,10 @@ constexpr std::uint32_t kFieldMemo = 0x00010000;  // exactly this value: a memo 
 constexpr std::uint32_t kFieldTextMask = 0x1f;  // none of these bits: neither read nor written as text
 constexpr std::uint32_t kFieldMemoBit = 0x00010000;  // selects the memo path of get and put
 constexpr std::uint32_t kFieldIntegerKeyMask = 0x1a;  // any of these: integer key kind
+// Besides the text bits: the field holds a reference to bytes in the memo file (a picture, an OLE
+// object) that are no text. Its text is empty; its bytes pass only from such a field to such a field,
+// through ReadBinaryValue and WriteBinaryValue.
+constexpr std::uint32_t kFieldBinaryValue = 0x00020000;
 
 // Status results.
 constexpr std::int16_t kDriverOk = 0;
@@ -233,6 +237,19 @@ constexpr const char* kCheckTableChangeName = "CheckTableChange";
 using GetRecordTextsFn = std::uint32_t (*)(const char* recordBuffer, std::uint32_t* recordLength,
                                            std::uint32_t* header, char* texts, std::uint32_t textsSize);
 constexpr const char* kGetRecordTextsName = "GetRecordTexts";
+
+// The bytes of a binary value (kFieldBinaryValue): field is the field's bytes in the record buffer,
+// which hold its reference. Copies at most size bytes of the value into bytes and returns its whole
+// length (0 for none, so a caller may ask once with size 0 for the room it needs), or the negative of
+// a status when it cannot be read.
+using ReadBinaryValueFn = std::int64_t (*)(std::int16_t memoFile, const char* field, std::uint32_t type,
+                                           char* bytes, std::uint64_t size);
+constexpr const char* kReadBinaryValueName = "ReadBinaryValue";
+// Stores length bytes as a new binary value in the memo file and its reference into field (the field's
+// bytes in the record buffer); length 0 stores none. A status.
+using WriteBinaryValueFn = std::int16_t (*)(std::int16_t memoFile, const char* bytes, std::uint64_t length,
+                                            char* field, std::uint32_t type);
+constexpr const char* kWriteBinaryValueName = "WriteBinaryValue";
 
 constexpr std::int32_t kHostOpenRead = 0;
 constexpr std::int32_t kHostOpenReadWrite = 1;

@@ -76,12 +76,14 @@ void DataTable::releaseFields(FieldNode* head) {
     }
 }
 
-// Leaves the cursor on the first memo field when there is one.
+// Fields whose values lie in the memo file: memos and binary values. Leaves the cursor on the first
+// such field when there is one.
 bool DataTable::hasMemoFields() {
     if (!firstField())
         return false;
     do {
-        if (currentField_->descriptor && currentField_->descriptor->type == kFieldMemo)
+        if (currentField_->descriptor &&
+            (currentField_->descriptor->type == kFieldMemo || (currentField_->descriptor->type & kFieldBinaryValue)))
             return true;
     } while (nextField());
     return false;

@@ -119,6 +119,11 @@ public:
     // record, which a driver that exports GetRecordTexts gives in one call per record.
     bool fieldText(std::string& value);
     bool putFieldText(const char* text);
+    // The bytes of the current field's binary value (kFieldBinaryValue), empty for none and, counted,
+    // for one that cannot be read; false for another field or a driver without binary values.
+    bool getFieldBytes(std::string& bytes);
+    // Gives the current binary field those bytes, written with the record; false as getFieldBytes.
+    bool putFieldBytes(const std::string& bytes);
     bool writeRecord(bool asNew);
     bool appendRecord() { return writeRecord(true); }
     // Holds the data file and the memo file open for a run (held_file.h), for reading only or for
@@ -246,6 +251,14 @@ private:
     bool writeMemos();
     void resetMemoReferences();
 
+    // Binary values (data_table_binary.cpp).
+    struct BinaryValue {
+        FieldNode* field;
+        std::string bytes;
+    };
+    void forgetBinaryValue();  // of the current field
+    bool writeBinaryValues();
+
     // Keys (data_table_keys.cpp).
     void openKeyFiles();
     bool keyFileName(KeyFile& key);
@@ -267,6 +280,9 @@ private:
     SetNewTableCodePageFn setNewTableCodePage_ = nullptr;
     GetStatusTextFn getStatusText_ = nullptr;
     CheckTableChangeFn checkTableChange_ = nullptr;
+    ReadBinaryValueFn readBinaryValue_ = nullptr;
+    WriteBinaryValueFn writeBinaryValue_ = nullptr;
+    std::vector<BinaryValue> binaryValues_;  // put since the record was last written
     bool changeAllowed_ = false;  // the driver said it may change the table since its header was read
     bool usable_ = false;  // the driver loaded and the data file name was taken
     bool dataOpen_ = false;

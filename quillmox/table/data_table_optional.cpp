@@ -1,5 +1,6 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
-// a table's code page, the driver's own words for what went wrong, and whether it may change a table.
+// a table's code page, the driver's own words for what went wrong, whether it may change a table, and
+// its binary values.
 #include "quillmox/table/data_table.h"
 
 #include "platform/library/library.h"
@@ -10,6 +11,8 @@ void DataTable::bindOptionalExports() {
     setNewTableCodePage_ = reinterpret_cast<SetNewTableCodePageFn>(GetProcAddress(library, kSetNewTableCodePageName));
     getStatusText_ = reinterpret_cast<GetStatusTextFn>(GetProcAddress(library, kGetStatusTextName));
     checkTableChange_ = reinterpret_cast<CheckTableChangeFn>(GetProcAddress(library, kCheckTableChangeName));
+    readBinaryValue_ = reinterpret_cast<ReadBinaryValueFn>(GetProcAddress(library, kReadBinaryValueName));
+    writeBinaryValue_ = reinterpret_cast<WriteBinaryValueFn>(GetProcAddress(library, kWriteBinaryValueName));
 }
 
 std::int32_t DataTable::tableCodePage() {

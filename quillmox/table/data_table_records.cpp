@@ -239,6 +239,7 @@ bool DataTable::putFieldText(const char* text) {
     recordAsRead_ = false;
     const FieldDescriptor& field = *currentField_->descriptor;
     text = text ? text : "";
+    forgetBinaryValue();
     if (field.type & kFieldMemoBit) {
         if (MemoBuffer* memo = findMemo(field.name)) {
             currentMemo_ = memo;
@@ -297,7 +298,7 @@ bool DataTable::writeRecord(bool asNew) {
         return false;
     }
     removeKeys();
-    if (!writeMemos()) {
+    if (!writeMemos() || !writeBinaryValues()) {
         closeDataFile();
         return false;
     }

@@ -120,6 +120,14 @@ bool TransferJob::getInputText(std::string& value) {
     return false;
 }
 
+bool TransferJob::copyBinaryValue(std::string& bytes) {
+    if (!inputTable_ || !outputTable_)
+        return false;
+    if (!inputTable_->getFieldBytes(bytes))
+        bytes.clear();
+    return outputTable_->putFieldBytes(bytes);
+}
+
 bool TransferJob::putOutputText(const char* text) {
     return outputTable_ ? outputTable_->putFieldText(text) : outputText_ && outputText_->putFieldText(text);
 }

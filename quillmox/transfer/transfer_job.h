@@ -139,6 +139,10 @@ public:
     // What the output does with values: a table or fixed-length text file holds at most each field's
     // length; a delimited text file holds any value whole.
     bool inputIsTable() const { return inputTable_ != nullptr; }
+    // Both sides are tables, whose binary values can pass from field to field.
+    bool copiesBinaryValues() const { return inputTable_ != nullptr && outputTable_ != nullptr; }
+    // The current input field's binary value into the current output field; bytes is scratch.
+    bool copyBinaryValue(std::string& bytes);
     bool outputCutsValues() const;
 
 private:

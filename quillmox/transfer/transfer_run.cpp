@@ -31,7 +31,8 @@ public:
             const bool fromInput = link.kind == LinkKind::InputField;
             places_.push_back({&link, fromInput ? job.inputFieldPlace(link.sourceText.c_str()) : -1,
                                job.outputFieldPlace(link.targetName.c_str()),
-                               copiesTableDate(link, job.inputIsTable()) ? tableDates : dateOrder()});
+                               copiesTableDate(link, job.inputIsTable()) ? tableDates : dateOrder(),
+                               fromInput && job.copiesBinaryValues() && copiesBinaryValue(link)});
         }
     }
 
@@ -51,9 +52,15 @@ private:
         int input;
         int output;
         DateOrder dates;  // the order a date is read in
+        bool binary;  // the bytes of a binary value pass as they are
     };
 
     void fillOne(const Places& places) {
+        if (places.binary) {
+            if (job_.selectInputPlace(places.input) && job_.selectOutputPlace(places.output))
+                job_.copyBinaryValue(bytes_);
+            return;
+        }
         if (!fit(places))
             return;
         job_.putOutputText(fitted_->c_str());
@@ -89,6 +96,7 @@ private:
     std::string converted_;  // a value fitting changed
     const std::string* fitted_ = &value_;  // the value fitted: value_ itself, or converted_
     std::string stored_;
+    std::string bytes_;
 };
 
 // Asked only when a text goes into a date field: a table's dates and today's date need no order.

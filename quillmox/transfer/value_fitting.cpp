@@ -58,6 +58,11 @@ bool readsTextDate(const FieldLink& link, bool inputIsTable) {
     return targetIsDate(link) && link.kind != LinkKind::SystemDate && !copiesTableDate(link, inputIsTable);
 }
 
+bool copiesBinaryValue(const FieldLink& link) {
+    return link.kind == LinkKind::InputField && (link.source.type & kFieldBinaryValue) != 0 &&
+           (link.target.type & kFieldBinaryValue) != 0;
+}
+
 bool targetIsNumeric(const FieldLink& link) {
     return (link.target.type & kFieldMemoBit) == 0 && (link.target.type & kFieldNumeric) != 0;
 }

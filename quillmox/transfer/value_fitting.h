@@ -41,6 +41,9 @@ bool copiesTableDate(const FieldLink& link, bool inputIsTable);
 // True when the link puts a text into a date field, read in the order the Date Format dialog
 // chooses: anything but a table's date and today's date.
 bool readsTextDate(const FieldLink& link, bool inputIsTable);
+// True when the link takes a binary value (a picture, an OLE object) into a binary field: its bytes
+// pass as they are. Between any other fields such a value is the empty text.
+bool copiesBinaryValue(const FieldLink& link);
 bool targetIsNumeric(const FieldLink& link);
 // True when the text is the overflow mark: not empty, "*" throughout.
 bool isOverflowMark(std::string_view text);

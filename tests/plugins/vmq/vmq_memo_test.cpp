@@ -162,4 +162,34 @@ TEST(VmqMemo, EmptiedFoxTableStaysWithItsMemoFile) {
     EXPECT_EQ(table.memoPath(), folder.path("fox.fpt"));
 }
 
+TEST(VmqMemo, BinaryValuesKeepEveryByte) {
+    const auto read = reinterpret_cast<ReadBinaryValueFn>(driverSymbol(kReadBinaryValueName));
+    const auto write = reinterpret_cast<WriteBinaryValueFn>(driverSymbol(kWriteBinaryValueName));
+    ASSERT_TRUE(read != nullptr && write != nullptr);
+    ScratchFolder folder;
+    const std::string path = folder.path("pics.fpt");
+    newMemoFile(path);
+    const std::string bytes("\0PNG\0\x1A\xFF\0", 8);
+    char field[10] = {};
+    int file = ::open(path.c_str(), O_RDWR);
+    ASSERT_EQ(write(static_cast<std::int16_t>(file), bytes.data(), bytes.size(), field, 0), 0);
+    char none[10] = {'1', '2'};
+    ASSERT_EQ(write(static_cast<std::int16_t>(file), nullptr, 0, none, 0), 0);
+    EXPECT_EQ(std::string(none, 10), "0000000000") << "no bytes, no value";
+    std::string back(bytes.size(), 'x');
+    EXPECT_EQ(read(static_cast<std::int16_t>(file), field, 0, nullptr, 0), 8) << "the room it needs";
+    EXPECT_EQ(read(static_cast<std::int16_t>(file), field, 0, back.data(), back.size()), 8);
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(read(static_cast<std::int16_t>(file), none, 0, nullptr, 0), 0);
+    // References that name no value are refused with the memo statuses, negated.
+    EXPECT_EQ(read(static_cast<std::int16_t>(file), "0000009999", 0, nullptr, 0), -kDriverBadMemoPointer);
+    EXPECT_EQ(read(static_cast<std::int16_t>(file), "12ab      ", 0, nullptr, 0), -kDriverBadMemoPointer);
+    ::close(file);
+    // The value's first block follows the 512-byte header; cut within its bytes.
+    writeFileBytes(path, readFileBytes(path).substr(0, 512 + 8 + 4));
+    file = ::open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(read(static_cast<std::int16_t>(file), field, 0, nullptr, 0), -kDriverMemoTooShort);
+    ::close(file);
+}
+
 }  // namespace

@@ -264,9 +264,7 @@ std::int16_t TestTable::rewriteHeader() {
     return status != 0 ? status : open();
 }
 
-namespace {
 void* driverSymbol(const char* name) { return dlsym(dlopen(VMQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL), name); }
-}  // namespace
 
 std::string driverWords(std::int16_t status) {
     auto words = reinterpret_cast<GetStatusTextFn>(driverSymbol(kGetStatusTextName));

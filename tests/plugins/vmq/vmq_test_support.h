@@ -36,6 +36,8 @@ struct VmqDriver {
 
 // The loaded driver; the test fails when it cannot be loaded.
 const VmqDriver& vmq();
+// One of the driver's optional exports, null when it has none of that name.
+void* driverSymbol(const char* name);
 // The engine's allocation callback, from memory that lives to the end of the test program.
 void* testAllocate(std::int16_t kind, std::int16_t size);
 

@@ -1,0 +1,114 @@
+// Pictures and OLE objects of Visual FoxPro tables, bytes with zeros among them, through whole runs:
+// kept byte for byte from table to table, the empty text in a text file.
+#include "tests/quillmox/transfer/transfer_fixture.h"
+
+namespace {
+
+using BinaryRunTest = TransferTest;
+
+const std::string kMeterTwo = "dialog METER_DIALOG\nmeter \"Reconfiguring File\" 2\n";
+
+// A Visual FoxPro table written by python3-dbf, with a picture, an OLE object and a memo.
+bool writeFoxTable(const std::string& file, const std::string& rows) {
+    const std::string command = "/usr/bin/python3 -c \"import dbf,sys\n"
+                                "t = dbf.Table(sys.argv[1], 'name C(8); pic P; obj G; notes M', dbf_type='vfp')\n"
+                                "t.open(dbf.READ_WRITE)\n"
+                                "for row in " + rows + ":\n"
+                                "    t.append(row)\n"
+                                "t.close()\" '" + file + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+const char* const kRows = "[('Ann', b'\\\\x89PNG\\\\x00\\\\x00\\\\x01\\\\x1a\\\\xff', b'\\\\x00OLE\\\\x00\\\\x01', 'a memo'),"
+                          " ('Bob', b'', b'\\\\x00' * 70000, ''),"
+                          " ('Cy', b'\\\\x00', b'', 'no object')]";
+
+// Each record as dbfread reads it, bytes in hex (a long value as its length and SHA-1), no value as
+// the empty text; and the field types, as a first row.
+Rows dbfreadHex(const std::string& file) {
+    const std::string command =
+        "/usr/bin/python3 -c \"import dbfread,hashlib,sys\n"
+        "def shown(v):\n"
+        "    if v is None: return ''\n"
+        "    if not isinstance(v, bytes): return str(v)\n"
+        "    return v.hex() if len(v) <= 16 else '%d:%s' % (len(v), hashlib.sha1(v).hexdigest())\n"
+        "t = dbfread.DBF(sys.argv[1])\n"
+        "print('|'.join(f.type for f in t.fields))\n"
+        "for r in t:\n"
+        "    print('|'.join(shown(v) for v in r.values()))\" '" +
+        file + "' 2>&1";
+    Rows rows;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return rows;
+    std::string text;
+    std::array<char, 65536> chunk{};
+    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
+        text.append(chunk.data(), got);
+    pclose(pipe);
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::vector<std::string> row;
+        const std::string line = text.substr(start, end - start);
+        std::size_t at = 0;
+        for (std::size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1)
+            row.push_back(line.substr(at, bar - at));
+        row.push_back(line.substr(at));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(BinaryRunTest, PicturesAndObjectsPassFromTableToTableByteForByte) {
+    if (!haveDbfread() || std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-dbf and python3-dbfread are needed";
+    ASSERT_TRUE(writeFoxTable(path("in.dbf"), kRows));
+    const Rows input = dbfreadHex(path("in.dbf"));
+    ASSERT_EQ(input.size(), 4u);
+    ASSERT_EQ(input[0], (std::vector<std::string>{"C", "P", "G", "M"}));
+    ASSERT_EQ(input[2][2].rfind("70000:", 0), 0u);
+
+    // Into a new table, and again into the same table, now holding records, whose erase question is
+    // answered No.
+    for (const char* answers : {"answer OK\n", "answer NO\nanswer OK\n"}) {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, answers)) << transcript_;
+    }
+    Rows expected = input;
+    expected.insert(expected.end(), input.begin() + 1, input.end());
+    EXPECT_EQ(dbfreadHex(path("out.dbf")), expected);
+
+    // Into a table python3-dbf made, which holds a record of its own.
+    ASSERT_TRUE(writeFoxTable(path("old.dbf"), "[('Old', b'\\\\x00\\\\x02', b'\\\\x00\\\\x03', 'kept')]"));
+    const Rows old = dbfreadHex(path("old.dbf"));
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("old.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer NO\nanswer OK\n")) << transcript_;
+    }
+    expected = old;
+    expected.insert(expected.end(), input.begin() + 1, input.end());
+    EXPECT_EQ(dbfreadHex(path("old.dbf")), expected);
+}
+
+TEST_F(BinaryRunTest, PicturesAndObjectsAreTheEmptyTextInATextFile) {
+    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-dbf is needed";
+    ASSERT_TRUE(writeFoxTable(path("in.dbf"), kRows));
+    AsciiOptions options;
+    options.layout = kLayoutDelimited;
+    options.separator = ',';
+    options.delimiter = '"';
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", options,
+                        false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n")) << transcript_;
+    }
+    EXPECT_EQ(readFile(path("out.txt")),
+              "\"Ann\",\"\",\"\",\"a memo\"\r\n\"Bob\",\"\",\"\",\"\"\r\n\"Cy\",\"\",\"\",\"no object\"\r\n");
+}
+
+}  // namespace
