@@ -2,11 +2,13 @@
 // kept byte for byte from table to table, the empty text in a text file.
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
+#include <fstream>
+
 namespace {
 
 using BinaryRunTest = TransferTest;
 
-const std::string kMeterTwo = "dialog METER_DIALOG\nmeter \"Reconfiguring File\" 2\n";
+const std::string kMeterDialog = "dialog METER_DIALOG\n";
 
 // A Visual FoxPro table written by python3-dbf, with a picture, an OLE object and a memo.
 bool writeFoxTable(const std::string& file, const std::string& rows) {
@@ -91,6 +93,32 @@ TEST_F(BinaryRunTest, PicturesAndObjectsPassFromTableToTableByteForByte) {
     expected = old;
     expected.insert(expected.end(), input.begin() + 1, input.end());
     EXPECT_EQ(dbfreadHex(path("old.dbf")), expected);
+}
+
+TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
+    if (!haveDbfread() || std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-dbf and python3-dbfread are needed";
+    ASSERT_TRUE(writeFoxTable(path("in.dbf"), "[('Ann', b'', b'\\x00\\x01', '')]"));
+    // The object's block claims more bytes than the memo file holds.
+    const std::string table = readFile(path("in.dbf"));
+    std::string memos = readFile(path("in.fpt"));
+    const auto byte = [](const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const std::size_t record = byte(table, 8) | byte(table, 9) << 8;
+    const std::size_t block = byte(table, record + 13) | byte(table, record + 14) << 8;
+    const std::size_t blockSize = byte(memos, 6) << 8 | byte(memos, 7);
+    memos.replace(block * blockSize + 4, 4, "\x7F\xFF\xFF\xFF");
+    std::ofstream(path("in.fpt"), std::ios::binary) << memos;
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 1\n"
+                           "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nMemos that could not "
+                           "be read, taken as empty: 1, in record 1.\" -> OK\n" +
+                           kSuccessLine + "meter-close 1\n");
+    EXPECT_EQ(dbfreadHex(path("out.dbf")), (Rows{{"C", "P", "G", "M"}, {"Ann", "", "", ""}}));
 }
 
 TEST_F(BinaryRunTest, PicturesAndObjectsAreTheEmptyTextInATextFile) {
