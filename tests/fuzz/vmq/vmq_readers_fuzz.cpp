@@ -117,6 +117,12 @@ void memo(const std::uint8_t* data, std::size_t size, bool fox) {
         std::snprintf(reference, sizeof reference, "%010u", block);
         const MemoRoomScope scope(Room::grow, &room);
         ReadMemo(static_cast<std::int16_t>(file), text.data(), reference, 0);
+        // The same block as a binary value: its length first, then its bytes.
+        const std::int64_t length = ReadBinaryValue(static_cast<std::int16_t>(file), reference, 0, nullptr, 0);
+        if (length > 0 && length <= (1 << 24)) {
+            std::vector<char> bytes(static_cast<std::size_t>(length));
+            ReadBinaryValue(static_cast<std::int16_t>(file), reference, 0, bytes.data(), bytes.size());
+        }
     }
     std::memcpy(text.data(), "fuzz", 5);
     std::snprintf(reference, sizeof reference, "0000000000");
