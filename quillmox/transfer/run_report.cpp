@@ -74,7 +74,24 @@ void RunReport::endValue() {
     valueKinds_.clear();
 }
 
+void RunReport::keepHeldNotes() {
+    holding_ = false;
+    std::vector<std::int32_t> held;
+    held.swap(held_);
+    for (std::int32_t kind : held)
+        note(kind);
+}
+
+void RunReport::dropHeldNotes() {
+    holding_ = false;
+    held_.clear();
+}
+
 void RunReport::note(std::int32_t kind) {
+    if (holding_) {
+        held_.push_back(kind);
+        return;
+    }
     if (inValue_) {
         if (std::find(valueKinds_.begin(), valueKinds_.end(), kind) != valueKinds_.end())
             return;

@@ -34,6 +34,11 @@ public:
     void endValue();
     // One changed value of the given kind.
     void note(std::int32_t kind);
+    // Notes from now on wait until keepHeldNotes counts them or dropHeldNotes forgets them: those of
+    // a read that may find no further record, and then only reads the last one again.
+    void holdNotes() { holding_ = true; }
+    void keepHeldNotes();
+    void dropHeldNotes();
 
     // How many values of the kind were changed.
     std::uint32_t count(std::int32_t kind) const;
@@ -55,6 +60,8 @@ private:
     std::uint32_t record_ = 0;
     bool inValue_ = false;
     std::vector<std::int32_t> valueKinds_;  // the kinds already noted for the value in hand
+    bool holding_ = false;
+    std::vector<std::int32_t> held_;  // notes that wait, in their order
     ValueNoteScope scope_;
 };
 

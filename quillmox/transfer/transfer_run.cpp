@@ -162,10 +162,15 @@ bool runTransfer(TransferJob& job, HWND owner) {
             report.show(owner);
             return false;
         }
-        // What reading the next record changes belongs to that record.
+        // What reading the next record changes belongs to that record; when there is none, the
+        // input reads its last record again, which changes nothing the run carries.
         report.startRecord(++recordNumber);
-        if (!job.nextInputRecord())
+        report.holdNotes();
+        if (!job.nextInputRecord()) {
+            report.dropHeldNotes();
             break;
+        }
+        report.keepHeldNotes();
     }
     // An input another program took away in the middle was not copied whole.
     const bool finished = job.finishOutput() && !job.inputBroken();

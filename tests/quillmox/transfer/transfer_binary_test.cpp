@@ -119,6 +119,20 @@ TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
                            "be read, taken as empty: 1, in record 1.\" -> OK\n" +
                            kSuccessLine + "meter-close 1\n");
     EXPECT_EQ(dbfreadHex(path("out.dbf")), (Rows{{"C", "P", "G", "M"}, {"Ann", "", "", ""}}));
+
+    // Cut off after the picture's block, the memo file holds neither the object nor the memo: both
+    // count for the one record, although the end of the input reads it again.
+    std::filesystem::resize_file(path("in.fpt"), block * blockSize);
+    std::filesystem::remove(path("out.dbf"));
+    std::filesystem::remove(path("out.fpt"));
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    EXPECT_NE(transcript_.find("Memos that could not be read, taken as empty: 2, in record 1.\""), std::string::npos)
+        << transcript_;
 }
 
 TEST_F(BinaryRunTest, PicturesAndObjectsAreTheEmptyTextInATextFile) {
