@@ -10,10 +10,11 @@ using BinaryRunTest = TransferTest;
 
 const std::string kMeterDialog = "dialog METER_DIALOG\n";
 
-// A Visual FoxPro table written by python3-dbf, with a picture, an OLE object and a memo.
-bool writeFoxTable(const std::string& file, const std::string& rows) {
+// A Visual FoxPro table written by python3-dbf, by default with a picture, an OLE object and a memo.
+bool writeFoxTable(const std::string& file, const std::string& rows,
+                   const std::string& fields = "name C(8); pic P; obj G; notes M") {
     const std::string command = "/usr/bin/python3 -c \"import dbf,sys\n"
-                                "t = dbf.Table(sys.argv[1], 'name C(8); pic P; obj G; notes M', dbf_type='vfp')\n"
+                                "t = dbf.Table(sys.argv[1], '" + fields + "', dbf_type='vfp')\n"
                                 "t.open(dbf.READ_WRITE)\n"
                                 "for row in " + rows + ":\n"
                                 "    t.append(row)\n"
@@ -93,6 +94,16 @@ TEST_F(BinaryRunTest, PicturesAndObjectsPassFromTableToTableByteForByte) {
     expected = old;
     expected.insert(expected.end(), input.begin() + 1, input.end());
     EXPECT_EQ(dbfreadHex(path("old.dbf")), expected);
+
+    // A table whose only values in its memo file are objects gets its memo file as one with memos.
+    ASSERT_TRUE(writeFoxTable(path("objects.dbf"), "[(b'\\x00\\x00\\x07',), (b'',)]", "obj G"));
+    {
+        TransferJob job(path("objects.dbf").c_str(), kDriver, AsciiOptions{}, path("copy.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n")) << transcript_;
+    }
+    EXPECT_EQ(dbfreadHex(path("copy.dbf")), (Rows{{"G"}, {"000007"}, {""}}));
 }
 
 TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
