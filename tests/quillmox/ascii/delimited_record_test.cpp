@@ -79,6 +79,9 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
         {"a,b,c\r\nd,e,f,g\r\n", {kValueExtraValues, kValueExtraValues}},  // once per record
         {"a,b,,\"\"\r\n", {}},  // empty values past the fields lose nothing
         {std::string("a\0\0,b\r\n", 7), {kValueCharacterLacking}},
+        {std::string("\"a\0\"\"\",\"\0\"\r\n", 12), {kValueCharacterLacking, kValueCharacterLacking}},
+        {std::string("a,b,c\0\r\n", 8), {kValueExtraValues}},  // a value left out is not looked into
+        {std::string(kMaxValueLength, 'v') + std::string("\0,b", 3), {kValueCut}},
         {"\"a,b\r\n", {kValueUnclosed}},
         {"\"" + std::string(kMaxValueLength + 5, 'v') + "\"," + std::string(kMaxValueLength + 1, 'w'),
          {kValueCut, kValueCut}},
@@ -89,6 +92,12 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
         EXPECT_EQ(noted.take(), c.kinds) << c.text.substr(0, 20);
         for (const std::string& record : records) EXPECT_LE(record.size(), 2 * kMaxValueLength + 2);
     }
+}
+
+TEST(DelimitedRecord, ZeroBytesAreReadAsTheLackingCharacter) {
+    EXPECT_EQ(recordsOf(std::string("a\0\0b,\"\0\"\"\0\"\r\n\0,\0\r\n", 17), 2),
+              (Values{"a??b|?\"?|", "?|?|"}));
+    EXPECT_EQ(recordsOf(std::string("a\0b\0c\r\n", 7), 2, {'\0', '"'}), (Values{"a|b|"}));
 }
 
 TEST(DelimitedRecord, CountsTheValuesOfTheFirstRecord) {
