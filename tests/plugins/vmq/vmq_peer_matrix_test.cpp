@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kWriter = R"PY(
 import dbf, datetime, struct, sys
 kind, codepage, path = sys.argv[1], sys.argv[2], sys.argv[3]
-specs = {
+field_lists = {
   'db3': "NAME C(20); CITY C(12); PRICE N(10,2); QTY N(5,0); RATE F(12,4); SOLD D; PAID L; NOTES M",
   'db4': "NAME C(20); CITY C(12); PRICE N(10,2); QTY N(5,0); RATE F(12,4); SOLD D; PAID L; NOTES M",
   'clp': "NAME C(20); LONGTEXT C(300); PRICE N(10,2); RATE F(12,4); SOLD D; PAID L; NOTES M",
@@ -40,7 +40,7 @@ rows = {
            b'', b'')],
 }
 rows['db4'] = rows['db3']
-table = dbf.Table(path, specs[kind], dbf_type='db3' if kind == 'db4' else kind, codepage=codepage)
+table = dbf.Table(path, field_lists[kind], dbf_type='db3' if kind == 'db4' else kind, codepage=codepage)
 table.open(dbf.READ_WRITE)
 for row in rows[kind]:
     table.append(row)
