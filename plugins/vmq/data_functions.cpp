@@ -68,7 +68,7 @@ NewField lettered(NewField field, char letter, std::uint32_t width, const FieldD
 }
 
 // The stored form of a field the engine describes.
-NewField specOf(const FieldDescriptor& descriptor) {
+NewField storedFieldOf(const FieldDescriptor& descriptor) {
     NewField newField;
     newField.name = descriptor.name != nullptr ? descriptor.name : "";
     newField.nullable = (descriptor.type & kNullableBit) != 0;
@@ -229,7 +229,7 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
     FieldNode* node = *fields;
     do {
         if (node->descriptor == nullptr || newFields.size() == kMaxFields) return kStatusInvalidParameter;
-        newFields.push_back(specOf(*node->descriptor));
+        newFields.push_back(storedFieldOf(*node->descriptor));
         nodes.push_back(node);
         node = node->next;
     } while (node != nullptr && node != *fields);

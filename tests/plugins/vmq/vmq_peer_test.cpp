@@ -72,7 +72,7 @@ TEST(VmqPeers, OgrinfoReadsWhatTheDriverWrites) {
 
 struct PeerTable {
     const char* what;
-    const char* typeSpecification;  // python3-dbf's table type
+    const char* dbfType;  // python3-dbf's table type
     const char* name;
     unsigned char version;
 };
@@ -86,7 +86,7 @@ TEST(VmqPeers, DriverReadsTablesWrittenByPythonDbf) {
         std::string out = python(
             "import dbf, datetime\n"
             "t = dbf.Table('" + path + "', 'NAME C(12); PRICE N(8,2); SOLD D; PAID L; NOTES M', dbf_type='" +
-            peer.typeSpecification + "')\n"
+            peer.dbfType + "')\n"
             "t.open(dbf.READ_WRITE)\n"
             "t.append(('Widget', 12.75, datetime.date(1994, 7, 4), True, 'widget notes\\r\\nmore'))\n"
             "t.append(('Gadget', -3, None, False, ''))\n"
