@@ -11,11 +11,9 @@
 #include "plugins/vmq/vmq_status.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 using namespace vmq;
 
