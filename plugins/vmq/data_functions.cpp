@@ -115,7 +115,8 @@ void fitToVisualFox(std::vector<NewField>& fields) {
 // A memo table is written for the memo file that will go with it: FoxPro when only a .fpt is there.
 std::uint8_t versionFor(const char* fileName, const std::vector<NewField>& fields) {
     if (needsVisualFox(fields)) return kVisualFox;
-    bool hasMemo = std::any_of(fields.begin(), fields.end(), [](const NewField& s) { return s.typeLetter == 'M'; });
+    bool hasMemo =
+        std::any_of(fields.begin(), fields.end(), [](const NewField& field) { return field.typeLetter == 'M'; });
     if (!hasMemo) return kDbase3;
     if (fileName == nullptr) return kDbase3Memo;
     std::string folder = folderOf(fileName);

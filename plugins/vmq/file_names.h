@@ -1,5 +1,5 @@
-// File names as they come on Linux: a companion file (memo file, WIN.INI) is found whatever the letter
-// case of its name.
+// File names as they come on Linux: a companion file (memo file, .cpg file, index) is found whatever
+// the letter case of its name.
 #pragma once
 
 #include <string>
