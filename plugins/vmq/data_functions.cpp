@@ -264,13 +264,7 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
 std::int16_t GetMemoFileName(char* nameBuffer) {
     if (nameBuffer == nullptr) return 0;
     std::string dataName(nameBuffer, strnlen(nameBuffer, kDriverNameBufferSize - 1));
-    unsigned char version = 0;
-    int file = openFile(dataName.c_str(), OpenMode::Read);
-    if (file >= 0) {
-        if (readAt(file, &version, 1, 0) != 1) version = 0;
-        closeFile(file);
-    }
-    std::string memoName = memoFileNameFor(dataName, isFoxVersion(version));
+    std::string memoName = memoFileNameFor(dataName, isFoxVersion(firstByteOf(dataName)));
     if (memoName.size() + 1 > static_cast<std::size_t>(kDriverNameBufferSize)) return 0;
     std::memcpy(nameBuffer, memoName.c_str(), memoName.size() + 1);
     return 1;

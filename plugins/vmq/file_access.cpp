@@ -32,4 +32,14 @@ void closeFile(int file) {
     if (host() != nullptr && file >= 0) host()->closeFile(file);
 }
 
+std::uint8_t firstByteOf(const std::string& name) {
+    unsigned char byte = 0;
+    const int file = openFile(name.c_str(), OpenMode::Read);
+    if (file >= 0) {
+        if (readAt(file, &byte, 1, 0) != 1) byte = 0;
+        closeFile(file);
+    }
+    return byte;
+}
+
 }  // namespace vmq

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vmq {
 
@@ -23,5 +24,7 @@ enum class OpenMode { Read, ReadWrite, Create };
 // A descriptor for the named file (Create makes it or empties it), or -1.
 int openFile(const char* name, OpenMode mode);
 void closeFile(int file);
+// The first byte of the named file (a table's version), 0 when it cannot be read.
+std::uint8_t firstByteOf(const std::string& name);
 
 }  // namespace vmq

@@ -40,12 +40,7 @@ MemoKind dbtKindFor(const std::string& memoName) {
     const std::string folder = folderOf(memoName);
     const std::string table = findIgnoringCase(folder, stemOf(nameOf(memoName)) + ".dbf");
     if (table.empty()) return MemoKind::Dbase3;
-    unsigned char version = 0;
-    const int file = openFile(joinPath(folder, table).c_str(), OpenMode::Read);
-    if (file >= 0) {
-        if (readAt(file, &version, 1, 0) != 1) version = 0;
-        closeFile(file);
-    }
+    const std::uint8_t version = firstByteOf(joinPath(folder, table));
     return version == kDbase4Memo || version == kLevel7Memo ? MemoKind::Dbase4 : MemoKind::Dbase3;
 }
 
