@@ -122,10 +122,6 @@ void classify(FieldLayout& field, const TableLayout& table) {
         field.keyed = false;
 }
 
-}  // namespace
-
-namespace {
-
 // 0, or the refusal of a header whose first figures do not describe a table that fits the file.
 std::int16_t checkHeaderFigures(std::uint8_t version, std::uint32_t headerLength, std::uint32_t recordLength,
                                 std::uint64_t fileSize) {
