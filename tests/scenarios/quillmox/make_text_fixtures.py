@@ -20,12 +20,12 @@ def write(case, name, data):
         out.write(data)
 
 
-def table(case, name, specs, rows, codepage="cp1252"):
+def table(case, name, fields, rows, codepage="cp1252"):
     path = os.path.join(files(case), name)
     for ext in (".dbf", ".dbt"):
         if os.path.exists(path[:-4] + ext):
             os.remove(path[:-4] + ext)
-    t = dbf.Table(path, specs, dbf_type="db3", codepage=codepage)
+    t = dbf.Table(path, fields, dbf_type="db3", codepage=codepage)
     t.open(dbf.READ_WRITE)
     for row in rows:
         t.append(row)
