@@ -401,9 +401,8 @@ bool TextFile::hold(bool emptying) {
     emptying_ = emptying;
     heldStart_ = heldEnd_ = 0;
     if (holdReplacement()) return true;
-    const std::size_t slash = name_.rfind('/');
-    const std::string besideIt = slash == std::string::npos ? "." : name_.substr(0, slash + 1);
-    held_ = temporaryFile(besideIt);
+    const std::string besideIt = folderOf(name_);
+    held_ = temporaryFile(besideIt.empty() ? "." : besideIt);
     if (held_ < 0) held_ = temporaryFile(std::filesystem::temp_directory_path().string());
     if (held_ < 0) {
         forgetEnd();
