@@ -10,7 +10,7 @@
 class RawFile {
 public:
     // Opens the file; on failure shows the system-error text for the open's error code and sets
-    // the open-failed flag, after which nothing is read from or written to it.
+    // the open-failed flag, after which nothing is read from it.
     explicit RawFile(const std::string& fileName);
     ~RawFile();
     RawFile(const RawFile&) = delete;
