@@ -1,21 +1,11 @@
 #include "quillmox/driver/memo_room.h"
 
 namespace {
-MemoRoomGrower currentGrower = nullptr;
-void* currentOwner = nullptr;
+Hook<MemoRoomGrower> currentGrower;
 }  // namespace
 
-MemoRoomScope::MemoRoomScope(MemoRoomGrower grower, void* owner)
-    : previousGrower_(currentGrower), previousOwner_(currentOwner) {
-    currentGrower = grower;
-    currentOwner = owner;
-}
-
-MemoRoomScope::~MemoRoomScope() {
-    currentGrower = previousGrower_;
-    currentOwner = previousOwner_;
-}
+MemoRoomScope::MemoRoomScope(MemoRoomGrower grower, void* owner) : HookScope(currentGrower, grower, owner) {}
 
 char* memoTextRoom(char* text, std::uint64_t length) {
-    return currentGrower != nullptr ? currentGrower(currentOwner, text, length) : nullptr;
+    return currentGrower.function != nullptr ? currentGrower.function(currentGrower.context, text, length) : nullptr;
 }

@@ -5,19 +5,14 @@
 
 #include <cstdint>
 
+#include "quillmox/driver/hook_scope.h"
+
 // Gives a buffer of at least length + 1 bytes starting with text's bytes, or null.
 using MemoRoomGrower = char* (*)(void* owner, char* text, std::uint64_t length);
 
-class MemoRoomScope {
+class MemoRoomScope : HookScope<MemoRoomGrower> {
 public:
     MemoRoomScope(MemoRoomGrower grower, void* owner);
-    ~MemoRoomScope();
-    MemoRoomScope(const MemoRoomScope&) = delete;
-    MemoRoomScope& operator=(const MemoRoomScope&) = delete;
-
-private:
-    MemoRoomGrower previousGrower_;
-    void* previousOwner_;
 };
 
 // The room the current scope's grower gives; null outside a scope.

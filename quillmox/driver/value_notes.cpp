@@ -2,23 +2,13 @@
 
 namespace {
 
-ValueNoteSink currentSink = nullptr;
-void* currentContext = nullptr;
+Hook<ValueNoteSink> currentSink;
 
 }  // namespace
 
 void noteValueChange(std::int32_t kind) {
-    if (currentSink != nullptr)
-        currentSink(currentContext, kind);
+    if (currentSink.function != nullptr)
+        currentSink.function(currentSink.context, kind);
 }
 
-ValueNoteScope::ValueNoteScope(ValueNoteSink sink, void* context)
-    : previousSink_(currentSink), previousContext_(currentContext) {
-    currentSink = sink;
-    currentContext = context;
-}
-
-ValueNoteScope::~ValueNoteScope() {
-    currentSink = previousSink_;
-    currentContext = previousContext_;
-}
+ValueNoteScope::ValueNoteScope(ValueNoteSink sink, void* context) : HookScope(currentSink, sink, context) {}

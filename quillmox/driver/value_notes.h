@@ -6,20 +6,15 @@
 
 #include <cstdint>
 
+#include "quillmox/driver/hook_scope.h"
+
 using ValueNoteSink = void (*)(void* context, std::int32_t kind);
 
 // Tells the installed sink, if any, of one changed value.
 void noteValueChange(std::int32_t kind);
 
 // Installs a sink for its lifetime, and puts back the one before it when it ends.
-class ValueNoteScope {
+class ValueNoteScope : HookScope<ValueNoteSink> {
 public:
     ValueNoteScope(ValueNoteSink sink, void* context);
-    ~ValueNoteScope();
-    ValueNoteScope(const ValueNoteScope&) = delete;
-    ValueNoteScope& operator=(const ValueNoteScope&) = delete;
-
-private:
-    ValueNoteSink previousSink_;
-    void* previousContext_;
 };
