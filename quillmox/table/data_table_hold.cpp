@@ -1,10 +1,8 @@
-// The data file and the memo file held open for the length of a run, and the message of a held file
-// that broke.
+// The data file and the memo file held open for the length of a run.
 #include "quillmox/table/data_table.h"
 
 #include "platform/file/held_file.h"
 #include "platform/resources/resources.h"
-#include "platform/ui/window_core.h"
 
 #include <cerrno>
 
@@ -74,18 +72,4 @@ bool DataTable::heldFileBroke() {
         return true;
     }
     return false;
-}
-
-void DataTable::reportHeldFailure(const char* fileName, int error, UINT captionId) {
-    lastError_ = static_cast<std::int16_t>(dosErrorForErrno(error));
-    std::string text = error == ESTALE ? kTextHeldFileChanged : kTextHeldWriteFailed;
-    text.replace(text.find("%s"), 2, fileName);
-    if (error != ESTALE) {
-        char reason[kTableTextSize] = {};
-        LoadString(0, static_cast<UINT>(lastError_), reason, sizeof reason);
-        text += std::string(" - ") + reason;
-    }
-    char caption[kTableTextSize] = {};
-    LoadString(0, captionId, caption, sizeof caption);
-    MessageBox(0, text.c_str(), caption, kTableMessageStyle);
 }

@@ -1,8 +1,13 @@
-// The table engine's three message forms: a text alone, a load failure, a function with its error.
+// The table engine's messages: a text alone, a load failure, a function with its error or the
+// driver's words for it, a file that cannot be emptied, a held file that broke.
 #include "quillmox/table/data_table.h"
 
+#include "common/messages.h"
+#include "platform/file/open_file.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
+
+#include <cerrno>
 
 namespace {
 // The text of a string id; empty for an id without text (or a code that is no id).
@@ -31,10 +36,16 @@ void DataTable::reportDriverError(UINT id, std::int16_t code) {
 
 void DataTable::reportCannotEmpty(const char* fileName, std::int16_t code) {
     lastError_ = code;
-    std::string text = kTextCannotEmpty;
-    text.replace(text.find("%s"), 2, fileName);
-    text += " - " + loadText(code);
+    const std::string text = withArgument(kTextCannotEmpty, fileName) + " - " + loadText(code);
     MessageBox(0, text.c_str(), loadText(kTextDeleteFile).c_str(), kTableMessageStyle);
+}
+
+void DataTable::reportHeldFailure(const char* fileName, int error, UINT captionId) {
+    lastError_ = static_cast<std::int16_t>(dosErrorForErrno(error));
+    std::string text = withArgument(error == ESTALE ? kTextHeldFileChanged : kTextHeldWriteFailed, fileName);
+    if (error != ESTALE)
+        text += " - " + loadText(lastError_);
+    MessageBox(0, text.c_str(), loadText(captionId).c_str(), kTableMessageStyle);
 }
 
 void DataTable::takeDriverError(UINT id) {
