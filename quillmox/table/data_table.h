@@ -181,6 +181,9 @@ private:
     std::string driverWords(std::int16_t status) const;
     // Shows "<text of id> - <file>: <words>", of the data file unless another is named.
     void reportDriverWords(UINT id, const std::string& words, const char* fileName = nullptr);
+    // Status becomes the table's error, shown under the text of id in the driver's words where it has
+    // them, with the text of the code otherwise.
+    void reportDriverStatus(UINT id, std::int16_t status);
 
     // Optional driver exports (data_table_optional.cpp).
     void bindOptionalExports();

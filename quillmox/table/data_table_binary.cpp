@@ -93,12 +93,7 @@ bool DataTable::writeBinaryValues() {
                                                       value.field->descriptor->type);
         closeMemoFile();
         if (status != kDriverOk) {
-            lastError_ = status;
-            const std::string words = driverWords(status);
-            if (words.empty())
-                reportDriverError(kNameWriteMemo, status);
-            else
-                reportDriverWords(kNameWriteMemo, words);
+            reportDriverStatus(kNameWriteMemo, status);
             currentField_ = kept;
             return false;
         }

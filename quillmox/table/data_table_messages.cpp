@@ -49,14 +49,9 @@ void DataTable::reportHeldFailure(const char* fileName, int error, UINT captionI
 }
 
 void DataTable::takeDriverError(UINT id) {
-    if (heldFileBroke()) {
-        // Its message is shown already.
-    } else if (const std::string words = driverWords(driver_->lastError()); !words.empty()) {
-        lastError_ = driver_->lastError();
-        reportDriverWords(id, words);
-    } else {
-        reportDriverError(id, driver_->lastError());
-    }
+    // A held file that broke has its message shown already.
+    if (!heldFileBroke())
+        reportDriverStatus(id, driver_->lastError());
     driver_->resetLastError();
 }
 
@@ -71,4 +66,12 @@ void DataTable::reportDriverWords(UINT id, const std::string& words, const char*
     const std::string caption = loadText(id);
     const std::string text = caption + " - " + (fileName ? fileName : dataFileName_.c_str()) + ": " + words;
     MessageBox(0, text.c_str(), caption.c_str(), kTableMessageStyle);
+}
+
+void DataTable::reportDriverStatus(UINT id, std::int16_t status) {
+    lastError_ = status;
+    if (const std::string words = driverWords(status); !words.empty())
+        reportDriverWords(id, words);
+    else
+        reportDriverError(id, status);
 }

@@ -40,11 +40,6 @@ bool DataTable::mayChange(UINT id) {
     changeAllowed_ = status == 0;
     if (status == 0)
         return true;
-    lastError_ = status;
-    const std::string words = driverWords(status);
-    if (words.empty())
-        reportDriverError(id, status);
-    else
-        reportDriverWords(id, words);
+    reportDriverStatus(id, status);
     return false;
 }
