@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <dlfcn.h>
-#include <fstream>
-
 namespace {
 
 // Writes one table with python3-dbf. The dBASE IV table is python3-dbf's dBASE III table with the

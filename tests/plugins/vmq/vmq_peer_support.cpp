@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
@@ -33,8 +32,7 @@ void newMemoFile(const std::string& path) {
 }
 
 void setNewTableCodePage(std::int32_t codePage) {
-    void* library = dlopen(VMQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    auto set = reinterpret_cast<SetNewTableCodePageFn>(dlsym(library, kSetNewTableCodePageName));
+    auto set = reinterpret_cast<SetNewTableCodePageFn>(driverSymbol(kSetNewTableCodePageName));
     ASSERT_NE(set, nullptr);
     set(codePage);
 }
