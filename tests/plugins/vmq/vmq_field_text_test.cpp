@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -85,20 +85,9 @@ TEST(VmqFieldText, ReadsValuesAsStored) {
 
 class VmqDateOrder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* previous = std::getenv("FERNWICK_WINDIR");
-        saved_ = previous != nullptr ? previous : "";
-        hadValue_ = previous != nullptr;
-        setenv("FERNWICK_WINDIR", folder_.folder().c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadValue_) setenv("FERNWICK_WINDIR", saved_.c_str(), 1); else unsetenv("FERNWICK_WINDIR");
-    }
     void profile(const std::string& text, const char* name = "WIN.INI") { writeFileBytes(folder_.path(name), text); }
 
-    ScratchFolder folder_;
-    std::string saved_;
-    bool hadValue_ = false;
+    SettingsFolder folder_;
 };
 
 TEST_F(VmqDateOrder, ReadsDatesInTheProfilesOrder) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
@@ -57,15 +56,4 @@ bool dumpTexts(const std::string& path, const std::string& out) {
     return true;
 }
 
-MonthFirstDates::MonthFirstDates() {
-    if (const char* previous = std::getenv("FERNWICK_WINDIR")) {
-        hadValue_ = true;
-        saved_ = previous;
-    }
-    writeFileBytes(folder_.path("WIN.INI"), "[intl]\niDate=0\n");
-    setenv("FERNWICK_WINDIR", folder_.folder().c_str(), 1);
-}
-
-MonthFirstDates::~MonthFirstDates() {
-    if (hadValue_) setenv("FERNWICK_WINDIR", saved_.c_str(), 1); else unsetenv("FERNWICK_WINDIR");
-}
+MonthFirstDates::MonthFirstDates() { writeFileBytes(settings_.path("WIN.INI"), "[intl]\niDate=0\n"); }

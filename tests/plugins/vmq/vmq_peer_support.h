@@ -37,10 +37,7 @@ bool dumpTexts(const std::string& table, const std::string& out);
 class MonthFirstDates {
 public:
     MonthFirstDates();
-    ~MonthFirstDates();
 
 private:
-    ScratchFolder folder_;
-    std::string saved_;
-    bool hadValue_ = false;
+    SettingsFolder settings_;
 };

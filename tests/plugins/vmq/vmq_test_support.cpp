@@ -280,6 +280,18 @@ std::int16_t checkTableChange(const std::string& path) {
     return status;
 }
 
+SettingsFolder::SettingsFolder() {
+    if (const char* previous = std::getenv("FERNWICK_WINDIR")) {
+        hadValue_ = true;
+        saved_ = previous;
+    }
+    setenv("FERNWICK_WINDIR", folder_.folder().c_str(), 1);
+}
+
+SettingsFolder::~SettingsFolder() {
+    if (hadValue_) setenv("FERNWICK_WINDIR", saved_.c_str(), 1); else unsetenv("FERNWICK_WINDIR");
+}
+
 std::string runCommand(const std::string& command, int* status) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");

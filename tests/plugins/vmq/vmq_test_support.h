@@ -53,6 +53,20 @@ private:
     std::string folder_;
 };
 
+// A scratch folder that is the settings folder (FERNWICK_WINDIR) for as long as it lives; the
+// variable's value before comes back after.
+class SettingsFolder {
+public:
+    SettingsFolder();
+    ~SettingsFolder();
+    std::string path(const std::string& name) const { return folder_.path(name); }
+
+private:
+    ScratchFolder folder_;
+    std::string saved_;
+    bool hadValue_ = false;
+};
+
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 
