@@ -1,5 +1,6 @@
 #include "quillmox/ascii/side_files.h"
 
+#include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/file_messages.h"
 #include "quillmox/ascii/text_file.h"
 
@@ -69,9 +70,8 @@ StructureLine parseStructureLine(std::string_view line) {
 }
 
 std::uint16_t structureLength(std::string_view lengthWord) {
-    while (!lengthWord.empty() && isBlank(lengthWord.front())) lengthWord.remove_prefix(1);
-    if (!lengthWord.empty() && lengthWord.front() == '+') lengthWord.remove_prefix(1);
-    while (!lengthWord.empty() && isBlank(lengthWord.front())) lengthWord.remove_prefix(1);
+    lengthWord = trimBlanks(lengthWord);
+    if (!lengthWord.empty() && lengthWord.front() == '+') lengthWord = trimBlanks(lengthWord.substr(1));
     std::uint32_t value = 0;
     for (char c : lengthWord) {
         if (c < '0' || c > '9') break;
