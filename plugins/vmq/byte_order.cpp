@@ -38,4 +38,22 @@ void putBig32(unsigned char* bytes, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * (3 - i)));
 }
 
+std::uint64_t getLittle64(const unsigned char* bytes) {
+    return static_cast<std::uint64_t>(getLittle32(bytes + 4)) << 32 | getLittle32(bytes);
+}
+
+void putLittle64(unsigned char* bytes, std::uint64_t value) {
+    putLittle32(bytes, static_cast<std::uint32_t>(value));
+    putLittle32(bytes + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+std::uint64_t getBig64(const unsigned char* bytes) {
+    return static_cast<std::uint64_t>(getBig32(bytes)) << 32 | getBig32(bytes + 4);
+}
+
+void putBig64(unsigned char* bytes, std::uint64_t value) {
+    putBig32(bytes, static_cast<std::uint32_t>(value >> 32));
+    putBig32(bytes + 4, static_cast<std::uint32_t>(value));
+}
+
 }  // namespace vmq

@@ -13,5 +13,9 @@ std::uint16_t getBig16(const unsigned char* bytes);
 std::uint32_t getBig32(const unsigned char* bytes);
 void putBig16(unsigned char* bytes, std::uint16_t value);
 void putBig32(unsigned char* bytes, std::uint32_t value);
+std::uint64_t getLittle64(const unsigned char* bytes);
+void putLittle64(unsigned char* bytes, std::uint64_t value);
+std::uint64_t getBig64(const unsigned char* bytes);
+void putBig64(unsigned char* bytes, std::uint64_t value);
 
 }  // namespace vmq

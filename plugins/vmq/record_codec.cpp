@@ -15,7 +15,6 @@
 namespace vmq {
 namespace {
 
-
 // The memo block number written in digits (blanks and other bytes around them ignored).
 std::uint64_t referenceNumber(const unsigned char* text, std::uint32_t width) {
     std::uint64_t number = 0;
@@ -61,21 +60,6 @@ bool allZero(const unsigned char* bytes, std::uint32_t width) {
     for (std::uint32_t i = 0; i < width; ++i)
         if (bytes[i] != 0) return false;
     return true;
-}
-
-std::uint64_t getBig64(const unsigned char* bytes) {
-    return static_cast<std::uint64_t>(getBig32(bytes)) << 32 | getBig32(bytes + 4);
-}
-void putBig64(unsigned char* bytes, std::uint64_t value) {
-    putBig32(bytes, static_cast<std::uint32_t>(value >> 32));
-    putBig32(bytes + 4, static_cast<std::uint32_t>(value));
-}
-std::uint64_t getLittle64(const unsigned char* bytes) {
-    return static_cast<std::uint64_t>(getLittle32(bytes + 4)) << 32 | getLittle32(bytes);
-}
-void putLittle64(unsigned char* bytes, std::uint64_t value) {
-    putLittle32(bytes, static_cast<std::uint32_t>(value));
-    putLittle32(bytes + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
 double doubleOfBits(std::uint64_t bits) {
