@@ -61,15 +61,6 @@ bool hasWildcard(const std::string& name)
     return name.find_first_of("*?") != std::string::npos;
 }
 
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool isFolder(const std::string& path)
 {
     std::error_code error;

@@ -47,6 +47,8 @@ std::string caseless(const std::string& pattern)
     return out;
 }
 
+}  // namespace
+
 std::string trimmed(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(' ');
@@ -55,8 +57,6 @@ std::string trimmed(const std::string& text)
     }
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
-
-}  // namespace
 
 std::string fltkPattern(const std::string& pattern)
 {
