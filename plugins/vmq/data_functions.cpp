@@ -112,7 +112,8 @@ void fitToVisualFox(std::vector<NewField>& fields) {
     }
 }
 
-// A memo table is written for the memo file that will go with it: FoxPro when only a .fpt is there.
+// Visual FoxPro for fields only it stores; else a memo table is written for the memo file that will go
+// with it: FoxPro when only a .fpt is there.
 std::uint8_t versionFor(const char* fileName, const std::vector<NewField>& fields) {
     if (needsVisualFox(fields)) return kVisualFox;
     bool hasMemo =
