@@ -1,4 +1,5 @@
-// The data-file functions of the driver: capabilities, header and record count, file names.
+// The data-file functions of the driver: capabilities, header and record count, file names, a table's
+// code page and whether it may be changed.
 #include "plugins/vmq/vmq_driver.h"
 
 #include "plugins/vmq/code_page.h"

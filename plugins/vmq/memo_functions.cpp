@@ -1,6 +1,7 @@
-// The memo functions of the driver. A memo reference is 10 decimal digits, the number of the memo's
-// first block; all '0' is no memo. The memo file's kind comes from its name (.fpt or .dbt), found
-// through the descriptor when the call does not name the file.
+// The memo functions of the driver, for memo texts and the binary values kept in memo blocks. A memo
+// reference is 10 decimal digits, the number of the memo's first block; all '0' is no memo. The memo
+// file's kind comes from its name (.fpt or .dbt), found through the descriptor when the call does not
+// name the file; a new .dbt takes its kind from the table beside it.
 #include "plugins/vmq/vmq_driver.h"
 
 #include "plugins/vmq/file_access.h"
