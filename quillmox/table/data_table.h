@@ -203,6 +203,9 @@ private:
     bool openMemoFile(UINT mode);
     bool closeMemoFile();
     bool createMemoFile();
+    // Before something is written into the memo file: makes it when it is not there yet; false when
+    // it cannot be made.
+    bool memoFileForWriting();
     bool readMemoHeader();
     // Whether the memo file's descriptor is held (a memo file missing when the hold began is not).
     bool memoHeld() const { return held_ && (!separateMemoFile_ || heldMemo_ != 0); }

@@ -73,13 +73,10 @@ bool DataTable::writeBinaryValues() {
         char* stored = fieldBytes(recordBuffer_.get(), value.field->descriptor->length);
         if (!stored)
             continue;
-        // A missing memo file is made when a value is to be written.
-        if (memoMissing_ && !value.bytes.empty()) {
-            if (!createMemoFile()) {
-                currentField_ = kept;
-                return false;
-            }
-            memoMissing_ = false;
+        // Only a value with bytes makes a missing memo file; an empty one leaves the field blank.
+        if (!value.bytes.empty() && !memoFileForWriting()) {
+            currentField_ = kept;
+            return false;
         }
         if (memoMissing_) {
             std::memset(stored, 0, value.field->descriptor->length);

@@ -118,6 +118,15 @@ bool DataTable::createMemoFile() {
     return written;
 }
 
+bool DataTable::memoFileForWriting() {
+    if (!memoMissing_)
+        return true;
+    if (!createMemoFile())
+        return false;
+    memoMissing_ = false;
+    return true;
+}
+
 bool DataTable::readMemoHeader() {
     if (!separateMemoFile_)
         return true;

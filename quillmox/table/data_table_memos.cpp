@@ -136,16 +136,9 @@ bool DataTable::writeMemos() {
     do {
         if (currentField_->descriptor->type != kFieldMemo || !loadMemoReference())
             continue;
-        // A missing memo file is made when a memo is to be written; a memo file that does not open
-        // fails the write: its text is never dropped unsaid.
-        if (memoMissing_) {
-            if (!createMemoFile()) {
-                currentField_ = kept;
-                return false;
-            }
-            memoMissing_ = false;
-        }
-        if (!openMemoFile(OF_READWRITE)) {
+        // A memo file that cannot be made or does not open fails the write: its text is never
+        // dropped unsaid.
+        if (!memoFileForWriting() || !openMemoFile(OF_READWRITE)) {
             currentField_ = kept;
             return false;
         }
