@@ -89,10 +89,14 @@ bool DataTable::hasMemoFields() {
     return false;
 }
 
-void DataTable::setUpMemoFile() {
+void DataTable::nameMemoFile() {
     driver_->GetMemoFileName(memoFileName_.data());
     memoFileName_.back() = '\0';
     separateMemoFile_ = strcasecmp(memoFileName_.data(), dataFileName_.c_str()) != 0;
+}
+
+void DataTable::setUpMemoFile() {
+    nameMemoFile();
     if (!makeMemoBuffers())
         return;
     memoMissing_ = !memoFileExists();
@@ -103,9 +107,7 @@ void DataTable::setUpMemoFile() {
 void DataTable::makeMissingMemoFile() {
     if (!hasMemoFields())
         return;
-    driver_->GetMemoFileName(memoFileName_.data());
-    memoFileName_.back() = '\0';
-    separateMemoFile_ = strcasecmp(memoFileName_.data(), dataFileName_.c_str()) != 0;
+    nameMemoFile();
     if (!memoFileExists())
         createMemoFile();
     memoMissing_ = !memoFileExists();

@@ -220,6 +220,8 @@ private:
     // lie within the record buffer.
     char* fieldBytes(char* block, std::size_t width) const;
     bool hasMemoFields();
+    // The memo file's name, as the driver gives it, and whether it is a file of its own.
+    void nameMemoFile();
     void setUpMemoFile();
     // The memo file of a table just given its header, made when it is not there.
     void makeMissingMemoFile();
