@@ -44,7 +44,7 @@ bool classesRegistered(const DialogTemplate& dialogTemplate)
 
 // Creates the dialog window and its controls, hidden; 0 when the template, a class or a handle is
 // missing.
-HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc, bool modal)
+HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc)
 {
     registerBuiltInClasses();
     const DialogTemplate* dialogTemplate = templateName == nullptr ? nullptr : findDialogTemplate(templateName);
@@ -72,7 +72,6 @@ HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc, bool modal)
     }
     d->templateName = dialogTemplate->name;
     d->dialogProc = proc;
-    d->modal = modal;
     int clientX = 0;
     int clientY = 0;
     clientOrigin(*d, &clientX, &clientY);
@@ -135,7 +134,7 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param)
 {
-    HWND dialog = buildDialog(templateName, owner, proc, false);
+    HWND dialog = buildDialog(templateName, owner, proc);
     if (dialog == 0) {
         return 0;
     }
@@ -156,7 +155,7 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
 {
     // The owner takes no input while the dialog runs.
     const bool reenableOwner = IsWindow(owner) && IsWindowEnabled(owner);
-    HWND dialog = buildDialog(templateName, owner, proc, true);
+    HWND dialog = buildDialog(templateName, owner, proc);
     if (dialog == 0) {
         return -1;
     }

@@ -39,7 +39,6 @@ struct Window {
 
     // Dialogs.
     std::string templateName;
-    bool modal = false;
     bool ended = false;
     int result = 0;
     int defaultId = IDOK;
