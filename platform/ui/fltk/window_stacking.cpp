@@ -62,8 +62,7 @@ void keepAbove(Fl_Window& window, Fl_Window* owner)
     } else {
         XDeleteProperty(fl_display, self, XA_WM_TRANSIENT_FOR);
     }
-    XRaiseWindow(fl_display, self);
-    XFlush(fl_display);
+    raiseWindow(window);
 }
 
 void raiseWindow(Fl_Window& window)
