@@ -1,12 +1,10 @@
 // The host table drivers get at load: its calls over the program's file layer, and the run number.
 #include "quillmox/driver/driver_host.h"
 
+#include "tests/platform/temp_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -15,8 +13,9 @@ TEST(DriverHost, FileCallsAndCaseBlindLookup) {
     const DriverHost* host = driverHost();
     EXPECT_EQ(host->version, kDriverHostVersion);
     EXPECT_EQ(host->size, sizeof(DriverHost));
-    std::string folder = (std::filesystem::temp_directory_path() / "driver_host_XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const TempFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string& folder = scratch.path();
     const std::string path = folder + "/Key.IDX";
 
     const std::int32_t file = host->openFile(path.c_str(), kHostOpenCreate);
@@ -34,7 +33,6 @@ TEST(DriverHost, FileCallsAndCaseBlindLookup) {
     ASSERT_EQ(host->findIgnoringCase((folder + "/key.idx").c_str(), found, sizeof found), 1);
     EXPECT_EQ(std::string(found), path);
     EXPECT_EQ(host->findIgnoringCase((folder + "/other.idx").c_str(), found, sizeof found), 0);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(DriverHost, RunNumberIsNewForEveryRunAndZeroOutside) {

@@ -1,6 +1,8 @@
 // The Open dialog's reading of its File Name box, and the folders its Drives list offers.
 #include "platform/ui/fltk/file_chooser.h"
 
+#include "tests/platform/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,8 @@ namespace {
 
 TEST(FileChooser, TheNameBoxFiltersOpensAFolderOrChooses)
 {
-    const fs::path folder = fs::temp_directory_path() / ("chooser_test_" + std::to_string(::getpid()));
+    const TempFolder scratch;
+    const fs::path folder = scratch.path();
     fs::create_directories(folder / "sub");
     std::ofstream(folder / "cust.dbf") << "x";
     const std::string base = folder.string();
@@ -38,7 +41,6 @@ TEST(FileChooser, TheNameBoxFiltersOpensAFolderOrChooses)
         EXPECT_EQ(action.kind, c.kind) << '"' << c.typed << '"';
         EXPECT_EQ(action.value, c.value) << '"' << c.typed << '"';
     }
-    fs::remove_all(folder);
 }
 
 TEST(FileChooser, DrivesAreTheRootTheHomeAndMountedMedia)
