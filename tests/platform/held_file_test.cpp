@@ -8,15 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 HFILE hold(const std::string& path) {
     OFSTRUCT record;
@@ -37,13 +31,13 @@ TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
     EXPECT_TRUE(writeFileAt(file, "ab\x1a", 3, 8));  // over the end mark, and past the end
     EXPECT_TRUE(writeFileAt(file, "9", 1, 4));  // a piece: the count
     EXPECT_EQ(readAll(file), "HEAD9123ab\x1a");
-    EXPECT_EQ(contentOf(path), "HEAD0123\x1a") << "nothing written yet";
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "nothing written yet";
     // Away from the extent: what waits goes out first, and the hole before it reads as zeros.
     EXPECT_TRUE(writeFileAt(file, "Z", 1, 14));
-    EXPECT_EQ(contentOf(path), "HEAD9123ab\x1a");
+    EXPECT_EQ(folder.read("t"), "HEAD9123ab\x1a");
     EXPECT_EQ(readAll(file), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
     EXPECT_TRUE(releaseHeldFile(file));
-    EXPECT_EQ(contentOf(path), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
+    EXPECT_EQ(folder.read("t"), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
 }
 
 TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
@@ -58,11 +52,11 @@ TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
     EXPECT_FALSE(writeBackHeldFiles());
     EXPECT_EQ(errno, ENOSPC);
     disarmWriteFault();
-    EXPECT_EQ(contentOf(path), "HEAD0123\x1a") << "the end mark is back, the count unchanged";
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "the end mark is back, the count unchanged";
     EXPECT_EQ(heldFileFailure(file), ENOSPC);
     EXPECT_FALSE(writeFileAt(file, "x", 1, 0)) << "a broken hold writes nothing more";
     EXPECT_FALSE(releaseHeldFile(file));
-    EXPECT_EQ(contentOf(path), "HEAD0123\x1a");
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a");
 }
 
 }  // namespace

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(WriteFault, TheArmedWriteFailsOnceAndTheOthersGoThrough) {
     TempFolder folder;
     const int fd = open(folder.file("f").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -29,7 +24,7 @@ TEST(WriteFault, TheArmedWriteFailsOnceAndTheOthersGoThrough) {
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_TRUE(writeAllAt(fd, "ef", 2, 2)) << "the fault fires once";
     close(fd);
-    EXPECT_EQ(contentOf(folder.file("f")), "abef");
+    EXPECT_EQ(folder.read("f"), "abef");
 }
 
 TEST(WriteFault, StopEndsTheProcessWithThePartWritten) {
@@ -43,7 +38,7 @@ TEST(WriteFault, StopEndsTheProcessWithThePartWritten) {
         return 0;
     });
     EXPECT_EQ(code, kWriteFaultExitCode);
-    EXPECT_EQ(contentOf(path), "firstSEC");
+    EXPECT_EQ(folder.read("f"), "firstSEC");
 }
 
 }  // namespace
