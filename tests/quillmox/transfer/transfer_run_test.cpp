@@ -282,8 +282,8 @@ TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
                             AsciiOptions{}, false);
             linkSameNames(job);
             return job.hasLinks() && run(job, "answer OK\n") ? 0 : 1;
-        });
-        if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+        }, testProgramFolder());
+        if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user who can reach the driver to run as";
         EXPECT_EQ(code, 0) << c.input;
         EXPECT_EQ(trimmedRows(tableRows(c.output)), (Rows{{"ONE1"}, {"TWO2"}})) << c.input;
     }
