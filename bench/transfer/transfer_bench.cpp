@@ -11,7 +11,7 @@
 
 #include "common/messages.h"
 #include "platform/library/library.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "quillmox/transfer/transfer_job.h"
 #include "resources/quillmox/quillmox_resources.h"
 

@@ -1,7 +1,7 @@
 #include "common/progress_meter.h"
 
 #include "common/messages.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "tests/common/common_test_support.h"
 

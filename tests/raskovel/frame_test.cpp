@@ -1,7 +1,7 @@
 // The application framework on the script backend: response tables, menus, keys, modal dialogs,
 // Exit and the framework's own messages.
 #include "platform/resources/resources.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "raskovel/frame/application.h"
 #include "raskovel/frame/dialog.h"

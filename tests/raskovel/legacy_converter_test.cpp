@@ -2,7 +2,7 @@
 // the user sees.
 #include "common/messages.h"
 #include "platform/resources/resources.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "raskovel/legacy_converter.h"
 #include "resources/raskovel/raskovel_resources.h"
 #include "tests/platform/child_process.h"

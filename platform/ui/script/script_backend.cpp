@@ -2,8 +2,8 @@
 // writes the transcript.
 #include "platform/ui/script/script_backend.h"
 
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/script/script_text.h"
-#include "platform/ui/script_session.h"
 #include "platform/ui/user_actions.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Script sessions inside a process, for tests.
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 
 #include "platform/ui/script/script_backend.h"
 #include "platform/ui/window_store.h"

@@ -1,7 +1,7 @@
 // The two control libraries loaded at run time: their classes come and go with them, they carry a
 // version block, and the meter control counts so that a scripted Cancel lands at its step.
 #include "platform/library/library.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/window_model.h"
 #include "platform/version/version_info.h"
 #include "ui_test_support.h"

@@ -1,6 +1,6 @@
 // The controls' messages: list box, edit, buttons and radio groups, and the window services
 // (show, enable, captions, placement, metrics, menus, frame windows).
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/window_model.h"
 #include "ui_test_support.h"
 

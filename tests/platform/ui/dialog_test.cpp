@@ -1,6 +1,6 @@
 // Dialogs from templates: placement in pixels, creation failures, the modal loop and its ending,
 // the dialog keyboard, and destruction.
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
 #include "ui_test_support.h"

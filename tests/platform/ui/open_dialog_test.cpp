@@ -1,6 +1,6 @@
 // The Open dialog's rules: must exist, create prompt, path must exist, default extension, the
 // name buffer's size, and the current directory.
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "ui_test_support.h"
 
 #include <filesystem>

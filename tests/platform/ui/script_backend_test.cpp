@@ -1,7 +1,7 @@
 // The script backend: line and transcript quoting, message box answers, the Open dialog lines,
 // mismatches and a used-up script (in a session and as a process), dump, beep, help and exit.
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/script/script_text.h"
-#include "platform/ui/script_session.h"
 #include "ui_test_support.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Test templates and the recording dialog procedure.
 #include "ui_test_support.h"
 
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 
 std::vector<Command> commands;
 LPARAM initParam = 0;

@@ -2,7 +2,7 @@
 // from the side files, what OK saves, the record browser.
 #include "common/messages.h"
 #include "platform/library/library.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "quillmox/app/file_choice.h"
 #include "resources/quillmox/quillmox_resources.h"
 

@@ -2,7 +2,7 @@
 // second name leads to it.
 #include "common/messages.h"
 #include "platform/library/library.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/app/file_choice.h"
 #include "quillmox/app/main_dialog.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/messages.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "resources/quillmox/quillmox_resources.h"
 #include "tests/platform/temp_folder.h"
 

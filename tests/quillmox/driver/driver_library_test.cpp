@@ -5,7 +5,7 @@
 
 #include "platform/library/library.h"
 #include "platform/resources/resources.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "resources/shared/shared_resources.h"
 
 #include <dlfcn.h>

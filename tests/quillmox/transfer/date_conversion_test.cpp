@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "platform/library/library.h"
 #include "platform/profile/profile.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "resources/quillmox/quillmox_resources.h"
 

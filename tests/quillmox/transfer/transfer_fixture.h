@@ -6,7 +6,7 @@
 
 #include "common/messages.h"
 #include "platform/library/library.h"
-#include "platform/ui/script_session.h"
+#include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/table/data_table.h"
 #include "quillmox/transfer/date_conversion.h"
