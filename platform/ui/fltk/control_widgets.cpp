@@ -1,8 +1,7 @@
 #include "platform/ui/fltk/control_widgets.h"
 
-#include "platform/ui/fltk/action_count.h"
 #include "platform/ui/fltk/drawn_controls.h"
-#include "platform/ui/fltk/labels.h"
+#include "platform/ui/fltk/top_window.h"
 #include "platform/ui/user_actions.h"
 
 #include <FL/Fl.H>

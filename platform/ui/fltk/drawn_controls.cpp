@@ -107,3 +107,64 @@ void MeterBar::draw()
     fl_draw(text.c_str(), innerX, innerY, innerW, innerH, FL_ALIGN_CENTER);
     fl_pop_clip();
 }
+
+std::string withoutCarriageReturns(const std::string& text)
+{
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        lines += text[i];
+    }
+    return lines;
+}
+
+std::string fltkLabel(const std::string& text)
+{
+    std::string label;
+    for (char c : withoutCarriageReturns(text)) {
+        if (c == '@') {
+            label += c;
+        }
+        label += c;
+    }
+    return label;
+}
+
+namespace {
+
+constexpr int kAcceleratorGap = 24;  // between an item's text and its accelerator text
+constexpr int kRightMargin = 4;
+
+void drawAcceleratorLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align)
+{
+    const std::string text = label->value;
+    const std::size_t tab = text.find('\t');
+    fl_font(label->font, label->size);
+    fl_color(label->color);
+    fl_draw(text.substr(0, tab).c_str(), x, y, w, h, align);
+    if (tab != std::string::npos) {
+        fl_draw(text.substr(tab + 1).c_str(), x, y, w - kRightMargin, h, FL_ALIGN_RIGHT, nullptr, 0);
+    }
+}
+
+void measureAcceleratorLabel(const Fl_Label* label, int& w, int& h)
+{
+    const std::string text = label->value;
+    const std::size_t tab = text.find('\t');
+    fl_font(label->font, label->size);
+    w = 0;
+    fl_measure(text.substr(0, tab).c_str(), w, h);
+    if (tab != std::string::npos) {
+        w += kAcceleratorGap + static_cast<int>(fl_width(text.substr(tab + 1).c_str()));
+    }
+}
+
+}  // namespace
+
+void registerAcceleratorLabel()
+{
+    Fl::set_labeltype(kAcceleratorLabel, drawAcceleratorLabel, measureAcceleratorLabel);
+}

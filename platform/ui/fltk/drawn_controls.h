@@ -1,14 +1,19 @@
-// Controls FLTK has no widget for, drawn as the programs' platform draws them.
+// What the backend draws itself, as the programs' platform draws it: the controls FLTK has no widget
+// for, the label of a menu item with its accelerator text, and the core's texts as FLTK shows them.
+// It sees FLTK's drawing and so X11's names, which the core's own would clash with: it includes none
+// of the core's headers.
 #pragma once
 
-#include "platform/ui/fltk/display_metrics.h"
+#include "platform/ui/fltk/display.h"
 #include "platform/win/win_types.h"
 
-#include <cstdint>
-
+#include <FL/Enumerations.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Widget.H>
+
+#include <cstdint>
+#include <string>
 
 // A push button; the default one carries a dark outer frame.
 class PushButton : public Fl_Button {
@@ -50,3 +55,21 @@ private:
 // The share of a meter's width filled for count out of total: all of it once count > 0 when the
 // total is 0, never more than all.
 int meterFill(std::uint32_t count, std::uint32_t total, int width);
+
+// Core texts as FLTK shows them.
+
+// Edit text between the core, which holds CR LF between the lines of a multi-line text, and FLTK,
+// which holds LF.
+std::string withoutCarriageReturns(const std::string& text);
+
+// A label for an FLTK widget: lines split at LF, "@" (FLTK's symbol prefix) doubled so that it shows
+// as it stands. "&" is left alone: widgets that draw a mnemonic (buttons, menus, static texts without
+// SS_NOPREFIX) underline the letter after it and show "&&" as "&", the others show it as it stands.
+std::string fltkLabel(const std::string& text);
+
+// The label type of menu items with an accelerator text: "TEXT\tACCELERATOR", the accelerator
+// right-aligned in the item.
+constexpr Fl_Labeltype kAcceleratorLabel = FL_FREE_LABELTYPE;
+
+// Makes kAcceleratorLabel draw so (once is enough, again does no harm).
+void registerAcceleratorLabel();

@@ -1,12 +1,19 @@
 // The FLTK window of one top-level window of the core (a frame or a dialog): its client area, with
-// the menu bar on top when it has a menu and a widget per child control.
+// the menu bar on top when it has a menu and a widget per child control; and the count of the user's
+// actions its widgets report to the core.
 #pragma once
 
 #include "platform/ui/backend.h"
+#include "platform/ui/window_model.h"
 
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Item.H>
 
+#include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
 class WindowMenu;
@@ -46,3 +53,33 @@ private:
     WindowMenu* menu_ = nullptr;
     std::map<HWND, Fl_Widget*> controls_;
 };
+
+// The menu bar of a top-level window, built from the core's menu: items up to the first MF_HELP
+// one on the left, that one and those after it at the right end. "&" marks an item's mnemonic and
+// "\t" separates its accelerator text, shown at the right of the item.
+
+// The menu bar's height in pixels, grown with the display's dots per inch.
+int menuBarHeight();
+
+class WindowMenu : public Fl_Group {
+public:
+    WindowMenu(int x, int y, int w, HWND window);
+    // Shows menu (nullptr: none).
+    void setMenu(const Menu* menu);
+
+private:
+    static void chosen(Fl_Widget* bar, void* id);
+    void addItems(const std::vector<MenuItem>& items, std::vector<Fl_Menu_Item>& out);
+    void layoutBars();
+
+    HWND window_;
+    Fl_Menu_Bar* left_;
+    Fl_Menu_Bar* right_;
+    std::deque<std::string> labels_;  // the items' texts, kept while the bars show them
+    std::vector<Fl_Menu_Item> leftItems_;
+    std::vector<Fl_Menu_Item> rightItems_;
+};
+
+// How many user actions the window backend has reported to the core, so that a wait ends after one.
+void countUserAction();
+unsigned userActionCount();

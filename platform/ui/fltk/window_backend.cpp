@@ -2,13 +2,10 @@
 // serving the core's waits.
 #include "platform/ui/backend.h"
 
-#include "platform/ui/fltk/action_count.h"
-#include "platform/ui/fltk/display_metrics.h"
+#include "platform/ui/fltk/backend_windows.h"
+#include "platform/ui/fltk/display.h"
 #include "platform/ui/fltk/file_chooser.h"
-#include "platform/ui/fltk/help_window.h"
-#include "platform/ui/fltk/message_box.h"
 #include "platform/ui/fltk/top_window.h"
-#include "platform/ui/fltk/window_stacking.h"
 #include "platform/ui/help_file.h"
 
 #include <FL/Fl.H>

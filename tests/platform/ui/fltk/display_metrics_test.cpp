@@ -1,5 +1,5 @@
 // The dots per inch a desktop's resource text sets.
-#include "platform/ui/fltk/display_metrics.h"
+#include "platform/ui/fltk/display.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The Open dialog's filters as FLTK patterns: pairs parsed, names matched case-insensitively.
-#include "platform/ui/fltk/file_filter.h"
+#include "platform/ui/fltk/file_chooser.h"
 
 #include <FL/filename.H>
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 // Message box buttons, Escape answers and the meter's fill, without a display.
+#include "platform/ui/fltk/backend_windows.h"
 #include "platform/ui/fltk/drawn_controls.h"
-#include "platform/ui/fltk/labels.h"
-#include "platform/ui/fltk/message_box.h"
 
 #include <gtest/gtest.h>
 

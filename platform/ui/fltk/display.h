@@ -1,5 +1,5 @@
-// Opening the X display for FLTK, its dots per inch, and the sizes of the screen and of the dialog
-// font, which grows with the dots per inch.
+// The X display under FLTK: opening it, its dots per inch, the sizes of the screen and of the dialog
+// font, which grows with the dots per inch, and how owned windows stack on it.
 #pragma once
 
 #include <FL/Enumerations.H>
@@ -34,3 +34,16 @@ DisplaySizes measureDisplay();
 
 // The dots per inch a desktop's resource text sets (a line "Xft.dpi: N"), or 0.
 double dpiFromResources(const char* resources);
+
+class Fl_Window;
+
+// Owned windows on X: a window owned by another stays above it (the window manager's transient-for
+// hint, and the map order where no window manager runs), and a window the user must answer takes
+// the keyboard when it shows.
+
+// Marks a shown window as owned by owner (nullptr: by no window) and puts it above its owner.
+void keepAbove(Fl_Window& window, Fl_Window* owner);
+// Gives a shown window the keyboard focus: through the window manager when one runs, else directly.
+void giveKeyboard(Fl_Window& window);
+// Brings a shown window to the top of the stacking order.
+void raiseWindow(Fl_Window& window);

@@ -1,17 +1,22 @@
-#include "platform/ui/fltk/message_box.h"
+#include "platform/ui/fltk/backend_windows.h"
 
+#include "platform/ui/fltk/display.h"
 #include "platform/ui/fltk/drawn_controls.h"
-#include "platform/ui/fltk/labels.h"
-#include "platform/ui/fltk/window_stacking.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -184,4 +189,63 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
         Fl::wait();
     }
     return window.result != 0 ? window.result : buttons.front();
+}
+
+namespace {
+
+// The window's size in pixels at 96 dots per inch.
+constexpr int kHelpWidth = 520;
+constexpr int kHelpHeight = 400;
+constexpr const char* kHelpCaption = "Help";
+
+struct HelpWindow {
+    HelpWindow() : window(scaledPixels(kHelpWidth), scaledPixels(kHelpHeight), kHelpCaption)
+    {
+        view = new Fl_Text_Display(0, 0, window.w(), window.h());
+        view->buffer(&text);
+        view->textfont(kDialogFont);
+        view->textsize(dialogFontSize());
+        // Lines are broken between words at the window's edge, and again when it is resized.
+        view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+        window.end();
+        window.resizable(view);
+    }
+    ~HelpWindow() { view->buffer(nullptr); }
+
+    Fl_Text_Buffer text;  // outlives the view, which the window deletes after this destructor
+    Fl_Double_Window window;
+    Fl_Text_Display* view;
+};
+
+std::unique_ptr<HelpWindow>& helpWindow()
+{
+    static std::unique_ptr<HelpWindow> window;
+    return window;
+}
+
+}  // namespace
+
+void showHelpWindow(const std::string& path)
+{
+    std::unique_ptr<HelpWindow>& help = helpWindow();
+    if (!help) {
+        help = std::make_unique<HelpWindow>();
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    if (file) {
+        contents << file.rdbuf();
+    } else {
+        contents << "The help file " << path << " cannot be read.\n";
+    }
+    help->text.text(contents.str().c_str());
+    help->window.copy_label((std::string(kHelpCaption) + " - " + path).c_str());
+    help->window.show();
+}
+
+void closeHelpWindow()
+{
+    if (helpWindow()) {
+        helpWindow()->window.hide();
+    }
 }
