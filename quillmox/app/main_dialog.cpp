@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "platform/file/open_file.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/app/file_choice.h"
+#include "quillmox/file_choice/file_choice.h"
 #include "quillmox/match/match_fields_dialog.h"
 #include "quillmox/match/match_fields_request.h"
 #include "resources/quillmox/quillmox_string_ids.h"

@@ -2,7 +2,7 @@
 
 #include "common/messages.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/app/file_choice.h"
+#include "quillmox/file_choice/file_choice.h"
 #include "quillmox/match/match_fields_request.h"
 #include "quillmox/match/name_list.h"
 #include "quillmox/match/static_data_dialog.h"

@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "platform/library/library.h"
 #include "platform/ui/script/script_session.h"
-#include "quillmox/app/file_choice.h"
+#include "quillmox/file_choice/file_choice.h"
 #include "resources/quillmox/quillmox_resources.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "platform/library/library.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/app/file_choice.h"
 #include "quillmox/app/main_dialog.h"
+#include "quillmox/file_choice/file_choice.h"
 #include "resources/quillmox/quillmox_resources.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "quillmox/app/file_choice.h"
+#include "quillmox/file_choice/file_choice.h"
 
 #include "common/messages.h"
 #include "platform/file/open_file.h"
