@@ -9,8 +9,6 @@
 constexpr const char* kMainDialogTemplate = "DIALOG_1";
 constexpr int kInputFileButton = 110;
 constexpr int kOutputFileButton = 120;
-constexpr int kInputNameText = 130;
-constexpr int kOutputNameText = 140;
 constexpr int kMatchFieldsButton = IDOK;
 constexpr int kExitButton = IDCANCEL;
 constexpr int kExitTransferDone = 0;

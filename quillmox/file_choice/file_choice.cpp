@@ -3,7 +3,6 @@
 #include "common/messages.h"
 #include "platform/file/open_file.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/app/main_dialog.h"
 #include "quillmox/ascii/ascii_options_dialog.h"
 #include "quillmox/driver/driver_registry.h"
 #include "resources/quillmox/quillmox_string_ids.h"

@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <string>
 
+// The main dialog's texts that show the accepted input and output names.
+constexpr int kInputNameText = 130;
+constexpr int kOutputNameText = 140;
+
 // The layouts of the two sides when they are text files, for the whole run of the program.
 extern AsciiOptions inputAsciiOptions;
 extern AsciiOptions outputAsciiOptions;
