@@ -1,5 +1,6 @@
 #include "raskovel/converter_window.h"
 
+#include "platform/path/path_name.h"
 #include "platform/ui/window_core.h"
 #include "raskovel/about_dialog.h"
 #include "raskovel/frame/application.h"
@@ -15,14 +16,7 @@ const frame::Response<ConverterWindow> ConverterWindow::responses[4] = {
     {ResponseKind::Command, kCommandHelpAbout, &ConverterWindow::showAbout},
 };
 
-std::string dataSetBasePath(const std::string& chosenPath) {
-    const std::size_t nameStart = chosenPath.rfind('/') == std::string::npos ? 0 : chosenPath.rfind('/') + 1;
-    const std::size_t dot = chosenPath.rfind('.');
-    if (dot == std::string::npos || dot < nameStart) {
-        return chosenPath;
-    }
-    return chosenPath.substr(0, dot);
-}
+std::string dataSetBasePath(const std::string& chosenPath) { return withoutExtension(chosenPath); }
 
 ConverterWindow::ConverterWindow(frame::Application& application)
     : frame::Window(application, nullptr, kConverterCaption) {

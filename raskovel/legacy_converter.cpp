@@ -4,6 +4,7 @@
 #include "common/progress_meter.h"
 #include "platform/file/name_match.h"
 #include "platform/file/open_file.h"
+#include "platform/path/path_name.h"
 #include "raskovel/converter_texts.h"
 #include "raskovel/legacy_field_record.h"
 #include "raskovel/legacy_formats.h"
@@ -53,11 +54,6 @@ void reportSkippedRecords(std::size_t skipped) {
     }
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // One entry's structure file while it is written; the first failing write is reported and ends
 // the writing of that file, and so is a failure the system reports when it is closed.
 struct StructureOutput {
@@ -104,7 +100,7 @@ void createStructureFile(const TableEntry& entry, int folderDescriptor, const st
         return;
     }
     usedNames.push_back(relative);
-    output.path = folder + relative;
+    output.path = joinPath(folder, relative);
     if (output.path.size() >= static_cast<std::size_t>(kPathBufferSize)) {
         showConverterMessage(kTextNameTooLong, output.path);
         return;
@@ -135,14 +131,8 @@ void createStructureFile(const TableEntry& entry, int folderDescriptor, const st
 // from their old file system come in either case), else the name as written, for its open error.
 std::string legacyFileName(const std::string& basePath, const char* extension) {
     const std::string written = basePath + extension;
-    const std::size_t slash = written.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : written.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? written : written.substr(slash + 1);
-    const std::string found = findFileIgnoringCase(folder, name);
-    if (found.empty()) {
-        return written;
-    }
-    return slash == std::string::npos ? found.substr(found.rfind('/') + 1) : found;
+    const std::string found = findFileIgnoringCase(folderOf(written), nameOf(written));
+    return found.empty() ? written : found;
 }
 
 }  // namespace
@@ -186,7 +176,7 @@ void LegacyConverter::convert(const std::string& basePath, HWND ownerWindow) {
 std::size_t LegacyConverter::writeStructureFiles(const std::vector<TableEntry>& entries,
                                                  std::vector<std::uint8_t>& fields, const std::string& folder) {
     // Every structure file is placed beneath this one open of the folder.
-    const int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folderDescriptor = ::open(folderOrCurrent(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderDescriptor < 0) {
         showSystemError(errno);
         return 0;

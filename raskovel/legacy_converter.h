@@ -21,8 +21,8 @@ public:
     // Structure files are written only inside basePath's folder.
     static void convert(const std::string& basePath, HWND ownerWindow);
 
-    // Writes the structure file of every entry into folder (empty: the current directory, else
-    // ending with a separator): the entry's header word, then its records of fields, converted.
+    // Writes the structure file of every entry into folder (empty: the current directory): the
+    // entry's header word, then its records of fields, converted.
     // Returns the number of records skipped because their entry number names no entry.
     static std::size_t writeStructureFiles(const std::vector<TableEntry>& entries, std::vector<std::uint8_t>& fields,
                                            const std::string& folder);

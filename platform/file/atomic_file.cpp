@@ -1,5 +1,7 @@
 #include "platform/file/atomic_file.h"
 
+#include "platform/path/path_name.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,12 +12,6 @@
 namespace {
 
 constexpr int kTempNameAttempts = 100;
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool writeAll(int fd, const std::string& content) {
     std::size_t done = 0;
@@ -49,7 +45,7 @@ std::string targetOf(const std::string& path) {
 
 bool replaceFileAtomically(const std::string& path, const std::string& content) {
     const std::string target = targetOf(path);
-    const std::string folder = folderOf(target);
+    const std::string folder = folderOrCurrent(folderOf(target));
     struct stat old {};
     const bool hadFile = stat(target.c_str(), &old) == 0;
 
@@ -89,4 +85,21 @@ bool makeFolders(const std::string& folder) {
     slash = slash == std::string::npos ? std::string::npos : folder.rfind('/', slash);
     if (slash != std::string::npos && slash > 0 && !makeFolders(folder.substr(0, slash))) return false;
     return mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+int openUnnamedFile(const std::string& folder, const std::string& prefix, std::string* name) {
+    if (name != nullptr)
+        name->clear();
+    const int unnamed = open(folderOrCurrent(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        return unnamed;
+    std::string pattern = prefix + "XXXXXX";
+    const int made = mkostemp(pattern.data(), O_CLOEXEC);
+    if (made < 0)
+        return -1;
+    if (name != nullptr)
+        *name = pattern;
+    else
+        unlink(pattern.c_str());
+    return made;
 }

@@ -1,5 +1,7 @@
 #include "platform/file/name_match.h"
 
+#include "platform/path/path_name.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -10,11 +12,6 @@ char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 }  // namespace
@@ -30,7 +27,7 @@ std::string findFileIgnoringCase(const std::string& folder, const std::string& n
     if (name.empty() || name.find('/') != std::string::npos) return {};
     std::string exact = joinPath(folder, name);
     if (isRegularFile(exact)) return exact;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    DIR* dir = opendir(folderOrCurrent(folder).c_str());
     if (!dir) return {};
     std::string best;
     while (const dirent* entry = readdir(dir)) {

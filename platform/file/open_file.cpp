@@ -4,6 +4,7 @@
 
 #include "platform/file/descriptor_io.h"
 #include "platform/file/held_file.h"
+#include "platform/path/path_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,10 +26,11 @@ void fail(OFSTRUCT* record, int error) { record->nErrCode = dosErrorForErrno(err
 // A missing file in a missing folder is "path not found", as on the programs' platform.
 void failOpen(OFSTRUCT* record, const std::string& path, int error) {
     fail(record, error);
-    if (error != ENOENT) return;
-    std::string folder = path.substr(0, path.rfind('/'));
+    if (error != ENOENT)
+        return;
     struct stat info {};
-    if (!folder.empty() && stat(folder.c_str(), &info) != 0) record->nErrCode = kDosPathNotFound;
+    if (stat(folderOf(path).c_str(), &info) != 0)
+        record->nErrCode = kDosPathNotFound;
 }
 
 // The absolute form of name, or an empty text (with errno set) when it does not fit the record.

@@ -1,6 +1,7 @@
 // Resolution of a registered library name to a shared object file.
 #include "platform/file/name_match.h"
 #include "platform/library/library.h"
+#include "platform/path/path_name.h"
 
 #include <climits>
 #include <cstdlib>
@@ -18,17 +19,17 @@ std::string executableFolder() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return {};
-    std::string exe(path, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/'));
+    return folderOf(std::string_view(path, static_cast<std::size_t>(n)));
 }
 
 // The host file name for a registered name: .DLL (any case) becomes .so, a name without an
 // extension gets .so, any other extension stays.
 std::string hostFileName(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + kHostExtension;
-    if (equalIgnoringCase(name.substr(dot), kWindowsExtension)) return name.substr(0, dot) + kHostExtension;
+    const std::string extension = extensionOf(name);
+    if (extension.empty())
+        return name + kHostExtension;
+    if (equalIgnoringCase(extension, kWindowsExtension))
+        return withoutExtension(name) + kHostExtension;
     return name;
 }
 
@@ -62,14 +63,14 @@ std::string absolute(const std::string& path) {
 std::string resolveLibraryPath(const char* name) {
     if (!name || !name[0]) return {};
     const std::string given = hostFileName(name);
-    const std::size_t slash = given.rfind('/');
-    const std::string fileName = slash == std::string::npos ? given : given.substr(slash + 1);
+    const std::string folder = folderOf(given);
+    const std::string fileName = nameOf(given);
     if (fileName.empty() || fileName.size() >= static_cast<std::size_t>(NAME_MAX)) return {};
 
     // A name with a folder part is tried where it says; a bare name is never looked up in the
     // current directory, so a file there cannot stand in for a registered library.
-    if (slash != std::string::npos) {
-        std::string found = findFileIgnoringCase(slash == 0 ? "/" : given.substr(0, slash), fileName);
+    if (!folder.empty()) {
+        std::string found = findFileIgnoringCase(folder, fileName);
         if (!found.empty()) return absolute(found);
     }
     for (const std::string& folder : searchFolders()) {

@@ -2,6 +2,7 @@
 // against the record's flags (asking again after a refusal), and handed back in the record.
 #include "platform/ui/open_dialog.h"
 
+#include "platform/path/path_name.h"
 #include "platform/ui/window_store.h"
 
 #include <cstring>
@@ -80,13 +81,12 @@ bool storePath(OPENFILENAME& record, const std::string& path)
         return false;
     }
     std::memcpy(record.lpstrFile, path.c_str(), path.size() + 1);
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.find('.', nameStart);
-    record.nFileOffset = static_cast<WORD>(nameStart);
+    const std::size_t fileNameStart = nameStart(path);
+    const std::size_t dot = path.find('.', fileNameStart);
+    record.nFileOffset = static_cast<WORD>(fileNameStart);
     record.nFileExtension = static_cast<WORD>(dot == std::string::npos ? path.size() : dot + 1);
-    if (record.lpstrFileTitle != nullptr && record.nMaxFileTitle > path.size() - nameStart) {
-        std::memcpy(record.lpstrFileTitle, path.c_str() + nameStart, path.size() - nameStart + 1);
+    if (record.lpstrFileTitle != nullptr && record.nMaxFileTitle > path.size() - fileNameStart) {
+        std::memcpy(record.lpstrFileTitle, path.c_str() + fileNameStart, path.size() - fileNameStart + 1);
     }
     return true;
 }

@@ -122,7 +122,7 @@ std::uint8_t versionFor(const char* fileName, const std::vector<NewField>& field
     if (!hasMemo) return kDbase3;
     if (fileName == nullptr) return kDbase3Memo;
     std::string folder = folderOf(fileName);
-    std::string stem = stemOf(nameOf(fileName));
+    std::string stem = withoutExtension(nameOf(fileName));
     bool fox = !findIgnoringCase(folder, stem + ".fpt").empty() && findIgnoringCase(folder, stem + ".dbt").empty();
     return fox ? kFoxPro2Memo : kDbase3Memo;
 }

@@ -11,17 +11,6 @@
 
 namespace vmq {
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -37,22 +26,6 @@ std::string findIgnoringCase(const std::string& folder, const std::string& name)
     std::vector<char> found(path.size() + 1);
     if (host()->findIgnoringCase(path.c_str(), found.data(), static_cast<std::uint32_t>(found.size())) == 0) return "";
     return nameOf(found.data());
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
-std::string extensionOf(const std::string& name) {
-    std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? "" : name.substr(dot + 1);
-}
-
-std::string stemOf(const std::string& name) {
-    std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 namespace {
@@ -85,14 +58,14 @@ std::string companionFileName(const std::string& dataFileName, const std::string
     std::string folder = folderOf(dataFileName);
     std::string name = nameOf(dataFileName);
     std::string extension = given;
-    std::string wanted = stemOf(name) + "." + extension;
+    std::string wanted = withoutExtension(name) + "." + extension;
     std::string found = findIgnoringCase(folder, wanted);
     if (!found.empty()) return joinPath(folder, found);
-    std::string sample = extensionOf(name).empty() ? stemOf(name) : extensionOf(name);
+    std::string sample = extensionOf(name).empty() ? name : extensionOf(name);
     if (looksUpperCase(sample)) {
         std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
     }
-    return joinPath(folder, stemOf(name) + "." + extension);
+    return joinPath(folder, withoutExtension(name) + "." + extension);
 }
 
 }  // namespace vmq

@@ -2,24 +2,18 @@
 // the letter case of its name.
 #pragma once
 
+#include "platform/path/path_name.h"
+
 #include <string>
 
 namespace vmq {
 
-// The folder part of a path ("" for a bare name) and the name part.
-std::string folderOf(const std::string& path);
-std::string nameOf(const std::string& path);
 // ASCII letters compared without regard to case.
 bool sameNameIgnoringCase(const std::string& a, const std::string& b);
 // The name of the file in folder (or the current folder for "") whose name equals name without regard
 // to case, as the host finds it: the exact spelling when it exists, else the first such name in
 // sorted order; "" when none.
 std::string findIgnoringCase(const std::string& folder, const std::string& name);
-// folder joined with name ("" folder: name alone).
-std::string joinPath(const std::string& folder, const std::string& name);
-// A file name's extension without the dot ("" for none) and the name without it.
-std::string extensionOf(const std::string& name);
-std::string stemOf(const std::string& name);
 // A file beside a data file with the same stem: an existing one whatever its case, else a new name
 // whose extension ("dbt", "fpt", "mdx", ...) takes the case of the data file's extension.
 std::string companionFileName(const std::string& dataFileName, const std::string& extension);

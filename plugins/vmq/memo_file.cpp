@@ -17,7 +17,7 @@
 namespace vmq {
 
 bool isFoxMemoName(const std::string& name) {
-    return sameNameIgnoringCase(extensionOf(nameOf(name)), "fpt");
+    return sameNameIgnoringCase(extensionOf(name), ".fpt");
 }
 
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {

@@ -39,7 +39,7 @@ void putReference(char* reference, std::uint32_t block) {
 // (an emptied table keeps its version), else dBASE III's.
 MemoKind dbtKindFor(const std::string& memoName) {
     const std::string folder = folderOf(memoName);
-    const std::string table = findIgnoringCase(folder, stemOf(nameOf(memoName)) + ".dbf");
+    const std::string table = findIgnoringCase(folder, withoutExtension(nameOf(memoName)) + ".dbf");
     if (table.empty()) return MemoKind::Dbase3;
     const std::uint8_t version = firstByteOf(joinPath(folder, table));
     return version == kDbase4Memo || version == kLevel7Memo ? MemoKind::Dbase4 : MemoKind::Dbase3;

@@ -1,5 +1,6 @@
 #include "quillmox/app/command_line_conversion.h"
 
+#include "platform/path/path_name.h"
 #include "platform/ui/backend.h"
 #include "quillmox/app/conversion_backend.h"
 #include "quillmox/app/program_start.h"
@@ -11,13 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The folder a file name is in: "." for a bare name.
-std::string folderOf(const std::string& name) {
-    const std::size_t slash = name.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
 
 bool refuse(const char* programName, const std::string& name, const char* reason) {
     std::fprintf(stderr, "%s: %s: %s\n", programName, name.c_str(), reason);
@@ -33,7 +27,7 @@ bool filesUsable(const char* programName, const ConversionRequest& request) {
         return S_ISREG(status.st_mode) || refuse(programName, request.outputName, "not a file");
     }
     if (errno != ENOENT) return refuse(programName, request.outputName, std::strerror(errno));
-    const std::string folder = folderOf(request.outputName);
+    const std::string folder = folderOrCurrent(folderOf(request.outputName));
     if (stat(folder.c_str(), &status) != 0) return refuse(programName, request.outputName, std::strerror(errno));
     return S_ISDIR(status.st_mode) || refuse(programName, request.outputName, "its folder is not a folder");
 }

@@ -1,7 +1,9 @@
 #include "quillmox/ascii/text_file.h"
 
+#include "platform/file/atomic_file.h"
 #include "platform/file/descriptor_io.h"
 #include "platform/file/open_file.h"
+#include "platform/path/path_name.h"
 
 #include <algorithm>
 #include <array>
@@ -24,16 +26,12 @@ constexpr const char* kAccessListAttribute = "system.posix_acl_access";
 constexpr int kLinkNameAttempts = 100;
 
 // An unnamed temporary file in the folder, open for reading and writing; -1 when none can be made.
-int temporaryFile(const std::string& folder) {
-    int made = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (made >= 0) return made;
-    std::string pattern = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + ".held-XXXXXX";
-    made = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (made >= 0) ::unlink(pattern.c_str());
-    return made;
-}
+int temporaryFile(const std::string& folder) { return openUnnamedFile(folder, joinPath(folder, ".held-"), nullptr); }
 
-std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+// The start of the names the new content of target takes beside it: ".NAME.new-".
+std::string newContentPrefix(const std::string& target) {
+    return joinPath(folderOf(target), "." + nameOf(target) + ".new-");
+}
 
 // The path of the file open on the descriptor (a link's target, whatever the current directory),
 // while that path still names it; empty otherwise.
@@ -52,14 +50,9 @@ std::string pathOfOpenFile(int descriptor, const struct stat& status) {
 // folder takes no new file or they cannot be given. name is the new file's name, or empty for an
 // unnamed one that nothing is left of when the program stops.
 int replacementFile(const std::string& target, const struct stat& status, std::string& name) {
-    name.clear();
-    const std::string folder = folderOf(target);
-    int made = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (made < 0) {
-        name = target.substr(0, folder.size()) + "." + target.substr(folder.size()) + ".new-XXXXXX";
-        made = ::mkostemp(name.data(), O_CLOEXEC);
-        if (made < 0) return -1;
-    }
+    const int made = openUnnamedFile(folderOf(target), newContentPrefix(target), &name);
+    if (made < 0)
+        return -1;
     struct stat fresh;
     const bool given = ::fstat(made, &fresh) == 0 && ::fchmod(made, status.st_mode & 07777) == 0 &&
                        ((fresh.st_uid == status.st_uid && fresh.st_gid == status.st_gid) ||
@@ -75,8 +68,7 @@ int replacementFile(const std::string& target, const struct stat& status, std::s
 std::string nameBeside(int descriptor, const std::string& target) {
     const std::string open = "/proc/self/fd/" + std::to_string(descriptor);
     for (int attempt = 0; attempt < kLinkNameAttempts; ++attempt) {
-        std::string name = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        name.insert(folderOf(target).size(), ".");
+        const std::string name = newContentPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
             return name;
@@ -401,8 +393,7 @@ bool TextFile::hold(bool emptying) {
     emptying_ = emptying;
     heldStart_ = heldEnd_ = 0;
     if (holdReplacement()) return true;
-    const std::string besideIt = folderOf(name_);
-    held_ = temporaryFile(besideIt.empty() ? "." : besideIt);
+    held_ = temporaryFile(folderOrCurrent(folderOf(name_)));
     if (held_ < 0) held_ = temporaryFile(std::filesystem::temp_directory_path().string());
     if (held_ < 0) {
         forgetEnd();

@@ -2,6 +2,7 @@
 
 #include "platform/file/name_match.h"
 #include "platform/file/open_file.h"
+#include "platform/path/path_name.h"
 #include "platform/profile/profile.h"
 #include "quillmox/driver/memo_room.h"
 #include "quillmox/driver/value_notes.h"
@@ -45,10 +46,7 @@ void hostCloseFile(std::int32_t file) { _lclose(file); }
 
 std::int32_t hostFindIgnoringCase(const char* path, char* out, std::uint32_t outSize) {
     if (path == nullptr || out == nullptr || outSize == 0) return 0;
-    const std::string whole = path;
-    const std::size_t slash = whole.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : slash == 0 ? "/" : whole.substr(0, slash);
-    const std::string found = findFileIgnoringCase(folder, slash == std::string::npos ? whole : whole.substr(slash + 1));
+    const std::string found = findFileIgnoringCase(folderOf(path), nameOf(path));
     if (found.empty()) return 0;
     if (found.size() + 1 > outSize) return 0;
     std::memcpy(out, found.c_str(), found.size() + 1);

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/settings_file.h"
+#include "platform/path/path_name.h"
 #include "platform/profile/profile.h"
 #include "platform/resources/resources.h"
 #include "resources/quillmox/quillmox_string_ids.h"
@@ -27,15 +28,6 @@ std::string defaultText(UINT id) {
     char text[kDefaultEntryTextSize];
     LoadString(programInstance, id, text, sizeof text);
     return text;
-}
-
-// The extension of the file's own name, from its last dot on; empty when the name has no dot. Dots in
-// the folders' names do not count.
-std::string_view fileExtension(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
 // Says once in a run of the program which settings folder or file could not be used.
@@ -109,7 +101,7 @@ void DriverRegistry::buildFilter(char* out) const {
 
 bool DriverRegistry::findDriverForFile(const char* fileName, std::string& typeName, std::string& libraryFile) const {
     const std::string_view name(fileName);
-    const std::string_view extension = fileExtension(name);
+    const std::string extension = extensionOf(name);
     for (const DriverEntry& entry : entries_) {
         // An entry without an extension claims no file, only the empty name.
         const bool claims = entry.extension.empty() ? name.empty() : entry.extension == extension;

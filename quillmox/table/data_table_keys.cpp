@@ -4,6 +4,7 @@
 
 #include "common/messages.h"
 #include "common/progress_meter.h"
+#include "platform/path/path_name.h"
 #include "platform/resources/resources.h"
 
 #include <algorithm>
@@ -56,12 +57,7 @@ bool DataTable::keyFileName(KeyFile& key) {
         return true;
     }
     // The data file's extension replaced by the field number: field 3 of CUSTOMER.DBF is CUSTOMER.3.
-    std::string name = dataFileName_;
-    const std::size_t slash = name.find_last_of('/');
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        name.erase(dot);
-    name += '.' + std::to_string(currentField_->descriptor->number);
+    const std::string name = withoutExtension(dataFileName_) + '.' + std::to_string(currentField_->descriptor->number);
     if (name.size() >= key.fileName.size()) {
         reportDriverError(kTextOpenFile, static_cast<std::int16_t>(kDosPathNotFound));
         return false;
