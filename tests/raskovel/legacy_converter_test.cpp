@@ -5,8 +5,8 @@
 #include "platform/ui/script/script_session.h"
 #include "raskovel/legacy_converter.h"
 #include "resources/raskovel/raskovel_resources.h"
-#include "tests/platform/child_process.h"
 #include "tests/raskovel/legacy_fixture.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A process appending records is killed at a random moment: every append that had returned is in the
 // table, which opens in the driver and in dbfread.
-#include "tests/platform/child_process.h"
 #include "tests/plugins/vmq/vmq_test_support.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 

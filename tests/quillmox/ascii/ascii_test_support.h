@@ -5,7 +5,7 @@
 #include "common/messages.h"
 #include "platform/ui/script/script_session.h"
 #include "resources/quillmox/quillmox_resources.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

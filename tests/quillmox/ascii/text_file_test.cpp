@@ -1,7 +1,7 @@
 #include "quillmox/ascii/text_file.h"
 
-#include "tests/platform/child_process.h"
 #include "tests/quillmox/ascii/ascii_test_support.h"
+#include "tests/support/child_process.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

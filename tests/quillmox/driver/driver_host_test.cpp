@@ -1,7 +1,7 @@
 // The host table drivers get at load: its calls over the program's file layer, and the run number.
 #include "quillmox/driver/driver_host.h"
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

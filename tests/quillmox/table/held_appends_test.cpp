@@ -2,8 +2,8 @@
 // layer's fault point) or on a full disk: whatever the moment, the header counts only records that
 // are whole, memo texts included, and the records counted are the first ones appended.
 #include "platform/file/write_fault.h"
-#include "tests/platform/child_process.h"
 #include "tests/quillmox/table/table_fixture.h"
+#include "tests/support/child_process.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Records of a table over the xBase driver: appending, walking, memos, updates, erasing.
 #include "table_fixture.h"
 
-#include "tests/platform/unprivileged_child.h"
+#include "tests/support/unprivileged_child.h"
 
 #include <sys/stat.h>
 

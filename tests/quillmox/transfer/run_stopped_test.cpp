@@ -3,8 +3,8 @@
 // counts are the input's first ones, memo texts included; an input cut short by another program
 // during the run is named, and the run does not say it succeeded.
 #include "platform/file/write_fault.h"
-#include "tests/platform/child_process.h"
 #include "tests/quillmox/transfer/transfer_fixture.h"
+#include "tests/support/child_process.h"
 
 #include <unistd.h>
 

@@ -1,14 +1,14 @@
 // Whole transfers through the job and the run, the user's answers given by a script.
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
-#include "tests/platform/child_process.h"
-#include "tests/platform/unprivileged_child.h"
+#include "tests/support/child_process.h"
+#include "tests/support/unprivileged_child.h"
 
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <ctime>

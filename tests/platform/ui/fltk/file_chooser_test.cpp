@@ -1,7 +1,7 @@
 // The Open dialog's reading of its File Name box, and the folders its Drives list offers.
 #include "platform/ui/fltk/file_chooser.h"
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

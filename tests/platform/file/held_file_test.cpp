@@ -3,7 +3,7 @@
 #include "platform/file/held_file.h"
 #include "platform/file/write_fault.h"
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

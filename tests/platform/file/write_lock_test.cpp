@@ -2,8 +2,8 @@
 // stopped, and the lock ends with its release.
 #include "platform/file/write_lock.h"
 
-#include "tests/platform/child_process.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/version/version_info.h"
 
 #include "platform/version/elf_section_reader.h"
-#include "tests/platform/elf_image.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/platform/version/elf_image.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/file/descriptor_io.h"
 #include "platform/file/write_fault.h"
 
-#include "tests/platform/child_process.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

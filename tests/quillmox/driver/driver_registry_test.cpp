@@ -2,8 +2,8 @@
 
 #include "common/settings_file.h"
 #include "platform/profile/profile.h"
-#include "tests/platform/unprivileged_child.h"
 #include "tests/quillmox/ascii/ascii_test_support.h"
+#include "tests/support/unprivileged_child.h"
 
 #include <sys/stat.h>
 

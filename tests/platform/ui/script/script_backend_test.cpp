@@ -2,7 +2,7 @@
 // mismatches and a used-up script (in a session and as a process), dump, beep, help and exit.
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/script/script_text.h"
-#include "ui_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
 
 #include <cstdio>
 #include <fstream>

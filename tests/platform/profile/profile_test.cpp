@@ -1,6 +1,6 @@
 #include "platform/profile/profile.h"
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

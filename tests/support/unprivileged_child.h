@@ -1,7 +1,7 @@
 // Work done in a child process as a user who is not root, so that file permissions hold for it.
 #pragma once
 
-#include "tests/platform/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <grp.h>
 #include <sys/types.h>
