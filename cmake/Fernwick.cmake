@@ -31,9 +31,10 @@ function(fernwick_runtime_library target)
   install(TARGETS ${target} LIBRARY DESTINATION lib/fernwick)
 endfunction()
 
-# A GoogleTest executable, registered with CTest case by case.
+# A GoogleTest executable, registered with CTest case by case (and listed for tests/cmake's checks).
 function(fernwick_test target)
   add_executable(${target} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY FERNWICK_TEST_PROGRAMS ${target})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERNWICK_UI=script")
 endfunction()

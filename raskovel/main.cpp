@@ -1,6 +1,7 @@
 // Raskovel: converts the dictionary of a legacy data set into structure files.
 #include "common/messages.h"
 #include "platform/library/library.h"
+#include "platform/ui/fltk/window_backend.h"
 #include "platform/ui/window_core.h"
 #include "raskovel/converter_app.h"
 #include "resources/raskovel/raskovel_resources.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "raskovel: unknown option %s\nTry 'raskovel --help' for more information.\n", argv[1]);
         return kExitUsage;
     }
-    startUserInterface(kProgramName);
+    startUserInterface(kProgramName, makeWindowBackend);
     registerResources(raskovelResources());
 
     const HINSTANCE controls = LoadLibrary(kControlLibraryName);

@@ -64,9 +64,9 @@ public:
     virtual void programEnded(int exitCode) = 0;
 };
 
-// Constructs the backends (each in its own folder).
+// Constructs the script backend. The window backend is the program's to bring (startUserInterface),
+// so that only a program with windows links the toolkit.
 std::unique_ptr<Backend> makeScriptBackend(const char* programName);
-std::unique_ptr<Backend> makeWindowBackend(const char* programName);  // nullptr without a display
 
 // Starts the interface with a backend the program brings (the answers of a conversion from the
 // command line) in place of the one startUserInterface would choose.

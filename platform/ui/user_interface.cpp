@@ -47,14 +47,14 @@ void closeAllWindows()
     SetFocus(0);
 }
 
-void startUserInterface(const char* programName)
+void startUserInterface(const char* programName, WindowBackendMaker makeWindowBackend)
 {
     registerBuiltInClasses();
     const char* ui = std::getenv("FERNWICK_UI");
     std::unique_ptr<Backend> backend;
     if (environmentSet("FERNWICK_SCRIPT") || (ui != nullptr && std::strcmp(ui, "script") == 0)) {
         backend = makeScriptBackend(programName);
-    } else if (environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY")) {
+    } else if (makeWindowBackend != nullptr && (environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY"))) {
         backend = makeWindowBackend(programName);
     }
     if (!backend) {

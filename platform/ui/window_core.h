@@ -14,6 +14,7 @@
 #include "platform/win/win_types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -51,10 +52,15 @@ LRESULT DialogWindowProc(HWND, UINT, WPARAM, LPARAM);  // the standard dialog cl
 
 // ---- start and end ----
 
+class Backend;
+// Makes the backend that shows the windows on the display; nullptr when no display can be opened.
+using WindowBackendMaker = std::unique_ptr<Backend> (*)(const char* programName);
+
 // Chooses the backend: the script backend when FERNWICK_SCRIPT is set or FERNWICK_UI=script, else
-// the window backend when a display is available. Without either it prints that the program needs a
-// display or a script and ends the process with code 2.
-void startUserInterface(const char* programName);
+// the window backend the program brings (platform/ui/fltk/window_backend.h) when a display is
+// available. Without either it prints that the program needs a display or a script and ends the
+// process with code 2. A program that never shows windows (a test) brings none: nullptr.
+void startUserInterface(const char* programName, WindowBackendMaker makeWindowBackend);
 // Records the program's exit code (the transcript's "exit CODE") and releases the backend. The caller
 // returns the code from main.
 int finishUserInterface(int exitCode);

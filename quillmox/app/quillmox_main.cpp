@@ -1,6 +1,7 @@
 // Quillmox's entry routine: the command line chooses help, the version, a conversion without
 // windows, or the program in its dialogs.
 #include "platform/resources/resources.h"
+#include "platform/ui/fltk/window_backend.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/app/command_line.h"
 #include "quillmox/app/command_line_conversion.h"
@@ -45,6 +46,6 @@ int main(int argc, char** argv) {
     case StartKind::Windows: break;
     }
     registerResources(quillmoxResources());
-    startUserInterface(kProgramName);
+    startUserInterface(kProgramName, makeWindowBackend);
     return finishUserInterface(runQuillmox(start.names, true));
 }

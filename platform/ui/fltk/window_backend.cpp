@@ -1,6 +1,6 @@
 // The window backend on FLTK: one FLTK window per top-level window of the core, FLTK's event loop
 // serving the core's waits.
-#include "platform/ui/backend.h"
+#include "platform/ui/fltk/window_backend.h"
 
 #include "platform/ui/fltk/backend_windows.h"
 #include "platform/ui/fltk/display.h"

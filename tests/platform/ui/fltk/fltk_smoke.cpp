@@ -3,6 +3,7 @@
 // Finish button are, in screen pixels, and ends with kFinishExitCode when Finish is clicked. With
 // --units it prints the dialog base units (in hundredths of a pixel) and ends at once.
 #include "platform/resources/resources.h"
+#include "platform/ui/fltk/window_backend.h"
 #include "platform/ui/window_core.h"
 
 #include <cmath>
@@ -59,7 +60,7 @@ BOOL smokeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 int main(int argc, char** argv)
 {
-    startUserInterface("fltk_smoke");
+    startUserInterface("fltk_smoke", makeWindowBackend);
     registerResources(kResources);
     const WNDCLASS meter{kMeterClass, DefWindowProc, ClassKind::Meter, 0};
     const WNDCLASS shade{kShadeClass, DefWindowProc, ClassKind::Shade, 0};

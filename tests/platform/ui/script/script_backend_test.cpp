@@ -208,7 +208,7 @@ TEST(ScriptProcess, MismatchEndsTheProgramWithCodeThree)
         {
             setenv("FERNWICK_SCRIPT", script.c_str(), 1);
             setenv("FERNWICK_TRANSCRIPT", transcript.c_str(), 1);
-            startUserInterface("tester");
+            startUserInterface("tester", nullptr);
             MessageBox(0, "First", "Cap", MB_TASKMODAL | MB_ICONEXCLAMATION);
             MessageBox(0, "Second", "Cap", MB_OK);
             _exit(0);
@@ -228,7 +228,7 @@ TEST(ScriptProcess, FinishWritesTheExitLine)
             unsetenv("FERNWICK_SCRIPT");
             setenv("FERNWICK_UI", "script", 1);
             setenv("FERNWICK_TRANSCRIPT", transcript.c_str(), 1);
-            startUserInterface("tester");
+            startUserInterface("tester", nullptr);
             _exit(finishUserInterface(1));
         },
         ::testing::ExitedWithCode(1), "");
@@ -243,7 +243,17 @@ TEST(ScriptProcess, NoDisplayAndNoScriptEndsWithCodeTwo)
             unsetenv("FERNWICK_UI");
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
-            startUserInterface("tester");
+            startUserInterface("tester", nullptr);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(2), "needs|display");
+    // A display is no use to a program that brings no window backend.
+    EXPECT_EXIT(
+        {
+            unsetenv("FERNWICK_SCRIPT");
+            unsetenv("FERNWICK_UI");
+            setenv("DISPLAY", ":0", 1);
+            startUserInterface("tester", nullptr);
             _exit(0);
         },
         ::testing::ExitedWithCode(2), "needs|display");
