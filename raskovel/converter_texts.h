@@ -3,6 +3,7 @@
 // exclamation icon.
 #pragma once
 
+#include "common/messages.h"
 #include "platform/win/win_types.h"
 
 #include <string>
@@ -25,4 +26,6 @@ constexpr const char* kTextRecordSkipped = "1 field record names no entry of the
 constexpr UINT kConverterMessageStyle = MB_ICONEXCLAMATION | MB_OK;
 
 // Shows the format with its %s replaced by argument.
-void showConverterMessage(const char* format, const std::string& argument);
+inline void showConverterMessage(const char* format, const std::string& argument) {
+    messageBox(0, withArgument(format, argument).c_str(), kConverterMessageStyle);
+}

@@ -6,7 +6,7 @@
 #include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
 #include "raskovel/converter_texts.h"
-#include "raskovel/legacy_field_record.h"
+#include "raskovel/legacy_dictionary.h"
 #include "raskovel/legacy_formats.h"
 #include "raskovel/raw_file.h"
 #include "raskovel/structure_file.h"

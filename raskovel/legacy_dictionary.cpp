@@ -1,9 +1,15 @@
 #include "raskovel/legacy_dictionary.h"
 
+#include "common/date_text.h"
 #include "raskovel/legacy_formats.h"
-#include "raskovel/legacy_text.h"
+
+#include <cstring>
 
 namespace {
+
+void convertText(std::uint8_t* record, std::size_t offset, int capacity) {
+    trimTrailingBlanks(pascalToCString(reinterpret_cast<char*>(record + offset), capacity));
+}
 
 std::int16_t wordAt(const std::vector<std::uint8_t>& buffer, std::size_t offset) {
     return static_cast<std::int16_t>(buffer[offset] | (buffer[offset + 1] << 8));
@@ -33,4 +39,34 @@ DictionaryFault readDictionary(std::vector<std::uint8_t>& buffer, std::vector<Ta
         entries.push_back(entry);
     }
     return DictionaryFault::None;
+}
+
+std::size_t fieldRecordCount(std::size_t fileLength) {
+    return fileLength / kFieldRecordSize;
+}
+
+int recordEntryNumber(const std::uint8_t* record) {
+    return record[kEntryNumberOffset];
+}
+
+void convertFieldRecord(std::uint8_t* record) {
+    convertText(record, kFirstTextOffset, kFirstTextCapacity);
+    convertText(record, kSecondTextOffset, kSecondTextCapacity);
+    convertText(record, kPictureOffset, kPictureCapacity);
+    if (record[kTypeCodeOffset] == static_cast<std::uint8_t>(kMemoTypeCode)) {
+        std::memcpy(record + kPictureOffset, kMemoPicture, std::strlen(kMemoPicture) + 1);
+    }
+}
+
+char* pascalToCString(char* text, int capacity) {
+    int length = static_cast<std::int8_t>(text[0]);
+    if (length < 0) {
+        length = 0;
+    }
+    if (length > capacity) {
+        length = capacity;
+    }
+    std::memmove(text, text + 1, static_cast<std::size_t>(length));
+    text[length] = '\0';
+    return text;
 }

@@ -3,16 +3,19 @@
 #include "platform/library/library.h"
 #include "platform/ui/fltk/window_backend.h"
 #include "platform/ui/window_core.h"
-#include "raskovel/converter_app.h"
+#include "raskovel/converter_window.h"
+#include "raskovel/frame/application.h"
 #include "resources/raskovel/raskovel_resources.h"
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
 
 constexpr const char* kProgramName = "raskovel";
+constexpr const char* kConverterAppName = "Tester";
 constexpr HINSTANCE kRaskovelInstance = 1;  // the program's own instance handle
 constexpr const char* kControlLibraryName = "bwcc.dll";
 constexpr const char* kTextNoControls = "Unable to load Borland Controls";
@@ -28,6 +31,16 @@ constexpr const char* kUsageText =
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
+
+// Raskovel's application object, named "Tester"; it makes ConverterWindow its main window.
+class ConverterApp : public frame::Application {
+public:
+    ConverterApp(HINSTANCE instance, HINSTANCE previousInstance, std::string commandLine, int showState)
+        : frame::Application(kConverterAppName, instance, previousInstance, std::move(commandLine), showState) {}
+
+protected:
+    void initMainWindow() override { setMainWindow(std::make_unique<ConverterWindow>(*this)); }
+};
 
 std::string commandLineOf(int argc, char** argv) {
     std::string line;

@@ -1,9 +1,9 @@
 #include "plugins/vmq/field_text.h"
 
 #include "plugins/vmq/date_text.h"
+#include "plugins/vmq/host.h"
 #include "plugins/vmq/number_text.h"
 #include "plugins/vmq/type_flags.h"
-#include "plugins/vmq/value_note.h"
 #include "plugins/vmq/vmq_format.h"
 
 #include <algorithm>

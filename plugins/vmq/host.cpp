@@ -14,6 +14,10 @@ const DriverHost* attached = nullptr;
 
 const DriverHost* host() { return attached; }
 
+void noteValue(std::int32_t kind) {
+    if (host() != nullptr && host()->noteValue != nullptr) host()->noteValue(kind);
+}
+
 }  // namespace vmq
 
 // A host older than the members the driver calls is refused.

@@ -4,9 +4,16 @@
 
 #include "quillmox/driver/driver_abi.h"
 
+#include <cstdint>
+
 namespace vmq {
 
 // The attached table, or null before AttachHost.
 const DriverHost* host();
+
+// Tells the host of a value the driver changed so that it could be stored (the kValue... kinds of
+// driver_abi.h); the host counts it against the record in hand. Nothing is noted before the host is
+// attached.
+void noteValue(std::int32_t kind);
 
 }  // namespace vmq

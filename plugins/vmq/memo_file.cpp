@@ -5,7 +5,6 @@
 #include "plugins/vmq/file_names.h"
 #include "plugins/vmq/host.h"
 #include "plugins/vmq/status_text.h"
-#include "plugins/vmq/value_note.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 #include "quillmox/driver/driver_abi.h"

@@ -7,10 +7,10 @@
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/field_text.h"
 #include "plugins/vmq/file_access.h"
+#include "plugins/vmq/host.h"
 #include "plugins/vmq/record_codec.h"
 #include "plugins/vmq/table_header.h"
 #include "plugins/vmq/today.h"
-#include "plugins/vmq/value_note.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 

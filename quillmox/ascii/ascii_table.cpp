@@ -2,7 +2,6 @@
 
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
-#include "quillmox/ascii/field_counters.h"
 #include "quillmox/ascii/file_messages.h"
 #include "quillmox/ascii/side_files.h"
 #include "quillmox/driver/value_notes.h"
@@ -16,6 +15,21 @@
 namespace {
 
 constexpr std::size_t kPictureSize = 16;
+
+// The two counters shared by all text tables of the program: the number in generated field names
+// ("FIELD_%d") and the field numbers. Each starts at 1 and is never reset, so the fields of a second
+// text file opened in the same run continue the numbering of the first.
+constexpr const char* kGeneratedFieldNameFormat = "FIELD_%d";
+std::int32_t nameCounter = 1;
+std::int32_t numberCounter = 1;
+
+std::string nextGeneratedFieldName() {
+    char name[32];
+    std::snprintf(name, sizeof name, kGeneratedFieldNameFormat, static_cast<int>(nameCounter++));
+    return name;
+}
+
+std::int32_t nextFieldNumber() { return numberCounter++; }
 
 // A value as the table stores it: a zero-terminated text, so a zero byte in it becomes "?".
 void storeValue(std::optional<std::string>& value, std::string_view text) {

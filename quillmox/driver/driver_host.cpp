@@ -4,7 +4,6 @@
 #include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
 #include "platform/profile/profile.h"
-#include "quillmox/driver/memo_room.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 namespace {
 
+Hook<MemoRoomGrower> currentGrower;
 std::uint64_t runsStarted = 0;
 std::uint64_t runUnderWay = 0;
 
@@ -79,3 +79,9 @@ const DriverHost* driverHost() { return &kHost; }
 HostRunScope::HostRunScope() : previous_(runUnderWay) { runUnderWay = ++runsStarted; }
 
 HostRunScope::~HostRunScope() { runUnderWay = previous_; }
+
+MemoRoomScope::MemoRoomScope(MemoRoomGrower grower, void* owner) : HookScope(currentGrower, grower, owner) {}
+
+char* memoTextRoom(char* text, std::uint64_t length) {
+    return currentGrower.function != nullptr ? currentGrower.function(currentGrower.context, text, length) : nullptr;
+}

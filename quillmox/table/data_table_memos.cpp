@@ -1,7 +1,7 @@
 // Memo texts: one buffer per memo field, read after every closing read and written with every record.
 #include "quillmox/table/data_table.h"
 
-#include "quillmox/driver/memo_room.h"
+#include "quillmox/driver/driver_host.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <strings.h>

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 struct HeapRelease {
@@ -16,8 +17,18 @@ using HeapBlock = std::unique_ptr<char[], HeapRelease>;
 using HeapText = std::unique_ptr<char[], HeapRelease>;
 
 // A zero-filled block of size bytes; null when the heap has no room.
-HeapBlock allocateBlock(std::size_t size);
+inline HeapBlock allocateBlock(std::size_t size) {
+    return HeapBlock(static_cast<char*>(std::calloc(size ? size : 1, 1)));
+}
 
 // A new heap copy of text (its length + 1 bytes), to be released with std::free (or held in a
 // HeapText); null for a null text or when the heap has no room.
-char* duplicateString(const char* text);
+inline char* duplicateString(const char* text) {
+    if (!text)
+        return nullptr;
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (copy)
+        std::memcpy(copy, text, size);
+    return copy;
+}

@@ -1,7 +1,7 @@
 // The ASCII File Format Options template: the file-type buttons, the delimited group (300 to 320) and
 // the fixed-length group (400 to 415), which share one area, the character set beside them, and OK
 // and Cancel.
-#include "resources/quillmox/quillmox_dialogs.h"
+#include "resources/quillmox/quillmox_resources.h"
 
 #include "platform/ui/window_core.h"
 #include "resources/shared/control_styles.h"

@@ -1,6 +1,6 @@
 // The templates of the main dialog, Match Fields, Date Format and Static Data. Shades come first so
 // that they lie behind the controls they frame.
-#include "resources/quillmox/quillmox_dialogs.h"
+#include "resources/quillmox/quillmox_resources.h"
 
 #include "platform/ui/window_core.h"
 #include "resources/shared/control_styles.h"

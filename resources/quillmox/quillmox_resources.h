@@ -8,3 +8,10 @@
 
 const ResourceSet& quillmoxResources();
 const std::vector<StringResource>& quillmoxStringTable();
+
+// The dialog templates.
+const DialogTemplate& mainDialogTemplate();
+const DialogTemplate& matchFieldsTemplate();
+const DialogTemplate& dateFormatTemplate();
+const DialogTemplate& staticDataTemplate();
+const DialogTemplate& asciiOptionsTemplate();

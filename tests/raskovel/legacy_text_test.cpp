@@ -1,5 +1,5 @@
 // Length-prefixed texts, structure file names and their place in the data set's folder.
-#include "raskovel/legacy_text.h"
+#include "raskovel/legacy_dictionary.h"
 #include "raskovel/structure_file_name.h"
 
 #include <gtest/gtest.h>

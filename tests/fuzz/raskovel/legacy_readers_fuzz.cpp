@@ -2,7 +2,6 @@
 // length, the dictionary follows, the rest is the field file. Every entry name is turned into its
 // structure file's name and place, and every field record is converted as the conversion does.
 #include "raskovel/legacy_dictionary.h"
-#include "raskovel/legacy_field_record.h"
 #include "raskovel/legacy_formats.h"
 #include "raskovel/structure_file_name.h"
 

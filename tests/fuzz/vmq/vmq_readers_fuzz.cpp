@@ -3,7 +3,6 @@
 // length and kind taken from its own header, so that the pages behind it are reached).
 #include "plugins/vmq/vmq_driver.h"
 #include "quillmox/driver/driver_host.h"
-#include "quillmox/driver/memo_room.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,12 @@
-// The state of Meter-kind controls: the total that means complete and the count done so far.
+// The controls that only hold what they show. The static class: texts, icons and frames, by style; it
+// keeps its text and nothing more. Meter-kind controls: the total that means complete and the count
+// done so far.
 #include "platform/ui/window_store.h"
+
+LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
 
 void SetMeterRange(HWND control, std::uint32_t total)
 {
