@@ -12,7 +12,7 @@
 //              as the date text, a blank and HH:MM:SS; empty for a null or empty value. The record
 //              buffer holds these texts, the record codec turns them into the stored bytes.
 //   variable-length: the value up to its end, zero-filled; binary fields (G, P, W) the empty text.
-// A value changed to be stored is noted to the host (value_note.h).
+// A value changed to be stored is noted to the host (host.h).
 #pragma once
 
 #include <cstdint>

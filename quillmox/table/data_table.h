@@ -252,7 +252,7 @@ private:
     // Makes the memo's buffer hold at least size bytes, its text kept; false after "Not Enough
     // Memory".
     bool growMemo(MemoBuffer& memo, std::size_t size);
-    // The host's room for a memo the driver reads (memo_room.h): owner is the MemoBuffer.
+    // The host's room for a memo the driver reads (driver_host.h): owner is the MemoBuffer.
     static char* memoRoom(void* owner, char* text, std::uint64_t length);
     bool loadMemoReference();
     bool readMemos();
