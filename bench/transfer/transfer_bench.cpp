@@ -86,12 +86,8 @@ int transfer(const std::string& input, const char* inputLibrary, const std::stri
     bool done = false;
     {
         TransferJob job(input.c_str(), inputLibrary, text, output.c_str(), outputLibrary, text, false);
-        std::vector<std::string> names;
-        for (bool more = job.firstOutputField(); more; more = job.nextOutputField())
-            names.push_back(job.outputFieldName());
-        std::vector<std::string> inputs;
-        for (bool more = job.firstInputField(); more; more = job.nextInputField())
-            inputs.push_back(job.inputFieldName());
+        const std::vector<std::string> names = job.output().fieldNames();
+        const std::vector<std::string> inputs = job.input().fieldNames();
         for (std::size_t i = 0; i < names.size() && i < inputs.size(); ++i)
             job.addLink(inputs[i].c_str(), names[i].c_str(), LinkKind::InputField);
         done = runTransfer(job, 0);

@@ -64,20 +64,6 @@ void noFieldsSelected(HWND dialog) {
     warningMessage(dialog, kTextNoFieldsSelected);
 }
 
-std::vector<std::string> inputFieldNames() {
-    std::vector<std::string> names;
-    for (bool more = job->firstInputField(); more; more = job->nextInputField()) names.push_back(job->inputFieldName());
-    return names;
-}
-
-std::vector<std::string> outputFieldNames() {
-    std::vector<std::string> names;
-    for (bool more = job->firstOutputField(); more; more = job->nextOutputField()) {
-        names.push_back(job->outputFieldName());
-    }
-    return names;
-}
-
 // The input field each output field is linked to at once, if any. An output made from the input's
 // structure is linked field by field to the fields it was made from, whatever names it gave them.
 // Otherwise equal names are linked: first the names written exactly alike, then, among the fields
@@ -113,9 +99,9 @@ void initMatchFields(HWND dialog, const MatchFieldsRequest& request) {
     addListResourceText(dialog, kInputFieldList, kTextStaticData);
     addListResourceText(dialog, kInputFieldList, kTextSystemDate);
     addListResourceText(dialog, kInputFieldList, kTextSystemTime);
-    const std::vector<std::string> inputNames = inputFieldNames();
+    const std::vector<std::string> inputNames = job->input().fieldNames();
     for (const std::string& name : inputNames) addListText(dialog, kInputFieldList, name.c_str());
-    const std::vector<std::string> outputNames = outputFieldNames();
+    const std::vector<std::string> outputNames = job->output().fieldNames();
     const std::vector<std::optional<std::string>> sources = automaticSources(inputNames, outputNames);
     // The Don't Erase box is clear, so a linked input leaves its list.
     for (std::size_t i = 0; i < outputNames.size(); ++i) {

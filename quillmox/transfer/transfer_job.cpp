@@ -2,8 +2,8 @@
 #include "quillmox/transfer/transfer_job.h"
 
 #include "common/messages.h"
-#include "quillmox/ascii/ascii_table.h"
-#include "quillmox/table/data_table.h"
+#include "quillmox/transfer/table_side.h"
+#include "quillmox/transfer/text_side.h"
 
 #include <strings.h>
 
@@ -12,10 +12,12 @@
 
 namespace {
 
-// The code page a table's texts are in; Windows ANSI when the table does not say.
-std::int32_t tableCodePage(DataTable& table) {
-    const std::int32_t codePage = table.tableCodePage();
-    return codePage != 0 ? codePage : kCodePageWindowsAnsi;
+// A table side when a driver library is named for the file, else a text side.
+std::unique_ptr<Side> openSide(const char* fileName, const char* libraryName, const AsciiOptions& options,
+                               AsciiTable::Access access, bool maintainKeys) {
+    if (libraryName && *libraryName)
+        return std::make_unique<TableSide>(libraryName, fileName ? fileName : "", maintainKeys);
+    return std::make_unique<TextSide>(fileName ? fileName : "", options, access);
 }
 
 bool sameLink(const FieldLink& link, const char* sourceText, const char* targetName) {
@@ -26,79 +28,45 @@ bool sameLink(const FieldLink& link, const char* sourceText, const char* targetN
 
 }  // namespace
 
-std::unique_ptr<DataTable> TransferJob::openTable(const std::string& library, const std::string& name,
-                                                  bool maintainKeys) {
-    return std::make_unique<DataTable>(library.c_str(), name.c_str(), maintainKeys);
-}
-
 TransferJob::TransferJob(const char* inputName, const char* inputLibrary, const AsciiOptions& inputOptions,
                          const char* outputName, const char* outputLibrary, const AsciiOptions& outputOptions,
                          bool maintainKeys)
-    : inputName_(inputName ? inputName : ""),
-      inputLibrary_(inputLibrary ? inputLibrary : ""),
-      outputName_(outputName ? outputName : ""),
-      outputLibrary_(outputLibrary ? outputLibrary : ""),
-      maintainKeys_(maintainKeys),
-      outputOptions_(outputOptions) {
-    if (!inputLibrary_.empty())
-        inputTable_ = openTable(inputLibrary_, inputName_, false);
-    else
-        inputText_ = std::make_unique<AsciiTable>(inputName_.c_str(), inputOptions, AsciiTable::Access::readOnly);
-    if (!outputLibrary_.empty())
-        outputTable_ = openTable(outputLibrary_, outputName_, maintainKeys_);
-    else
-        outputText_ = std::make_unique<AsciiTable>(outputName_.c_str(), outputOptions);
-
+    : input_(openSide(inputName, inputLibrary, inputOptions, AsciiTable::Access::readOnly, false)),
+      output_(openSide(outputName, outputLibrary, outputOptions, AsciiTable::Access::readWrite, maintainKeys)) {
     shareCodePage();
-    if (fileLength(outputName_.c_str()) != 0 || (outputText_ && outputOptions_.layout == kLayoutFixedLength))
+    if (fileLength(outputName ? outputName : "") != 0 || output_->keepsItsLayout())
         return;
     giveOutputTheInputStructure();
     // A new table may be in another code page than the empty file it was made in.
     shareCodePage();
 }
 
+TransferJob::~TransferJob() {
+    // Tables close before text files: an input table first, an input text file last.
+    if (input_->isTable())
+        input_.reset();
+    output_.reset();
+    input_.reset();
+}
+
 void TransferJob::shareCodePage() {
-    // Values go from side to side in a table's code page, or, between two text files, the input's.
-    const std::int32_t codePage = outputTable_ ? tableCodePage(*outputTable_)
-                                  : inputTable_ ? tableCodePage(*inputTable_)
-                                  : inputText_  ? inputText_->textCodePage()
-                                                : kCodePageWindowsAnsi;
-    if (inputText_)
-        inputText_->setValueCodePage(codePage);
-    if (outputText_)
-        outputText_->setValueCodePage(codePage);
+    // Values go from side to side in a table's code page, the output's first, or, between two text
+    // files, the input's.
+    const std::int32_t codePage = (output_->isTable() ? *output_ : *input_).codePage();
+    input_->useValueCodePage(codePage);
+    output_->useValueCodePage(codePage);
 }
 
 void TransferJob::giveOutputTheInputStructure() {
     // A new table is marked with the code page of the values it gets: a table's own, which are copied
-    // as they are, or a text's; a UTF-8 text's values go into Windows ANSI, which a table can be
-    // marked with.
-    if (outputTable_) {
-        const std::int32_t textCodePage = inputText_ ? inputText_->textCodePage() : 0;
-        outputTable_->setNewTableCodePage(inputTable_                      ? inputTable_->tableCodePage()
-                                          : textCodePage == kCodePageUtf8 ? kCodePageWindowsAnsi
-                                                                          : textCodePage);
-    }
+    // as they are, or a text's.
+    output_->markNewTable(*input_);
     if (!buildOutputStructure())
         outputSources_.clear();
-    if (outputTable_) {
-        // A table works with the structure it read when it opened: open it again on the new header.
-        outputTable_.reset();
-        outputTable_ = openTable(outputLibrary_, outputName_, maintainKeys_);
-    }
+    output_->reopen();
     // The output's fields pair with their sources by place only when none was left out.
-    std::size_t outputFields = 0;
-    for (bool more = firstOutputField(); more; more = nextOutputField())
-        ++outputFields;
-    if (outputFields != outputSources_.size())
+    if (output_->fieldNames().size() != outputSources_.size())
         outputSources_.clear();
-}
-
-TransferJob::~TransferJob() {
-    inputTable_.reset();
-    outputTable_.reset();
-    outputText_.reset();
-    inputText_.reset();
 }
 
 bool TransferJob::buildOutputStructure() {
@@ -108,21 +76,19 @@ bool TransferJob::buildOutputStructure() {
     descriptor.name = name.data();
     descriptor.picture = picture.data();
     outputSources_.clear();
-    for (bool more = firstInputField(); more; more = nextInputField()) {
+    for (bool more = input_->firstField(); more; more = input_->nextField()) {
         std::fill(name.begin(), name.end(), '\0');
         std::fill(picture.begin(), picture.end(), '\0');
         descriptor.decimals = 0;  // a text side leaves the decimals as they are
-        const bool described = inputTable_ ? inputTable_->getFieldDescriptor(&descriptor)
-                                           : inputText_->getFieldDescriptor(descriptor);
-        if (!described)
+        if (!input_->describeField(descriptor))
             continue;
         std::string source(name.data());
-        if (addOutputField(descriptor))
+        if (output_->addField(descriptor))
             outputSources_.push_back(std::move(source));
     }
-    if (!writeOutputHeader())
+    if (!output_->writeHeader())
         return false;
-    return readOutputHeader();
+    return output_->readHeader();
 }
 
 void TransferJob::addLink(const char* sourceText, const char* targetName, LinkKind kind) {
@@ -132,8 +98,8 @@ void TransferJob::addLink(const char* sourceText, const char* targetName, LinkKi
     link.kind = kind;
     switch (kind) {
     case LinkKind::InputField:
-        if (selectInputField(link.sourceText.c_str()))
-            inputFieldAttributes(link.source);
+        if (input_->selectField(link.sourceText.c_str()))
+            input_->fieldAttributes(link.source);
         break;
     case LinkKind::SystemDate:
         link.source.length = kSystemDateSourceLength;
@@ -147,8 +113,8 @@ void TransferJob::addLink(const char* sourceText, const char* targetName, LinkKi
         link.source.length = static_cast<std::uint16_t>(std::min<std::size_t>(link.sourceText.size(), UINT16_MAX));
         break;
     }
-    if (selectOutputField(link.targetName.c_str()))
-        outputFieldAttributes(link.target);
+    if (output_->selectField(link.targetName.c_str()))
+        output_->fieldAttributes(link.target);
     links_.push_front(std::move(link));
 }
 
@@ -164,3 +130,20 @@ bool TransferJob::isStaticTextLink(const char* sourceText, const char* targetNam
                               [&](const FieldLink& link) { return sameLink(link, sourceText, targetName); });
     return found != links_.end() && found->kind == LinkKind::StaticText;
 }
+
+bool TransferJob::copyBinaryValue(std::string& bytes) {
+    if (!input_->getBytes(bytes))
+        bytes.clear();
+    return output_->putBytes(bytes);
+}
+
+bool TransferJob::holdSides() { return input_->hold(false) && output_->hold(true); }
+
+bool TransferJob::releaseSides() {
+    const bool inputReleased = input_->release();
+    return output_->release() && inputReleased;
+}
+
+int TransferJob::longestFieldName() const { return std::max(input_->longestFieldName(), output_->longestFieldName()); }
+
+int TransferJob::longestPicture() const { return std::max(input_->longestPicture(), output_->longestPicture()); }

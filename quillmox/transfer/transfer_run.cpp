@@ -25,13 +25,14 @@ constexpr UINT kSuccessStyle = MB_SYSTEMMODAL | MB_ICONINFORMATION;
 // of every link are looked for once, and found again by their places for each record.
 class RecordFiller {
 public:
-    explicit RecordFiller(TransferJob& job) : job_(job), cuts_(job.outputCutsValues()) {
+    explicit RecordFiller(TransferJob& job)
+        : job_(job), input_(job.input()), output_(job.output()), cuts_(output_.cutsValues()) {
         const DateOrder tableDates = systemDateOrder();
         for (const FieldLink& link : job.links()) {
             const bool fromInput = link.kind == LinkKind::InputField;
-            places_.push_back({&link, fromInput ? job.inputFieldPlace(link.sourceText.c_str()) : -1,
-                               job.outputFieldPlace(link.targetName.c_str()),
-                               copiesTableDate(link, job.inputIsTable()) ? tableDates : dateOrder(),
+            places_.push_back({&link, fromInput ? input_.fieldPlace(link.sourceText.c_str()) : -1,
+                               output_.fieldPlace(link.targetName.c_str()),
+                               copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder(),
                                fromInput && job.copiesBinaryValues() && copiesBinaryValue(link)});
         }
     }
@@ -57,13 +58,13 @@ private:
 
     void fillOne(const Places& places) {
         if (places.binary) {
-            if (job_.selectInputPlace(places.input) && job_.selectOutputPlace(places.output))
+            if (input_.selectPlace(places.input) && output_.selectPlace(places.output))
                 job_.copyBinaryValue(bytes_);
             return;
         }
         if (!fit(places))
             return;
-        job_.putOutputText(fitted_->c_str());
+        output_.putText(fitted_->c_str());
         // The output may have stored the mark itself, for a number its decimals do not let fit.
         if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
             noteValueChange(kValueOverflowMark);
@@ -74,22 +75,24 @@ private:
     bool fit(const Places& places) {
         const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
-            if (!job_.selectInputPlace(places.input) || !job_.getInputText(value_))
+            if (!input_.selectPlace(places.input) || !input_.getText(value_))
                 value_.clear();
         } else {
             fetchValue(link, cuts_, value_);
         }
         fitted_ = value_.empty() ? &value_ : &convertValue(link, value_, cuts_, places.dates, converted_);
-        return job_.selectOutputPlace(places.output);
+        return output_.selectPlace(places.output);
     }
 
     // True when the output holds the overflow mark for a value that was not the mark itself.
     bool storedAsMark() {
-        job_.getOutputText(stored_);
+        output_.getText(stored_);
         return isOverflowMark(trimBlanks(stored_)) && !isOverflowMark(trimBlanks(value_));
     }
 
     TransferJob& job_;
+    Side& input_;
+    Side& output_;
     const bool cuts_;
     std::vector<Places> places_;
     std::string value_;
@@ -103,7 +106,7 @@ private:
 void askDateFormat(const TransferJob& job, HWND owner) {
     const auto& links = job.links();
     if (std::any_of(links.begin(), links.end(),
-                    [&job](const FieldLink& link) { return readsTextDate(link, job.inputIsTable()); }))
+                    [&job](const FieldLink& link) { return readsTextDate(link, job.input().isTable()); }))
         DialogBox(programInstance, kDateFormatTemplate, owner, DateFormatDialog);
 }
 
@@ -111,7 +114,7 @@ enum class ExistingRecords { stop, keep, replace };
 
 // The erase question, asked when the output holds records.
 ExistingRecords askAboutExistingRecords(TransferJob& job, HWND owner) {
-    if (job.outputRecordCount() == 0)
+    if (job.output().recordCount() == 0)
         return ExistingRecords::keep;
     switch (askYesNoCancel(owner, kTextDeleteExisting)) {
     case IDYES:
@@ -129,35 +132,35 @@ bool runTransfer(TransferJob& job, HWND owner) {
     // What the drivers read of the settings holds for the whole run.
     const HostRunScope run;
     // A table its driver must not change is said so before any question.
-    if (!job.outputMayChange())
+    if (!job.output().mayChange())
         return false;
     askDateFormat(job, owner);
     const ExistingRecords existing = askAboutExistingRecords(job, owner);
-    if (existing == ExistingRecords::stop || !job.prepareOutput(existing == ExistingRecords::replace))
+    if (existing == ExistingRecords::stop || !job.output().prepareForRecords(existing == ExistingRecords::replace))
         return false;
 
     if (!job.holdSides()) {
-        job.finishOutput();
+        job.releaseSides();
         return false;
     }
     RunReport report;
     ProgressMeter meter;
-    openMeter(&meter, programInstance, owner, job.inputRecordCount(), kMeterTitle);
+    openMeter(&meter, programInstance, owner, job.input().recordCount(), kMeterTitle);
     std::uint32_t recordNumber = 1;
     report.startRecord(recordNumber);
-    if (!job.firstInputRecord()) {
-        job.finishOutput();
+    if (!job.input().firstRecord()) {
+        job.releaseSides();
         closeMeter(&meter, 0);
         return false;
     }
     RecordFiller filler(job);
-    job.clearOutputRecord();
+    job.output().clearRecord();
     for (;;) {
         filler.fill(report);
         // The output has shown why a record could not be written; going on would show it again for
         // every record left, and none of them would be written either.
-        if (!job.appendOutputRecord() || stepMeter(&meter)) {
-            job.finishOutput();
+        if (!job.output().appendRecord() || stepMeter(&meter)) {
+            job.releaseSides();
             closeMeter(&meter, 0);
             report.show(owner);
             return false;
@@ -166,14 +169,14 @@ bool runTransfer(TransferJob& job, HWND owner) {
         // input reads its last record again, which changes nothing the run carries.
         report.startRecord(++recordNumber);
         report.holdNotes();
-        if (!job.nextInputRecord()) {
+        if (!job.input().nextRecord()) {
             report.dropHeldNotes();
             break;
         }
         report.keepHeldNotes();
     }
     // An input another program took away in the middle was not copied whole.
-    const bool finished = job.finishOutput() && !job.inputBroken();
+    const bool finished = job.releaseSides() && !job.input().broken();
     report.show(owner);
     if (!finished) {
         closeMeter(&meter, 0);

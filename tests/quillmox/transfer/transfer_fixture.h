@@ -190,10 +190,7 @@ protected:
 
     // Links every output field to the input field of the same name, as the Match Fields dialog does.
     static void linkSameNames(TransferJob& job) {
-        std::vector<std::string> names;
-        for (bool more = job.firstOutputField(); more; more = job.nextOutputField())
-            names.push_back(job.outputFieldName());
-        for (const std::string& name : names)
+        for (const std::string& name : job.output().fieldNames())
             job.addLink(name.c_str(), name.c_str(), LinkKind::InputField);
     }
 

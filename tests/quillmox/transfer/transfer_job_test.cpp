@@ -8,13 +8,6 @@ const std::vector<FieldShape> kCustomerFields = {
     {"ACTIVE", kLogical, 1},   {"NOTE", kFieldMemo, 10},
 };
 
-std::vector<std::string> outputNames(TransferJob& job) {
-    std::vector<std::string> names;
-    for (bool more = job.firstOutputField(); more; more = job.nextOutputField())
-        names.push_back(job.outputFieldName());
-    return names;
-}
-
 using JobTest = TransferTest;
 
 TEST_F(JobTest, NewTableReceivesTheInputStructure) {
@@ -22,14 +15,14 @@ TEST_F(JobTest, NewTableReceivesTheInputStructure) {
     startScriptSession("");
     TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{},
                     false);
-    EXPECT_EQ(outputNames(job), (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "ACTIVE", "NOTE"}));
+    EXPECT_EQ(job.output().fieldNames(), (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "ACTIVE", "NOTE"}));
     // Each field keeps its kind, length and decimals.
     for (const FieldShape& shape : kCustomerFields) {
-        ASSERT_TRUE(job.selectOutputField(shape.name));
+        ASSERT_TRUE(job.output().selectField(shape.name));
         FieldAttributes out, in;
-        ASSERT_TRUE(job.outputFieldAttributes(out));
-        ASSERT_TRUE(job.selectInputField(shape.name));
-        ASSERT_TRUE(job.inputFieldAttributes(in));
+        ASSERT_TRUE(job.output().fieldAttributes(out));
+        ASSERT_TRUE(job.input().selectField(shape.name));
+        ASSERT_TRUE(job.input().fieldAttributes(in));
         EXPECT_EQ(out.type, in.type) << shape.name;
         EXPECT_EQ(out.length, in.length) << shape.name;
         EXPECT_EQ(out.decimals, in.decimals) << shape.name;
@@ -73,7 +66,7 @@ TEST_F(JobTest, AnOutputMadeFromTheInputNamesTheFieldEachCameFrom) {
     {
         TransferJob job(path("in.txt").c_str(), "", fixedLength(), path("out.dbf").c_str(), kDriver, AsciiOptions{},
                         false);
-        const std::vector<std::string> made = outputNames(job);
+        const std::vector<std::string> made = job.output().fieldNames();
         ASSERT_EQ(made.size(), 3u);
         EXPECT_EQ(made[0], "CUSTOMERNA");
         EXPECT_EQ(job.outputFieldSources(), (std::vector<std::string>{"CUSTOMERNAME", "NAME", "name"}));
@@ -97,7 +90,7 @@ TEST_F(JobTest, ANewTableFromAHeaderLineIsLinkedToTheNamesItCut) {
     {
         TransferJob job(path("in.txt").c_str(), "", options, path("out.dbf").c_str(), kDriver, AsciiOptions{}, false);
         ASSERT_EQ(job.outputFieldSources(), (std::vector<std::string>{"CUSTOMERNAME", "name", "NAME"}));
-        const std::vector<std::string> made = outputNames(job);
+        const std::vector<std::string> made = job.output().fieldNames();
         ASSERT_EQ(made.size(), 3u);
         EXPECT_EQ(made[0], "CUSTOMERNA");
         for (std::size_t i = 0; i < made.size(); ++i)
@@ -132,7 +125,7 @@ TEST_F(JobTest, ATableReachesFieldsWhoseNamesDifferOnlyInCase) {
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
                         delimited(',', 0), false);
-        EXPECT_EQ(outputNames(job), (std::vector<std::string>{"NAME", "name"}));
+        EXPECT_EQ(job.output().fieldNames(), (std::vector<std::string>{"NAME", "name"}));
         job.addLink("NAME", "NAME", LinkKind::InputField);
         job.addLink("name", "name", LinkKind::InputField);
         EXPECT_TRUE(run(job, "answer OK\n"));
@@ -145,10 +138,10 @@ TEST_F(JobTest, NewDelimitedTextReceivesTheInputStructure) {
     startScriptSession("");
     TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
                     delimited(',', '"'), false);
-    EXPECT_EQ(outputNames(job), (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "ACTIVE", "NOTE"}));
-    ASSERT_TRUE(job.selectOutputField("NAME"));
+    EXPECT_EQ(job.output().fieldNames(), (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "ACTIVE", "NOTE"}));
+    ASSERT_TRUE(job.output().selectField("NAME"));
     FieldAttributes name;
-    ASSERT_TRUE(job.outputFieldAttributes(name));
+    ASSERT_TRUE(job.output().fieldAttributes(name));
     EXPECT_EQ(name.type, kCharacter);
     EXPECT_EQ(name.length, 12);
     EXPECT_EQ(readFile(path("out.txt")), "");  // nothing is written before the run
@@ -159,7 +152,7 @@ TEST_F(JobTest, FixedLengthTextKeepsItsOwnLayout) {
     writeFile(path("out.asf"), "CODE 4 CHAR\r\nQTY 3 NUM\r\n");
     startScriptSession("");
     TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", fixedLength(), false);
-    EXPECT_EQ(outputNames(job), (std::vector<std::string>{"CODE", "QTY"}));
+    EXPECT_EQ(job.output().fieldNames(), (std::vector<std::string>{"CODE", "QTY"}));
 }
 
 TEST_F(JobTest, OutputWithContentsKeepsItsStructure) {
@@ -170,7 +163,7 @@ TEST_F(JobTest, OutputWithContentsKeepsItsStructure) {
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
-        EXPECT_EQ(outputNames(job), (std::vector<std::string>{"OTHER"}));
+        EXPECT_EQ(job.output().fieldNames(), (std::vector<std::string>{"OTHER"}));
     }
     EXPECT_EQ(readFile(path("out.dbf")), before);
 }
@@ -244,10 +237,10 @@ TEST_F(JobTest, SidesThatDidNotOpenOfferNothing) {
     TransferJob job(path("in.dbf").c_str(), "NOSUCH.DLL", AsciiOptions{}, path("out.txt").c_str(), "",
                     delimited(',', '"'), false);
     EXPECT_NE(takeTranscript().find("message"), std::string::npos);
-    EXPECT_FALSE(job.firstInputField());
-    EXPECT_EQ(job.inputFieldName(), "");
-    EXPECT_EQ(job.inputRecordCount(), 0u);
-    EXPECT_FALSE(job.firstOutputField());
+    EXPECT_FALSE(job.input().firstField());
+    EXPECT_EQ(job.input().fieldName(), "");
+    EXPECT_EQ(job.input().recordCount(), 0u);
+    EXPECT_FALSE(job.output().firstField());
 }
 
 }  // namespace

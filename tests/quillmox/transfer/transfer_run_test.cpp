@@ -67,10 +67,10 @@ TEST_F(RunTest, DelimitedTextToNewTable) {
         TransferJob job(path("in.txt").c_str(), "", delimited(',', '"'), path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
         linkSameNames(job);
-        for (bool more = job.firstOutputField(); more; more = job.nextOutputField()) {
-            names.push_back(job.outputFieldName());
+        for (bool more = job.output().firstField(); more; more = job.output().nextField()) {
+            names.push_back(job.output().fieldName());
             FieldAttributes field;
-            job.outputFieldAttributes(field);
+            job.output().fieldAttributes(field);
             EXPECT_EQ(field.type, kCharacter);
         }
         EXPECT_TRUE(run(job, "answer OK\n"));
@@ -302,8 +302,8 @@ TEST_F(RunTest, ATextOutputOnAFullDiskIsLeftAsItWas) {
     const int code = exitOfChildUnderSizeLimit(100000, [&] {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
                         delimited(',', 0), false);
-        job.firstOutputField();
-        job.addLink("CODE", job.outputFieldName().c_str(), LinkKind::InputField);
+        job.output().firstField();
+        job.addLink("CODE", job.output().fieldName().c_str(), LinkKind::InputField);
         const bool done = run(job, "answer YES\nanswer OK\nanswer OK\nanswer OK\n");
         return !done && transcript_.find(shown) != std::string::npos ? 0 : 1;
     });
@@ -318,8 +318,8 @@ TEST_F(RunTest, TheEraseQuestionOnAText) {
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
                         delimited(',', 0), false);
-        job.firstOutputField();
-        job.addLink("CODE", job.outputFieldName().c_str(), LinkKind::InputField);
+        job.output().firstField();
+        job.addLink("CODE", job.output().fieldName().c_str(), LinkKind::InputField);
         EXPECT_TRUE(run(job, "answer YES\nanswer OK\n"));
     }
     EXPECT_EQ(readFile(path("out.txt")), "NEW1\r\n");
@@ -468,8 +468,8 @@ TEST_F(RunTest, ValuesATextCannotCarryAreWrittenAsItAllows) {
         {
             TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", c.options,
                             false);
-            job.firstOutputField();
-            const std::string target = job.outputFieldName();
+            job.output().firstField();
+            const std::string target = job.output().fieldName();
             job.addLink("NAME", target.c_str(), LinkKind::InputField);
             EXPECT_TRUE(run(job, c.reported.empty() ? "answer YES\nanswer OK\n" : "answer YES\nanswer OK\nanswer OK\n"))
                 << c.value;
@@ -486,10 +486,10 @@ TEST_F(RunTest, ADelimitedTextKeepsLongValuesWhole) {
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
                         delimited(',', 0), false);
-        job.firstOutputField();
-        job.addLink("NAME", job.outputFieldName().c_str(), LinkKind::InputField);
-        job.addLink("a constant longer than the field", job.outputFieldName().c_str(), LinkKind::StaticText);
-        job.removeLink("NAME", job.outputFieldName().c_str());
+        job.output().firstField();
+        job.addLink("NAME", job.output().fieldName().c_str(), LinkKind::InputField);
+        job.addLink("a constant longer than the field", job.output().fieldName().c_str(), LinkKind::StaticText);
+        job.removeLink("NAME", job.output().fieldName().c_str());
         EXPECT_TRUE(run(job, "answer NO\nanswer OK\n"));
     }
     // The field never given a value is written empty.
@@ -558,8 +558,7 @@ TEST_F(RunTest, AFieldThatCannotBeFoundGivesNoOtherFieldsValue) {
     {
         TransferJob job(path("in.txt").c_str(), "", delimited(',', 0), path("out.txt").c_str(), "",
                         delimited(',', 0), false);
-        for (bool more = job.firstOutputField(); more; more = job.nextOutputField())
-            names.push_back(job.outputFieldName());
+        names = job.output().fieldNames();
         ASSERT_EQ(names.size(), 2u);
         job.addLink("NO SUCH FIELD", names[1].c_str(), LinkKind::InputField);
         job.addLink(names[1].c_str(), "NO SUCH FIELD", LinkKind::InputField);

@@ -1,0 +1,30 @@
+// What every side does the same way, through its own operations.
+#include "quillmox/transfer/side.h"
+
+bool Side::fieldAttributes(FieldAttributes& out) {
+    std::vector<char> name(static_cast<std::size_t>(longestFieldName()) + 1, '\0');
+    std::vector<char> picture(static_cast<std::size_t>(longestPicture()) + 1, '\0');
+    FieldDescriptor descriptor{};
+    descriptor.name = name.data();
+    descriptor.picture = picture.data();
+    if (!describeField(descriptor))
+        return false;
+    out.number = descriptor.number;
+    out.type = descriptor.type;
+    out.length = descriptor.length;
+    out.decimals = descriptor.decimals;
+    out.keyFlag = descriptor.keyFlag;
+    return true;
+}
+
+std::vector<std::string> Side::fieldNames() {
+    std::vector<std::string> names;
+    for (bool more = firstField(); more; more = nextField())
+        names.push_back(fieldName());
+    return names;
+}
+
+void Side::clearRecord() {
+    for (bool more = firstField(); more; more = nextField())
+        putText("");
+}

@@ -1,0 +1,117 @@
+// One side of a transfer: the file the records come from, or the file they go into. A table served by
+// a file-access driver (TableSide) and a text file (TextSide) answer the same operations, so that the
+// job and the run are written once for both; where only one kind has something to do, the other
+// passes, as each operation says.
+//
+// A side that did not open (a driver that did not load, a text file that cannot be read) has no
+// fields and no records: its walks and selects are false, its names empty, its counts 0.
+#pragma once
+
+#include "quillmox/driver/driver_abi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The numeric members of a field descriptor.
+struct FieldAttributes {
+    std::int32_t number = 0;
+    std::uint32_t type = 0;
+    std::uint16_t length = 0;
+    std::uint8_t decimals = 0;
+    std::uint16_t keyFlag = 0;
+};
+
+class Side {
+public:
+    Side() = default;
+    virtual ~Side() = default;
+    Side(const Side&) = delete;
+    Side& operator=(const Side&) = delete;
+
+    // A table rather than a text file: its dates come in the driver's text form, and its binary
+    // values can pass to another table's binary fields.
+    virtual bool isTable() const = 0;
+
+    // Fields. Names are matched ignoring case on a table, exactly on a text file.
+    virtual bool firstField() = 0;
+    virtual bool nextField() = 0;
+    virtual std::string fieldName() = 0;
+    // The names of all fields, in order; the cursor is left on the last.
+    std::vector<std::string> fieldNames();
+    virtual bool selectField(const char* name) = 0;
+    // The place of the field selectField(name) selects, or -1; selectPlace selects it again without
+    // looking for the name, and fails as the select by name does when there is no such field.
+    virtual int fieldPlace(const char* name) = 0;
+    virtual bool selectPlace(int place) = 0;
+    // The current field's descriptor, its name and picture into the caller's buffers of
+    // longestFieldName() + 1 and longestPicture() + 1 bytes; a text file leaves the decimals as they
+    // are. False when there is no current field.
+    virtual bool describeField(FieldDescriptor& descriptor) = 0;
+    virtual int longestFieldName() const = 0;
+    virtual int longestPicture() const = 0;
+    // The current field's attributes, through its descriptor; false when there is no current field.
+    bool fieldAttributes(FieldAttributes& out);
+
+    // Records.
+    virtual std::uint32_t recordCount() = 0;
+    virtual bool firstRecord() = 0;
+    virtual bool nextRecord() = 0;
+    // The current field's value, whole; false (value empty) when it cannot be read.
+    virtual bool getText(std::string& value) = 0;
+    virtual bool putText(const char* text) = 0;
+    // Gives every field the empty value, so that a field no link fills is written empty.
+    void clearRecord();
+    // Appends the values put as one record; false, after the side's message, when it cannot.
+    virtual bool appendRecord() = 0;
+    // The bytes of the current binary field (kFieldBinaryValue) of a table, empty for none and,
+    // counted, for one that cannot be read; false for another field, and always on a text file.
+    virtual bool getBytes(std::string& bytes) = 0;
+    // Gives the current binary field of a table those bytes, written with the record; false as
+    // getBytes.
+    virtual bool putBytes(const std::string& bytes) = 0;
+
+    // The structure. A new field goes after the current one; a table writes its fields as its header
+    // and reads it back, which a text file has no need of, and then opens again on it (reopen), as a
+    // table works with the structure it read when it opened.
+    virtual bool addField(const FieldDescriptor& descriptor) = 0;
+    virtual bool writeHeader() = 0;
+    virtual bool readHeader() = 0;
+    virtual void reopen() = 0;
+    // A fixed-length text file's fields are those of its structure file, whatever the file holds.
+    virtual bool keepsItsLayout() const = 0;
+    // A table or a fixed-length text file holds at most each field's length; a delimited text file
+    // holds any value whole.
+    virtual bool cutsValues() const = 0;
+
+    // Code pages. Values pass from side to side in the code page of the output when it is a table,
+    // else in the input's (codePage: a table's own, Windows ANSI when it does not say; a text
+    // file's). A text file converts between its text and that code page (useValueCodePage); a
+    // table's values are in its own already.
+    virtual std::int32_t codePage() = 0;
+    virtual void useValueCodePage(std::int32_t codePage) = 0;
+    // What a new table made from this side's values is marked with: a table's own code page (0 when
+    // it does not say: the driver's choice), a text's, or Windows ANSI for a UTF-8 text.
+    virtual std::int32_t newTableCodePage() = 0;
+    // Marks the next new table with the code page of source's values (newTableCodePage); a text
+    // file has no mark.
+    virtual void markNewTable(Side& source) = 0;
+
+    // The run.
+    // False, after the table's message, when its driver must not change it; a text file may change.
+    virtual bool mayChange() = 0;
+    // Readies the side for the run's records: a table is locked for writing (refused, with
+    // kOutputInUseText, when another program holds a lock on it) and its records are erased at once
+    // when replacing; a text file's records are held aside until release, which then puts them after
+    // its records or in place of them. False, after the side's message, when that fails.
+    virtual bool prepareForRecords(bool replacing) = 0;
+    // Holds a table's files open for the run (DataTable::holdFiles), for reading only or for writing
+    // too; a text file is open already. False, after the table's message, when it cannot.
+    virtual bool hold(bool forWriting) = 0;
+    // Whether a held table broke during the run (another program deleted, replaced or cut it
+    // short); its message has been shown. A text file does not break.
+    virtual bool broken() const = 0;
+    // Puts what waits on disk and lets go of what the run held; false, after the side's message,
+    // when that fails.
+    virtual bool release() = 0;
+};

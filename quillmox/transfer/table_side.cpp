@@ -1,0 +1,47 @@
+#include "quillmox/transfer/table_side.h"
+
+#include "common/messages.h"
+#include "quillmox/ascii/ascii_options.h"
+#include "quillmox/transfer/run_report.h"
+
+#include <vector>
+
+TableSide::TableSide(const char* libraryName, const char* fileName, bool maintainKeys)
+    : libraryName_(libraryName),
+      fileName_(fileName),
+      maintainKeys_(maintainKeys),
+      table_(std::make_unique<DataTable>(libraryName, fileName, maintainKeys)) {}
+
+std::string TableSide::fieldName() {
+    std::vector<char> name(std::size_t{table_->maxFieldNameLength()} + 1, '\0');
+    return table_->fieldName(name.data()) ? std::string(name.data()) : std::string();
+}
+
+void TableSide::reopen() {
+    // The table in use lets go of its files before the new one opens them.
+    table_.reset();
+    table_ = std::make_unique<DataTable>(libraryName_.c_str(), fileName_.c_str(), maintainKeys_);
+}
+
+std::int32_t TableSide::codePage() {
+    const std::int32_t codePage = table_->tableCodePage();
+    return codePage != 0 ? codePage : kCodePageWindowsAnsi;
+}
+
+bool TableSide::prepareForRecords(bool replacing) {
+    // Nothing is written into a table that another program is writing.
+    if (lock_.lock(fileName_.c_str()) == WriteLock::Outcome::inUse) {
+        showRunWarning(0, withArgument(kOutputInUseText, fileName_));
+        return false;
+    }
+    if (!replacing || table_->eraseAllRecords())
+        return true;
+    lock_.release();
+    return false;
+}
+
+bool TableSide::release() {
+    const bool released = table_->releaseFiles();
+    lock_.release();
+    return released;
+}

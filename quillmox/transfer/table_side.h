@@ -1,0 +1,67 @@
+// A side of a transfer that is a table, opened through the file-access driver its extension is
+// registered for.
+#pragma once
+
+#include "platform/file/write_lock.h"
+#include "quillmox/table/data_table.h"
+#include "quillmox/transfer/side.h"
+
+#include <memory>
+#include <string>
+
+// Shown when another program holds a lock on the output table at the start of a run.
+constexpr const char* kOutputInUseText = "The file %s is in use by another program. Nothing has been written.";
+
+class TableSide final : public Side {
+public:
+    // Opens the table; its steps show their own messages (DataTable).
+    TableSide(const char* libraryName, const char* fileName, bool maintainKeys);
+
+    bool isTable() const override { return true; }
+
+    bool firstField() override { return table_->firstField(); }
+    bool nextField() override { return table_->nextField(); }
+    std::string fieldName() override;
+    bool selectField(const char* name) override { return table_->selectField(name); }
+    int fieldPlace(const char* name) override { return table_->fieldPosition(name); }
+    bool selectPlace(int place) override { return table_->selectFieldAt(place); }
+    bool describeField(FieldDescriptor& descriptor) override { return table_->getFieldDescriptor(&descriptor); }
+    int longestFieldName() const override { return table_->maxFieldNameLength(); }
+    int longestPicture() const override { return table_->maxPictureLength(); }
+
+    std::uint32_t recordCount() override { return table_->recordCount(); }
+    bool firstRecord() override { return table_->firstRecord(); }
+    bool nextRecord() override { return table_->nextRecord(); }
+    bool getText(std::string& value) override { return table_->fieldText(value); }
+    bool putText(const char* text) override { return table_->putFieldText(text); }
+    bool appendRecord() override { return table_->appendRecord(); }
+    bool getBytes(std::string& bytes) override { return table_->getFieldBytes(bytes); }
+    bool putBytes(const std::string& bytes) override { return table_->putFieldBytes(bytes); }
+
+    bool addField(const FieldDescriptor& descriptor) override { return table_->addField(descriptor); }
+    bool writeHeader() override { return table_->writeHeader(); }
+    bool readHeader() override { return table_->readHeader(); }
+    void reopen() override;
+    bool keepsItsLayout() const override { return false; }
+    bool cutsValues() const override { return true; }
+
+    std::int32_t codePage() override;
+    void useValueCodePage(std::int32_t) override {}
+    std::int32_t newTableCodePage() override { return table_->tableCodePage(); }
+    void markNewTable(Side& source) override { table_->setNewTableCodePage(source.newTableCodePage()); }
+
+    bool mayChange() override { return table_->mayBeChanged(); }
+    bool prepareForRecords(bool replacing) override;
+    bool hold(bool forWriting) override { return table_->holdFiles(forWriting); }
+    bool broken() const override { return table_->holdBroken(); }
+    bool release() override;
+
+private:
+    const std::string libraryName_;
+    const std::string fileName_;
+    const bool maintainKeys_;
+    // Held from prepareForRecords to release (or to a prepareForRecords that fails); it outlives
+    // the table.
+    WriteLock lock_;
+    std::unique_ptr<DataTable> table_;
+};

@@ -1,0 +1,21 @@
+#include "quillmox/transfer/text_side.h"
+
+TextSide::TextSide(const char* fileName, const AsciiOptions& options, AsciiTable::Access access)
+    : layout_(options.layout), text_(fileName, options, access) {}
+
+std::string TextSide::fieldName() {
+    const char* name = text_.fieldName();
+    return name ? name : "";
+}
+
+bool TextSide::getText(std::string& value) {
+    const char* text = text_.fieldText();
+    value.assign(text ? text : "");
+    return text != nullptr;
+}
+
+std::int32_t TextSide::newTableCodePage() {
+    // A table can be marked with Windows ANSI, which a UTF-8 text's values go into.
+    const std::int32_t codePage = text_.textCodePage();
+    return codePage == kCodePageUtf8 ? kCodePageWindowsAnsi : codePage;
+}

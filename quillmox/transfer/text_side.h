@@ -1,0 +1,54 @@
+// A side of a transfer that is a text file, delimited or fixed-length as its options say.
+#pragma once
+
+#include "quillmox/ascii/ascii_table.h"
+#include "quillmox/transfer/side.h"
+
+class TextSide final : public Side {
+public:
+    // Opens the file; one that cannot be opened shows its message (AsciiTable).
+    TextSide(const char* fileName, const AsciiOptions& options, AsciiTable::Access access);
+
+    bool isTable() const override { return false; }
+
+    bool firstField() override { return text_.firstField(); }
+    bool nextField() override { return text_.nextField(); }
+    std::string fieldName() override;
+    bool selectField(const char* name) override { return text_.selectField(name); }
+    int fieldPlace(const char* name) override { return text_.fieldPosition(name); }
+    bool selectPlace(int place) override { return text_.selectFieldAt(place); }
+    bool describeField(FieldDescriptor& descriptor) override { return text_.getFieldDescriptor(descriptor); }
+    int longestFieldName() const override { return text_.maxFieldNameLength(); }
+    int longestPicture() const override { return text_.maxPictureLength(); }
+
+    std::uint32_t recordCount() override { return text_.recordCount(); }
+    bool firstRecord() override { return text_.firstRecord(); }
+    bool nextRecord() override { return text_.nextRecord(); }
+    bool getText(std::string& value) override;
+    bool putText(const char* text) override { return text_.putFieldText(text); }
+    bool appendRecord() override { return text_.writeRecord(); }
+    bool getBytes(std::string&) override { return false; }
+    bool putBytes(const std::string&) override { return false; }
+
+    bool addField(const FieldDescriptor& descriptor) override { return text_.addField(descriptor); }
+    bool writeHeader() override { return true; }
+    bool readHeader() override { return true; }
+    void reopen() override {}
+    bool keepsItsLayout() const override { return layout_ == kLayoutFixedLength; }
+    bool cutsValues() const override { return layout_ != kLayoutDelimited; }
+
+    std::int32_t codePage() override { return text_.textCodePage(); }
+    void useValueCodePage(std::int32_t codePage) override { text_.setValueCodePage(codePage); }
+    std::int32_t newTableCodePage() override;
+    void markNewTable(Side&) override {}
+
+    bool mayChange() override { return true; }
+    bool prepareForRecords(bool replacing) override { return text_.holdRecords(replacing); }
+    bool hold(bool) override { return true; }
+    bool broken() const override { return false; }
+    bool release() override { return text_.finishWrites(); }
+
+private:
+    const std::int16_t layout_;
+    AsciiTable text_;
+};
