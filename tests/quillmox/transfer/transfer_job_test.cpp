@@ -58,6 +58,55 @@ TEST_F(JobTest, ANewTableKeepsTheCodePageOfTheTableItIsMadeFrom) {
     }
 }
 
+TEST_F(JobTest, ValuesTravelInTheOutputTablesCodePageElseInTheInputs) {
+    // "Müller" as each code page writes it. A new table made from a text is marked with the text's
+    // code page, Windows ANSI for a UTF-8 text.
+    const std::string utf8 = "M\xC3\xBCller", ansi = "M\xFCller", dos = "M\x81ller";
+    constexpr char kDosMark = 0x02, kAnsiMark = 0x03;
+    struct Case {
+        const char* input;            // a text file, or a table marked as code page 850
+        std::int32_t inputCodePage;   // of a text input
+        const char* output;           // made by the job
+        std::int32_t outputCodePage;  // of a text output
+        std::string written;
+        char mark;  // of a table output
+    };
+    const Case cases[] = {
+        {"in.txt", kCodePageUtf8, "out.dbf", 0, ansi, kAnsiMark},
+        {"in.txt", kCodePageDos, "out.dbf", 0, dos, kDosMark},
+        {"in.txt", kCodePageDos, "out.txt", kCodePageWindowsAnsi, ansi, 0},
+        {"in.dbf", 0, "out.txt", kCodePageUtf8, utf8, 0},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"in.txt", "in.dbf", "out.txt", "out.dbf"})
+            std::filesystem::remove(path(name));
+        AsciiOptions input = delimited(',', '"'), output = delimited(',', '"');
+        input.codePage = c.inputCodePage;
+        output.codePage = c.outputCodePage;
+        const bool fromTable = std::string(c.input) == "in.dbf";
+        if (fromTable) {
+            makeTable(c.input, {{"NAME", kCharacter, 12}}, {{dos}});
+            std::string bytes = readFile(path(c.input));
+            bytes[29] = kDosMark;
+            writeFile(path(c.input), bytes);
+        } else {
+            writeFile(path(c.input), (c.inputCodePage == kCodePageUtf8 ? utf8 : dos) + "\r\n");
+        }
+        const bool toTable = std::string(c.output) == "out.dbf";
+        {
+            TransferJob job(path(c.input).c_str(), fromTable ? kDriver : "", input, path(c.output).c_str(),
+                            toTable ? kDriver : "", output, false);
+            linkSameNames(job);
+            EXPECT_TRUE(run(job, "answer OK\n")) << c.input << " to " << c.output;
+        }
+        const std::string written = readFile(path(c.output));
+        EXPECT_NE(written.find(c.written), std::string::npos) << c.input << " to " << c.output;
+        if (toTable) {
+            EXPECT_EQ(written[29], c.mark) << c.input << " to " << c.output;
+        }
+    }
+}
+
 TEST_F(JobTest, AnOutputMadeFromTheInputNamesTheFieldEachCameFrom) {
     // The table cuts the long name and makes the two names that differ only in case unique.
     writeFile(path("in.asf"), "CUSTOMERNAME 12 CHAR\r\nNAME 4 CHAR\r\nname 4 CHAR\r\n");
