@@ -118,16 +118,19 @@ void TransferJob::addLink(const char* sourceText, const char* targetName, LinkKi
     links_.push_front(std::move(link));
 }
 
+std::list<FieldLink>::const_iterator TransferJob::findLink(const char* sourceText, const char* targetName) const {
+    return std::find_if(links_.begin(), links_.end(),
+                        [&](const FieldLink& link) { return sameLink(link, sourceText, targetName); });
+}
+
 void TransferJob::removeLink(const char* sourceText, const char* targetName) {
-    auto found = std::find_if(links_.begin(), links_.end(),
-                              [&](const FieldLink& link) { return sameLink(link, sourceText, targetName); });
+    const auto found = findLink(sourceText, targetName);
     if (found != links_.end())
         links_.erase(found);
 }
 
 bool TransferJob::isStaticTextLink(const char* sourceText, const char* targetName) const {
-    auto found = std::find_if(links_.begin(), links_.end(),
-                              [&](const FieldLink& link) { return sameLink(link, sourceText, targetName); });
+    const auto found = findLink(sourceText, targetName);
     return found != links_.end() && found->kind == LinkKind::StaticText;
 }
 

@@ -85,6 +85,8 @@ private:
     void giveOutputTheInputStructure();
     // Tells the sides the code page of the values they exchange.
     void shareCodePage();
+    // The first link whose source text and output field name both match (ignoring case).
+    std::list<FieldLink>::const_iterator findLink(const char* sourceText, const char* targetName) const;
 
     std::list<FieldLink> links_;
     std::vector<std::string> outputSources_;
