@@ -1,13 +1,12 @@
 #include "platform/file/name_match.h"
 
 #include "platform/path/path_name.h"
+#include "platform/text/ascii_text.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
-
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isRegularFile(const std::string& path) {
     struct stat info {};
@@ -15,13 +14,6 @@ bool isRegularFile(const std::string& path) {
 }
 
 }  // namespace
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldCase(a[i]) != foldCase(b[i])) return false;
-    return true;
-}
 
 std::string findFileIgnoringCase(const std::string& folder, const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return {};

@@ -7,6 +7,3 @@
 // The path of the regular file in folder whose name equals name ignoring ASCII case (an exact
 // match first, else the first match in name order), or an empty text when there is none.
 std::string findFileIgnoringCase(const std::string& folder, const std::string& name);
-
-// True when a and b are equal ignoring ASCII case.
-bool equalIgnoringCase(const std::string& a, const std::string& b);

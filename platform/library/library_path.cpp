@@ -2,6 +2,7 @@
 #include "platform/file/name_match.h"
 #include "platform/library/library.h"
 #include "platform/path/path_name.h"
+#include "platform/text/ascii_text.h"
 
 #include <climits>
 #include <cstdlib>

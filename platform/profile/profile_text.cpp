@@ -1,18 +1,13 @@
 #include "platform/profile/profile_text.h"
 
-#include "platform/file/name_match.h"
+#include "platform/text/ascii_text.h"
 
 namespace {
 
-constexpr const char* kBlanks = " \t";
 constexpr char kCommentMark = ';';
 
-std::string trimmed(const std::string& text) {
-    std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return {};
-    std::size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
+// Section names, keys and values are taken without the spaces and tabs around them.
+std::string trimmed(std::string_view text) { return std::string(trimBlanks(text, kSpacesAndTabs)); }
 
 bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 

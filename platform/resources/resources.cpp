@@ -1,7 +1,7 @@
 // The registered resource set of the program and the lookups over it.
 #include "platform/resources/resources.h"
 
-#include "platform/file/name_match.h"
+#include "platform/text/ascii_text.h"
 
 #include <cstring>
 

@@ -1,21 +1,11 @@
 // Dialogs from named templates: modeless and modal creation, the modal loop, EndDialog and the
 // standard dialog behaviour.
+#include "platform/ui/dialog_rules.h"
 #include "platform/ui/window_store.h"
 
 #include <cmath>
 
 namespace {
-
-// Dialog units to pixels: x units are a quarter, y units an eighth of the font's base units.
-int unitsToPixelsX(int units, double baseX)
-{
-    return static_cast<int>(std::lround(units * baseX / 4.0));
-}
-
-int unitsToPixelsY(int units, double baseY)
-{
-    return static_cast<int>(std::lround(units * baseY / 8.0));
-}
 
 int defaultPushButtonId(const Window& dialog)
 {
@@ -205,4 +195,14 @@ BOOL EndDialog(HWND dialog, int result)
     d->result = result;
     d->ended = true;
     return TRUE;
+}
+
+int unitsToPixelsX(int units, double baseX)
+{
+    return static_cast<int>(std::lround(units * baseX / kDialogUnitsPerBaseX));
+}
+
+int unitsToPixelsY(int units, double baseY)
+{
+    return static_cast<int>(std::lround(units * baseY / kDialogUnitsPerBaseY));
 }

@@ -1,4 +1,5 @@
 // Message boxes, the beep, help and the meter's notices, handed to the active backend.
+#include "platform/ui/dialog_rules.h"
 #include "platform/ui/window_store.h"
 
 namespace {
@@ -11,6 +12,24 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style)
 {
     return activeBackend().messageBox(owner, text == nullptr ? "" : text,
                                       caption == nullptr ? kDefaultMessageCaption : caption, style);
+}
+
+std::vector<int> messageButtons(UINT style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
+    }
 }
 
 void MessageBeep(UINT type)

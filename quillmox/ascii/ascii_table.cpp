@@ -1,5 +1,6 @@
 #include "quillmox/ascii/ascii_table.h"
 
+#include "platform/text/ascii_text.h"
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/file_messages.h"

@@ -1,5 +1,6 @@
 #include "quillmox/ascii/delimited_record.h"
 
+#include "platform/text/ascii_text.h"
 #include "quillmox/ascii/text_file.h"
 #include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/value_notes.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 
 // Where a value's bytes go: into a string, with a zero byte replaced (it would end the text), or
@@ -167,28 +167,6 @@ template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, s
 template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string>&, bool);
 template bool measureDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::size_t>&);
 template bool measureDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::size_t>&);
-
-namespace {
-
-// Fields padded to their width end in long runs of spaces: these are passed over a word at a time.
-constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
-
-bool eightSpacesAt(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word == kEightSpaces;
-}
-
-}  // namespace
-
-std::string_view trimBlanks(std::string_view text) {
-    while (text.size() >= sizeof kEightSpaces && eightSpacesAt(text.data())) text.remove_prefix(sizeof kEightSpaces);
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (text.size() >= sizeof kEightSpaces && eightSpacesAt(text.data() + text.size() - sizeof kEightSpaces))
-        text.remove_suffix(sizeof kEightSpaces);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string> splitDelimited(std::string_view line, std::size_t fieldCount, const DelimitedFormat& format) {
     std::vector<std::string> values(fieldCount);

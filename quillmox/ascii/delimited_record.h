@@ -61,9 +61,6 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
 template <class Source>
 bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::size_t>& sizes);
 
-// Trims white space (space and codes 9 to 13) from both ends.
-std::string_view trimBlanks(std::string_view text);
-
 // The line's values for fieldCount fields (the line's own values past them left out).
 std::vector<std::string> splitDelimited(std::string_view line, std::size_t fieldCount, const DelimitedFormat& format);
 // The number of values of the first record of the text.

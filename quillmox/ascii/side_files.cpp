@@ -1,5 +1,6 @@
 #include "quillmox/ascii/side_files.h"
 
+#include "platform/text/ascii_text.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/file_messages.h"
 #include "quillmox/ascii/text_file.h"
@@ -13,8 +14,6 @@ namespace {
 // Enough of one format-file line to find its items in.
 constexpr std::size_t kFormatLineLimit = 64;
 constexpr std::size_t kFormatItemCount = 3;
-
-bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 bool exists(const std::string& name) {
     struct stat status;
@@ -61,9 +60,9 @@ StructureLine parseStructureLine(std::string_view line) {
     const std::size_t limits[] = {kStructureNameLimit, kStructureLengthWordLimit, kStructureTypeWordLimit};
     std::size_t position = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        while (position < line.size() && isBlank(line[position])) ++position;
+        while (position < line.size() && isWhiteSpace(line[position])) ++position;
         std::size_t start = position;
-        while (position < line.size() && !isBlank(line[position])) ++position;
+        while (position < line.size() && !isWhiteSpace(line[position])) ++position;
         words[i]->assign(line.substr(start, std::min(position - start, limits[i])));
     }
     return result;
@@ -124,7 +123,7 @@ bool writeStructureFile(const char* textFileName, const std::vector<StructureLin
 void parseFormatText(std::string_view bytes, FormatChoices& choices) {
     std::size_t position = 0;
     auto nextItem = [&]() -> int {
-        while (position < bytes.size() && isBlank(bytes[position])) ++position;
+        while (position < bytes.size() && isWhiteSpace(bytes[position])) ++position;
         return position < bytes.size() ? static_cast<unsigned char>(bytes[position++]) : -1;
     };
     // The number is written as one digit; reading one keeps a digit separator from joining it.
@@ -161,7 +160,7 @@ SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices) 
     std::string line;
     std::size_t items = 0;
     while (items < kFormatItemCount && file.readLine(line, kFormatLineLimit)) {
-        for (char c : line) items += isBlank(c) ? 0 : 1;
+        for (char c : line) items += isWhiteSpace(c) ? 0 : 1;
         bytes += line;
         bytes += '\n';
     }

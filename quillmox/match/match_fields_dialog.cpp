@@ -1,6 +1,7 @@
 #include "quillmox/match/match_fields_dialog.h"
 
 #include "common/messages.h"
+#include "platform/text/ascii_text.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/file_choice/file_choice.h"
 #include "quillmox/match/match_fields_request.h"
@@ -49,7 +50,7 @@ LRESULT findInputField(HWND dialog, const std::string& name) {
     for (LRESULT i = kSpecialEntryCount; i < count; ++i) {
         const std::string entry = entryText(dialog, kInputFieldList, i);
         if (entry == name) return i;
-        if (otherCase == LB_ERR && namesEqualIgnoringCase(entry, name)) otherCase = i;
+        if (otherCase == LB_ERR && equalIgnoringCase(entry, name)) otherCase = i;
     }
     return otherCase;
 }

@@ -21,6 +21,3 @@ private:
 
     std::list<std::string> names_;
 };
-
-// Whether two names are equal when the letters a to z count the same in either case.
-bool namesEqualIgnoringCase(const std::string& a, const std::string& b);

@@ -4,8 +4,8 @@
 
 #include "common/messages.h"
 #include "common/progress_meter.h"
+#include "platform/text/ascii_text.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/ascii/delimited_record.h"
 #include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/driver_host.h"
 #include "quillmox/transfer/date_conversion.h"

@@ -1,7 +1,7 @@
 #include "quillmox/transfer/value_fitting.h"
 
 #include "common/date_text.h"
-#include "quillmox/ascii/delimited_record.h"
+#include "platform/text/ascii_text.h"
 #include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/value_notes.h"
 

@@ -86,24 +86,6 @@ void buttonPressed(Fl_Widget* button, void* result)
 
 }  // namespace
 
-std::vector<int> messageButtons(UINT style)
-{
-    switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
-    default:
-        return {IDOK};
-    }
-}
-
 int escapeResult(UINT style)
 {
     const std::vector<int> buttons = messageButtons(style);

@@ -5,13 +5,12 @@
 // close) Cancel, or No when there is no Cancel, or OK when OK is the only button.
 #pragma once
 
+#include "platform/ui/dialog_rules.h"
 #include "platform/win/win_types.h"
 
 #include <string>
 #include <vector>
 
-// The buttons of a message box style, left to right, as their results (IDOK, IDCANCEL, ...).
-std::vector<int> messageButtons(UINT style);
 // The result Escape gives, or 0 when Escape does nothing (Abort, Retry, Ignore).
 int escapeResult(UINT style);
 // The text of a button result.

@@ -1,5 +1,7 @@
 #include "platform/ui/fltk/file_chooser.h"
 
+#include "platform/text/ascii_text.h"
+#include "platform/ui/dialog_rules.h"
 #include "platform/ui/fltk/display.h"
 #include "platform/ui/fltk/drawn_controls.h"
 
@@ -17,7 +19,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -122,16 +123,6 @@ std::string startFolder(const OPENFILENAME& record, const std::string& refused)
     return error ? std::string("/") : current.string();
 }
 
-int unitsX(int units, double baseX)
-{
-    return static_cast<int>(std::lround(units * baseX / 4.0));
-}
-
-int unitsY(int units, double baseY)
-{
-    return static_cast<int>(std::lround(units * baseY / 8.0));
-}
-
 class OpenDialog : public Fl_Double_Window {
 public:
     OpenDialog(const OPENFILENAME& record, const std::string& refused);
@@ -141,10 +132,13 @@ public:
     int handle(int event) override;
 
 private:
-    template <class W>
-    W* place(const Place& at, const char* label = nullptr)
+    // A widget of kind W at a place in dialog units, with the dialog font; args follow its position
+    // and size.
+    template <class W, class... Args>
+    W* place(const Place& at, Args... args)
     {
-        auto* widget = new W(unitsX(at.x, baseX_), unitsY(at.y, baseY_), unitsX(at.w, baseX_), unitsY(at.h, baseY_), label);
+        auto* widget = new W(unitsToPixelsX(at.x, baseX_), unitsToPixelsY(at.y, baseY_), unitsToPixelsX(at.w, baseX_),
+                             unitsToPixelsY(at.h, baseY_), args...);
         widget->labelfont(kDialogFont);
         widget->labelsize(dialogFontSize());
         return widget;
@@ -189,7 +183,7 @@ OpenDialog::OpenDialog(const OPENFILENAME& record, const std::string& refused)
     const DisplaySizes sizes = measureDisplay();
     baseX_ = sizes.charWidth;
     baseY_ = sizes.charHeight;
-    size(unitsX(kDialogWidth, baseX_), unitsY(kDialogHeight, baseY_));
+    size(unitsToPixelsX(kDialogWidth, baseX_), unitsToPixelsY(kDialogHeight, baseY_));
     copy_label(record.lpstrTitle != nullptr && *record.lpstrTitle != '\0' ? record.lpstrTitle : kDefaultTitle);
     callback(cancelPressed, this);
 
@@ -251,22 +245,16 @@ OpenDialog::OpenDialog(const OPENFILENAME& record, const std::string& refused)
 
 PushButton* OpenDialog::button(const Place& at, const char* text, bool isDefault, Fl_Callback* pressed)
 {
-    auto* push = new PushButton(unitsX(at.x, baseX_), unitsY(at.y, baseY_), unitsX(at.w, baseX_), unitsY(at.h, baseY_),
-                                isDefault);
+    auto* push = place<PushButton>(at, isDefault);
     push->label(text);
-    push->labelfont(kDialogFont);
-    push->labelsize(dialogFontSize());
     push->callback(pressed, this);
     return push;
 }
 
 Fl_Box* OpenDialog::label(const Place& at, const char* text, bool mnemonic)
 {
-    auto* box = new StaticText(unitsX(at.x, baseX_), unitsY(at.y, baseY_), unitsX(at.w, baseX_), unitsY(at.h, baseY_),
-                               mnemonic);
+    auto* box = place<StaticText>(at, mnemonic);
     box->copy_label(text);
-    box->labelfont(kDialogFont);
-    box->labelsize(dialogFontSize());
     box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     return box;
 }
@@ -516,7 +504,7 @@ void OpenDialog::cancelPressed(Fl_Widget*, void* self)
 
 NameAction nameAction(const std::string& typed, const std::string& folder)
 {
-    const std::string name = trimmed(typed);
+    const std::string name(trimBlanks(typed, kSpaces));
     if (name.empty()) {
         return {};
     }
@@ -625,15 +613,6 @@ std::string caseless(const std::string& pattern)
 
 }  // namespace
 
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string fltkPattern(const std::string& pattern)
 {
     std::vector<std::string> parts;
@@ -643,7 +622,7 @@ std::string fltkPattern(const std::string& pattern)
         if (end == std::string::npos) {
             end = pattern.size();
         }
-        const std::string part = trimmed(pattern.substr(start, end - start));
+        const std::string part(trimBlanks(std::string_view(pattern).substr(start, end - start), kSpaces));
         if (!part.empty()) {
             parts.push_back(caseless(part));
         }

@@ -46,6 +46,3 @@ std::vector<FileFilter> parseFilterPairs(const char* filterList);
 // "*.DBF" becomes "*.[dD][bB][fF]", a list "*.TXT;*.ASC" an alternative "{...,...}", and "*.*"
 // (every file, with or without extension) "*".
 std::string fltkPattern(const std::string& pattern);
-
-// The text without its leading and trailing blanks, as a pattern or a typed file name is taken.
-std::string trimmed(const std::string& text);

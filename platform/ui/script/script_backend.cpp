@@ -2,6 +2,7 @@
 // writes the transcript.
 #include "platform/ui/script/script_backend.h"
 
+#include "platform/ui/dialog_rules.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/script/script_text.h"
 #include "platform/ui/user_actions.h"
@@ -20,20 +21,6 @@ struct Answer {
     int code;
 };
 constexpr Answer kAnswers[] = {{"OK", IDOK}, {"CANCEL", IDCANCEL}, {"YES", IDYES}, {"NO", IDNO}};
-
-// The buttons of each message box type, as answer codes.
-std::vector<int> buttonsOf(UINT style)
-{
-    switch (style & MB_TYPEMASK) {
-    case MB_OK: return {IDOK};
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-    }
-}
 
 std::string hex(std::uint32_t value)
 {
@@ -166,7 +153,7 @@ int ScriptBackend::messageBox(HWND owner, const std::string& body, const std::st
     if (line.words.size() == 2 && line.words[0] == "answer") {
         for (const Answer& answer : kAnswers) {
             if (line.words[1] == answer.word) {
-                for (int button : buttonsOf(style)) {
+                for (int button : messageButtons(style)) {
                     if (button == answer.code) {
                         write(shown + " -> " + answer.word);
                         return answer.code;

@@ -1,5 +1,6 @@
 // Delimited records: reading stays in bounds and always ends, and every record written without a
 // noted change reads back as written.
+#include "platform/text/ascii_text.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/driver/value_notes.h"
 

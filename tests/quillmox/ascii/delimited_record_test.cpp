@@ -1,5 +1,6 @@
 #include "quillmox/ascii/delimited_record.h"
 
+#include "platform/text/ascii_text.h"
 #include "quillmox/driver/driver_abi.h"
 #include "tests/quillmox/ascii/noted_values.h"
 

@@ -25,16 +25,4 @@ TEST(NameListTest, TakesAnExactNameOnlyWrittenExactlySo) {
     EXPECT_EQ(names.takeByName("NAME"), "name");
 }
 
-TEST(NameListTest, OnlyTheLettersAToZCountTheSameInEitherCase) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool equal;
-    };
-    for (const Case& c : {Case{"abc_1", "ABC_1", true}, Case{"ab", "abc", false}, Case{"\xe9t\xe9", "\xc9T\xc9", false},
-                          Case{"[", "{", false}, Case{"", "", true}}) {
-        EXPECT_EQ(namesEqualIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
-    }
-}
-
 }  // namespace

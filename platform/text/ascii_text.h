@@ -1,0 +1,20 @@
+// Texts in the ASCII range: blanks trimmed from both ends, and names compared without regard to case.
+#pragma once
+
+#include <string_view>
+
+// The blanks a caller trims: spaces only; spaces and tabs; and all white space (space and codes 9 to
+// 13).
+constexpr std::string_view kSpaces = " ";
+constexpr std::string_view kSpacesAndTabs = " \t";
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+// True for white space: space and codes 9 to 13.
+constexpr bool isWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// The part of text without the blanks at its ends (a view into text). Long runs of spaces, as in
+// values padded to their width, are passed over a word at a time.
+std::string_view trimBlanks(std::string_view text, std::string_view blanks = kWhiteSpace);
+
+// True when a and b are equal ignoring ASCII case.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
