@@ -74,9 +74,13 @@ void writeNumber(char* text, std::int16_t length, std::uint32_t type) {
         return storeOverflow(text, length);
     std::optional<DecimalText> number = parseDecimal(given);
     if (!number) return storeEmpty(text, length, given, kValueNoNumber);
-    const std::string rounded = roundedText(*number, decimalsOf(type));
-    if (rounded.size() > static_cast<std::size_t>(length)) return storeOverflow(text, length);
-    store(text, length, rounded, true);
+    const std::uint32_t decimals = decimalsOf(type);
+    const std::size_t size = roundedLength(*number, decimals);
+    if (size > static_cast<std::size_t>(length)) return storeOverflow(text, length);
+    // Rounded beside the text, which the number is read from.
+    char rounded[std::numeric_limits<std::int16_t>::max()];
+    putRounded(*number, decimals, rounded);
+    store(text, length, std::string_view(rounded, size), true);
 }
 
 void writeInteger(char* text, std::int16_t length) {

@@ -2,12 +2,14 @@
 
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/date_text.h"
+#include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
 #include "quillmox/driver/driver_abi.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace vmq {
@@ -90,30 +92,17 @@ bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_
 
 namespace {
 
-// A leading decimal number, blanks before it skipped: sign, whole digits without leading zeros and
-// fraction digits without trailing zeros. present is false when the text starts with no digit.
-struct DecimalText {
-    bool present = false;
-    bool negative = false;
-    std::string whole;
-    std::string fraction;
-};
-
-DecimalText leadingDecimal(const std::string& text) {
-    DecimalText number;
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) number.negative = text[at++] == '-';
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) number.whole += text[at++];
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) number.fraction += text[at++];
-    }
-    number.present = !number.whole.empty() || !number.fraction.empty();
-    number.whole.erase(0, number.whole.find_first_not_of('0') == std::string::npos ? number.whole.size()
-                                                                                 : number.whole.find_first_not_of('0'));
-    while (!number.fraction.empty() && number.fraction.back() == '0') number.fraction.pop_back();
-    if (number.whole.empty() && number.fraction.empty()) number.negative = false;
+// The decimal number a key starts with, blanks before it skipped; nothing when it starts with no
+// digit. The fraction's trailing zeros change nothing in the comparison, and a zero has no sign.
+std::optional<DecimalText> keyDecimal(const std::string& key, bool withFraction) {
+    std::string_view text(key);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    std::size_t end = 0;
+    std::optional<DecimalText> number = leadingDecimal(text, end);
+    if (!number) return std::nullopt;
+    if (!withFraction) number->fraction = {};
+    number->fraction = number->fraction.substr(0, number->fraction.find_last_not_of('0') + 1);
+    if (number->whole.empty() && number->fraction.empty()) number->negative = false;
     return number;
 }
 
@@ -125,15 +114,12 @@ int compareMagnitude(const DecimalText& a, const DecimalText& b) {
 }
 
 int compareDecimals(const std::string& a, const std::string& b, bool withFraction) {
-    DecimalText x = leadingDecimal(a);
-    DecimalText y = leadingDecimal(b);
-    if (!withFraction) x.fraction.clear(), y.fraction.clear();
-    if (x.whole.empty() && x.fraction.empty()) x.negative = false;
-    if (y.whole.empty() && y.fraction.empty()) y.negative = false;
-    if (!x.present || !y.present) return x.present == y.present ? 0 : (x.present ? 1 : -1);
-    if (x.negative != y.negative) return x.negative ? -1 : 1;
-    int magnitude = compareMagnitude(x, y);
-    return x.negative ? -magnitude : magnitude;
+    const std::optional<DecimalText> x = keyDecimal(a, withFraction);
+    const std::optional<DecimalText> y = keyDecimal(b, withFraction);
+    if (!x || !y) return x.has_value() == y.has_value() ? 0 : (x ? 1 : -1);
+    if (x->negative != y->negative) return x->negative ? -1 : 1;
+    int magnitude = compareMagnitude(*x, *y);
+    return x->negative ? -magnitude : magnitude;
 }
 
 // The date a key of a date field holds (its text in the system date order), as YYYYMMDD; 0 for a

@@ -1,66 +1,109 @@
 #include "plugins/vmq/number_text.h"
 
-#include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace vmq {
 namespace {
 
+constexpr std::size_t kLongestScaledDigits = 19;  // the digits of the largest 64-bit integer
+constexpr unsigned long long kMostNegative = 9223372036854775808ull;
+constexpr unsigned long long kMostPositive = 9223372036854775807ull;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool allDigits(std::string_view text) {
-    for (unsigned char c : text)
-        if (!std::isdigit(c)) return false;
+    for (char c : text)
+        if (!isDigit(c)) return false;
     return true;
 }
 
-// Adds one to a string of digits ("999" becomes "1000").
-void increment(std::string& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] != '9') {
-            ++digits[i];
-            return;
-        }
-        digits[i] = '0';
-    }
-    digits.insert(digits.begin(), '1');
+// The place of the first byte from at on that is no digit.
+std::size_t pastDigits(std::string_view text, std::size_t at) {
+    while (at < text.size() && isDigit(text[at])) ++at;
+    return at;
+}
+
+bool allOf(std::string_view digits, char digit) { return digits.find_first_not_of(digit) == std::string_view::npos; }
+
+// How a number rounds to a number of decimals.
+struct Rounding {
+    bool up = false;  // one is added at the last place kept
+    bool longer = false;  // and carries past the first whole digit, which the number gains
+    bool zero = false;  // the rounded number is zero
+};
+
+Rounding roundingOf(const DecimalText& number, std::uint32_t decimals) {
+    Rounding rounding;
+    const std::string_view kept = number.fraction.substr(0, decimals);
+    rounding.up = number.fraction.size() > decimals && number.fraction[decimals] >= '5';
+    rounding.longer = rounding.up && !number.whole.empty() && allOf(number.whole, '9') && allOf(kept, '9');
+    rounding.zero = !rounding.up && number.whole.empty() && allOf(kept, '0');
+    return rounding;
 }
 
 }  // namespace
 
-std::optional<DecimalText> parseDecimal(std::string_view text) {
+std::optional<DecimalText> leadingDecimal(std::string_view text, std::size_t& end) {
     DecimalText number;
     std::size_t at = 0;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) number.negative = text[at++] == '-';
-    const std::size_t point = text.find('.', at);
-    std::string_view whole = text.substr(at, point == std::string_view::npos ? std::string_view::npos : point - at);
-    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) return std::nullopt;
-    const std::size_t firstDigit = whole.find_first_not_of('0');
-    number.whole = firstDigit == std::string_view::npos ? "0" : std::string(whole.substr(firstDigit));
-    number.fraction = fraction;
+    const std::size_t wholeStart = at;
+    at = pastDigits(text, at);
+    const std::string_view whole = text.substr(wholeStart, at - wholeStart);
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t fractionStart = ++at;
+        at = pastDigits(text, at);
+        number.fraction = text.substr(fractionStart, at - fractionStart);
+    }
+    if (whole.empty() && number.fraction.empty()) return std::nullopt;
+    number.whole = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+    end = at;
     return number;
 }
 
-std::string roundedText(DecimalText number, std::uint32_t decimals) {
-    if (number.fraction.size() > decimals) {
-        const bool up = number.fraction[decimals] >= '5';
-        number.fraction.resize(decimals);
-        if (up) {
-            std::string digits = number.whole + number.fraction;
-            increment(digits);
-            number.whole = digits.substr(0, digits.size() - decimals);
-            number.fraction = digits.substr(digits.size() - decimals);
+std::optional<DecimalText> parseDecimal(std::string_view text) {
+    std::size_t end = 0;
+    std::optional<DecimalText> number = leadingDecimal(text, end);
+    if (!number || end != text.size()) return std::nullopt;
+    return number;
+}
+
+std::size_t roundedLength(const DecimalText& number, std::uint32_t decimals) {
+    const Rounding rounding = roundingOf(number, decimals);
+    const std::size_t sign = number.negative && !rounding.zero ? 1 : 0;
+    const std::size_t whole = number.whole.empty() ? 1 : number.whole.size() + (rounding.longer ? 1 : 0);
+    return sign + whole + (decimals > 0 ? decimals + 1 : 0);
+}
+
+void putRounded(const DecimalText& number, std::uint32_t decimals, char* out) {
+    const Rounding rounding = roundingOf(number, decimals);
+    // Written from the last digit back, so that the one added carries as it goes.
+    char* at = out + roundedLength(number, decimals);
+    bool carry = rounding.up;
+    const auto put = [&at, &carry](char digit) {
+        if (carry) {
+            carry = digit == '9';
+            digit = carry ? '0' : static_cast<char>(digit + 1);
         }
-    }
-    number.fraction.append(decimals - number.fraction.size(), '0');
-    const bool zero = number.whole == "0" && number.fraction.find_first_not_of('0') == std::string::npos;
-    std::string out = number.negative && !zero ? "-" : "";
-    out += number.whole;
-    if (decimals > 0) out += "." + number.fraction;
-    return out;
+        *--at = digit;
+    };
+    for (std::uint32_t place = decimals; place-- > 0;)
+        put(place < number.fraction.size() ? number.fraction[place] : '0');
+    if (decimals > 0) *--at = '.';
+    if (number.whole.empty()) put('0');
+    for (std::size_t place = number.whole.size(); place-- > 0;) put(number.whole[place]);
+    if (carry) *--at = '1';
+    if (number.negative && !rounding.zero) *--at = '-';
+}
+
+std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
+    std::string text(roundedLength(number, decimals), '\0');
+    putRounded(number, decimals, text.data());
+    return text;
 }
 
 std::string shortestDoubleText(double value) {
@@ -89,11 +132,12 @@ std::optional<double> parseDouble(std::string_view text) {
 std::optional<std::int64_t> scaledInteger(std::string_view text, std::uint32_t decimals) {
     std::optional<DecimalText> number = parseDecimal(text);
     if (!number || number->fraction.size() != decimals) return std::nullopt;
-    const std::string digits = number->whole + number->fraction;
-    if (digits.size() > 19) return std::nullopt;
-    const unsigned long long magnitude = std::strtoull(digits.c_str(), nullptr, 10);
-    const unsigned long long limit = number->negative ? 9223372036854775808ull : 9223372036854775807ull;
-    if (magnitude > limit) return std::nullopt;
+    if (std::max<std::size_t>(number->whole.size(), 1) + number->fraction.size() > kLongestScaledDigits)
+        return std::nullopt;
+    unsigned long long magnitude = 0;
+    for (std::string_view digits : {number->whole, number->fraction})
+        for (char digit : digits) magnitude = magnitude * 10 + static_cast<unsigned long long>(digit - '0');
+    if (magnitude > (number->negative ? kMostNegative : kMostPositive)) return std::nullopt;
     return number->negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 

@@ -3,6 +3,7 @@
 // numbers of Visual FoxPro and level 7.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,16 +11,24 @@
 
 namespace vmq {
 
+// A decimal number as a text writes it, its digits seen in the text itself.
 struct DecimalText {
     bool negative = false;
-    std::string whole;  // digits, without leading zeros ("0" for none)
-    std::string fraction;  // digits
+    std::string_view whole;  // the digits before the point, without leading zeros (empty for none)
+    std::string_view fraction;  // the digits after the point
 };
 
+// The decimal number the text starts with; nothing when no digit comes before the first byte that
+// cannot belong to it. end is set to the place after the number.
+std::optional<DecimalText> leadingDecimal(std::string_view text, std::size_t& end);
 // The number a text (blanks around it already gone) holds; nothing for a text that is no number.
 std::optional<DecimalText> parseDecimal(std::string_view text);
-// The number rounded half away from zero to decimals places, as text ("-12.30"); -0 becomes 0.
-std::string roundedText(DecimalText number, std::uint32_t decimals);
+
+// The text of the number rounded half away from zero to decimals places ("-12.30"; -0 becomes 0):
+// its length, and the text written into out, which holds roundedLength bytes.
+std::size_t roundedLength(const DecimalText& number, std::uint32_t decimals);
+void putRounded(const DecimalText& number, std::uint32_t decimals, char* out);
+std::string roundedText(const DecimalText& number, std::uint32_t decimals);
 
 // The shortest text that reads back as the same double.
 std::string shortestDoubleText(double value);

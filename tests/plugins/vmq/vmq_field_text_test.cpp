@@ -48,6 +48,13 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"0.125", 10, numeric(2), "      0.13"},  // half away from zero
         {"-0.125", 10, numeric(2), "     -0.13"},
         {"9.995", 5, numeric(2), "10.00"},  // the rounding carries into the whole part
+        {"99.5", 4, numeric(0), " 100"},  // and gains a digit
+        {"-9.5", 4, numeric(0), " -10"},
+        {"0.995", 5, numeric(2), " 1.00"},  // a carry into the whole part that had no digit
+        {"-0.5", 4, numeric(0), "  -1"},
+        {"-0.49", 5, numeric(0), "    0"},  // rounded to zero: no sign
+        {"007.10", 6, numeric(3), " 7.100"},  // fewer decimals than the field: filled with zeros
+        {"5.", 4, numeric(1), " 5.0"},
         {"-0.004", 6, numeric(2), "  0.00"},
         {"1,234.56", 10, numeric(2), "          "},  // no number: grouping, currency, decimal comma
         {"$12", 5, numeric(0), "     "},
