@@ -60,27 +60,37 @@ void storeEmpty(char* text, std::int16_t length, std::string_view given, std::in
     store(text, length, {}, false);
 }
 
-// The run itself tells of values stored as the mark: it sees the mark in the field.
+// The caller is told of a value stored as the mark, and notes it.
 void storeOverflow(char* text, std::int16_t length) {
     std::memset(text, kOverflowMark, static_cast<std::size_t>(length));
     text[length] = 0;
 }
 
-void writeNumber(char* text, std::int16_t length, std::uint32_t type) {
+// True when the number is too wide for the field and stored as the overflow mark.
+bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
     const std::string_view given = givenText(text, length);
     // The overflow mark itself, as read from a field or given by a caller that found the number
     // too long, stays the overflow mark.
-    if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string_view::npos)
-        return storeOverflow(text, length);
+    if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string_view::npos) {
+        storeOverflow(text, length);
+        return false;
+    }
     std::optional<DecimalText> number = parseDecimal(given);
-    if (!number) return storeEmpty(text, length, given, kValueNoNumber);
+    if (!number) {
+        storeEmpty(text, length, given, kValueNoNumber);
+        return false;
+    }
     const std::uint32_t decimals = decimalsOf(type);
     const std::size_t size = roundedLength(*number, decimals);
-    if (size > static_cast<std::size_t>(length)) return storeOverflow(text, length);
+    if (size > static_cast<std::size_t>(length)) {
+        storeOverflow(text, length);
+        return true;
+    }
     // Rounded beside the text, which the number is read from.
     char rounded[std::numeric_limits<std::int16_t>::max()];
     putRounded(*number, decimals, rounded);
     store(text, length, std::string_view(rounded, size), true);
+    return false;
 }
 
 void writeInteger(char* text, std::int16_t length) {
@@ -172,28 +182,29 @@ void storedToText(char* text, std::int16_t length, std::uint32_t type) {
     }
 }
 
-void textToStored(char* text, std::int16_t length, std::uint32_t type) {
-    if (text == nullptr || length < 0) return;
+bool textToStored(char* text, std::int16_t length, std::uint32_t type) {
+    if (text == nullptr || length < 0) return false;
     switch (textKindOf(type)) {
-        case TextKind::Untouched: return;
-        case TextKind::Numeric: writeNumber(text, length, type); return;
-        case TextKind::Integer: writeInteger(text, length); return;
-        case TextKind::Double: writeDouble(text, length); return;
-        case TextKind::Currency: writeCurrency(text, length); return;
-        case TextKind::Date: writeDate(text, length); return;
-        case TextKind::DateTime: writeDateTime(text, length); return;
-        case TextKind::Logical: writeLogical(text, length); return;
+        case TextKind::Untouched: return false;
+        case TextKind::Numeric: return writeNumber(text, length, type);
+        case TextKind::Integer: writeInteger(text, length); return false;
+        case TextKind::Double: writeDouble(text, length); return false;
+        case TextKind::Currency: writeCurrency(text, length); return false;
+        case TextKind::Date: writeDate(text, length); return false;
+        case TextKind::DateTime: writeDateTime(text, length); return false;
+        case TextKind::Logical: writeLogical(text, length); return false;
         case TextKind::VarChar: {
             std::size_t used = strnlen(text, static_cast<std::size_t>(length));
             store(text, length, std::string_view(text, used), false, '\0');
-            return;
+            return false;
         }
-        case TextKind::Blob: store(text, length, {}, false, '\0'); return;
+        case TextKind::Blob: store(text, length, {}, false, '\0'); return false;
         case TextKind::Character: break;
     }
     std::size_t used = strnlen(text, static_cast<std::size_t>(length));
     std::memset(text + used, ' ', static_cast<std::size_t>(length) - used);
     text[length] = 0;
+    return false;
 }
 
 }  // namespace vmq

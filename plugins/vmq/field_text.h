@@ -12,7 +12,8 @@
 //              as the date text, a blank and HH:MM:SS; empty for a null or empty value. The record
 //              buffer holds these texts, the record codec turns them into the stored bytes.
 //   variable-length: the value up to its end, zero-filled; binary fields (G, P, W) the empty text.
-// A value changed to be stored is noted to the host (host.h).
+// A value changed to be stored is noted to the host (host.h), but for the overflow mark, which
+// textToStored tells its caller of.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@
 namespace vmq {
 
 void storedToText(char* text, std::int16_t length, std::uint32_t type);
-void textToStored(char* text, std::int16_t length, std::uint32_t type);
+// True when the value stored is the overflow mark for a text that was not the mark.
+bool textToStored(char* text, std::int16_t length, std::uint32_t type);
 
 constexpr char kOverflowMark = '*';
 constexpr char kUnknownLogical = '?';

@@ -211,6 +211,10 @@ char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type) {
     return text;
 }
 
+std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type) {
+    return textToStored(text, length, type) ? kStoredOverflowMark : 0;
+}
+
 std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header, char* texts,
                              std::uint32_t textsSize) {
     const TableLayout* layout = layoutFor(recordLength, header);

@@ -86,3 +86,5 @@ VMQ_EXPORT std::int32_t GetStatusText(std::int16_t status, char* text, std::uint
 // A table that declares a production index is read as any table but neither appended to, updated nor
 // emptied, since its index would not learn of the change.
 VMQ_EXPORT std::int16_t CheckTableChange(std::int16_t file);
+// ProcessFieldWrite, telling of the overflow mark it stored (driver_abi.h).
+VMQ_EXPORT std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type);

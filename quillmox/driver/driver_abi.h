@@ -250,6 +250,12 @@ constexpr const char* kReadBinaryValueName = "ReadBinaryValue";
 using WriteBinaryValueFn = std::int16_t (*)(std::int16_t memoFile, const char* bytes, std::uint64_t length,
                                             char* field, std::uint32_t type);
 constexpr const char* kWriteBinaryValueName = "WriteBinaryValue";
+// ProcessFieldWrite that tells what it stored: kStoredOverflowMark when it stored the field's overflow
+// mark for a text that was not the mark (a number too wide for the field), else 0. An engine that has
+// it need not read each number back to learn so.
+using WriteFieldTextFn = std::int32_t (*)(char* text, std::int16_t length, std::uint32_t type);
+constexpr const char* kWriteFieldTextName = "WriteFieldText";
+constexpr std::int32_t kStoredOverflowMark = 1;
 
 constexpr std::int32_t kHostOpenRead = 0;
 constexpr std::int32_t kHostOpenReadWrite = 1;

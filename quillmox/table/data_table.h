@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,11 @@ public:
     // record, which a driver that exports GetRecordTexts gives in one call per record.
     bool fieldText(std::string& value);
     bool putFieldText(const char* text);
+    // Whether the last putFieldText stored the field's overflow mark for a text that was not the
+    // mark, as the driver tells it (WriteFieldText); nothing when the driver does not tell.
+    std::optional<bool> putStoredMark() const {
+        return writeFieldText_ ? std::optional<bool>(storedMark_) : std::nullopt;
+    }
     // The bytes of the current field's binary value (kFieldBinaryValue), empty for none and, counted,
     // for one that cannot be read; false for another field or a driver without binary values.
     bool getFieldBytes(std::string& bytes);
@@ -290,6 +296,8 @@ private:
     CheckTableChangeFn checkTableChange_ = nullptr;
     ReadBinaryValueFn readBinaryValue_ = nullptr;
     WriteBinaryValueFn writeBinaryValue_ = nullptr;
+    WriteFieldTextFn writeFieldText_ = nullptr;
+    bool storedMark_ = false;  // of the last putFieldText, told by writeFieldText_
     std::vector<BinaryValue> binaryValues_;  // put since the record was last written
     bool changeAllowed_ = false;  // the driver said it may change the table since its header was read
     bool usable_ = false;  // the driver loaded and the data file name was taken

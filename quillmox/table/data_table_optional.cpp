@@ -1,6 +1,6 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
-// a table's code page, the driver's own words for what went wrong, whether it may change a table, and
-// its binary values.
+// a table's code page, the driver's own words for what went wrong, whether it may change a table, its
+// binary values, and whether it stored the overflow mark for a value.
 #include "quillmox/table/data_table.h"
 
 #include "platform/library/library.h"
@@ -13,6 +13,7 @@ void DataTable::bindOptionalExports() {
     checkTableChange_ = reinterpret_cast<CheckTableChangeFn>(GetProcAddress(library, kCheckTableChangeName));
     readBinaryValue_ = reinterpret_cast<ReadBinaryValueFn>(GetProcAddress(library, kReadBinaryValueName));
     writeBinaryValue_ = reinterpret_cast<WriteBinaryValueFn>(GetProcAddress(library, kWriteBinaryValueName));
+    writeFieldText_ = reinterpret_cast<WriteFieldTextFn>(GetProcAddress(library, kWriteFieldTextName));
 }
 
 std::int32_t DataTable::tableCodePage() {

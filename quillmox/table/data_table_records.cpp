@@ -237,6 +237,7 @@ bool DataTable::putFieldText(const char* text) {
         return false;
     forgetRecordTexts();
     recordAsRead_ = false;
+    storedMark_ = false;
     const FieldDescriptor& field = *currentField_->descriptor;
     text = text ? text : "";
     forgetBinaryValue();
@@ -262,7 +263,10 @@ bool DataTable::putFieldText(const char* text) {
     char* target = fieldBytes(recordBuffer_.get(), stored);
     if (!target)
         return false;
-    driver_->ProcessFieldWrite(copy, static_cast<std::int16_t>(field.length), field.type);
+    if (writeFieldText_)
+        storedMark_ = writeFieldText_(copy, static_cast<std::int16_t>(field.length), field.type) == kStoredOverflowMark;
+    else
+        driver_->ProcessFieldWrite(copy, static_cast<std::int16_t>(field.length), field.type);
     std::memcpy(target, copy, stored);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "quillmox/driver/driver_abi.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     // The current field's value, whole; false (value empty) when it cannot be read.
     virtual bool getText(std::string& value) = 0;
     virtual bool putText(const char* text) = 0;
+    // Whether the last putText stored the side's overflow mark for a text that was not the mark, as
+    // the side tells it (a text file never makes the mark itself); nothing when it cannot tell, and
+    // the field must be read back to see.
+    virtual std::optional<bool> putStoredMark() const = 0;
     // Gives every field the empty value, so that a field no link fills is written empty.
     void clearRecord();
     // Appends the values put as one record; false, after the side's message, when it cannot.

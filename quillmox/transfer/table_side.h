@@ -34,6 +34,7 @@ public:
     bool nextRecord() override { return table_->nextRecord(); }
     bool getText(std::string& value) override { return table_->fieldText(value); }
     bool putText(const char* text) override { return table_->putFieldText(text); }
+    std::optional<bool> putStoredMark() const override { return table_->putStoredMark(); }
     bool appendRecord() override { return table_->appendRecord(); }
     bool getBytes(std::string& bytes) override { return table_->getFieldBytes(bytes); }
     bool putBytes(const std::string& bytes) override { return table_->putFieldBytes(bytes); }

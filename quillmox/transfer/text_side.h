@@ -26,6 +26,7 @@ public:
     bool nextRecord() override { return text_.nextRecord(); }
     bool getText(std::string& value) override;
     bool putText(const char* text) override { return text_.putFieldText(text); }
+    std::optional<bool> putStoredMark() const override { return false; }
     bool appendRecord() override { return text_.writeRecord(); }
     bool getBytes(std::string&) override { return false; }
     bool putBytes(const std::string&) override { return false; }

@@ -84,8 +84,11 @@ private:
         return output_.selectPlace(places.output);
     }
 
-    // True when the output holds the overflow mark for a value that was not the mark itself.
+    // True when the output holds the overflow mark for a value that was not the mark itself: as the
+    // output tells it, or as its field reads back.
     bool storedAsMark() {
+        if (const std::optional<bool> told = output_.putStoredMark())
+            return *told;
         output_.getText(stored_);
         return isOverflowMark(trimBlanks(stored_)) && !isOverflowMark(trimBlanks(value_));
     }

@@ -1,4 +1,4 @@
-// Text forms of stored values: ProcessFieldWrite and ProcessFieldRead.
+// Text forms of stored values: ProcessFieldWrite, WriteFieldText and ProcessFieldRead.
 #include "tests/plugins/vmq/vmq_test_support.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +81,32 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
     };
     for (const WriteCase& c : cases) {
         EXPECT_EQ(written(c.text, c.length, c.type), c.stored) << "\"" << c.text << "\" type " << c.type;
+    }
+}
+
+TEST(VmqFieldText, WriteFieldTextTellsOfTheOverflowMarkItStored) {
+    const auto writeFieldText = reinterpret_cast<WriteFieldTextFn>(driverSymbol(kWriteFieldTextName));
+    ASSERT_NE(writeFieldText, nullptr);
+    struct Case {
+        const char* text;
+        std::int16_t length;
+        std::uint32_t type;
+        std::int32_t told;
+    };
+    const Case cases[] = {
+        {"1234", 5, numeric(2), kStoredOverflowMark},
+        {"-123", 4, numeric(1), kStoredOverflowMark},
+        {"1234", 5, numeric(0), 0},
+        {"***", 5, numeric(0), 0},  // the mark given stays the mark, and was no number to lose
+        {"abc", 5, numeric(0), 0},
+        {"123456", 3, kFieldCharacter, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buffer(static_cast<std::size_t>(c.length) + 1, 0);
+        std::memcpy(buffer.data(), c.text, std::min<std::size_t>(std::strlen(c.text), static_cast<std::size_t>(c.length)));
+        EXPECT_EQ(writeFieldText(buffer.data(), c.length, c.type), c.told) << c.text;
+        EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(c.length)), written(c.text, c.length, c.type))
+            << c.text;
     }
 }
 
