@@ -99,10 +99,13 @@ std::optional<DecimalText> keyDecimal(const std::string& key, bool withFraction)
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     std::size_t end = 0;
     std::optional<DecimalText> number = leadingDecimal(text, end);
-    if (!number) return std::nullopt;
-    if (!withFraction) number->fraction = {};
+    if (!number)
+        return std::nullopt;
+    if (!withFraction)
+        number->fraction = {};
     number->fraction = number->fraction.substr(0, number->fraction.find_last_not_of('0') + 1);
-    if (number->whole.empty() && number->fraction.empty()) number->negative = false;
+    if (number->whole.empty() && number->fraction.empty())
+        number->negative = false;
     return number;
 }
 
@@ -116,8 +119,10 @@ int compareMagnitude(const DecimalText& a, const DecimalText& b) {
 int compareDecimals(const std::string& a, const std::string& b, bool withFraction) {
     const std::optional<DecimalText> x = keyDecimal(a, withFraction);
     const std::optional<DecimalText> y = keyDecimal(b, withFraction);
-    if (!x || !y) return x.has_value() == y.has_value() ? 0 : (x ? 1 : -1);
-    if (x->negative != y->negative) return x->negative ? -1 : 1;
+    if (!x || !y)
+        return x.has_value() == y.has_value() ? 0 : (x ? 1 : -1);
+    if (x->negative != y->negative)
+        return x->negative ? -1 : 1;
     int magnitude = compareMagnitude(*x, *y);
     return x->negative ? -magnitude : magnitude;
 }

@@ -1,8 +1,8 @@
 #include "plugins/vmq/number_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,13 +17,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool allDigits(std::string_view text) {
     for (char c : text)
-        if (!isDigit(c)) return false;
+        if (!isDigit(c))
+            return false;
     return true;
 }
 
 // The place of the first byte from at on that is no digit.
 std::size_t pastDigits(std::string_view text, std::size_t at) {
-    while (at < text.size() && isDigit(text[at])) ++at;
+    while (at < text.size() && isDigit(text[at]))
+        ++at;
     return at;
 }
 
@@ -31,9 +33,9 @@ bool allOf(std::string_view digits, char digit) { return digits.find_first_not_o
 
 // How a number rounds to a number of decimals.
 struct Rounding {
-    bool up = false;  // one is added at the last place kept
+    bool up = false;      // one is added at the last place kept
     bool longer = false;  // and carries past the first whole digit, which the number gains
-    bool zero = false;  // the rounded number is zero
+    bool zero = false;    // the rounded number is zero
 };
 
 Rounding roundingOf(const DecimalText& number, std::uint32_t decimals) {
@@ -59,7 +61,8 @@ std::optional<DecimalText> leadingDecimal(std::string_view text, std::size_t& en
         at = pastDigits(text, at);
         number.fraction = text.substr(fractionStart, at - fractionStart);
     }
-    if (whole.empty() && number.fraction.empty()) return std::nullopt;
+    if (whole.empty() && number.fraction.empty())
+        return std::nullopt;
     number.whole = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
     end = at;
     return number;
@@ -68,7 +71,8 @@ std::optional<DecimalText> leadingDecimal(std::string_view text, std::size_t& en
 std::optional<DecimalText> parseDecimal(std::string_view text) {
     std::size_t end = 0;
     std::optional<DecimalText> number = leadingDecimal(text, end);
-    if (!number || end != text.size()) return std::nullopt;
+    if (!number || end != text.size())
+        return std::nullopt;
     return number;
 }
 
@@ -93,11 +97,16 @@ void putRounded(const DecimalText& number, std::uint32_t decimals, char* out) {
     };
     for (std::uint32_t place = decimals; place-- > 0;)
         put(place < number.fraction.size() ? number.fraction[place] : '0');
-    if (decimals > 0) *--at = '.';
-    if (number.whole.empty()) put('0');
-    for (std::size_t place = number.whole.size(); place-- > 0;) put(number.whole[place]);
-    if (carry) *--at = '1';
-    if (number.negative && !rounding.zero) *--at = '-';
+    if (decimals > 0)
+        *--at = '.';
+    if (number.whole.empty())
+        put('0');
+    for (std::size_t place = number.whole.size(); place-- > 0;)
+        put(number.whole[place]);
+    if (carry)
+        *--at = '1';
+    if (number.negative && !rounding.zero)
+        *--at = '-';
 }
 
 std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
@@ -136,8 +145,10 @@ std::optional<std::int64_t> scaledInteger(std::string_view text, std::uint32_t d
         return std::nullopt;
     unsigned long long magnitude = 0;
     for (std::string_view digits : {number->whole, number->fraction})
-        for (char digit : digits) magnitude = magnitude * 10 + static_cast<unsigned long long>(digit - '0');
-    if (magnitude > (number->negative ? kMostNegative : kMostPositive)) return std::nullopt;
+        for (char digit : digits)
+            magnitude = magnitude * 10 + static_cast<unsigned long long>(digit - '0');
+    if (magnitude > (number->negative ? kMostNegative : kMostPositive))
+        return std::nullopt;
     return number->negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 

@@ -14,7 +14,7 @@ namespace vmq {
 // A decimal number as a text writes it, its digits seen in the text itself.
 struct DecimalText {
     bool negative = false;
-    std::string_view whole;  // the digits before the point, without leading zeros (empty for none)
+    std::string_view whole;     // the digits before the point, without leading zeros (empty for none)
     std::string_view fraction;  // the digits after the point
 };
 

@@ -297,7 +297,7 @@ private:
     ReadBinaryValueFn readBinaryValue_ = nullptr;
     WriteBinaryValueFn writeBinaryValue_ = nullptr;
     WriteFieldTextFn writeFieldText_ = nullptr;
-    bool storedMark_ = false;  // of the last putFieldText, told by writeFieldText_
+    bool storedMark_ = false;                // of the last putFieldText, told by writeFieldText_
     std::vector<BinaryValue> binaryValues_;  // put since the record was last written
     bool changeAllowed_ = false;  // the driver said it may change the table since its header was read
     bool usable_ = false;  // the driver loaded and the data file name was taken

@@ -43,16 +43,16 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {".5", 6, numeric(2), "  0.50"},
         {"+0012", 5, numeric(0), "   12"},
         {"-0.00", 6, numeric(2), "  0.00"},
-        {"1234", 5, numeric(2), "*****"},  // too wide with its decimals: never another number
-        {"1.234", 8, numeric(2), "    1.23"},  // more decimals than the field: rounded
+        {"1234", 5, numeric(2), "*****"},         // too wide with its decimals: never another number
+        {"1.234", 8, numeric(2), "    1.23"},     // more decimals than the field: rounded
         {"0.125", 10, numeric(2), "      0.13"},  // half away from zero
         {"-0.125", 10, numeric(2), "     -0.13"},
         {"9.995", 5, numeric(2), "10.00"},  // the rounding carries into the whole part
-        {"99.5", 4, numeric(0), " 100"},  // and gains a digit
+        {"99.5", 4, numeric(0), " 100"},    // and gains a digit
         {"-9.5", 4, numeric(0), " -10"},
         {"0.995", 5, numeric(2), " 1.00"},  // a carry into the whole part that had no digit
         {"-0.5", 4, numeric(0), "  -1"},
-        {"-0.49", 5, numeric(0), "    0"},  // rounded to zero: no sign
+        {"-0.49", 5, numeric(0), "    0"},    // rounded to zero: no sign
         {"007.10", 6, numeric(3), " 7.100"},  // fewer decimals than the field: filled with zeros
         {"5.", 4, numeric(1), " 5.0"},
         {"-0.004", 6, numeric(2), "  0.00"},
@@ -103,7 +103,8 @@ TEST(VmqFieldText, WriteFieldTextTellsOfTheOverflowMarkItStored) {
     };
     for (const Case& c : cases) {
         std::vector<char> buffer(static_cast<std::size_t>(c.length) + 1, 0);
-        std::memcpy(buffer.data(), c.text, std::min<std::size_t>(std::strlen(c.text), static_cast<std::size_t>(c.length)));
+        std::memcpy(buffer.data(), c.text,
+                    std::min<std::size_t>(std::strlen(c.text), static_cast<std::size_t>(c.length)));
         EXPECT_EQ(writeFieldText(buffer.data(), c.length, c.type), c.told) << c.text;
         EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(c.length)), written(c.text, c.length, c.type))
             << c.text;
