@@ -74,6 +74,7 @@ struct HeldFile {
     std::vector<Bytes> pieces;
     std::uint64_t dirtySince = 0;  // 0: nothing waits
     int failure = 0;
+    std::uint64_t version = 0;  // heldFileVersion
     // During a write-back: the size before it and the bytes the extent overwrote.
     std::uint64_t sizeBefore = 0;
     Bytes overwritten;
@@ -81,6 +82,10 @@ struct HeldFile {
 
 std::vector<std::unique_ptr<HeldFile>> held;
 std::uint64_t dirtyCount = 0;
+std::uint64_t versionsGiven = 0;
+
+// What reads through the file may read differently from now on.
+void changed(HeldFile& file) { file.version = ++versionsGiven; }
 
 HeldFile* find(int descriptor) {
     for (const auto& file : held)
@@ -89,6 +94,7 @@ HeldFile* find(int descriptor) {
 }
 
 bool fail(HeldFile& file, int error) {
+    changed(file);
     if (file.failure == 0) file.failure = error;
     errno = file.failure;
     return false;
@@ -119,6 +125,7 @@ bool checkIdentity(HeldFile& file) {
         file.last.valid = false;
         file.diskSize = static_cast<std::uint64_t>(info.st_size);
         file.modified = info.st_mtim;
+        changed(file);
     }
     return true;
 }
@@ -239,6 +246,7 @@ bool writeBackAll() {
 
 void markDirty(HeldFile& file) {
     if (file.dirtySince == 0) file.dirtySince = ++dirtyCount;
+    changed(file);
 }
 
 // Keeps one write among the file's waiting writes; false when a write-back it needs fails.
@@ -300,6 +308,7 @@ HFILE holdFile(OFSTRUCT* record, UINT access) {
     file->diskSize = static_cast<std::uint64_t>(info.st_size);
     file->modified = info.st_mtim;
     if (file->writable) file->extent.bytes.reserve(kWriteBackLimit);
+    changed(*file);
     held.push_back(std::move(file));
     return descriptor;
 }
@@ -336,6 +345,11 @@ bool isHeldFile(int descriptor) { return find(descriptor) != nullptr; }
 int heldFileFailure(int descriptor) {
     const HeldFile* file = find(descriptor);
     return file != nullptr ? file->failure : 0;
+}
+
+std::uint64_t heldFileVersion(int descriptor) {
+    const HeldFile* file = find(descriptor);
+    return file != nullptr ? file->version : 0;
 }
 
 std::int64_t readHeldFile(int descriptor, void* buffer, std::size_t size, std::uint64_t offset) {
@@ -404,5 +418,6 @@ bool truncateHeldFile(int descriptor, std::uint64_t size) {
     file.diskSize = size;
     forgetBlocks(file);
     noteModified(file);
+    changed(file);
     return true;
 }

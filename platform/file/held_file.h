@@ -45,6 +45,10 @@ bool isHeldFile(int file);
 // The errno of the failure that broke the held file (a failed write-back, or ESTALE for a file that
 // another program deleted, replaced or cut short); 0 while it is whole or not held.
 int heldFileFailure(int file);
+// A number that changes whenever what reads through the held file may read differently (a write, a
+// truncation, a change on disk seen when a block is read), unique among every held file's: 0 for a
+// file that is not held.
+std::uint64_t heldFileVersion(int file);
 
 // The positioned calls of open_file.h on a held descriptor.
 std::int64_t readHeldFile(int file, void* buffer, std::size_t size, std::uint64_t offset);

@@ -68,8 +68,8 @@ std::string dateText(const CivilDate& date) {
     const int firstWidth = yearFirst ? 4 : 2;
     if (putDigits(text, first, firstWidth) && putDigits(text + firstWidth + 1, second, 2) &&
         putDigits(text + firstWidth + 4, third, yearFirst ? 2 : 4)) {
-        text[firstWidth] = '/';
-        text[firstWidth + 3] = '/';
+        text[firstWidth] = kDateSeparator;
+        text[firstWidth + 3] = kDateSeparator;
         return std::string(text, 10);
     }
     switch (order) {

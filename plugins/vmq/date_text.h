@@ -18,6 +18,8 @@ struct CivilDate {
 bool possibleDate(const CivilDate& date);
 // The date as text in the system date order, "12/31/1993" for month first.
 std::string dateText(const CivilDate& date);
+// What stands between the numbers of a date's text.
+constexpr char kDateSeparator = '/';
 // The date of eight digits YYYYMMDD, or of three numbers in the system date order with '/', '-' or
 // '.' between them and a four-digit year; false for anything else or an impossible date.
 bool parseDateText(std::string_view text, CivilDate& date);

@@ -147,35 +147,85 @@ void writeLogical(char* text, std::int16_t length) {
     store(text, length, std::string_view(&mark, 1), false);
 }
 
-void readDate(char* text, std::int16_t length) {
-    if (length < static_cast<std::int16_t>(kDateTextWidth)) return;
-    const std::string_view digits(text, kDateWidth);
-    CivilDate date;
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
-        !parseDateText(digits, date)) {
-        text[0] = 0;
-        return;
-    }
-    const std::string shown = dateText(date);
-    std::memcpy(text, shown.c_str(), shown.size() + 1);
+bool isDigits(const char* text, std::size_t length) {
+    return std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The text the record buffer holds, without the blanks after it.
-void readTrimmed(char* text, std::int16_t length) {
-    std::size_t used = strnlen(text, static_cast<std::size_t>(length));
-    while (used > 0 && text[used - 1] == ' ') --used;
-    text[used] = 0;
+int digitsValue(const char* text, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = 0; i < length; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// The text of a stored date (YYYYMMDD, in a field as wide as its text) in the order given, at out;
+// the empty text for no possible date. Its length. The digits are moved, not converted.
+std::size_t readDate(const char* stored, DateOrder order, char* out) {
+    constexpr std::size_t kYear = 0, kMonth = 4, kDay = 6;
+    if (!isDigits(stored, kDateWidth) ||
+        !possibleDate({digitsValue(stored + kYear, 4), digitsValue(stored + kMonth, 2), digitsValue(stored + kDay, 2)})) {
+        out[0] = 0;
+        return 0;
+    }
+    const bool yearFirst = order == DateOrder::YearMonthDay;
+    const std::size_t first = yearFirst ? kYear : order == DateOrder::MonthDayYear ? kMonth : kDay;
+    const std::size_t second = order == DateOrder::MonthDayYear ? kDay : kMonth;
+    const std::size_t third = yearFirst ? kDay : kYear;
+    const std::size_t firstWidth = yearFirst ? 4 : 2;
+    char* at = out;
+    at = std::copy_n(stored + first, firstWidth, at);
+    *at++ = kDateSeparator;
+    at = std::copy_n(stored + second, 2, at);
+    *at++ = kDateSeparator;
+    at = std::copy_n(stored + third, yearFirst ? 2 : 4, at);
+    *at = 0;
+    return kDateTextWidth;
+}
+
+// The text as stored up to its zero, at out (which may be stored itself); its length.
+std::size_t readStored(const char* stored, std::size_t width, char* out) {
+    const std::size_t used = strnlen(stored, width);
+    if (out != stored) std::memcpy(out, stored, used);
+    out[used] = 0;
+    return used;
+}
+
+// The same without the blanks after it.
+std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
+    std::size_t used = strnlen(stored, width);
+    while (used > 0 && stored[used - 1] == ' ') --used;
+    if (out != stored) std::memcpy(out, stored, used);
+    out[used] = 0;
+    return used;
 }
 
 }  // namespace
 
+std::size_t storedText(const char* stored, std::size_t width, std::uint32_t type, DateOrder order, char* out) {
+    switch (textKindOf(type)) {
+        case TextKind::Untouched: out[0] = 0; return 0;
+        case TextKind::Date:
+            return width < kDateTextWidth ? readStored(stored, width, out) : readDate(stored, order, out);
+        case TextKind::Integer: case TextKind::Double: case TextKind::Currency: case TextKind::DateTime:
+            return readTrimmed(stored, width, out);
+        case TextKind::Blob: out[0] = 0; return 0;
+        default: return readStored(stored, width, out);
+    }
+}
+
 void storedToText(char* text, std::int16_t length, std::uint32_t type) {
     if (text == nullptr || length < 0) return;
+    const std::size_t width = static_cast<std::size_t>(length);
     switch (textKindOf(type)) {
         case TextKind::Untouched: return;
-        case TextKind::Date: readDate(text, length); return;
+        case TextKind::Date:
+            // A field too narrow for the date's text keeps its bytes.
+            if (width >= kDateTextWidth) {
+                char shown[kDateTextWidth + 1];
+                std::memcpy(text, shown, readDate(text, systemDateOrder(), shown) + 1);
+            }
+            return;
         case TextKind::Integer: case TextKind::Double: case TextKind::Currency: case TextKind::DateTime:
-            readTrimmed(text, length);
+            readTrimmed(text, width, text);
             return;
         case TextKind::Blob: text[0] = 0; return;
         default: text[length] = 0; return;

@@ -20,6 +20,8 @@ std::int64_t sizeOf(int file) { return host() != nullptr ? host()->sizeOf(file) 
 
 bool truncateTo(int file, std::uint64_t size) { return host() != nullptr && host()->truncateTo(file, size) != 0; }
 
+std::uint64_t fileVersion(int file) { return hostHasFileVersion() ? host()->fileVersion(file) : 0; }
+
 int openFile(const char* name, OpenMode mode) {
     if (host() == nullptr || name == nullptr) return -1;
     const std::int32_t hostMode = mode == OpenMode::Read        ? kHostOpenRead

@@ -19,6 +19,9 @@ bool writeAt(int file, const void* buffer, std::size_t size, std::uint64_t offse
 // The file's size, or -1.
 std::int64_t sizeOf(int file);
 bool truncateTo(int file, std::uint64_t size);
+// The host's version of the file (DriverHost::fileVersion): what was read of it still holds while
+// it stays the same; 0 when the host cannot tell.
+std::uint64_t fileVersion(int file);
 
 enum class OpenMode { Read, ReadWrite, Create };
 // A descriptor for the named file (Create makes it or empties it), or -1.

@@ -18,6 +18,11 @@ void noteValue(std::int32_t kind) {
     if (host() != nullptr && host()->noteValue != nullptr) host()->noteValue(kind);
 }
 
+bool hostHasFileVersion() {
+    return attached != nullptr && attached->size >= offsetof(DriverHost, fileVersion) + sizeof(DriverHost::fileVersion) &&
+           attached->fileVersion != nullptr;
+}
+
 }  // namespace vmq
 
 // A host older than the members the driver calls is refused.

@@ -10,6 +10,8 @@ namespace vmq {
 
 // The attached table, or null before AttachHost.
 const DriverHost* host();
+// Whether the attached host gives file versions (a host of version 2 and later).
+bool hostHasFileVersion();
 
 // Tells the host of a value the driver changed so that it could be stored (the kValue... kinds of
 // driver_abi.h); the host counts it against the record in hand. Nothing is noted before the host is

@@ -5,6 +5,7 @@
 #include "plugins/vmq/vmq_driver.h"
 
 #include "plugins/vmq/byte_order.h"
+#include "plugins/vmq/date_order.h"
 #include "plugins/vmq/field_text.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/host.h"
@@ -219,6 +220,7 @@ std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLeng
                              std::uint32_t textsSize) {
     const TableLayout* layout = layoutFor(recordLength, header);
     if (layout == nullptr || recordBuffer == nullptr || texts == nullptr) return 0;
+    const DateOrder order = systemDateOrder();
     std::uint32_t used = 0;
     for (const FieldLayout& field : layout->fields) {
         const bool hasText = (field.typeFlags & kFieldTextMask) != 0 && field.typeFlags != kFieldMemo;
@@ -226,11 +228,7 @@ std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLeng
         const std::uint32_t width = hasText && stored[0] != 0 ? field.bufferWidth : 0;
         // Room for the widest text form of the value, as the engine gives ProcessFieldRead.
         if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize) return 0;
-        char* text = texts + used;
-        std::memcpy(text, stored, width);
-        std::memset(text + width, 0, kFieldTextSlack + 1);
-        if (width != 0) storedToText(text, static_cast<std::int16_t>(width), field.typeFlags);
-        used += static_cast<std::uint32_t>(std::strlen(text)) + 1;
+        used += static_cast<std::uint32_t>(storedText(stored, width, field.typeFlags, order, texts + used)) + 1;
     }
     return used;
 }

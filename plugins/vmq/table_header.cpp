@@ -10,6 +10,7 @@
 #include "plugins/vmq/vmq_status.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -135,9 +136,8 @@ std::int16_t checkHeaderFigures(std::uint8_t version, std::uint32_t headerLength
     return 0;
 }
 
-}  // namespace
-
-std::int16_t readTableCounts(int file, TableCounts& counts) {
+// The counts as the file holds them now.
+std::int16_t readCountsFromFile(int file, TableCounts& counts) {
     counts = TableCounts {};
     std::int64_t size = sizeOf(file);
     if (size < 0) return kStatusReadFault;
@@ -161,6 +161,37 @@ std::int16_t readTableCounts(int file, TableCounts& counts) {
     std::uint64_t complete = (static_cast<std::uint64_t>(size) - counts.headerLength) / counts.recordLength;
     counts.present = static_cast<std::uint32_t>(std::min<std::uint64_t>(complete, counts.headerCount));
     return 0;
+}
+
+// The counts last read of the files the host holds, while the host's version of each stays: a run
+// reads a table's header once, not at every record, and again as soon as anything changes it.
+struct KeptCounts {
+    int file = -1;
+    std::uint64_t version = 0;
+    TableCounts counts;
+};
+constexpr std::size_t kKeptCountsFiles = 4;  // a run's input and output, with room to spare
+std::array<KeptCounts, kKeptCountsFiles> keptCounts;
+std::size_t nextKeptCounts = 0;
+
+}  // namespace
+
+std::int16_t readTableCounts(int file, TableCounts& counts) {
+    const std::uint64_t version = fileVersion(file);
+    if (version != 0) {
+        for (const KeptCounts& kept : keptCounts) {
+            if (kept.file == file && kept.version == version) {
+                counts = kept.counts;
+                return 0;
+            }
+        }
+    }
+    const std::int16_t status = readCountsFromFile(file, counts);
+    if (status == 0 && version != 0) {
+        keptCounts[nextKeptCounts] = {file, version, counts};
+        nextKeptCounts = (nextKeptCounts + 1) % kKeptCountsFiles;
+    }
+    return status;
 }
 
 namespace {

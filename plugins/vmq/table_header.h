@@ -23,7 +23,8 @@ struct TableCounts {
     std::uint32_t present = 0;  // the complete records the file holds, at most headerCount
     std::uint8_t flags = 0;  // byte 28: a production index
 };
-// 0, or a status code for a file that is no table. Read from the file at every call.
+// 0, or a status code for a file that is no table. Read from the file at every call, but for a file
+// the host holds (fileVersion): then again only once it changed.
 std::int16_t readTableCounts(int file, TableCounts& counts);
 
 // 0, or the refusal (DOS code 5, with words naming the index file) of a table whose header declares a

@@ -178,7 +178,7 @@ constexpr std::int32_t kValueUnclosed = 11;  // an enclosed text value without i
 // AttachHost (kAttachHostName), before any other call. A driver takes nothing else from the
 // program but K_GETDATE. The table grows only at its end; version tells which members are there.
 // Descriptors are those the engine hands the driver, or those openFile gave.
-constexpr std::uint32_t kDriverHostVersion = 1;
+constexpr std::uint32_t kDriverHostVersion = 2;
 struct DriverHost {
     std::uint32_t version;  // kDriverHostVersion of the host
     std::uint32_t size;  // sizeof(DriverHost) of the host
@@ -211,6 +211,12 @@ struct DriverHost {
     // run. What a driver reads of the settings (the date order) it may keep for the length of one
     // run; outside a run it reads them at every question.
     std::uint64_t (*runNumber)();
+    // A number that stays the same for as long as the file reads the same through this table: a
+    // file held for a run takes a new one at every write or truncation through the host and at
+    // every change by another program the host notices (at the next block it reads from disk), and
+    // never one another file had. 0 for a file that is not held, whose figures a driver reads again
+    // at every call. A driver may keep what it read of a file while the number stays.
+    std::uint64_t (*fileVersion)(std::int32_t file);
 };
 // Optional driver exports, looked for by name; the engine does without them when a driver lacks
 // them.

@@ -1,5 +1,6 @@
 #include "quillmox/driver/driver_host.h"
 
+#include "platform/file/held_file.h"
 #include "platform/file/name_match.h"
 #include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
@@ -66,10 +67,12 @@ char* hostMemoTextRoom(char* text, std::uint64_t length) { return memoTextRoom(t
 
 std::uint64_t hostRunNumber() { return runUnderWay; }
 
+std::uint64_t hostFileVersion(std::int32_t file) { return heldFileVersion(file); }
+
 const DriverHost kHost = {
     kDriverHostVersion, sizeof(DriverHost), hostReadAt,       hostWriteAt,   hostSizeOf,       hostTruncateTo,
     hostOpenFile,       hostCloseFile,      hostFindIgnoringCase, hostProfileString, hostNoteValue, hostMemoTextRoom,
-    hostRunNumber,
+    hostRunNumber,      hostFileVersion,
 };
 
 }  // namespace

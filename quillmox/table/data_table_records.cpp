@@ -68,7 +68,9 @@ bool DataTable::readOpenRecord() {
 
 bool DataTable::readForward(bool& empty) {
     const bool held = usable_ && openDataFile(OF_READ);
-    if (held) {
+    // During a run the count the driver gave with the record before stands: the walk asks for it
+    // only at its start.
+    if (held && !(held_ && recordNumber_ != 0)) {
         const bool counted = driver_->GetNumberofRecords(dataFile_, &numberOfRecords_);
         if (!counted)
             takeDriverError(kNameGetNumberofRecords);

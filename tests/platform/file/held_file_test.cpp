@@ -60,3 +60,33 @@ TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
 }
 
 }  // namespace
+
+TEST(HeldFileVersion, ChangesWithWhatReadsThroughTheFile) {
+    TempFolder folder;
+    const std::string path = folder.write("t", std::string(2 * kReadBlockSize, 'a'));
+    const HFILE file = hold(path);
+    ASSERT_NE(file, HFILE_ERROR);
+    char byte = 0;
+    ASSERT_EQ(readFileAt(file, &byte, 1, 0), 1);
+    const std::uint64_t held = heldFileVersion(file);
+    EXPECT_NE(held, 0u);
+    ASSERT_EQ(readFileAt(file, &byte, 1, 1), 1);
+    EXPECT_EQ(heldFileVersion(file), held) << "a read changes nothing";
+
+    EXPECT_TRUE(writeFileAt(file, "b", 1, 0));
+    const std::uint64_t written = heldFileVersion(file);
+    EXPECT_NE(written, held);
+
+    // Another program's change is seen at the next block read from disk.
+    folder.write("t", std::string(2 * kReadBlockSize, 'c') + "more");
+    ASSERT_TRUE(writeBackHeldFiles());
+    ASSERT_EQ(readFileAt(file, &byte, 1, kReadBlockSize), 1);
+    EXPECT_NE(heldFileVersion(file), written);
+
+    const HFILE other = hold(folder.write("u", "other"));
+    ASSERT_NE(other, HFILE_ERROR);
+    EXPECT_NE(heldFileVersion(other), heldFileVersion(file)) << "no two held files share a version";
+    EXPECT_TRUE(releaseHeldFile(other));
+    EXPECT_EQ(heldFileVersion(other), 0u) << "a file no longer held has none";
+    EXPECT_TRUE(releaseHeldFile(file));
+}

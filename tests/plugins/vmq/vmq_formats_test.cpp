@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -59,6 +60,45 @@ std::string level7Table() {
     bytes += std::string(" Gadget    ") + big32(0x80000007) + negative + "        " +
              big32(0x80000002) + std::string(8, '\0');
     return bytes + "\x1A";
+}
+
+// GetRecordTexts gives each field's text as ProcessFieldRead does, in every date order, for every
+// kind of field: texts kept padded, numbers and dates converted, nulls and empty values, and memo
+// fields empty.
+TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
+    ScratchFolder folder;
+    writeFileBytes(folder.path("seven.dbf"), level7Table());
+    TestTable seven(folder.path("seven.dbf"));
+    ASSERT_EQ(seven.open(), 0);
+    TestTable three(folder.path("three.dbf"));
+    ASSERT_EQ(three.create({{"NAME", kFieldCharacter, 12},
+                            {"AMOUNT", kFieldNumeric | (2u << 8), 9, 2},
+                            {"BORN", kFieldDate, 8},
+                            {"ACTIVE", 0x5, 1},
+                            {"NOTES", kFieldMemo, 10}}),
+              0);
+    for (const auto& [name, amount, born] : {std::tuple{"Ann", "12.5", "19931231"}, std::tuple{"", "", ""},
+                                             std::tuple{"Bo Bo", "-0.25", "20000229"}}) {
+        three.blank();
+        three.put("NAME", name);
+        three.put("AMOUNT", amount);
+        three.put("BORN", born);
+        three.put("ACTIVE", "t");
+        ASSERT_EQ(three.append(), 0);
+    }
+    SettingsFolder settings;
+    for (const char* order : {"0", "1", "2"}) {
+        writeFileBytes(settings.path("WIN.INI"), std::string("[intl]\niDate=") + order + "\n");
+        for (TestTable* table : {&seven, &three}) {
+            for (std::uint32_t number = 1; number <= table->count(); ++number) {
+                ASSERT_EQ(table->read(number), 0);
+                std::vector<std::string> expected;
+                for (const FieldDescriptor* field : table->descriptors())
+                    expected.push_back(field->type == kFieldMemo ? "" : table->get(field->name));
+                EXPECT_EQ(table->recordTexts(), expected) << table->path() << " record " << number << " order " << order;
+            }
+        }
+    }
 }
 
 TEST(VmqFormats, Level7TablesReadValueForValue) {

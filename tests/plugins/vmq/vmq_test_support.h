@@ -99,6 +99,9 @@ public:
     void blank();
     void put(const std::string& name, const std::string& text);
     std::string get(const std::string& name) const;
+    // The texts of every field of the record read, in order, as the optional GetRecordTexts gives
+    // them; empty when it gives none.
+    std::vector<std::string> recordTexts() const;
     void putMemo(const std::string& name, const std::string& text);
     std::string getMemo(const std::string& name, std::int16_t* status = nullptr) const;
     std::int16_t append();
