@@ -4,11 +4,10 @@
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "tests/common/common_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -85,15 +84,10 @@ TEST_F(MessagesTest, LibraryCheck) {
 }
 
 TEST_F(MessagesTest, FileProbes) {
-    auto folder = std::filesystem::temp_directory_path() / ("messages_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string empty = (folder / "empty.txt").string();
-    const std::string full = (folder / "full.txt").string();
-    const std::string missing = (folder / "missing.txt").string();
-    std::fclose(std::fopen(empty.c_str(), "w"));
-    FILE* file = std::fopen(full.c_str(), "w");
-    std::fputs("12345", file);
-    std::fclose(file);
+    ScratchFolder folder;
+    const std::string empty = folder.write("empty.txt", "");
+    const std::string full = folder.write("full.txt", "12345");
+    const std::string missing = folder.file("missing.txt");
 
     EXPECT_EQ(shown([&] { EXPECT_EQ(fileLength(empty.c_str()), 0u); }), "");
     EXPECT_EQ(shown([&] { EXPECT_EQ(fileLength(full.c_str()), 5u); }), "");
@@ -101,7 +95,6 @@ TEST_F(MessagesTest, FileProbes) {
               "message 0x2030 \"Fernwick For Windows!\" \"Cannot Open File: " + missing + ".\" -> OK\n");
     EXPECT_GT(fileTime(full.c_str()), 0u);
     EXPECT_EQ(fileTime(missing.c_str()), 0u);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MessagesTest, ResourceTextComparison) {

@@ -1,9 +1,8 @@
-// Legacy data sets built by the tests: dictionaries and field files as bytes, written into a fresh
-// folder, and the structure-file bytes the conversion must give for them.
+// Legacy data sets built by the tests: dictionaries and field files as bytes, and the
+// structure-file bytes the conversion must give for them.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,20 +32,3 @@ Bytes fieldFileBytes(const std::vector<LegacyRecord>& records);
 Bytes convertedBytes(const LegacyRecord& record);
 // The header bytes of a structure file: the word sign-extended, little-endian.
 Bytes headerBytes(std::int16_t headerWord);
-
-// A fresh folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-void writeBytes(const std::string& fileName, const Bytes& bytes);
-Bytes readBytes(const std::string& fileName);
-// The files in a folder and below it, by relative name.
-std::vector<std::string> filesIn(const std::filesystem::path& folder);

@@ -8,33 +8,27 @@
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/side_files.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-const std::string& folder() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/fuzz_ascii_XXXXXX";
-        return std::string(mkdtemp(pattern) ? pattern : "/tmp");
-    }();
-    return path;
-}
-
-void writeFile(const std::string& name, std::string_view bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+const ScratchFolder& folder() {
+    static const ScratchFolder scratch;
+    return scratch;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
-    const std::string text = folder() + "/in.txt";
+    const std::string text = folder().file("in.txt");
     std::string_view rest(reinterpret_cast<const char*>(data) + 4, size - 4);
     std::size_t structureSize = rest.size() * data[3] / 256;
     std::string_view structure = rest.substr(0, structureSize);

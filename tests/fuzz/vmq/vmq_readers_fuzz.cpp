@@ -3,6 +3,7 @@
 // length and kind taken from its own header, so that the pages behind it are reached).
 #include "plugins/vmq/vmq_driver.h"
 #include "quillmox/driver/driver_host.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,12 +33,8 @@ void* allocate(std::int16_t kind, std::int16_t size) {
 }
 
 std::string scratch(const char* name) {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/vmq-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder + "/" + name;
+    static const ScratchFolder folder;
+    return folder.file(name);
 }
 
 int fileWith(const std::string& path, const std::uint8_t* data, std::size_t size) {

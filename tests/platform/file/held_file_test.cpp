@@ -3,7 +3,7 @@
 #include "platform/file/held_file.h"
 #include "platform/file/write_fault.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::string readAll(HFILE file) {
 }
 
 TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.write("t", "HEAD0123\x1a");
     const HFILE file = hold(path);
     ASSERT_NE(file, HFILE_ERROR);
@@ -41,7 +41,7 @@ TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
 }
 
 TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.write("t", "HEAD0123\x1a");
     const HFILE file = hold(path);
     ASSERT_NE(file, HFILE_ERROR);

@@ -1,6 +1,6 @@
 #include "platform/file/open_file.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string readThrough(HFILE file) {
 bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 TEST(OpenFile, ModesOpenCreateTestAndDelete) {
-    TempFolder folder;
+    ScratchFolder folder;
     std::string path = folder.write("data.txt", "hello");
     OFSTRUCT record;
 
@@ -70,7 +70,7 @@ TEST(OpenFile, ModesOpenCreateTestAndDelete) {
 }
 
 TEST(OpenFile, RelativeNameIsKeptAbsoluteForReopen) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("rel.dat", "first");
     char cwd[kPathBufferSize];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
@@ -88,7 +88,7 @@ TEST(OpenFile, RelativeNameIsKeptAbsoluteForReopen) {
 }
 
 TEST(OpenFile, ReopenOpensTheFileNowAtThePath) {
-    TempFolder folder;
+    ScratchFolder folder;
     std::string path = folder.write("table.dbf", "old");
     OFSTRUCT record;
     ASSERT_NE(OpenFile(path.c_str(), &record, OF_EXIST), HFILE_ERROR);
@@ -107,7 +107,7 @@ TEST(OpenFile, ReopenOpensTheFileNowAtThePath) {
 }
 
 TEST(OpenFile, FailuresGiveDosCodes) {
-    TempFolder folder;
+    ScratchFolder folder;
     std::string file = folder.write("plain", "x");
     std::string locked = folder.write("locked", "x");
     chmod(locked.c_str(), 0);
@@ -155,7 +155,7 @@ TEST(OpenFile, ErrnoMapsToDosCodes) {
 }
 
 TEST(OpenFile, SeekTakesLargeOffsetsAndRefusesBadOrigins) {
-    TempFolder folder;
+    ScratchFolder folder;
     OFSTRUCT record;
     HFILE file = OpenFile(folder.file("big").c_str(), &record, OF_CREATE);
     ASSERT_GE(file, 0);

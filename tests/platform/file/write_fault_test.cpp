@@ -4,7 +4,7 @@
 #include "platform/file/write_fault.h"
 
 #include "tests/support/child_process.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 TEST(WriteFault, TheArmedWriteFailsOnceAndTheOthersGoThrough) {
-    TempFolder folder;
+    ScratchFolder folder;
     const int fd = open(folder.file("f").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     armWriteFault(2, WriteFaultAction::Fail, ENOSPC);
     EXPECT_TRUE(writeAllAt(fd, "ab", 2, 0));
@@ -28,7 +28,7 @@ TEST(WriteFault, TheArmedWriteFailsOnceAndTheOthersGoThrough) {
 }
 
 TEST(WriteFault, StopEndsTheProcessWithThePartWritten) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.file("f");
     const int code = exitOfChild([&] {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -3,7 +3,7 @@
 #include "platform/file/write_lock.h"
 
 #include "tests/support/child_process.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ int otherProcessReads(const std::string& name) {
 }
 
 TEST(WriteLock, KeepsOtherWritersOutWhileHeldAndReadersNot) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string name = folder.write("out.dbf", "records");
     WriteLock lock;
     ASSERT_EQ(lock.lock(name.c_str()), WriteLock::Outcome::locked);

@@ -1,6 +1,6 @@
 #include "platform/library/library.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST_F(LibraryTest, NamesResolveIgnoringCaseWithDllAsSo) {
 }
 
 TEST_F(LibraryTest, SearchOrderIsPathThenLibpathThenBesideThenInstalled) {
-    TempFolder given, listed, empty;
+    ScratchFolder given, listed, empty;
     given.write("Order_Probe.so", "given");
     listed.write("ORDER_PROBE.SO", "listed");
     given.write("order_probe.so.d", "not it");
@@ -55,14 +55,14 @@ TEST_F(LibraryTest, SearchOrderIsPathThenLibpathThenBesideThenInstalled) {
 }
 
 TEST_F(LibraryTest, DotInAFolderNameIsNoExtension) {
-    TempFolder folder;
+    ScratchFolder folder;
     std::filesystem::create_directory(folder.file("v1.0"));
     folder.write("v1.0/Probe.so", "x");
     EXPECT_EQ(resolveLibraryPath((folder.file("v1.0") + "/PROBE").c_str()), canonical(folder.file("v1.0/Probe.so")));
 }
 
 TEST_F(LibraryTest, BareNameIsNotTakenFromTheCurrentDirectory) {
-    TempFolder here;
+    ScratchFolder here;
     here.write("only_here.so", "x");
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
@@ -75,7 +75,7 @@ TEST_F(LibraryTest, BareNameIsNotTakenFromTheCurrentDirectory) {
 }
 
 TEST_F(LibraryTest, FailuresGiveLoadCodesNeverZero) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("text.so", "this is not a shared object\n");
     std::filesystem::create_directory(folder.file("folder.so"));
     setenv("FERNWICK_LIBPATH", folder.path().c_str(), 1);

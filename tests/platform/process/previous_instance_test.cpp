@@ -1,6 +1,6 @@
 #include "platform/process/previous_instance.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ int claimInChild(const char* program) {
 class PreviousInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
-    TempFolder runtime;
+    ScratchFolder runtime;
 };
 
 TEST_F(PreviousInstanceTest, SecondClaimFailsWhileTheFirstHoldsTheLock) {

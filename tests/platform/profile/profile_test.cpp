@@ -1,11 +1,12 @@
 #include "platform/profile/profile.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,7 @@ protected:
         return out;
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 TEST_F(ProfileTest, ReadsIgnoringCaseAndTrimming) {

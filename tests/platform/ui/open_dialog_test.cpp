@@ -1,11 +1,10 @@
 // The Open dialog's rules: must exist, create prompt, path must exist, default extension, the
 // name buffer's size, and the current directory.
 #include "platform/ui/script/script_session.h"
+#include "tests/support/scratch_folder.h"
 #include "ui_test_support.h"
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,6 +12,7 @@ namespace {
 
 class OpenDialogTest : public UiTest {
 protected:
+    ScratchFolder scratch;
     std::string dir;
     fs::path startDir;
     char name[512] = "";
@@ -22,11 +22,10 @@ protected:
     {
         UiTest::SetUp();
         startDir = fs::current_path();
-        dir = fs::weakly_canonical(fs::path(::testing::TempDir()) / ("open_dialog_test_" + std::to_string(getpid()))).string();
-        fs::remove_all(dir);
+        dir = fs::weakly_canonical(scratch.path()).string();
         fs::create_directories(dir + "/sub");
-        std::ofstream(dir + "/cust.dbf") << "x";
-        std::ofstream(dir + "/sub/in.txt") << "x";
+        scratch.write("cust.dbf", "x");
+        scratch.write("sub/in.txt", "x");
         fs::current_path(dir);
         record.lStructSize = sizeof record;
         record.lpstrFile = name;

@@ -2,13 +2,13 @@
 
 #include "platform/version/elf_section_reader.h"
 #include "tests/platform/version/elf_image.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -29,11 +29,6 @@ std::vector<int> fileVersion(const std::string& path) {
     EXPECT_EQ(fixed->dwSignature, kVersionSignature);
     return {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
             LOWORD(fixed->dwFileVersionLS)};
-}
-
-std::vector<std::uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 bool findIn(const std::vector<std::uint8_t>& image, std::vector<std::uint8_t>& content) {
@@ -62,7 +57,7 @@ TEST(VersionInfo, RegisteredNameIsFoundAsTheLoaderFindsIt) {
 }
 
 TEST(VersionInfo, FilesWithoutAVersionGiveNone) {
-    TempFolder folder;
+    ScratchFolder folder;
     folder.write("text.so", "not an object at all");
     folder.write("empty.so", "");
     for (const std::string& path : {folder.file("text.so"), folder.file("empty.so"), folder.file("missing.so"),
@@ -127,7 +122,7 @@ TEST(ElfSectionReader, CorruptImagesGiveNoSection) {
 }
 
 TEST(ElfSectionReader, TruncatedLibraryIsReadOnlyWithinItsBytes) {
-    std::vector<std::uint8_t> whole = fileBytes(kLibs + "/version_1623.so");
+    std::vector<std::uint8_t> whole = readFileBytes(kLibs + "/version_1623.so");
     std::vector<std::uint8_t> found;
     ASSERT_TRUE(findIn(whole, found));
     ASSERT_EQ(found.size(), sizeof(VS_FIXEDFILEINFO));

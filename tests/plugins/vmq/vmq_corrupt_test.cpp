@@ -11,14 +11,14 @@ namespace {
 
 // A table of one field NAME C(4) with three records "aaaa", "bbbb", "cccc".
 std::string soundTable(ScratchFolder& folder) {
-    TestTable table(folder.path("sound.dbf"));
+    TestTable table(folder.file("sound.dbf"));
     EXPECT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
     for (const char* name : {"aaaa", "bbbb", "cccc"}) {
         table.blank();
         table.put("NAME", name);
         EXPECT_EQ(table.append(), 0);
     }
-    return readFileBytes(table.path());
+    return readFile(table.path());
 }
 
 constexpr std::size_t kHeader = 65;
@@ -39,8 +39,8 @@ TEST(VmqCorrupt, CountAboveTheRecordsPresentReadsWhatIsThere) {
         {"records gone", bytes.substr(0, kHeader), 0},
     };
     for (const Case& c : cases) {
-        std::string path = folder.path("count.dbf");
-        writeFileBytes(path, c.bytes);
+        std::string path = folder.file("count.dbf");
+        writeFile(path, c.bytes);
         TestTable table(path);
         ASSERT_EQ(table.open(), 0) << c.what;
         EXPECT_EQ(table.count(), c.present) << c.what;
@@ -50,8 +50,8 @@ TEST(VmqCorrupt, CountAboveTheRecordsPresentReadsWhatIsThere) {
         for (std::uint32_t n = 1; n <= c.present; ++n) EXPECT_EQ(table.read(n), 0) << c.what;
         EXPECT_EQ(table.read(c.present + 1), kDriverNoRecord) << c.what;
     }
-    std::string path = folder.path("count.dbf");
-    writeFileBytes(path, bytes);
+    std::string path = folder.file("count.dbf");
+    writeFile(path, bytes);
     TestTable table(path);
     ASSERT_EQ(table.open(), 0);
     EXPECT_EQ(driverWords(0), "its header counts 9 records, but the file holds only 3 records; those are read");
@@ -60,8 +60,8 @@ TEST(VmqCorrupt, CountAboveTheRecordsPresentReadsWhatIsThere) {
 TEST(VmqCorrupt, AppendAfterADamagedCountKeepsTheTableSound) {
     ScratchFolder folder;
     std::string bytes = soundTable(folder);
-    std::string path = folder.path("append.dbf");
-    writeFileBytes(path, bytes.substr(0, kHeader + 2 * kRecord + 3));  // count 3, two and a half records
+    std::string path = folder.file("append.dbf");
+    writeFile(path, bytes.substr(0, kHeader + 2 * kRecord + 3));  // count 3, two and a half records
     TestTable table(path);
     ASSERT_EQ(table.open(), 0);
     table.blank();
@@ -70,7 +70,7 @@ TEST(VmqCorrupt, AppendAfterADamagedCountKeepsTheTableSound) {
     EXPECT_EQ(table.number(), 3u);
     ASSERT_EQ(table.read(3), 0);
     EXPECT_EQ(table.get("NAME"), "dddd");
-    std::string after = readFileBytes(path);
+    std::string after = readFile(path);
     EXPECT_EQ(after.size(), kHeader + 3 * kRecord + 1);
     EXPECT_EQ(after[4], 3);
 }
@@ -98,8 +98,8 @@ TEST(VmqCorrupt, BrokenHeadersAreRefused) {
         {"no field at all", with(32, 0x0D)},
     };
     for (const Case& c : cases) {
-        std::string path = folder.path("broken.dbf");
-        writeFileBytes(path, c.bytes);
+        std::string path = folder.file("broken.dbf");
+        writeFile(path, c.bytes);
         TestTable table(path);
         EXPECT_NE(table.open(), 0) << c.what;
         std::uint32_t count = 0;
@@ -113,8 +113,8 @@ TEST(VmqCorrupt, MissingFieldTerminatorIsTolerated) {
     ScratchFolder folder;
     std::string bytes = soundTable(folder);
     bytes[64] = ' ';  // the terminator
-    std::string path = folder.path("noterm.dbf");
-    writeFileBytes(path, bytes);
+    std::string path = folder.file("noterm.dbf");
+    writeFile(path, bytes);
     TestTable table(path);
     ASSERT_EQ(table.open(), 0);
     ASSERT_EQ(table.descriptors().size(), 1u);
@@ -125,7 +125,7 @@ TEST(VmqCorrupt, MissingFieldTerminatorIsTolerated) {
 TEST(VmqCorrupt, RecordCallsCheckTheLayoutTheyAreGiven) {
     ScratchFolder folder;
     soundTable(folder);
-    TestTable table(folder.path("sound.dbf"));
+    TestTable table(folder.file("sound.dbf"));
     ASSERT_EQ(table.open(), 0);
     std::uint32_t number = 1, length = table.recordLength() + 5, header = 0, count = 0;
     std::int16_t deleted = 0;
@@ -138,8 +138,8 @@ TEST(VmqCorrupt, RecordCallsCheckTheLayoutTheyAreGiven) {
 
 TEST(VmqCorrupt, MemoReferencesPastTheMemoFileAreErrors) {
     ScratchFolder folder;
-    std::string path = folder.path("short.fpt");
-    writeFileBytes(path, "");
+    std::string path = folder.file("short.fpt");
+    writeFile(path, "");
     int file = ::open(path.c_str(), O_RDWR);
     ASSERT_EQ(vmq().MemoFileWriteHeader(static_cast<std::int16_t>(file), path.c_str()), 0);
     std::vector<char> text(kMemoTextSize, 0);
@@ -147,7 +147,7 @@ TEST(VmqCorrupt, MemoReferencesPastTheMemoFileAreErrors) {
     char reference[11] = "0000000000";
     ASSERT_EQ(vmq().WriteMemo(static_cast<std::int16_t>(file), text.data(), reference, 0), 0);
     ::close(file);
-    std::string bytes = readFileBytes(path);
+    std::string bytes = readFile(path);
     struct Case {
         const char* what;
         std::string bytes;
@@ -163,7 +163,7 @@ TEST(VmqCorrupt, MemoReferencesPastTheMemoFileAreErrors) {
         {"not a number", bytes, "12ab", kDriverBadMemoPointer},
     };
     for (const Case& c : cases) {
-        writeFileBytes(path, c.bytes);
+        writeFile(path, c.bytes);
         int memo = ::open(path.c_str(), O_RDONLY);
         std::vector<char> out(kMemoTextSize, 'x');
         std::vector<char> ref(c.reference, c.reference + std::strlen(c.reference) + 1);
@@ -171,7 +171,7 @@ TEST(VmqCorrupt, MemoReferencesPastTheMemoFileAreErrors) {
         EXPECT_EQ(out[0], 0) << c.what;
         ::close(memo);
     }
-    writeFileBytes(path, bytes.substr(0, 10));
+    writeFile(path, bytes.substr(0, 10));
     int memo = ::open(path.c_str(), O_RDONLY);
     EXPECT_EQ(vmq().MemoFileReadHeader(static_cast<std::int16_t>(memo), path.c_str()), kDriverBadMemoFormat);
     ::close(memo);
@@ -179,15 +179,15 @@ TEST(VmqCorrupt, MemoReferencesPastTheMemoFileAreErrors) {
 
 TEST(VmqCorrupt, BrokenKeyPagesAreReadErrors) {
     ScratchFolder folder;
-    std::string path = folder.path("broken.key");
+    std::string path = folder.file("broken.key");
     std::int32_t handle = vmq().CreateIndex(path.c_str(), 8, kKeyText, 1, 1);
     for (std::uint32_t record = 1; record <= 2000; ++record) vmq().AddKey(handle, std::to_string(record).c_str(), record);
     vmq().DeleteIndex(handle);
-    std::string bytes = readFileBytes(path);
+    std::string bytes = readFile(path);
     for (std::size_t page = 1; page * 4096 < bytes.size(); page += 3) {
         std::string damaged = bytes;
         for (std::size_t i = 0; i < 12; ++i) damaged[page * 4096 + i] = static_cast<char>(0xEE);
-        writeFileBytes(path, damaged);
+        writeFile(path, damaged);
         handle = vmq().CreateIndex(path.c_str(), 8, kKeyText, 1, 0);
         char key[9] = {};
         std::uint32_t record = 0;

@@ -26,11 +26,10 @@ namespace {
 
 TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
     std::mt19937 random(std::random_device {}());
-    bool peer = commandExists("/usr/bin/python3") &&
-                runCommand("/usr/bin/python3 -c 'import dbfread' 2>/dev/null && echo ok") == "ok\n";
+    const bool peer = debianPythonHas("dbfread");
     for (int round = 0; round < 3; ++round) {
         ScratchFolder folder;
-        std::string path = folder.path("crash.dbf");
+        std::string path = folder.file("crash.dbf");
         TestTable table(path);
         ASSERT_EQ(table.create({{"ID", kFieldNumeric, 8}, {"NAME", kFieldCharacter, 16}}), 0);
         const KilledChild appender =
@@ -51,7 +50,7 @@ TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
             std::string script = "import dbfread; t = dbfread.DBF('" + path +
                                  "'); r = list(t); print(len(r), all(int(x['ID']) == i + 1 and x['NAME'] == "
                                  "'name %d' % (i + 1) for i, x in enumerate(r)))";
-            std::string out = runCommand("/usr/bin/python3 -c \"" + script + "\" 2>&1");
+            std::string out = runCommand(std::string(kDebianPython) + " -c \"" + script + "\" 2>&1");
             // dbfread reads up to the end-of-file mark, so a record whose append was cut off between
             // its bytes and the new count may show there one step ahead of the header's count.
             unsigned long seen = std::strtoul(out.c_str(), nullptr, 10);

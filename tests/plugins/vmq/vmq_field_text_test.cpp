@@ -119,7 +119,7 @@ TEST(VmqFieldText, ReadsValuesAsStored) {
 
 class VmqDateOrder : public ::testing::Test {
 protected:
-    void profile(const std::string& text, const char* name = "WIN.INI") { writeFileBytes(folder_.path(name), text); }
+    void profile(const std::string& text, const char* name = "WIN.INI") { writeFile(folder_.file(name), text); }
 
     SettingsFolder folder_;
 };
@@ -129,7 +129,7 @@ TEST_F(VmqDateOrder, ReadsDatesInTheProfilesOrder) {
     EXPECT_EQ(read("19931231  ", kFieldDate), "12/31/1993");
     profile("[Intl]\n  IDATE = 1 \n");
     EXPECT_EQ(read("19931231  ", kFieldDate), "31/12/1993");
-    std::remove(folder_.path("WIN.INI").c_str());
+    std::remove(folder_.file("WIN.INI").c_str());
     profile("[other]\niDate=1\n[intl]\nsLongDate=x\niDate=2\n", "win.ini");
     EXPECT_EQ(read("19931231  ", kFieldDate), "1993/12/31");
 }

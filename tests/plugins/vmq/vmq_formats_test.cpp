@@ -104,8 +104,8 @@ TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
 TEST(VmqFormats, Level7TablesReadValueForValue) {
     MonthFirstDates dates;
     ScratchFolder folder;
-    writeFileBytes(folder.path("seven.dbf"), level7Table());
-    TestTable table(folder.path("seven.dbf"));
+    writeFile(folder.file("seven.dbf"), level7Table());
+    TestTable table(folder.file("seven.dbf"));
     ASSERT_EQ(table.open(), 0);
     ASSERT_EQ(table.count(), 2u);
     std::vector<FieldDescriptor*> fields = table.descriptors();
@@ -129,22 +129,22 @@ TEST(VmqFormats, Level7TablesReadValueForValue) {
     table.put("QTY", "-6");
     table.put("PRODUCT__1", "08/16/2000 17:21:41");
     ASSERT_EQ(table.update(), 0);
-    std::string bytes = readFileBytes(table.path());
+    std::string bytes = readFile(table.path());
     EXPECT_EQ(bytes.substr(bytes.size() - 1 - 43 + 11, 4), big32(0x7FFFFFFA));
     EXPECT_EQ(bytes.substr(bytes.size() - 1 - 8, 8), kWholeSecondStamp);
     // An appended record's + field takes the table's next value, which then counts on by one.
     bytes[68 + 48 * 4 + 40] = 3;
-    writeFileBytes(table.path(), bytes);
+    writeFile(table.path(), bytes);
     table.blank();
     table.put("ID", "");
     ASSERT_EQ(table.append(), 0);
     ASSERT_EQ(table.read(3), 0);
     EXPECT_EQ(table.get("ID"), "3");
-    EXPECT_EQ(readFileBytes(table.path())[68 + 48 * 4 + 40], 4);
+    EXPECT_EQ(readFile(table.path())[68 + 48 * 4 + 40], 4);
     // A table written from the timestamp field gets a Visual FoxPro DateTime.
-    TestTable copy(folder.path("copy.dbf"));
+    TestTable copy(folder.file("copy.dbf"));
     ASSERT_EQ(copy.create({{"STAMP", fields[5]->type, fields[5]->length}}), 0);
-    const std::string header = readFileBytes(copy.path());
+    const std::string header = readFile(copy.path());
     EXPECT_EQ(static_cast<unsigned char>(header[0]), 0x30);
     EXPECT_EQ(header[32 + 11], 'T');
     copy.put("STAMP", "08/16/2000 17:21:41");
@@ -156,7 +156,7 @@ TEST(VmqFormats, Level7TablesReadValueForValue) {
 TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
     MonthFirstDates dates;
     ScratchFolder folder;
-    TestTable table(folder.path("fox.dbf"));
+    TestTable table(folder.file("fox.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter | kNullable, 8},
                             {"COUNT", kVisualFoxInteger | kNullable, 11},
                             {"RATIO", kVisualFoxDouble, 24},
@@ -164,7 +164,7 @@ TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
                             {"STAMP", kVisualFoxDateTime | kNullable, 19},
                             {"CODE", kVisualFoxVarChar, 6}}),
               0);
-    const std::string header = readFileBytes(table.path());
+    const std::string header = readFile(table.path());
     EXPECT_EQ(static_cast<unsigned char>(header[0]), 0x30);
     ASSERT_EQ(table.descriptors().size(), 6u) << "_NullFlags is not shown";
     struct Row {
@@ -196,14 +196,14 @@ TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
 
 TEST(VmqFormats, VisualFoxAutoIncrementFieldsAreNumberedByTheTable) {
     ScratchFolder folder;
-    TestTable table(folder.path("auto.dbf"));
+    TestTable table(folder.file("auto.dbf"));
     ASSERT_EQ(table.create({{"ID", kVisualFoxInteger, 11}, {"NAME", kFieldCharacter, 4}}), 0);
-    std::string bytes = readFileBytes(table.path());
+    std::string bytes = readFile(table.path());
     bytes[0] = 0x31;
     bytes[32 + 18] = 0x0C;  // ID: autoincrement, next value 100, step 5
     bytes[32 + 19] = 100;
     bytes[32 + 23] = 5;
-    writeFileBytes(table.path(), bytes);
+    writeFile(table.path(), bytes);
     ASSERT_EQ(table.open(), 0);
     int unwritable = 0;
     {
@@ -221,12 +221,12 @@ TEST(VmqFormats, VisualFoxAutoIncrementFieldsAreNumberedByTheTable) {
     EXPECT_EQ(table.get("ID"), "100");
     ASSERT_EQ(table.read(2), 0);
     EXPECT_EQ(table.get("ID"), "105") << "a value given is not taken: the table numbers the field";
-    EXPECT_EQ(static_cast<unsigned char>(readFileBytes(table.path())[32 + 19]), 110) << "the next value";
+    EXPECT_EQ(static_cast<unsigned char>(readFile(table.path())[32 + 19]), 110) << "the next value";
 }
 
 TEST(VmqFormats, EmptyingAVisualFoxTableKeepsItsStructureAndCodePage) {
     ScratchFolder folder;
-    TestTable table(folder.path("keep.dbf"));
+    TestTable table(folder.file("keep.dbf"));
     setNewTableCodePage(850);
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter | kNullable, 8},
                             {"COUNT", kVisualFoxInteger, 11},
@@ -237,10 +237,10 @@ TEST(VmqFormats, EmptyingAVisualFoxTableKeepsItsStructureAndCodePage) {
     table.blank();
     table.put("NAME", "Ann");
     ASSERT_EQ(table.append(), 0);
-    const std::string before = readFileBytes(table.path());
+    const std::string before = readFile(table.path());
     const std::size_t headerLength = static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8;
     ASSERT_EQ(table.rewriteHeader(), 0);
-    const std::string after = readFileBytes(table.path());
+    const std::string after = readFile(table.path());
     EXPECT_EQ(static_cast<unsigned char>(after[0]), 0x30);
     EXPECT_EQ(static_cast<unsigned char>(after[29]), 0x02);
     EXPECT_EQ(after.substr(4, 4), std::string(4, '\0')) << "no records";
@@ -260,16 +260,16 @@ TEST(VmqFormats, ProductionIndexTablesAreReadButNeverChanged) {
     const Case cases[] = {{0x03, "PROD.MDX", "PROD.MDX"}, {0xF5, nullptr, "prod.cdx"}};
     for (const Case& c : cases) {
         ScratchFolder folder;
-        TestTable table(folder.path("prod.dbf"));
+        TestTable table(folder.file("prod.dbf"));
         ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
         table.blank();
         table.put("NAME", "aaaa");
         ASSERT_EQ(table.append(), 0);
-        std::string bytes = readFileBytes(table.path());
+        std::string bytes = readFile(table.path());
         bytes[0] = static_cast<char>(c.version);
         bytes[28] = 0x01;
-        writeFileBytes(table.path(), bytes);
-        if (c.indexFile) writeFileBytes(folder.path(c.indexFile), "index");
+        writeFile(table.path(), bytes);
+        if (c.indexFile) writeFile(folder.file(c.indexFile), "index");
         ASSERT_EQ(table.open(), 0);
         ASSERT_EQ(table.read(1), 0);
         EXPECT_EQ(table.get("NAME"), "aaaa");
@@ -282,29 +282,29 @@ TEST(VmqFormats, ProductionIndexTablesAreReadButNeverChanged) {
         ASSERT_EQ(table.read(1), 0);
         table.put("NAME", "cccc");
         EXPECT_EQ(table.update(), 5);
-        EXPECT_EQ(readFileBytes(table.path()), bytes) << "nothing changed";
+        EXPECT_EQ(readFile(table.path()), bytes) << "nothing changed";
     }
 }
 
 TEST(VmqFormats, NewTablesClaimNoProductionIndex) {
     ScratchFolder folder;
-    TestTable table(folder.path("new.dbf"));
+    TestTable table(folder.file("new.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4, 0, 1}}), 0);
-    EXPECT_EQ(readFileBytes(table.path())[28], 0);
+    EXPECT_EQ(readFile(table.path())[28], 0);
     EXPECT_EQ(checkTableChange(table.path()), 0);
 }
 
 TEST(VmqFormats, ADecimalsByteInAnOrdinaryCharacterFieldIsPassedOver) {
     ScratchFolder folder;
-    TestTable table(folder.path("odd.dbf"));
+    TestTable table(folder.file("odd.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}, {"CITY", kFieldCharacter, 3}}), 0);
     table.blank();
     table.put("NAME", "abcd");
     table.put("CITY", "xyz");
     ASSERT_EQ(table.append(), 0);
-    std::string bytes = readFileBytes(table.path());
+    std::string bytes = readFile(table.path());
     bytes[32 + 17] = 2;  // would make NAME 516 long, which the record of 8 bytes cannot hold
-    writeFileBytes(table.path(), bytes);
+    writeFile(table.path(), bytes);
     ASSERT_EQ(table.open(), 0);
     ASSERT_EQ(table.read(1), 0);
     EXPECT_EQ(table.get("NAME"), "abcd");
@@ -313,9 +313,9 @@ TEST(VmqFormats, ADecimalsByteInAnOrdinaryCharacterFieldIsPassedOver) {
 
 TEST(VmqFormats, HeadersThatDoNotHoldTogetherAreRefusedSayingWhy) {
     ScratchFolder folder;
-    TestTable sound(folder.path("sound.dbf"));
+    TestTable sound(folder.file("sound.dbf"));
     ASSERT_EQ(sound.create({{"NAME", kFieldCharacter, 4}}), 0);
-    const std::string bytes = readFileBytes(sound.path());
+    const std::string bytes = readFile(sound.path());
     struct Case {
         std::size_t at;
         char value;
@@ -331,11 +331,11 @@ TEST(VmqFormats, HeadersThatDoNotHoldTogetherAreRefusedSayingWhy) {
     for (const Case& c : cases) {
         std::string broken = bytes;
         broken[c.at] = c.value;
-        writeFileBytes(sound.path(), broken);
+        writeFile(sound.path(), broken);
         EXPECT_EQ(sound.open(), 11) << c.words;
         EXPECT_EQ(driverWords(11), c.words);
     }
-    writeFileBytes(sound.path(), bytes.substr(0, 20));
+    writeFile(sound.path(), bytes.substr(0, 20));
     EXPECT_EQ(sound.open(), 11);
     EXPECT_EQ(driverWords(11), "it is shorter than a table header");
 }

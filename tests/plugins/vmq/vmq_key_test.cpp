@@ -46,7 +46,7 @@ private:
 
 TEST(VmqKeys, TextKeysOrderByBytesAndEqualKeysByRecord) {
     ScratchFolder folder;
-    KeyFile keys(folder.path("t.key"), 6, kKeyText, true);
+    KeyFile keys(folder.file("t.key"), 6, kKeyText, true);
     ASSERT_EQ(keys.error(), 0);
     for (auto [key, record] : Entries {{"pear", 3}, {"apple", 9}, {"pear", 1}, {"Zebra", 4}, {"apple", 2}}) {
         EXPECT_NE(keys.add(key, record), 0);
@@ -58,7 +58,7 @@ TEST(VmqKeys, TextKeysOrderByBytesAndEqualKeysByRecord) {
 
 TEST(VmqKeys, IntegerKeysOrderByNumber) {
     ScratchFolder folder;
-    KeyFile keys(folder.path("i.key"), 5, kKeyInteger, true);
+    KeyFile keys(folder.file("i.key"), 5, kKeyInteger, true);
     for (auto [key, record] : Entries {{"   12", 1}, {"    9", 2}, {"  -40", 3}, {"", 4}, {"  100", 5}, {"    9", 0}}) {
         keys.add(key, record);
     }
@@ -69,7 +69,7 @@ TEST(VmqKeys, IntegerKeysOrderByNumber) {
 TEST(VmqKeys, DateKeysOrderAsDates) {
     MonthFirstDates dates;
     ScratchFolder folder;
-    KeyFile keys(folder.path("d.key"), 10, kKeyInteger, true);
+    KeyFile keys(folder.file("d.key"), 10, kKeyInteger, true);
     for (auto [key, record] : Entries {{"07/04/1994", 1}, {"12/31/1993", 2}, {"", 3}, {"01/15/2000", 4}, {"02/01/1994", 5}}) {
         keys.add(key, record);
     }
@@ -79,7 +79,7 @@ TEST(VmqKeys, DateKeysOrderAsDates) {
 
 TEST(VmqKeys, ManyKeysStayInOrderThroughSplitsAndRemovals) {
     ScratchFolder folder;
-    std::string path = folder.path("many.key");
+    std::string path = folder.file("many.key");
     Entries expected;
     std::mt19937 random(7);
     {
@@ -106,7 +106,7 @@ TEST(VmqKeys, ManyKeysStayInOrderThroughSplitsAndRemovals) {
 
 TEST(VmqKeys, SearchesPositionTheWalk) {
     ScratchFolder folder;
-    KeyFile keys(folder.path("s.key"), 4, kKeyText, true);
+    KeyFile keys(folder.file("s.key"), 4, kKeyText, true);
     for (auto [key, record] : Entries {{"bb", 2}, {"dd", 4}, {"bb", 7}, {"ff", 6}}) keys.add(key, record);
     char key[5] = "bb";
     std::uint32_t record = 0;
@@ -131,7 +131,7 @@ TEST(VmqKeys, SearchesPositionTheWalk) {
 
 TEST(VmqKeys, DuplicatesCanBeRefused) {
     ScratchFolder folder;
-    KeyFile keys(folder.path("d.key"), 4, kKeyText, true);
+    KeyFile keys(folder.file("d.key"), 4, kKeyText, true);
     EXPECT_NE(keys.add("aa", 1), 0);
     vmq().SetKeyDupes(keys.handle(), 0);
     EXPECT_EQ(keys.add("aa", 2), 0);
@@ -142,7 +142,7 @@ TEST(VmqKeys, DuplicatesCanBeRefused) {
 
 TEST(VmqKeys, ClearLeavesAnEmptyUsableFile) {
     ScratchFolder folder;
-    KeyFile keys(folder.path("c.key"), 4, kKeyText, true);
+    KeyFile keys(folder.file("c.key"), 4, kKeyText, true);
     keys.add("aa", 1);
     EXPECT_NE(vmq().ClearKeyFile(keys.handle()), 0);
     EXPECT_TRUE(keys.walk(true).empty());
@@ -152,33 +152,33 @@ TEST(VmqKeys, ClearLeavesAnEmptyUsableFile) {
 
 TEST(VmqKeys, OtherVersionsAndBrokenFilesAreReported) {
     ScratchFolder folder;
-    std::string path = folder.path("v.key");
+    std::string path = folder.file("v.key");
     { KeyFile keys(path, 8, kKeyText, true); keys.add("x", 1); }
     EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), 0);
     EXPECT_EQ(KeyFile(path, 9, kKeyText, false).error(), kKeyWrongVersion);
     EXPECT_EQ(KeyFile(path, 8, kKeyInteger, false).error(), kKeyWrongVersion);
 
-    std::string bytes = readFileBytes(path);
+    std::string bytes = readFile(path);
     bytes[6] = 3;  // another version of the format
-    writeFileBytes(path, bytes);
+    writeFile(path, bytes);
     EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), kKeyWrongVersion);
 
-    writeFileBytes(path, std::string(100, 'n'));  // some other program's file
+    writeFile(path, std::string(100, 'n'));  // some other program's file
     EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), kKeyWrongVersion);
-    EXPECT_EQ(KeyFile(folder.path("missing.key"), 8, kKeyText, false).error(), kKeyErrorReading);
+    EXPECT_EQ(KeyFile(folder.file("missing.key"), 8, kKeyText, false).error(), kKeyErrorReading);
 
-    KeyFile keys(folder.path("r.key"), 8, kKeyText, true);
+    KeyFile keys(folder.file("r.key"), 8, kKeyText, true);
     EXPECT_EQ(vmq().SetKeyError(keys.handle(), 0), 0);
     EXPECT_EQ(keys.error(), 0);
 }
 
 TEST(VmqKeys, HandlesAreSmallAndReused) {
     ScratchFolder folder;
-    std::int32_t first = vmq().CreateIndex(folder.path("a.key").c_str(), 4, kKeyText, 1, 1);
+    std::int32_t first = vmq().CreateIndex(folder.file("a.key").c_str(), 4, kKeyText, 1, 1);
     EXPECT_GE(first, 1);
     EXPECT_LT(first, 100);
     vmq().DeleteIndex(first);
-    std::int32_t second = vmq().CreateIndex(folder.path("b.key").c_str(), 4, kKeyText, 1, 1);
+    std::int32_t second = vmq().CreateIndex(folder.file("b.key").c_str(), 4, kKeyText, 1, 1);
     EXPECT_EQ(second, first);
     vmq().DeleteIndex(second);
     EXPECT_EQ(vmq().GetKeyError(second), kKeyErrorReading);  // a closed handle

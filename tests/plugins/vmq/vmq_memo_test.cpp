@@ -10,7 +10,7 @@ namespace {
 
 // A memo file of the given name with a new header, as the engine makes one.
 void newMemoFile(const std::string& path) {
-    writeFileBytes(path, "");
+    writeFile(path, "");
     int file = ::open(path.c_str(), O_RDWR);
     ASSERT_EQ(vmq().MemoFileWriteHeader(static_cast<std::int16_t>(file), path.c_str()), 0);
     ::close(file);
@@ -42,7 +42,7 @@ std::string readMemo(const std::string& path, const std::string& reference, std:
 TEST(VmqMemo, EachFormatKeepsTextsApart) {
     ScratchFolder folder;
     for (const char* name : {"notes.dbt", "notes.fpt"}) {
-        std::string path = folder.path(name);
+        std::string path = folder.file(name);
         newMemoFile(path);
         std::string first = "0000000000", second = "0000000000";
         std::string longText(1500, 'L');  // spans several blocks
@@ -76,34 +76,34 @@ TEST(VmqMemo, ReadsADbase4MemoFile) {
     std::string text = "dBASE IV memo";
     std::string block = std::string("\xff\xff\x08\x00", 4) + std::string(1, char(text.size() + 8)) + std::string(3, '\0') + text;
     bytes.replace(64, block.size(), block);
-    std::string path = folder.path("four.dbt");
-    writeFileBytes(path, bytes);
+    std::string path = folder.file("four.dbt");
+    writeFile(path, bytes);
     EXPECT_EQ(readMemo(path, "         1"), text);
     std::string reference = "0000000000";
     ASSERT_EQ(writeMemo(path, "appended", reference), 0);
     EXPECT_EQ(reference, "0000000008");  // after the 512-byte file, in 64-byte blocks
     EXPECT_EQ(readMemo(path, reference), "appended");
-    EXPECT_EQ(readFileBytes(path).substr(512, 4), std::string("\xff\xff\x08\x00", 4));
+    EXPECT_EQ(readFile(path).substr(512, 4), std::string("\xff\xff\x08\x00", 4));
 }
 
 TEST(VmqMemo, ANewMemoFileOfADbase4TableIsDbase4) {
     ScratchFolder folder;
-    const std::string table = folder.path("four.dbf");
-    const std::string memo = folder.path("four.dbt");
-    writeFileBytes(table, std::string(1, '\x8B') + std::string(40, '\0'));  // an emptied dBASE IV table
+    const std::string table = folder.file("four.dbf");
+    const std::string memo = folder.file("four.dbt");
+    writeFile(table, std::string(1, '\x8B') + std::string(40, '\0'));  // an emptied dBASE IV table
     newMemoFile(memo);
-    const std::string header = readFileBytes(memo);
+    const std::string header = readFile(memo);
     EXPECT_NE(header[16], 0x03);
     EXPECT_EQ(static_cast<unsigned char>(header[20]) | static_cast<unsigned char>(header[21]) << 8, 512);
     std::string reference = "0000000000";
     ASSERT_EQ(writeMemo(memo, "a dBASE IV memo", reference), 0);
-    EXPECT_EQ(readFileBytes(memo).substr(512, 4), std::string("\xFF\xFF\x08\x00", 4));
+    EXPECT_EQ(readFile(memo).substr(512, 4), std::string("\xFF\xFF\x08\x00", 4));
     EXPECT_EQ(readMemo(memo, reference), "a dBASE IV memo");
 }
 
 TEST(VmqMemo, LongMemoIsCutToTheTextBuffer) {
     ScratchFolder folder;
-    std::string path = folder.path("long.fpt");
+    std::string path = folder.file("long.fpt");
     newMemoFile(path);
     std::string reference = "0000000000";
     ASSERT_EQ(writeMemo(path, std::string(kMemoTextSize - 1, 'z'), reference), 0);
@@ -112,7 +112,7 @@ TEST(VmqMemo, LongMemoIsCutToTheTextBuffer) {
 
 TEST(VmqMemo, TwoRecordsWithMemosGetTwoMemos) {
     ScratchFolder folder;
-    TestTable table(folder.path("twice.dbf"));
+    TestTable table(folder.file("twice.dbf"));
     ASSERT_EQ(table.create({{"ID", kFieldNumeric, 3}, {"NOTES", kFieldMemo, 10}}), 0);
     newMemoFile(table.memoPath());
     for (const char* text : {"first", "second"}) {
@@ -142,24 +142,24 @@ TEST(VmqMemo, MemoFileFoundWhateverItsCase) {
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
-        writeFileBytes(folder.path(c.data), std::string(1, char(0x83)));
-        if (c.present != nullptr) writeFileBytes(folder.path(c.present), "");
-        TestTable table(folder.path(c.data));
-        EXPECT_EQ(table.memoPath(), folder.path(c.expected)) << c.data;
+        writeFile(folder.file(c.data), std::string(1, char(0x83)));
+        if (c.present != nullptr) writeFile(folder.file(c.present), "");
+        TestTable table(folder.file(c.data));
+        EXPECT_EQ(table.memoPath(), folder.file(c.expected)) << c.data;
     }
     ScratchFolder folder;
-    writeFileBytes(folder.path("fox.dbf"), std::string(1, char(0xF5)));
-    writeFileBytes(folder.path("FOX.FPT"), "");
-    EXPECT_EQ(TestTable(folder.path("fox.dbf")).memoPath(), folder.path("FOX.FPT"));
+    writeFile(folder.file("fox.dbf"), std::string(1, char(0xF5)));
+    writeFile(folder.file("FOX.FPT"), "");
+    EXPECT_EQ(TestTable(folder.file("fox.dbf")).memoPath(), folder.file("FOX.FPT"));
 }
 
 TEST(VmqMemo, EmptiedFoxTableStaysWithItsMemoFile) {
     ScratchFolder folder;
-    newMemoFile(folder.path("fox.fpt"));
-    TestTable table(folder.path("fox.dbf"));
+    newMemoFile(folder.file("fox.fpt"));
+    TestTable table(folder.file("fox.dbf"));
     ASSERT_EQ(table.create({{"NOTES", kFieldMemo, 10}}), 0);
-    EXPECT_EQ(static_cast<unsigned char>(readFileBytes(table.path())[0]), 0xF5);
-    EXPECT_EQ(table.memoPath(), folder.path("fox.fpt"));
+    EXPECT_EQ(static_cast<unsigned char>(readFile(table.path())[0]), 0xF5);
+    EXPECT_EQ(table.memoPath(), folder.file("fox.fpt"));
 }
 
 TEST(VmqMemo, BinaryValuesKeepEveryByte) {
@@ -167,7 +167,7 @@ TEST(VmqMemo, BinaryValuesKeepEveryByte) {
     const auto write = reinterpret_cast<WriteBinaryValueFn>(driverSymbol(kWriteBinaryValueName));
     ASSERT_TRUE(read != nullptr && write != nullptr);
     ScratchFolder folder;
-    const std::string path = folder.path("pics.fpt");
+    const std::string path = folder.file("pics.fpt");
     newMemoFile(path);
     const std::string bytes("\0PNG\0\x1A\xFF\0", 8);
     char field[10] = {};
@@ -186,7 +186,7 @@ TEST(VmqMemo, BinaryValuesKeepEveryByte) {
     EXPECT_EQ(read(static_cast<std::int16_t>(file), "12ab      ", 0, nullptr, 0), -kDriverBadMemoPointer);
     ::close(file);
     // The value's first block follows the 512-byte header; cut within its bytes.
-    writeFileBytes(path, readFileBytes(path).substr(0, 512 + 8 + 4));
+    writeFile(path, readFile(path).substr(0, 512 + 8 + 4));
     file = ::open(path.c_str(), O_RDONLY);
     EXPECT_EQ(read(static_cast<std::int16_t>(file), field, 0, nullptr, 0), -kDriverMemoTooShort);
     ::close(file);

@@ -139,12 +139,12 @@ TEST(VmqPeerMatrix, DriverReadsWhatPythonDbfWritesAsDbfreadDoes) {
     for (const Written& written : tables) {
         SCOPED_TRACE(std::string(written.kind) + " " + written.codePage);
         ScratchFolder folder;
-        const std::string path = folder.path(std::string("t_") + written.kind + ".dbf");
+        const std::string path = folder.file(std::string("t_") + written.kind + ".dbf");
         ASSERT_EQ(pythonScript(kWriter, {written.kind, written.codePage, path}), "");
-        const std::string bytes = readFileBytes(path);
+        const std::string bytes = readFile(path);
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), written.version);
         EXPECT_EQ(static_cast<unsigned char>(bytes[29]), written.languageDriver);
-        const std::string dump = folder.path("texts.txt");
+        const std::string dump = folder.file("texts.txt");
         ASSERT_TRUE(dumpTexts(path, dump));
         EXPECT_EQ(pythonScript(kComparer, {path, dump}), "ok\n");
     }
@@ -174,7 +174,7 @@ TEST(VmqPeerMatrix, DbfreadAndOgrinfoReadWhatTheDriverWrites) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
         setNewTableCodePage(c.codePage);
-        TestTable table(folder.path(c.name));
+        TestTable table(folder.file(c.name));
         ASSERT_EQ(table.create(c.fields), 0);
         setNewTableCodePage(0);
         newMemoFile(table.memoPath());

@@ -7,24 +7,17 @@
 #include <fstream>
 #include <unistd.h>
 
-bool pythonHas(const char* module) {
-    return runCommand(std::string(kPython) + " -c 'import " + module + "' >/dev/null 2>&1 && echo ok") == "ok\n";
-}
-
 std::string python(const std::string& script) { return pythonScript(script, {}); }
 
 std::string pythonScript(const std::string& script, const std::vector<std::string>& arguments) {
-    std::string path = "/tmp/vmq-peer-" + std::to_string(getpid()) + ".py";
-    writeFileBytes(path, script);
-    std::string command = std::string(kPython) + " " + path;
+    const ScratchFolder folder;
+    std::string command = std::string(kDebianPython) + " " + folder.write("script.py", script);
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    std::string out = runCommand(command + " 2>&1");
-    std::remove(path.c_str());
-    return out;
+    return runCommand(command + " 2>&1");
 }
 
 void newMemoFile(const std::string& path) {
-    writeFileBytes(path, "");
+    writeFile(path, "");
     int file = ::open(path.c_str(), O_RDWR);
     ASSERT_EQ(vmq().MemoFileWriteHeader(static_cast<std::int16_t>(file), path.c_str()), 0);
     ::close(file);
@@ -56,4 +49,4 @@ bool dumpTexts(const std::string& path, const std::string& out) {
     return true;
 }
 
-MonthFirstDates::MonthFirstDates() { writeFileBytes(settings_.path("WIN.INI"), "[intl]\niDate=0\n"); }
+MonthFirstDates::MonthFirstDates() { writeFile(settings_.file("WIN.INI"), "[intl]\niDate=0\n"); }

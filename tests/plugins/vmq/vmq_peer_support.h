@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr std::uint32_t kLogical = 0x5;
 // Types of Visual FoxPro as the driver reports them: the stored letter in bits 24 to 31.
 constexpr std::uint32_t kVisualFoxInteger = 0x49000002;
@@ -15,9 +14,8 @@ constexpr std::uint32_t kVisualFoxDouble = 0x42000002;
 constexpr std::uint32_t kVisualFoxCurrency = 0x59000402;
 constexpr std::uint32_t kVisualFoxDateTime = 0x54000001;
 
-bool pythonHas(const char* module);
 #define REQUIRE_PYTHON_MODULE(module) \
-    if (!pythonHas(module)) GTEST_SKIP() << kPython << " has no " << module
+    if (!debianPythonHas(module)) GTEST_SKIP() << kDebianPython << " has no " << module
 #define REQUIRE_COMMAND(program) \
     if (!commandExists(program)) GTEST_SKIP() << program << " is not installed"
 

@@ -43,7 +43,7 @@ void writeSample(TestTable& table) {
 TEST(VmqPeers, DbfreadReadsWhatTheDriverWrites) {
     REQUIRE_PYTHON_MODULE("dbfread");
     ScratchFolder folder;
-    TestTable table(folder.path("sample.dbf"));
+    TestTable table(folder.file("sample.dbf"));
     writeSample(table);
     std::string out = python("import dbfread\n"
                              "t = dbfread.DBF('" + table.path() + "', char_decode_errors='strict')\n"
@@ -58,7 +58,7 @@ TEST(VmqPeers, DbfreadReadsWhatTheDriverWrites) {
 TEST(VmqPeers, OgrinfoReadsWhatTheDriverWrites) {
     REQUIRE_COMMAND("ogrinfo");
     ScratchFolder folder;
-    TestTable table(folder.path("sample.dbf"));
+    TestTable table(folder.file("sample.dbf"));
     writeSample(table);
     std::string out = runCommand("ogrinfo -ro -al -q '" + table.path() + "' 2>&1");
     EXPECT_NE(out.find("NAME (String) = Ann"), std::string::npos) << out;
@@ -82,7 +82,7 @@ TEST(VmqPeers, DriverReadsTablesWrittenByPythonDbf) {
     const PeerTable tables[] = {{"dBASE III", "db3", "three.dbf", 0x83}, {"FoxPro", "fp", "fox.dbf", 0xF5}};
     for (const PeerTable& peer : tables) {
         ScratchFolder folder;
-        std::string path = folder.path(peer.name);
+        std::string path = folder.file(peer.name);
         std::string out = python(
             "import dbf, datetime\n"
             "t = dbf.Table('" + path + "', 'NAME C(12); PRICE N(8,2); SOLD D; PAID L; NOTES M', dbf_type='" +
@@ -94,7 +94,7 @@ TEST(VmqPeers, DriverReadsTablesWrittenByPythonDbf) {
             "dbf.delete(t[1])\n"
             "t.close()\n");
         ASSERT_EQ(out, "") << peer.what;
-        EXPECT_EQ(static_cast<unsigned char>(readFileBytes(path)[0]), peer.version) << peer.what;
+        EXPECT_EQ(static_cast<unsigned char>(readFile(path)[0]), peer.version) << peer.what;
         TestTable table(path);
         ASSERT_EQ(table.open(), 0) << peer.what;
         ASSERT_EQ(table.count(), 3u);
@@ -120,12 +120,12 @@ TEST(VmqPeers, DriverReadsTablesWrittenByPythonDbf) {
 TEST(VmqPeers, DriverReadsTablesWrittenByOgr2ogr) {
     REQUIRE_COMMAND("ogr2ogr");
     ScratchFolder folder;
-    writeFileBytes(folder.path("in.csv"), "NAME,PRICE,SOLD,QTY\nWidget,12.75,1994-07-04,3\n\"Big, bad\",-0.5,,12\n");
-    writeFileBytes(folder.path("in.csvt"), "String(12),Real(10.2),Date,Integer(5)\n");
+    writeFile(folder.file("in.csv"), "NAME,PRICE,SOLD,QTY\nWidget,12.75,1994-07-04,3\n\"Big, bad\",-0.5,,12\n");
+    writeFile(folder.file("in.csvt"), "String(12),Real(10.2),Date,Integer(5)\n");
     int status = 0;
-    std::string out = runCommand("cd '" + folder.folder() + "' && ogr2ogr -f 'ESRI Shapefile' out.dbf in.csv 2>&1", &status);
+    std::string out = runCommand("cd '" + folder.path() + "' && ogr2ogr -f 'ESRI Shapefile' out.dbf in.csv 2>&1", &status);
     ASSERT_EQ(status, 0) << out;
-    TestTable table(folder.path("out.dbf"));
+    TestTable table(folder.file("out.dbf"));
     ASSERT_EQ(table.open(), 0);
     ASSERT_EQ(table.count(), 2u);
     ASSERT_EQ(table.read(1), 0);

@@ -36,9 +36,9 @@ TEST(VmqTable, FileCapsGiveTheFormatsFigures) {
 
 TEST(VmqTable, NewTableIsDbase3WithItsDateAndEndMark) {
     ScratchFolder folder;
-    TestTable plain(folder.path("plain.dbf"));
+    TestTable plain(folder.file("plain.dbf"));
     ASSERT_EQ(plain.create({{"NAME", kFieldCharacter, 12}, {"N", kFieldNumeric, 4}}), 0);
-    std::string bytes = readFileBytes(plain.path());
+    std::string bytes = readFile(plain.path());
     ASSERT_EQ(bytes.size(), 32u + 2 * 32 + 1 + 1);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x03);
     EXPECT_EQ(bytes.substr(1, 3), std::string({char(kTestYear), char(kTestMonth), char(kTestDay)}));
@@ -46,16 +46,16 @@ TEST(VmqTable, NewTableIsDbase3WithItsDateAndEndMark) {
     EXPECT_EQ(bytes.back(), 0x1A);
     EXPECT_EQ(static_cast<unsigned char>(bytes[10]), 1 + 12 + 4);
 
-    TestTable memo(folder.path("memo.dbf"));
+    TestTable memo(folder.file("memo.dbf"));
     ASSERT_EQ(memo.create(kAllTypes), 0);
-    EXPECT_EQ(static_cast<unsigned char>(readFileBytes(memo.path())[0]), 0x83);
+    EXPECT_EQ(static_cast<unsigned char>(readFile(memo.path())[0]), 0x83);
 }
 
 TEST(VmqTable, EveryTypeReadsBackAsWritten) {
     ScratchFolder folder;
-    TestTable table(folder.path("all.dbf"));
+    TestTable table(folder.file("all.dbf"));
     ASSERT_EQ(table.create(kAllTypes), 0);
-    writeFileBytes(table.memoPath(), "");
+    writeFile(table.memoPath(), "");
     int memo = ::open(table.memoPath().c_str(), O_RDWR);
     ASSERT_EQ(vmq().MemoFileWriteHeader(static_cast<std::int16_t>(memo), table.memoPath().c_str()), 0);
     ::close(memo);
@@ -93,7 +93,7 @@ TEST(VmqTable, EveryTypeReadsBackAsWritten) {
     EXPECT_EQ(table.get("ACTIVE"), " ");
     EXPECT_EQ(table.getMemo("NOTES"), "");
 
-    std::string bytes = readFileBytes(table.path());
+    std::string bytes = readFile(table.path());
     std::uint32_t headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
     std::string record = bytes.substr(headerLength, 1 + 12 + 9 + 5 + 8 + 1 + 10);
     EXPECT_EQ(record, " Ann           1234.50  -1719931231T         1");
@@ -104,7 +104,7 @@ TEST(VmqTable, EveryTypeReadsBackAsWritten) {
 
 TEST(VmqTable, ReportedFieldsDescribeTheTextForms) {
     ScratchFolder folder;
-    TestTable table(folder.path("fields.dbf"));
+    TestTable table(folder.file("fields.dbf"));
     ASSERT_EQ(table.create(kAllTypes), 0);
     struct Expected {
         const char* name;
@@ -129,7 +129,7 @@ TEST(VmqTable, ReportedFieldsDescribeTheTextForms) {
 
 TEST(VmqTable, LongNamesAreCutAndMadeUnique) {
     ScratchFolder folder;
-    TestTable table(folder.path("names.dbf"));
+    TestTable table(folder.file("names.dbf"));
     ASSERT_EQ(table.create({{"CUSTOMERNUMBER", kFieldCharacter, 4},
                             {"CustomerNumberTwo", kFieldCharacter, 4},
                             {"", kFieldCharacter, 4},
@@ -143,7 +143,7 @@ TEST(VmqTable, LongNamesAreCutAndMadeUnique) {
 
 TEST(VmqTable, WidthsAreKeptWithinTheFormat) {
     ScratchFolder folder;
-    TestTable table(folder.path("widths.dbf"));
+    TestTable table(folder.file("widths.dbf"));
     ASSERT_EQ(table.create({{"WIDE", kFieldCharacter, 254}, {"LONG", kLongCharacter, 300}, {"BIG", kFieldNumeric, 30, 25},
                             {"D", kFieldDate, 10}}),
               0);
@@ -155,33 +155,33 @@ TEST(VmqTable, WidthsAreKeptWithinTheFormat) {
     EXPECT_EQ(fields[1]->length, 20);
     EXPECT_EQ(fields[1]->decimals, 18);
     EXPECT_EQ(table.recordLength(), 1u + 254 + 300 + 20 + 10);
-    const std::string bytes = readFileBytes(table.path());
+    const std::string bytes = readFile(table.path());
     EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 16]), 300 & 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 17]), 300 >> 8);
-    TestTable wider(folder.path("wider.dbf"));
+    TestTable wider(folder.file("wider.dbf"));
     ASSERT_EQ(wider.create({{"WIDE", kFieldCharacter, 300}}), 0);
     EXPECT_EQ(wider.descriptors()[0]->length, 254) << "a plain character field stays within 254";
 }
 
 TEST(VmqTable, WriteHeaderRefusesATableWithContents) {
     ScratchFolder folder;
-    TestTable table(folder.path("kept.dbf"));
+    TestTable table(folder.file("kept.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
     table.blank();
     table.put("NAME", "keep");
     ASSERT_EQ(table.append(), 0);
-    std::string before = readFileBytes(table.path());
+    std::string before = readFile(table.path());
     FieldNode* list = table.field("NAME");
     std::uint32_t length = 0, header = 0, count = 0;
     int file = ::open(table.path().c_str(), O_RDWR);
     EXPECT_NE(vmq().WriteHeader(static_cast<std::int16_t>(file), table.path().c_str(), &list, &length, &header, &count), 0);
     ::close(file);
-    EXPECT_EQ(readFileBytes(table.path()), before);
+    EXPECT_EQ(readFile(table.path()), before);
 }
 
 TEST(VmqTable, DeletedMarkSetsTheFlagAndCanBeUndone) {
     ScratchFolder folder;
-    TestTable table(folder.path("deleted.dbf"));
+    TestTable table(folder.file("deleted.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
     for (const char* name : {"one", "two", "six"}) {
         table.blank();
@@ -212,7 +212,7 @@ TEST(VmqTable, DeletedMarkSetsTheFlagAndCanBeUndone) {
 
 TEST(VmqTable, UpdateRewritesOneRecordInPlace) {
     ScratchFolder folder;
-    TestTable table(folder.path("update.dbf"));
+    TestTable table(folder.file("update.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 4}, {"N", kFieldNumeric, 3}}), 0);
     for (const char* name : {"one", "two"}) {
         table.blank();
@@ -233,7 +233,7 @@ TEST(VmqTable, UpdateRewritesOneRecordInPlace) {
 
 TEST(VmqTable, OffsetsAndRecordNumbersConvert) {
     ScratchFolder folder;
-    TestTable table(folder.path("offsets.dbf"));
+    TestTable table(folder.file("offsets.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 9}}), 0);  // header 65 bytes, records of 10
     std::uint32_t header = 0;
     {
@@ -255,8 +255,8 @@ TEST(VmqTable, OffsetsAndRecordNumbersConvert) {
 
 TEST(VmqTable, EmptyFileIsATableWithoutFields) {
     ScratchFolder folder;
-    writeFileBytes(folder.path("empty.dbf"), "");
-    TestTable table(folder.path("empty.dbf"));
+    writeFile(folder.file("empty.dbf"), "");
+    TestTable table(folder.file("empty.dbf"));
     ASSERT_EQ(table.open(), 0);
     EXPECT_TRUE(table.descriptors().empty());
     EXPECT_EQ(table.count(), 0u);
@@ -271,7 +271,7 @@ namespace {
 
 TEST(VmqTable, TablesPastTwoGigabytesReadAndWrite) {
     ScratchFolder folder;
-    TestTable table(folder.path("big.dbf"));
+    TestTable table(folder.file("big.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 9}}), 0);  // header 65 bytes, records of 10
     constexpr std::uint32_t kRecords = 250'000'000;  // 2.5 GB, kept sparse
     int file = ::open(table.path().c_str(), O_RDWR);

@@ -78,31 +78,6 @@ void* testAllocate(std::int16_t kind, std::int16_t size) {
     return arena().back().get();
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vmq-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    if (mkdtemp(name.data()) == nullptr) std::abort();
-    folder_ = name.data();
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
-
-std::string readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 std::int16_t TestTable::create(const std::vector<FieldShape>& shapes) {
     std::vector<FieldNode*> nodes;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -292,36 +267,4 @@ std::int16_t checkTableChange(const std::string& path) {
     std::int16_t status = check(static_cast<std::int16_t>(file));
     ::close(file);
     return status;
-}
-
-SettingsFolder::SettingsFolder() {
-    if (const char* previous = std::getenv("FERNWICK_WINDIR")) {
-        hadValue_ = true;
-        saved_ = previous;
-    }
-    setenv("FERNWICK_WINDIR", folder_.folder().c_str(), 1);
-}
-
-SettingsFolder::~SettingsFolder() {
-    if (hadValue_) setenv("FERNWICK_WINDIR", saved_.c_str(), 1); else unsetenv("FERNWICK_WINDIR");
-}
-
-std::string runCommand(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        if (status != nullptr) *status = -1;
-        return output;
-    }
-    std::array<char, 4096> chunk {};
-    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), got);
-    int result = pclose(pipe);
-    if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
-}
-
-bool commandExists(const std::string& program) {
-    int status = 0;
-    runCommand("command -v '" + program + "' >/dev/null 2>&1", &status);
-    return status == 0;
 }

@@ -1,9 +1,12 @@
-// Test support for the xBase driver: the driver loaded from build/bin, a scratch folder, and a small
+// Test support for the xBase driver: the driver loaded from build/bin and a small
 // table that drives the driver the way the table engine does (a file opened per call, buffers sized
 // from the field list).
 #pragma once
 
 #include "quillmox/driver/driver_abi.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/peer_command.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdint>
 #include <string>
@@ -40,35 +43,6 @@ const VmqDriver& vmq();
 void* driverSymbol(const char* name);
 // The engine's allocation callback, from memory that lives to the end of the test program.
 void* testAllocate(std::int16_t kind, std::int16_t size);
-
-// A fresh folder, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
-    const std::string& folder() const { return folder_; }
-
-private:
-    std::string folder_;
-};
-
-// A scratch folder that is the settings folder (FERNWICK_WINDIR) for as long as it lives; the
-// variable's value before comes back after.
-class SettingsFolder {
-public:
-    SettingsFolder();
-    ~SettingsFolder();
-    std::string path(const std::string& name) const { return folder_.path(name); }
-
-private:
-    ScratchFolder folder_;
-    std::string saved_;
-    bool hadValue_ = false;
-};
-
-std::string readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const std::string& bytes);
 
 struct FieldShape {
     std::string name;
@@ -130,7 +104,3 @@ private:
 std::string driverWords(std::int16_t status);
 // The driver's CheckTableChange on the file.
 std::int16_t checkTableChange(const std::string& path);
-
-// Runs a shell command and returns its standard output; the exit status goes to status.
-std::string runCommand(const std::string& command, int* status = nullptr);
-bool commandExists(const std::string& program);

@@ -7,13 +7,11 @@
 #include "quillmox/app/main_dialog.h"
 #include "quillmox/file_choice/file_choice.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -31,18 +29,15 @@ protected:
         programInstance = 1;
         controls_ = LoadLibrary("Bwcc.DLL");
         ASSERT_GE(controls_, 32) << "the control library must be beside the test";
-        folder_ = fs::temp_directory_path() / ("names_differ_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "sub");
-        std::ofstream(folder_ / "cust.dbf") << "records";
-        std::ofstream(folder_ / "other.dbf") << "records";
+        scratch_.write("cust.dbf", "records");
+        scratch_.write("other.dbf", "records");
         fs::create_symlink(folder_ / "cust.dbf", folder_ / "link.dbf");
         fs::create_hard_link(folder_ / "cust.dbf", folder_ / "sub" / "hard.dbf");
     }
     void TearDown() override {
         endScriptSession();
         FreeLibrary(controls_);
-        fs::remove_all(folder_);
     }
 
     // namesDiffer for name against the other side's name, with the transcript of what it showed.
@@ -57,7 +52,8 @@ protected:
     }
 
     HINSTANCE controls_ = 0;
-    fs::path folder_;
+    ScratchFolder scratch_;
+    const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(NamesDifferTest, OneFileUnderTwoNamesIsRefusedAndTwoFilesPass) {

@@ -1,19 +1,17 @@
-// The ASCII File Format Options dialog as editAsciiOptions runs it, answered from a script: presets
+// The ASCII File Format Options dialog as the file choice runs it, answered from a script: presets
 // from the side files, what OK saves, the record browser.
 #include "common/messages.h"
 #include "platform/library/library.h"
 #include "platform/ui/script/script_session.h"
-#include "quillmox/file_choice/file_choice.h"
+#include "platform/ui/window_core.h"
+#include "quillmox/ascii/ascii_options_dialog.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -27,36 +25,27 @@ protected:
         programInstance = 1;
         controls_ = LoadLibrary("Bwcc.DLL");
         ASSERT_GE(controls_, 32) << "the control library must be beside the test";
-        folder_ = fs::temp_directory_path() / ("ascii_options_" + std::to_string(::getpid()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        text_ = (folder_ / "data.txt").string();
+        text_ = folder_.file("data.txt");
     }
     void TearDown() override {
         endScriptSession();
         FreeLibrary(controls_);
-        fs::remove_all(folder_);
     }
 
-    void write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
-    std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream contents;
-        contents << in.rdbuf();
-        return contents.str();
-    }
     // Runs the dialog on the text file under the script; the transcript it wrote.
     std::string run(const std::string& script, bool expectOk) {
         startScriptSession(script, "quillmox");
-        EXPECT_EQ(editAsciiOptions(0, text_.c_str(), options_), expectOk);
+        AsciiOptionsRequest request{text_.c_str(), &options_};
+        EXPECT_EQ(DialogBoxParam(programInstance, kAsciiOptionsTemplate, 0, AsciiOptionsDialog,
+                                 reinterpret_cast<LPARAM>(&request)) == IDOK,
+                  expectOk);
         return takeTranscript();
     }
-    std::string asf() { return (folder_ / "data.asf").string(); }
-    std::string asd() { return (folder_ / "data.asd").string(); }
+    std::string asf() { return folder_.file("data.asf"); }
+    std::string asd() { return folder_.file("data.asd"); }
 
     HINSTANCE controls_ = 0;
-    fs::path folder_;
+    ScratchFolder folder_;
     std::string text_;
     AsciiOptions options_;
 };
@@ -66,7 +55,7 @@ bool has(const std::string& transcript, const std::string& line) {
 }
 
 TEST_F(AsciiOptionsDialogTest, WithoutSideFilesItPresetsAllFieldsCommasAndQuotesAndOkSavesThem) {
-    write(text_, "a,b\r\n");
+    writeFile(text_, "a,b\r\n");
     const std::string transcript = run("dump\nclick 1\n", true);
     EXPECT_TRUE(has(transcript, "window \"Ascii Format ... " + text_ + "\""));
     for (const char* checked : {"297 BorRadio \"&Delimitted\" checked", "301 BorRadio \"&All Fields\" checked",
@@ -78,13 +67,13 @@ TEST_F(AsciiOptionsDialogTest, WithoutSideFilesItPresetsAllFieldsCommasAndQuotes
     EXPECT_EQ(options_.characterFieldsOnly, 0);
     EXPECT_EQ(options_.separator, ',');
     EXPECT_EQ(options_.delimiter, '"');
-    EXPECT_EQ(read(asd()), std::string("0,\""));
+    EXPECT_EQ(readFile(asd()), std::string("0,\""));
 }
 
 TEST_F(AsciiOptionsDialogTest, OtherCharactersAreSavedAndPresetTheNextTime) {
-    write(text_, "a;b\r\n");
+    writeFile(text_, "a;b\r\n");
     run("click 300\nclick 304\ntype 305 ;\nclick 308\ntype 309 '\nclick 1\n", true);
-    EXPECT_EQ(read(asd()), std::string("1;'"));
+    EXPECT_EQ(readFile(asd()), std::string("1;'"));
     EXPECT_EQ(options_.separator, ';');
     EXPECT_EQ(options_.delimiter, '\'');
     const std::string transcript = run("dump\nclick 2\n", false);
@@ -95,16 +84,16 @@ TEST_F(AsciiOptionsDialogTest, OtherCharactersAreSavedAndPresetTheNextTime) {
 }
 
 TEST_F(AsciiOptionsDialogTest, NothingAsDelimiterIsSavedAsAZeroByte) {
-    write(text_, "a\r\n");
+    writeFile(text_, "a\r\n");
     run("click 303\nclick 307\nclick 1\n", true);
-    EXPECT_EQ(read(asd()), std::string("0.\0", 3));
+    EXPECT_EQ(readFile(asd()), std::string("0.\0", 3));
     EXPECT_EQ(options_.delimiter, 0);
 }
 
 TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetTheNextTime) {
-    write(text_, "a\tb\r\n");
+    writeFile(text_, "a\tb\r\n");
     run("click 319\nclick 320\nclick 333\nclick 1\n", true);
-    EXPECT_EQ(read(asd()), "0\t\"165001");
+    EXPECT_EQ(readFile(asd()), "0\t\"165001");
     EXPECT_EQ(options_.separator, '\t');
     EXPECT_EQ(options_.firstLineNames, 1);
     EXPECT_EQ(options_.codePage, kCodePageUtf8);
@@ -114,13 +103,13 @@ TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetThe
         EXPECT_TRUE(has(transcript, std::string("control ") + checked)) << checked << "\n" << transcript;
     EXPECT_TRUE(has(transcript, "control 302 BorRadio \"Commas &,\"")) << transcript;
     // Back to the defaults, the format file is as it always was.
-    EXPECT_EQ(read(asd()), "0,\"");
+    EXPECT_EQ(readFile(asd()), "0,\"");
     EXPECT_EQ(options_.firstLineNames, 0);
     EXPECT_EQ(options_.codePage, kCodePageWindowsAnsi);
 }
 
 TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
-    write(text_, "a\r\n");
+    writeFile(text_, "a\r\n");
     const std::string transcript =
         run("click 304\nclick 1\nanswer OK\ntype 305 \"\\\"\"\nclick 1\nanswer OK\ntype 305 ;\nclick 1\n", true);
     EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Type the character that separates the fields in the Other box.\" -> OK"))
@@ -132,7 +121,7 @@ TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
 }
 
 TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRefusedByItsLine) {
-    write(text_, "JOHN  12 1815121 T\r\n");
+    writeFile(text_, "JOHN  12 1815121 T\r\n");
     const std::string transcript = run(
         "click 298\ntype 405 \"name\\nage\\nborn\\nok\"\ntype 406 \"6\\n +2\\n8\\n1\"\ntype 407 \"c\\nint\\ndate\\nl\"\n"
         "click 1\nanswer OK\ntype 407 \"c\\nnumeric\\ndate\\nlogical\"\nclick 332\nclick 1\n",
@@ -141,10 +130,10 @@ TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRef
                                 "types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), F (FLOAT), D (DATE) and L "
                                 "(LOGICAL).\" -> OK"))
         << transcript;
-    EXPECT_EQ(read(asf()), "NAME 6 C\r\nAGE 2 NUMERIC\r\nBORN 8 DATE\r\nOK 1 LOGICAL\r\n");
+    EXPECT_EQ(readFile(asf()), "NAME 6 C\r\nAGE 2 NUMERIC\r\nBORN 8 DATE\r\nOK 1 LOGICAL\r\n");
     // The character set of a fixed-length file is kept in its format file; the structure file stays
     // the newer one, so the next opening presets Fixed Length with DOS.
-    EXPECT_EQ(read(asd()), "0,\"0850");
+    EXPECT_EQ(readFile(asd()), "0,\"0850");
     EXPECT_EQ(options_.codePage, kCodePageDos);
     const std::string again = run("dump\nclick 2\n", false);
     EXPECT_TRUE(has(again, "control 298 BorRadio \"Fi&xed Length\" checked")) << again;
@@ -153,9 +142,9 @@ TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRef
 
 // Both side files are written within the same second here: the one saved last still decides.
 TEST_F(AsciiOptionsDialogTest, FixedLengthIsSavedInUpperCaseAndPresetUntilALaterDelimitedOk) {
-    write(text_, "JOHN  12\r\nMARY  34\r\n");
+    writeFile(text_, "JOHN  12\r\nMARY  34\r\n");
     run("click 298\ntype 405 \"name\\nage\"\ntype 406 \"6\\n2\"\ntype 407 \"char\\nnum\"\nclick 1\n", true);
-    EXPECT_EQ(read(asf()), "NAME 6 CHAR\r\nAGE 2 NUM\r\n");
+    EXPECT_EQ(readFile(asf()), "NAME 6 CHAR\r\nAGE 2 NUM\r\n");
     EXPECT_EQ(options_.layout, kLayoutFixedLength);
 
     std::string transcript = run("dump\nclick 297\nclick 1\n", true);
@@ -173,7 +162,7 @@ TEST_F(AsciiOptionsDialogTest, FixedLengthIsSavedInUpperCaseAndPresetUntilALater
 }
 
 TEST_F(AsciiOptionsDialogTest, TheBrowserShowsEachLineAndBeepsAfterTheLast) {
-    write(text_, "first\r\nsecond\r\nthird\r\n");
+    writeFile(text_, "first\r\nsecond\r\nthird\r\n");
     const std::string transcript =
         run("click 298\nclick 404\nclick 404\ndump\nclick 404\nclick 403\ndump\nclick 2\n", false);
     EXPECT_TRUE(has(transcript, "control 401 static \"3\"")) << transcript;
@@ -189,20 +178,20 @@ TEST_F(AsciiOptionsDialogTest, TheBrowserShowsEachLineAndBeepsAfterTheLast) {
 }
 
 TEST_F(AsciiOptionsDialogTest, TheOneFieldTakesTheFirstLineInTheChosenCharacterSet) {
-    write(text_, "M\xC3\xBCller\r\n");
+    writeFile(text_, "M\xC3\xBCller\r\n");
     const std::string transcript = run("click 333\nclick 298\ndump\nclick 2\n", false);
     EXPECT_TRUE(has(transcript, "control 406 edit \"6\"")) << transcript;  // six characters, seven bytes
 }
 
 TEST_F(AsciiOptionsDialogTest, SwitchingTypesBuildsThePreviewOnce) {
-    write(text_, "abc\r\n");
+    writeFile(text_, "abc\r\n");
     const std::string transcript = run("click 298\nclick 297\nclick 298\ndump\nclick 2\n", false);
     EXPECT_TRUE(has(transcript, "control 405 edit \"FIELD1\"")) << transcript;
     EXPECT_TRUE(has(transcript, "control 300 BorRadio \"Cha&racter Fields\" disabled hidden")) << transcript;
 }
 
 TEST_F(AsciiOptionsDialogTest, AnEmptyNameBoxIsRefusedWithABeep) {
-    write(text_, "abc\r\n");
+    writeFile(text_, "abc\r\n");
     const std::string transcript = run("click 298\ntype 405 \"\"\nclick 1\nanswer OK\nclick 2\n", false);
     EXPECT_TRUE(has(transcript, "beep")) << transcript;
     EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"No Fields Specified\" -> OK")) << transcript;
@@ -212,7 +201,7 @@ TEST_F(AsciiOptionsDialogTest, AnEmptyNameBoxIsRefusedWithABeep) {
 // The structure file cannot be read or written (a folder stands in its place): the dialog opens in
 // Fixed Length after the messages (the preview table and the field boxes each try it), OK stays after it, and Cancel then leaves the options as they were.
 TEST_F(AsciiOptionsDialogTest, AFailedFixedLengthSaveLeavesTheOptionsUnchanged) {
-    write(text_, "abc\r\n");
+    writeFile(text_, "abc\r\n");
     fs::create_directory(asf());
     options_ = AsciiOptions{kLayoutDelimited, 1, ';', 0};
     const std::string transcript = run("answer OK\nanswer OK\nclick 1\nanswer OK\nclick 2\n", false);

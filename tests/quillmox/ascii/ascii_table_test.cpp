@@ -5,6 +5,7 @@
 #include "tests/quillmox/ascii/noted_values.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 

@@ -5,11 +5,10 @@
 #include "common/messages.h"
 #include "platform/ui/script/script_session.h"
 #include "resources/quillmox/quillmox_resources.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 class AsciiTest : public ::testing::Test {
@@ -17,7 +16,6 @@ protected:
     void SetUp() override {
         registerResources(quillmoxResources());
         programInstance = 1;
-        setenv("FERNWICK_WINDIR", folder.path().c_str(), 1);
         startScriptSession("");
     }
     void TearDown() override { endScriptSession(); }
@@ -31,7 +29,7 @@ protected:
     std::string write(const std::string& name, const std::string& content) const { return folder.write(name, content); }
     std::string read(const std::string& name) const { return folder.read(name); }
 
-    TempFolder folder;
+    SettingsFolder folder;
 };
 
 // The transcript line of "Cannot Open File: %s." for a name.

@@ -2,6 +2,8 @@
 
 #include "tests/quillmox/ascii/ascii_test_support.h"
 
+#include <filesystem>
+
 namespace {
 
 using SideFilesTest = AsciiTest;

@@ -1,7 +1,7 @@
 // The host table drivers get at load: its calls over the program's file layer, and the run number.
 #include "quillmox/driver/driver_host.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ TEST(DriverHost, FileCallsAndCaseBlindLookup) {
     const DriverHost* host = driverHost();
     EXPECT_EQ(host->version, kDriverHostVersion);
     EXPECT_EQ(host->size, sizeof(DriverHost));
-    const TempFolder scratch;
+    const ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string& folder = scratch.path();
     const std::string path = folder + "/Key.IDX";

@@ -3,11 +3,12 @@
 #include "common/settings_file.h"
 #include "platform/profile/profile.h"
 #include "tests/quillmox/ascii/ascii_test_support.h"
-#include "tests/support/unprivileged_child.h"
+#include "tests/support/child_process.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 

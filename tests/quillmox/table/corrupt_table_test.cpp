@@ -4,6 +4,7 @@
 #include "quillmox/driver/value_notes.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -121,8 +122,8 @@ TEST_F(CorruptTest, AnUnreadableMemoKeepsItsRecordWithAnEmptyMemoAndIsNoted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directory(folder_);
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directory(folder_.path());
         if (c.fox) {
             // The table is made for the FoxPro memo file already there: 64-byte blocks, the next free
             // one after the header.

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 namespace {
 
 TEST_F(TableTest, MissingLibraryIsReportedAndLeavesAnEmptyTable) {

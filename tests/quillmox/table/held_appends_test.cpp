@@ -6,6 +6,7 @@
 #include "tests/support/child_process.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
                 break;
         }
         table.releaseFiles();
-        std::ofstream(file + ".transcript") << takeTranscript();
+        writeFile(file + ".transcript", takeTranscript());
         return 0;
     }
 

@@ -3,6 +3,7 @@
 
 #include "quillmox/table/compare_keys.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace {

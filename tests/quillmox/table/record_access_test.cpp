@@ -1,7 +1,7 @@
 // Records of a table over the xBase driver: appending, walking, memos, updates, erasing.
 #include "table_fixture.h"
 
-#include "tests/support/unprivileged_child.h"
+#include "tests/support/child_process.h"
 
 #include <sys/stat.h>
 
@@ -211,7 +211,7 @@ TEST_F(RecordTest, EraseEmptiesTheFilesInPlaceThroughTheirLinks) {
 // data file nor the memo file. Run as a user who is not root, for whom permissions hold.
 TEST_F(RecordTest, EraseOfAFileThatMayNotBeWrittenChangesNothing) {
     makeTable({"R1", "R2"});
-    ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);  // the folder may be written: only the files may not
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);  // the folder may be written: only the files may not
     const std::string memoFile = path("rec.dbt");
     for (const std::string& readOnly : {file(), memoFile}) {
         ASSERT_EQ(chmod(file().c_str(), readOnly == file() ? 0444 : 0666), 0);

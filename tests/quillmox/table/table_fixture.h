@@ -7,13 +7,12 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/script/script_session.h"
 #include "resources/shared/shared_resources.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 constexpr const char* kDriverName = "VMQ.DLL";
@@ -25,29 +24,16 @@ protected:
         resources_.dialogs = {&meterDialogTemplate()};
         registerResources(resources_);
         setenv("FERNWICK_LIBPATH", DRIVER_DIR, 1);
-        char pattern[] = "/tmp/table_test_XXXXXX";
-        folder_ = mkdtemp(pattern);
     }
-    void TearDown() override {
-        endScriptSession();
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { endScriptSession(); }
 
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     static std::string answers(int count) {
         std::string script;
         for (int i = 0; i < count; ++i)
             script += "answer OK\n";
         return script;
-    }
-
-    static std::string readFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
     }
 
     static FieldDescriptor field(const char* name, std::uint32_t type, std::uint16_t length,
@@ -83,5 +69,5 @@ protected:
     }
 
     ResourceSet resources_;
-    std::string folder_;
+    ScratchFolder folder_;
 };

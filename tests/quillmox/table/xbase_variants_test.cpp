@@ -5,6 +5,7 @@
 
 #include "quillmox/driver/value_notes.h"
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -164,8 +165,8 @@ TEST_F(XbaseVariantsTest, AMemoOfAnyLengthIsReadAndWrittenWhole) {
     longText.resize(100000);
     for (bool fox : {false, true}) {
         SCOPED_TRACE(fox ? "FoxPro" : "dBASE III");
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directory(folder_);
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directory(folder_.path());
         if (fox) {
             std::string header(512, '\0');  // a FoxPro memo file of 64-byte blocks makes a FoxPro table
             header[3] = 8;

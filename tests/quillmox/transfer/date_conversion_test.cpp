@@ -6,6 +6,7 @@
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,14 @@ class DateConversionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("FERNWICK_LIBPATH", FERNWICK_TEST_LIBDIR, 1);
-        settings = std::filesystem::temp_directory_path() / ("date_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(settings);
-        setenv("FERNWICK_WINDIR", settings.c_str(), 1);
+        settings.emplace();
         registerResources(quillmoxResources());
         programInstance = 1;
         controls = LoadLibrary("Bwcc.DLL");
     }
     static void TearDownTestSuite() {
         FreeLibrary(controls);
-        std::filesystem::remove_all(settings);
+        settings.reset();
     }
     void TearDown() override { endScriptSession(); }
 
@@ -51,7 +50,7 @@ protected:
         return buffer;
     }
 
-    static inline std::filesystem::path settings;
+    static inline std::optional<SettingsFolder> settings;
     static inline HINSTANCE controls = 0;
 };
 

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace {
 
 constexpr int kRecords = 1200;  // memo blocks enough for several write-backs

@@ -2,7 +2,7 @@
 // kept byte for byte from table to table, the empty text in a text file.
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
-#include <fstream>
+#include <filesystem>
 
 namespace {
 
@@ -13,13 +13,15 @@ const std::string kMeterDialog = "dialog METER_DIALOG\n";
 // A Visual FoxPro table written by python3-dbf, by default with a picture, an OLE object and a memo.
 bool writeFoxTable(const std::string& file, const std::string& rows,
                    const std::string& fields = "name C(8); pic P; obj G; notes M") {
-    const std::string command = "/usr/bin/python3 -c \"import dbf,sys\n"
+    const std::string command = std::string(kDebianPython) + " -c \"import dbf,sys\n"
                                 "t = dbf.Table(sys.argv[1], '" + fields + "', dbf_type='vfp')\n"
                                 "t.open(dbf.READ_WRITE)\n"
                                 "for row in " + rows + ":\n"
                                 "    t.append(row)\n"
                                 "t.close()\" '" + file + "' 2>&1";
-    return std::system(command.c_str()) == 0;
+    int status = 0;
+    runCommand(command, &status);
+    return status == 0;
 }
 
 const char* const kRows = "[('Ann', b'\\\\x89PNG\\\\x00\\\\x00\\\\x01\\\\x1a\\\\xff', b'\\\\x00OLE\\\\x00\\\\x01', 'a memo'),"
@@ -30,7 +32,7 @@ const char* const kRows = "[('Ann', b'\\\\x89PNG\\\\x00\\\\x00\\\\x01\\\\x1a\\\\
 // the empty text; and the field types, as a first row.
 Rows dbfreadHex(const std::string& file) {
     const std::string command =
-        "/usr/bin/python3 -c \"import dbfread,hashlib,sys\n"
+        std::string(kDebianPython) + " -c \"import dbfread,hashlib,sys\n"
         "def shown(v):\n"
         "    if v is None: return ''\n"
         "    if not isinstance(v, bytes): return str(v)\n"
@@ -40,29 +42,11 @@ Rows dbfreadHex(const std::string& file) {
         "for r in t:\n"
         "    print('|'.join(shown(v) for v in r.values()))\" '" +
         file + "' 2>&1";
-    Rows rows;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return rows;
-    std::string text;
-    std::array<char, 65536> chunk{};
-    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
-        text.append(chunk.data(), got);
-    pclose(pipe);
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::vector<std::string> row;
-        const std::string line = text.substr(start, end - start);
-        std::size_t at = 0;
-        for (std::size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1)
-            row.push_back(line.substr(at, bar - at));
-        row.push_back(line.substr(at));
-        rows.push_back(row);
-    }
-    return rows;
+    return rowsOf(runCommand(command));
 }
 
 TEST_F(BinaryRunTest, PicturesAndObjectsPassFromTableToTableByteForByte) {
-    if (!haveDbfread() || std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+    if (!haveDbfread() || !debianPythonHas("dbf"))
         GTEST_SKIP() << "python3-dbf and python3-dbfread are needed";
     ASSERT_TRUE(writeFoxTable(path("in.dbf"), kRows));
     const Rows input = dbfreadHex(path("in.dbf"));
@@ -107,7 +91,7 @@ TEST_F(BinaryRunTest, PicturesAndObjectsPassFromTableToTableByteForByte) {
 }
 
 TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
-    if (!haveDbfread() || std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+    if (!haveDbfread() || !debianPythonHas("dbf"))
         GTEST_SKIP() << "python3-dbf and python3-dbfread are needed";
     ASSERT_TRUE(writeFoxTable(path("in.dbf"), "[('Ann', b'', b'\\x00\\x01', '')]"));
     // The object's block claims more bytes than the memo file holds.
@@ -118,7 +102,7 @@ TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
     const std::size_t block = byte(table, record + 13) | byte(table, record + 14) << 8;
     const std::size_t blockSize = byte(memos, 6) << 8 | byte(memos, 7);
     memos.replace(block * blockSize + 4, 4, "\x7F\xFF\xFF\xFF");
-    std::ofstream(path("in.fpt"), std::ios::binary) << memos;
+    writeFile(path("in.fpt"), memos);
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
@@ -147,7 +131,7 @@ TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
 }
 
 TEST_F(BinaryRunTest, PicturesAndObjectsAreTheEmptyTextInATextFile) {
-    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+    if (!debianPythonHas("dbf"))
         GTEST_SKIP() << "python3-dbf is needed";
     ASSERT_TRUE(writeFoxTable(path("in.dbf"), kRows));
     AsciiOptions options;

@@ -12,17 +12,14 @@
 #include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/transfer_job.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/peer_command.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +29,21 @@ constexpr std::uint32_t kLogical = 0x5;  // how the xBase driver reports a logic
 constexpr std::uint32_t numericType(std::uint8_t decimals) { return kFieldNumeric | (decimals << 8); }
 
 using Rows = std::vector<std::vector<std::string>>;
+
+// A peer's printed records: one line each, the values separated by "|".
+inline Rows rowsOf(const std::string& printed) {
+    Rows rows;
+    for (std::size_t start = 0, end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = printed.substr(start, end - start);
+        std::vector<std::string> row;
+        std::size_t at = 0;
+        for (std::size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1)
+            row.push_back(line.substr(at, bar - at));
+        row.push_back(line.substr(at));
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 struct FieldShape {
     const char* name;
@@ -44,35 +56,18 @@ class TransferTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("FERNWICK_LIBPATH", FERNWICK_TEST_LIBDIR, 1);
-        settings_ = std::filesystem::temp_directory_path() / ("transfer_settings_" + std::to_string(getpid()));
-        std::filesystem::create_directories(settings_);
-        setenv("FERNWICK_WINDIR", settings_.c_str(), 1);
+        settings_.emplace();
         registerResources(quillmoxResources());
         programInstance = 1;
         controls_ = LoadLibrary("Bwcc.DLL");
     }
     static void TearDownTestSuite() {
         FreeLibrary(controls_);
-        std::filesystem::remove_all(settings_);
+        settings_.reset();
     }
-    void SetUp() override {
-        char pattern[] = "/tmp/transfer_test_XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        endScriptSession();
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { endScriptSession(); }
 
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
-    static std::string readFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // Sets the date order and century through the Date Format dialog (button 302, 303 or 304).
     static void chooseDateFormat(int button, int century) {
@@ -134,35 +129,17 @@ protected:
         return names;
     }
 
-    static bool haveDbfread() {
-        return std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
-    }
+    static bool haveDbfread() { return debianPythonHas("dbfread"); }
 
     // Every record as dbfread reads it: each value as Python's str, None as the empty text.
     Rows dbfreadRows(const std::string& name) {
-        std::string command =
-            "/usr/bin/python3 -c \"import dbfread,sys\n"
+        const std::string command =
+            std::string(kDebianPython) +
+            " -c \"import dbfread,sys\n"
             "for r in dbfread.DBF(sys.argv[1], char_decode_errors='replace'):\n"
             "    print('|'.join('' if v is None else str(v) for v in r.values()))\" '" +
             path(name) + "' 2>&1";
-        Rows rows;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return rows;
-        std::array<char, 4096> line{};
-        while (std::fgets(line.data(), line.size(), pipe)) {
-            std::string text(line.data());
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            std::vector<std::string> row;
-            std::size_t start = 0;
-            for (std::size_t bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
-                row.push_back(text.substr(start, bar - start));
-            row.push_back(text.substr(start));
-            rows.push_back(row);
-        }
-        pclose(pipe);
-        return rows;
+        return rowsOf(runCommand(command));
     }
 
     // Runs the transfer with the user's answers as script lines; the transcript in transcript_.
@@ -194,9 +171,9 @@ protected:
             job.addLink(name.c_str(), name.c_str(), LinkKind::InputField);
     }
 
-    static inline std::filesystem::path settings_;
+    static inline std::optional<SettingsFolder> settings_;
     static inline HINSTANCE controls_ = 0;
-    std::string folder_;
+    ScratchFolder folder_;
     std::string transcript_;
 };
 

@@ -1,6 +1,8 @@
 // The job: opening the sides, the structure an empty output receives, and the links.
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
+#include <filesystem>
+
 namespace {
 
 const std::vector<FieldShape> kCustomerFields = {

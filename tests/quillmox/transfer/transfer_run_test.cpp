@@ -2,7 +2,6 @@
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
 #include "tests/support/child_process.h"
-#include "tests/support/unprivileged_child.h"
 
 #include "platform/profile/profile.h"
 
@@ -12,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -268,7 +268,7 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
 TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
     makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"ONE1"}, {"TWO2"}});
     writeFile(path("in.txt"), "ONE1\r\nTWO2\r\n");
-    ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
     struct Case {
         const char* input;
         const char* library;
@@ -309,7 +309,7 @@ TEST_F(RunTest, ATextOutputOnAFullDiskIsLeftAsItWas) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(readFile(path("out.txt")), "OLD1\r\nOLD2\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2) << "in.dbf and out.txt";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 2) << "in.dbf and out.txt";
 }
 
 TEST_F(RunTest, TheEraseQuestionOnAText) {

@@ -1,12 +1,11 @@
 // The Open dialog's reading of its File Name box, and the folders its Drives list offers.
 #include "platform/ui/fltk/file_chooser.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -14,10 +13,10 @@ namespace {
 
 TEST(FileChooser, TheNameBoxFiltersOpensAFolderOrChooses)
 {
-    const TempFolder scratch;
+    const ScratchFolder scratch;
     const fs::path folder = scratch.path();
     fs::create_directories(folder / "sub");
-    std::ofstream(folder / "cust.dbf") << "x";
+    scratch.write("cust.dbf", "x");
     const std::string base = folder.string();
     struct Case {
         const char* typed;

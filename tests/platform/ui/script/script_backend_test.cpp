@@ -3,10 +3,10 @@
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/script/script_text.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -188,22 +188,13 @@ TEST_F(ScriptBackendTest, BeepHelpAndExitLines)
     EXPECT_EQ(takeTranscript(), "beep\nhelp \"MERIDOLF.HLP\" index\n");
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // As a process, the script comes from FERNWICK_SCRIPT, the transcript goes to FERNWICK_TRANSCRIPT and
 // a mismatch ends the program with code 3.
 TEST(ScriptProcess, MismatchEndsTheProgramWithCodeThree)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string script = dir + "/process_script";
-    const std::string transcript = dir + "/process_transcript";
-    std::ofstream(script) << "answer OK\nanswer YES\n";
+    const ScratchFolder folder;
+    const std::string script = folder.write("process_script", "answer OK\nanswer YES\n");
+    const std::string transcript = folder.file("process_transcript");
     EXPECT_EXIT(
         {
             setenv("FERNWICK_SCRIPT", script.c_str(), 1);
@@ -222,7 +213,8 @@ TEST(ScriptProcess, MismatchEndsTheProgramWithCodeThree)
 
 TEST(ScriptProcess, FinishWritesTheExitLine)
 {
-    const std::string transcript = ::testing::TempDir() + "/finish_transcript";
+    const ScratchFolder folder;
+    const std::string transcript = folder.file("finish_transcript");
     EXPECT_EXIT(
         {
             unsetenv("FERNWICK_SCRIPT");

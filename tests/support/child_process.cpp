@@ -1,0 +1,85 @@
+#include "tests/support/child_process.h"
+
+#include <grp.h>
+#include <poll.h>
+#include <sys/wait.h>
+
+#include <climits>
+#include <csignal>
+
+int exitOfChild(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int exitOfChildUnderSizeLimit(rlim_t limit, const std::function<int()>& work) {
+    return exitOfChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        return work();
+    });
+}
+
+int exitOfUnprivilegedChild(const std::function<int()>& work, const std::string& mustReach) {
+    return exitOfChild([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedGroup) != 0 ||
+                               setuid(kUnprivilegedUser) != 0 || geteuid() == 0))
+            return kNoUnprivilegedUser;
+        if (!mustReach.empty() && access(mustReach.c_str(), X_OK) != 0)
+            return kNoUnprivilegedUser;
+        return work();
+    });
+}
+
+std::string testProgramFolder() {
+    char path[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return {};
+    std::string folder(path, static_cast<std::size_t>(length));
+    return folder.substr(0, folder.rfind('/'));
+}
+
+std::uint32_t lastReport(int pipe, std::uint32_t wanted, int timeoutMs) {
+    std::uint32_t last = 0;
+    for (std::uint32_t got = 0; wanted == 0 || got < wanted; ++got) {
+        pollfd waiting{pipe, POLLIN, 0};
+        if (poll(&waiting, 1, timeoutMs) <= 0)
+            break;
+        std::uint32_t n = 0;
+        if (read(pipe, &n, sizeof n) != static_cast<ssize_t>(sizeof n))
+            break;
+        last = n;
+    }
+    return last;
+}
+
+KilledChild killAfterReports(const std::function<void(int report)>& work, std::uint32_t wanted, useconds_t pause) {
+    KilledChild result;
+    int pipes[2];
+    if (pipe(pipes) != 0)
+        return result;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipes[0]);
+        work(pipes[1]);
+        _exit(0);
+    }
+    close(pipes[1]);
+    result.lastReport = lastReport(pipes[0], wanted);
+    usleep(pause);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.wasRunning = WIFSIGNALED(status);
+    if (std::uint32_t late = lastReport(pipes[0], 0); late != 0)
+        result.lastReport = late;
+    close(pipes[0]);
+    return result;
+}
