@@ -69,21 +69,27 @@ TEST_F(CorruptTest, BrokenHeadersGiveAReadHeaderMessage) {
     }
 }
 
+// A header that counts more records than the file holds: the whole records there are read, a cut-off
+// last one is not, and the user is told how many are read.
 TEST_F(CorruptTest, RecordsThatAreMissingOrCutAreNotRead) {
     const std::string good = goodTable(3);
     std::string countTooHigh = good;
     countTooHigh[4] = 50;
     const std::string truncated = good.substr(0, good.size() - 5);
     struct Case {
+        const char* what;
         std::string bytes;
-        int atMost;
+        int records;  // whole records in the file
     };
-    for (const Case& c : {Case{countTooHigh, 3}, Case{truncated, 3}}) {
+    for (const Case& c : {Case{"a count past the file", countTooHigh, 3}, Case{"a cut-off last record", truncated, 2}}) {
+        SCOPED_TRACE(c.what);
         writeFile(file(), c.bytes);
         startScriptSession(answers(10));
-        const int read = walk();
-        EXPECT_GE(read, 2);
-        EXPECT_LE(read, c.atMost);
+        EXPECT_EQ(walk(), c.records);
+        const std::string shown = takeTranscript();
+        EXPECT_NE(shown.find("but the file holds only " + std::to_string(c.records) + " records; those are read"),
+                  std::string::npos)
+            << shown;
         endScriptSession();
     }
 }
