@@ -2,6 +2,7 @@
 // table, which opens in the driver and in dbfread.
 #include "tests/plugins/vmq/vmq_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@ namespace {
 }
 
 TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
-    std::mt19937 random(std::random_device {}());
+    const std::uint32_t seed = testSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     const bool peer = debianPythonHas("dbfread");
     for (int round = 0; round < 3; ++round) {
         ScratchFolder folder;
