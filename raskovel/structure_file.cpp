@@ -1,5 +1,7 @@
 #include "raskovel/structure_file.h"
 
+#include "platform/file/descriptor_io.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -57,6 +59,7 @@ StructureFile::~StructureFile() {
 }
 
 StructureFile::Opened StructureFile::open(int folderDescriptor, const std::string& relative) {
+    written_ = 0;
     descriptor_ = openBeneath(folderDescriptor, relative);
     if (descriptor_ < 0 && (errno == ENOSYS || errno == EPERM)) descriptor_ = openStepByStep(folderDescriptor, relative);
     if (descriptor_ >= 0) return Opened::yes;
@@ -66,17 +69,9 @@ StructureFile::Opened StructureFile::open(int folderDescriptor, const std::strin
 }
 
 bool StructureFile::write(const void* data, std::size_t count) {
-    const char* bytes = static_cast<const char*>(data);
-    while (count > 0) {
-        const ssize_t written = ::write(descriptor_, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
+    if (!writeAllAt(descriptor_, data, count, written_))
+        return false;
+    written_ += count;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class StructureFile {
@@ -32,4 +33,5 @@ public:
 
 private:
     int descriptor_ = -1;
+    std::uint64_t written_ = 0;  // where the next write goes
 };

@@ -3,33 +3,78 @@
 #include "platform/file/write_fault.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
+
+int openDescriptor(const char* path, int flags, FileKind kind, struct stat* status) {
+    int descriptor;
+    do {
+        descriptor = open(path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return -1;
+    struct stat info {};
+    int error = 0;
+    if (fstat(descriptor, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (kind == FileKind::regular && !S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    if (status != nullptr)
+        *status = info;
+    return descriptor;
+}
 
 std::int64_t readAllAt(int descriptor, void* buffer, std::size_t size, std::uint64_t offset) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t got = ::pread(descriptor, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
+        const ssize_t got = pread(descriptor, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
         done += static_cast<std::size_t>(got);
     }
     return static_cast<std::int64_t>(done);
 }
 
 bool writeAllAt(int descriptor, const void* buffer, std::size_t size, std::uint64_t offset) {
-    if (!passWriteFault(descriptor, buffer, size, offset)) return false;
+    const WriteFaultOutcome fault = nextWriteFault(size);
+    if (fault.fails)
+        return false;
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
-    while (done < size) {
-        ssize_t put = ::pwrite(descriptor, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
+    while (done < fault.allowed) {
+        const ssize_t put = pwrite(descriptor, bytes + done, fault.allowed - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
         if (put <= 0) {
-            if (put == 0) errno = ENOSPC;
-            return false;
+            if (put == 0)
+                errno = ENOSPC;
+            break;
         }
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    if (fault.stops)
+        _exit(kWriteFaultExitCode);
+    return done == size;
+}
+
+bool truncateDescriptor(int descriptor, std::uint64_t size) {
+    int result;
+    do {
+        result = ftruncate(descriptor, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }

@@ -30,7 +30,6 @@ constexpr UINT OF_REOPEN = 0x8000;
 constexpr HFILE HFILE_ERROR = -1;
 
 // DOS error codes as left in nErrCode.
-constexpr WORD kDosInvalidFunction = 1;
 constexpr WORD kDosFileNotFound = 2;
 constexpr WORD kDosPathNotFound = 3;
 constexpr WORD kDosTooManyOpenFiles = 4;
@@ -40,7 +39,6 @@ constexpr WORD kDosNotEnoughMemory = 8;
 constexpr WORD kDosInvalidAccess = 12;
 constexpr WORD kDosNotSameDevice = 17;
 constexpr WORD kDosWriteFault = 29;
-constexpr WORD kDosReadFault = 30;
 constexpr WORD kDosGeneralFailure = 31;
 constexpr WORD kDosSharingViolation = 32;
 constexpr WORD kDosLockViolation = 33;
@@ -75,8 +73,8 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 // Moves the file position (origin 0 start, 1 current, 2 end); returns the new position or -1.
 std::int64_t _llseek(HFILE file, std::int64_t offset, int origin);
-// Closes the file (a held file is released); returns 0, or HFILE_ERROR (also when a held file's
-// waiting writes could not be written).
+// Closes the file; returns 0, or HFILE_ERROR. A held file's waiting writes are written out (HFILE_ERROR
+// when they cannot be) and the file stays held, refusing every call, until its holder releases it.
 HFILE _lclose(HFILE file);
 
 // Positioned calls for the drivers, leaving the handle's position alone; on a held file they go

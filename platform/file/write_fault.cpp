@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -23,22 +22,14 @@ void armWriteFault(std::uint64_t nth, WriteFaultAction action, int error, std::u
 
 void disarmWriteFault() { armed = ArmedFault{}; }
 
-bool passWriteFault(int descriptor, const void* bytes, std::uint64_t size, std::uint64_t offset) {
-    if (armed.remaining == 0 || --armed.remaining != 0) return true;
+WriteFaultOutcome nextWriteFault(std::size_t size) {
+    if (armed.remaining == 0 || --armed.remaining != 0)
+        return {false, size, false};
     const ArmedFault fault = armed;
     disarmWriteFault();
     if (fault.action == WriteFaultAction::Fail) {
         errno = fault.error;
-        return false;
+        return {true, 0, false};
     }
-    const auto* from = static_cast<const char*>(bytes);
-    std::uint64_t done = 0;
-    const std::uint64_t part = std::min(fault.part, size);
-    while (done < part) {
-        const ssize_t put = ::pwrite(descriptor, from + done, part - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::uint64_t>(put);
-    }
-    ::_exit(kWriteFaultExitCode);
+    return {false, static_cast<std::size_t>(std::min<std::uint64_t>(fault.part, size)), true};
 }

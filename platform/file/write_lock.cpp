@@ -1,33 +1,31 @@
 #include "platform/file/write_lock.h"
 
+#include "platform/file/descriptor_io.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 WriteLock::Outcome WriteLock::lock(const char* fileName) {
     release();
-    int descriptor;
-    do {
-        descriptor = ::open(fileName, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return Outcome::notLocked;
+    const int descriptor = openDescriptor(fileName, O_WRONLY);
+    if (descriptor < 0)
+        return Outcome::notLocked;
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // from the start, l_len 0: to any end the file will have
-    int result;
-    do {
-        result = ::fcntl(descriptor, F_OFD_SETLK, &whole);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
+    // F_OFD_SETLK does not wait, so it is never interrupted.
+    if (fcntl(descriptor, F_OFD_SETLK, &whole) == 0) {
         descriptor_ = descriptor;
         return Outcome::locked;
     }
     const bool taken = errno == EAGAIN || errno == EACCES;
-    ::close(descriptor);
+    close(descriptor);
     return taken ? Outcome::inUse : Outcome::notLocked;
 }
 
 void WriteLock::release() {
-    if (descriptor_ >= 0) ::close(descriptor_);  // closing the only descriptor of its open ends the lock
+    if (descriptor_ >= 0)
+        close(descriptor_);  // closing the only descriptor of its open ends the lock
     descriptor_ = -1;
 }

@@ -2,7 +2,9 @@
 #include "platform/profile/profile.h"
 
 #include "platform/file/atomic_file.h"
+#include "platform/file/descriptor_io.h"
 #include "platform/file/name_match.h"
+#include "platform/path/path_name.h"
 #include "platform/profile/profile_text.h"
 
 #include <algorithm>
@@ -29,25 +31,21 @@ std::string profilePath(const char* fileName, bool forWrite) {
     std::string folder = settingsDirectory();
     if (folder.empty() || (forWrite && !makeFolders(folder))) return {};
     std::string found = findFileIgnoringCase(folder, name);
-    return found.empty() ? folder + "/" + name : found;
+    return found.empty() ? joinPath(folder, name) : found;
 }
 
 ReadResult readProfile(const std::string& path, std::string& content) {
     content.clear();
-    int fd;
-    do {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxProfileSize;
-    char buffer[4096];
-    while (ok) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+    const int fd = openDescriptor(path.c_str(), O_RDONLY, FileKind::regular, &info);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    bool ok = info.st_size <= kMaxProfileSize;
+    if (ok) {
+        content.resize(static_cast<std::size_t>(info.st_size));
+        const std::int64_t got = readAllAt(fd, content.data(), content.size(), 0);
+        ok = got >= 0;
+        content.resize(ok ? static_cast<std::size_t>(got) : 0);
     }
     close(fd);
     return ok ? ReadResult::read : ReadResult::failed;

@@ -1,10 +1,10 @@
 // Version information read from a library's file: the fixed block of its version section.
 #include "platform/version/version_info.h"
 
+#include "platform/file/descriptor_io.h"
 #include "platform/library/library.h"
 #include "platform/version/elf_section_reader.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,29 +29,17 @@ std::string versionFile(const char* fileName) {
 
 bool readFixedInfo(const char* fileName, VS_FIXEDFILEINFO& fixed) {
     const std::string path = versionFile(fileName);
-    if (path.empty()) return false;
-    int fd;
-    do {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (path.empty())
+        return false;
     struct stat info {};
+    const int fd = openDescriptor(path.c_str(), O_RDONLY, FileKind::regular, &info);
+    if (fd < 0)
+        return false;
+    ByteReader read = [fd](std::uint64_t offset, std::size_t length, void* out) {
+        return readAllAt(fd, out, length, offset) == static_cast<std::int64_t>(length);
+    };
     std::vector<std::uint8_t> content;
-    bool found = false;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        ByteReader read = [fd](std::uint64_t offset, std::size_t length, void* out) {
-            auto* bytes = static_cast<char*>(out);
-            std::size_t done = 0;
-            while (done < length) {
-                ssize_t n = pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return false;
-                done += static_cast<std::size_t>(n);
-            }
-            return true;
-        };
-        found = readElfSection(read, static_cast<std::uint64_t>(info.st_size), kVersionSectionName, content);
-    }
+    const bool found = readElfSection(read, static_cast<std::uint64_t>(info.st_size), kVersionSectionName, content);
     close(fd);
     if (!found || content.size() < sizeof fixed) return false;
     memcpy(&fixed, content.data(), sizeof fixed);

@@ -139,24 +139,16 @@ bool TextFile::open(const char* fileName, Mode mode) {
         errno = ENAMETOOLONG;
         return false;
     }
-    // Non-blocking, so that opening a FIFO does not wait; only regular files are taken.
-    int flags = O_CLOEXEC | O_NONBLOCK;
+    // Only regular files are taken.
+    int flags = 0;
     switch (mode) {
-    case Mode::readOnly: flags |= O_RDONLY; break;
-    case Mode::readWrite: flags |= O_RDWR | O_CREAT; break;
-    case Mode::emptied: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::readOnly: flags = O_RDONLY; break;
+    case Mode::readWrite: flags = O_RDWR | O_CREAT; break;
+    case Mode::emptied: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     }
-    do {
-        descriptor_ = ::open(fileName, flags, 0666);
-    } while (descriptor_ < 0 && errno == EINTR);
-    if (descriptor_ < 0) return false;
-    struct stat status;
-    if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        close();
-        errno = error;
+    descriptor_ = openDescriptor(fileName, flags, FileKind::regular);
+    if (descriptor_ < 0)
         return false;
-    }
     buffer_.resize(kReadBufferSize);
     name_ = fileName;
     writable_ = mode != Mode::readOnly;

@@ -1,5 +1,6 @@
-// A file held for a run: reads see its own waiting writes, a hole past the end reads as zeros, and
-// a write-back that fails sets the file back whole and breaks the hold.
+// A file held for a run: reads see its own waiting writes, a hole past the end reads as zeros, a
+// write-back that fails sets the file back whole and breaks the hold, and a held file closed before
+// its release keeps its number from other files.
 #include "platform/file/held_file.h"
 #include "platform/file/write_fault.h"
 
@@ -49,7 +50,7 @@ TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
     EXPECT_TRUE(writeFileAt(file, "9", 1, 4));
     armWriteFault(1, WriteFaultAction::Fail, ENOSPC);
     errno = 0;
-    EXPECT_FALSE(writeBackHeldFiles());
+    EXPECT_FALSE(writeFileAt(file, "Z", 1, 400)) << "a write away from what waits writes that back first";
     EXPECT_EQ(errno, ENOSPC);
     disarmWriteFault();
     EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "the end mark is back, the count unchanged";
@@ -57,6 +58,38 @@ TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
     EXPECT_FALSE(writeFileAt(file, "x", 1, 0)) << "a broken hold writes nothing more";
     EXPECT_FALSE(releaseHeldFile(file));
     EXPECT_EQ(folder.read("t"), "HEAD0123\x1a");
+}
+
+TEST(HeldFile, AWriteBackFailingAmongThePiecesPutsBackThoseWrittenBeforeIt) {
+    TempFolder folder;
+    const std::string path = folder.write("t", "HEAD0123\x1a");
+    const HFILE file = hold(path);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_TRUE(writeFileAt(file, "ab\x1a", 3, 8));
+    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));         // the count
+    EXPECT_TRUE(writeFileAt(file, "X", 1, 1));         // the date, a piece of its own
+    armWriteFault(3, WriteFaultAction::Fail, ENOSPC);  // the records and the count go out, the date fails
+    EXPECT_FALSE(releaseHeldFile(file));
+    disarmWriteFault();
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "no count of records that were cut off";
+}
+
+TEST(HeldFile, ClosedBeforeItsReleaseItIsWrittenOutAndItsNumberStandsForNoOtherFile) {
+    TempFolder folder;
+    const HFILE file = hold(folder.write("t", "HEAD"));
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_TRUE(writeFileAt(file, "1", 1, 4));
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(folder.read("t"), "HEAD1");
+    OFSTRUCT record;
+    const HFILE other = OpenFile(folder.write("other", "other").c_str(), &record, OF_READWRITE);
+    EXPECT_NE(other, file);
+    errno = 0;
+    EXPECT_FALSE(writeFileAt(file, "x", 1, 0));
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(folder.read("other"), "other");
+    EXPECT_TRUE(releaseHeldFile(file));
+    _lclose(other);
 }
 
 }  // namespace
