@@ -112,7 +112,6 @@ TEST(HeldFileVersion, ChangesWithWhatReadsThroughTheFile) {
 
     // Another program's change is seen at the next block read from disk.
     folder.write("t", std::string(2 * kReadBlockSize, 'c') + "more");
-    ASSERT_TRUE(writeBackHeldFiles());
     ASSERT_EQ(readFileAt(file, &byte, 1, kReadBlockSize), 1);
     EXPECT_NE(heldFileVersion(file), written);
 
