@@ -95,7 +95,7 @@ TEST(HeldFile, ClosedBeforeItsReleaseItIsWrittenOutAndItsNumberStandsForNoOtherF
 }  // namespace
 
 TEST(HeldFileVersion, ChangesWithWhatReadsThroughTheFile) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.write("t", std::string(2 * kReadBlockSize, 'a'));
     const HFILE file = hold(path);
     ASSERT_NE(file, HFILE_ERROR);

@@ -67,10 +67,10 @@ std::string level7Table() {
 // fields empty.
 TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
     ScratchFolder folder;
-    writeFileBytes(folder.path("seven.dbf"), level7Table());
-    TestTable seven(folder.path("seven.dbf"));
+    writeFile(folder.file("seven.dbf"), level7Table());
+    TestTable seven(folder.file("seven.dbf"));
     ASSERT_EQ(seven.open(), 0);
-    TestTable three(folder.path("three.dbf"));
+    TestTable three(folder.file("three.dbf"));
     ASSERT_EQ(three.create({{"NAME", kFieldCharacter, 12},
                             {"AMOUNT", kFieldNumeric | (2u << 8), 9, 2},
                             {"BORN", kFieldDate, 8},
@@ -88,7 +88,7 @@ TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
     }
     SettingsFolder settings;
     for (const char* order : {"0", "1", "2"}) {
-        writeFileBytes(settings.path("WIN.INI"), std::string("[intl]\niDate=") + order + "\n");
+        writeFile(settings.file("WIN.INI"), std::string("[intl]\niDate=") + order + "\n");
         for (TestTable* table : {&seven, &three}) {
             for (std::uint32_t number = 1; number <= table->count(); ++number) {
                 ASSERT_EQ(table->read(number), 0);
