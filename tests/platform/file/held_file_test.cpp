@@ -61,7 +61,7 @@ TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
 }
 
 TEST(HeldFile, AWriteBackFailingAmongThePiecesPutsBackThoseWrittenBeforeIt) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.write("t", "HEAD0123\x1a");
     const HFILE file = hold(path);
     ASSERT_NE(file, HFILE_ERROR);
@@ -75,7 +75,7 @@ TEST(HeldFile, AWriteBackFailingAmongThePiecesPutsBackThoseWrittenBeforeIt) {
 }
 
 TEST(HeldFile, ClosedBeforeItsReleaseItIsWrittenOutAndItsNumberStandsForNoOtherFile) {
-    TempFolder folder;
+    ScratchFolder folder;
     const HFILE file = hold(folder.write("t", "HEAD"));
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_TRUE(writeFileAt(file, "1", 1, 4));
