@@ -178,16 +178,6 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style);
 void MessageBeep(UINT type);
 BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data);
 
-// The Open dialog.
-constexpr DWORD OFN_READONLY = 0x00000001;
-constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
-constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
-constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
-constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
-constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
-constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
-constexpr DWORD OFN_NOTESTFILECREATE = 0x00010000;
-
 // Extended error codes of the common dialogs.
 constexpr DWORD CDERR_GENERALCODES = 0x0000;
 constexpr DWORD CDERR_STRUCTSIZE = 0x0001;

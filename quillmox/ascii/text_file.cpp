@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <linux/magic.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -79,14 +80,16 @@ std::string nameBeside(int descriptor, const std::string& target) {
 
 // File systems on a local disk, which take a write only when they have room for it, so that a full
 // disk fails the write itself.
+// The kernel's header names every one of them but zfs, whose module is built outside the kernel.
+constexpr __fsword_t kZfsSuperMagic = 0x2FC12FC1;
 constexpr std::array<__fsword_t, 7> kLocalDiskFileSystems = {
-    0xEF53,  // ext2, ext3, ext4
-    0x58465342,  // xfs
-    0x9123683E,  // btrfs
-    0x01021994,  // tmpfs
-    0xF2F52010,  // f2fs
-    0x2FC12FC1,  // zfs
-    0x794C7630,  // overlayfs
+    EXT4_SUPER_MAGIC,  // also ext2 and ext3, which share it
+    XFS_SUPER_MAGIC,
+    BTRFS_SUPER_MAGIC,
+    TMPFS_MAGIC,
+    F2FS_SUPER_MAGIC,
+    kZfsSuperMagic,
+    OVERLAYFS_SUPER_MAGIC,
 };
 
 // True when what was written into the file is sure to be in it: on a local disk at once; on any

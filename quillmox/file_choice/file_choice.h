@@ -19,12 +19,12 @@ constexpr int kOutputNameText = 140;
 extern AsciiOptions inputAsciiOptions;
 extern AsciiOptions outputAsciiOptions;
 
-// Open dialog flags: file must exist, path must exist, no read-only box, keep the current directory.
-constexpr DWORD kInputFileFlags = 0x0000180C;
-// Create prompt, path must exist, no read-only box, keep the current directory, no test file.
-constexpr DWORD kOutputFileFlags = 0x0001280C;
-// Added by pickFile to every call: path must exist, no read-only box.
-constexpr DWORD kPickFileFlags = 0x00000804;
+// The Open dialog's flags for the input file, for the output file, and those pickFile adds to every
+// call.
+constexpr DWORD kInputFileFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+constexpr DWORD kOutputFileFlags =
+    OFN_CREATEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_NOTESTFILECREATE;
+constexpr DWORD kPickFileFlags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr std::size_t kDefaultExtensionLength = 3;
 constexpr int kTitleBufferSize = 130;
 constexpr const char* kNameTooLongText = "File Name Too Long:\n%s";

@@ -49,7 +49,7 @@ protected:
     }
 };
 
-constexpr DWORD kInputFlags = 0x0000180C;  // must exist, path must exist, hide read-only, keep the directory
+constexpr DWORD kInputFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
 constexpr DWORD kOutputFlags = 0x0001280C;  // create prompt, path must exist, ...
 
 TEST_F(OpenDialogTest, MissingFileIsRefusedUntilAnExistingOneIsChosen)
