@@ -10,6 +10,7 @@
 #include "quillmox/driver/driver_abi.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,27 @@ namespace vmq {
 
 bool isFoxMemoName(const std::string& name) {
     return sameNameIgnoringCase(extensionOf(name), ".fpt");
+}
+
+void putReferenceDigits(char* reference, std::uint64_t block) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*llu", static_cast<int>(kMemoReferenceWidth),
+                  static_cast<unsigned long long>(block));
+    std::memcpy(reference, digits + std::strlen(digits) - kMemoReferenceWidth, kMemoReferenceWidth);
+}
+
+bool readReferenceDigits(const char* reference, std::size_t width, ReferenceBytes bytes, std::uint64_t& block) {
+    block = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        const char c = reference[i];
+        if (c >= '0' && c <= '9') {
+            block = block * 10 + static_cast<std::uint64_t>(c - '0');
+        } else if (bytes == ReferenceBytes::HandedIn) {
+            if (c == 0) break;
+            if (c != ' ') return false;
+        }
+    }
+    return true;
 }
 
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {

@@ -13,6 +13,19 @@ namespace vmq {
 
 enum class MemoKind { Dbase3, Dbase4, Fox };
 
+// A memo reference: the number of the memo's first block in decimal digits, kMemoReferenceWidth of
+// them with leading zeros in the record buffer; 0 is no memo.
+//
+// Writes the digits of block (its last ones, for a number of more digits), without a terminator.
+void putReferenceDigits(char* reference, std::uint64_t block);
+// How a reference's other bytes are taken: blanks are always passed over. Read from a stored field,
+// every other byte is passed over too; handed in by the engine, a zero byte ends the reference and
+// any other byte makes it invalid.
+enum class ReferenceBytes { Stored, HandedIn };
+// The block number of the digits among the reference's first width bytes; false when the bytes make
+// the reference invalid.
+bool readReferenceDigits(const char* reference, std::size_t width, ReferenceBytes bytes, std::uint64_t& block);
+
 struct MemoFormat {
     MemoKind kind = MemoKind::Dbase3;
     std::uint32_t blockSize = 0;

@@ -12,7 +12,6 @@
 #include "plugins/vmq/vmq_status.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,19 +19,15 @@ using namespace vmq;
 
 namespace {
 
-// The block number of a reference: true with 0 for blanks or zeros, false for anything else.
+// The block number of a reference the engine hands in: true with 0 for blanks or zeros, false for
+// anything else.
 bool referenceBlock(const char* reference, std::uint64_t& block) {
-    block = 0;
-    for (std::size_t i = 0; i < kMemoReferenceWidth && reference[i] != 0; ++i) {
-        if (reference[i] == ' ') continue;
-        if (reference[i] < '0' || reference[i] > '9') return false;
-        block = block * 10 + static_cast<std::uint64_t>(reference[i] - '0');
-    }
-    return true;
+    return readReferenceDigits(reference, kMemoReferenceWidth, ReferenceBytes::HandedIn, block);
 }
 
 void putReference(char* reference, std::uint32_t block) {
-    std::snprintf(reference, kMemoReferenceWidth + 1, "%0*u", static_cast<int>(kMemoReferenceWidth), block);
+    putReferenceDigits(reference, block);
+    reference[kMemoReferenceWidth] = '\0';
 }
 
 // The kind of a new .dbt: dBASE IV's for the table beside it that is dBASE IV or level 7 with memos

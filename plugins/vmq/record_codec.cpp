@@ -2,6 +2,7 @@
 
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/date_text.h"
+#include "plugins/vmq/memo_file.h"
 #include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
 
@@ -15,20 +16,16 @@
 namespace vmq {
 namespace {
 
-// The memo block number written in digits (blanks and other bytes around them ignored).
+// The memo block number written in a stored field's digits (blanks and other bytes around them
+// ignored).
 std::uint64_t referenceNumber(const unsigned char* text, std::uint32_t width) {
     std::uint64_t number = 0;
-    for (std::uint32_t i = 0; i < width; ++i) {
-        if (text[i] >= '0' && text[i] <= '9') number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    }
+    readReferenceDigits(reinterpret_cast<const char*>(text), width, ReferenceBytes::Stored, number);
     return number;
 }
 
 void putReferenceDigits(unsigned char* buffer, std::uint64_t number) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%0*llu", static_cast<int>(kMemoReferenceWidth),
-                  static_cast<unsigned long long>(number));
-    std::memcpy(buffer, digits + std::strlen(digits) - kMemoReferenceWidth, kMemoReferenceWidth);
+    vmq::putReferenceDigits(reinterpret_cast<char*>(buffer), number);
 }
 
 // Copies the field; a zero byte in it stands for a blank.
