@@ -11,12 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The packages a list names, one a line.
-list_packages() {
-  for list in "$@"; do
-    sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/packages/$list.txt" | awk '{print $1}'
-  done
-}
+# shellcheck source=scripts/package_lists.sh
+source "$root/scripts/package_lists.sh"
 
 # Every installed package the names on standard input bring: themselves, what they depend on (any
 # installed alternative, or an installed package that provides it), and the same of the essential

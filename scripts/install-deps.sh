@@ -3,17 +3,12 @@
 # running the programs, "tests" for the tests and CI's checks. Without a name, every list. Quiet
 # when all are there. Usage: install-deps.sh [build] [tests]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=scripts/package_lists.sh
+source "$(dirname "$0")/package_lists.sh"
 lists=("$@")
 [ ${#lists[@]} -gt 0 ] || lists=(build tests)
-packages=()
-for list in "${lists[@]}"; do
-  file=$here/packages/$list.txt
-  [ -f "$file" ] || { echo "install-deps.sh: no package list named $list" >&2; exit 2; }
-  while read -r name _; do
-    [ -n "$name" ] && [ "${name:0:1}" != "#" ] && packages+=("$name")
-  done <"$file"
-done
+names=$(list_packages "${lists[@]}") || exit 2
+mapfile -t packages <<<"$names"
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
