@@ -1,13 +1,13 @@
 // Raskovel: converts the dictionary of a legacy data set into structure files.
 #include "common/messages.h"
 #include "platform/library/library.h"
+#include "platform/process/program_setup.h"
 #include "platform/ui/fltk/window_backend.h"
 #include "platform/ui/window_core.h"
 #include "raskovel/converter_window.h"
 #include "raskovel/frame/application.h"
 #include "resources/raskovel/raskovel_resources.h"
 
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,18 +50,10 @@ std::string commandLineOf(int argc, char** argv) {
     return line;
 }
 
-// Writes a text to standard output; 0 when it got there, 1 otherwise.
-int printed(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The user's locale for dates and messages; numbers keep "." decimals.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    useUserLocale();
     if (argc == 2 && std::string(argv[1]) == "--help") return printed(kUsageText);
     if (argc == 2 && std::string(argv[1]) == "--version") {
         return printed(std::string("raskovel (Fernwick) ") + FERNWICK_VERSION + "\n");

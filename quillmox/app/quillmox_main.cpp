@@ -1,5 +1,6 @@
 // Quillmox's entry routine: the command line chooses help, the version, a conversion without
 // windows, or the program in its dialogs.
+#include "platform/process/program_setup.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/fltk/window_backend.h"
 #include "platform/ui/window_core.h"
@@ -8,7 +9,6 @@
 #include "quillmox/app/program_start.h"
 #include "resources/quillmox/quillmox_resources.h"
 
-#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,19 +17,11 @@ namespace {
 
 constexpr const char* kProgramName = "quillmox";
 
-// Writes a text to standard output; 0 when it got there, 1 otherwise.
-int printed(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The user's locale gives the date order when WIN.INI has none; values are written as text with
-    // "." decimals whatever it says.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    // The user's locale gives the date order when WIN.INI has none.
+    useUserLocale();
 
     const StartRequest start = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!start.error.empty()) {

@@ -1,0 +1,20 @@
+// What each program does first, before its windows: the user's locale, and the texts of --help and
+// --version written to standard output.
+#pragma once
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+// Takes the user's locale for dates, messages and the date order, while numbers keep "." decimals
+// whatever it says: values are written and read as text in that form.
+inline void useUserLocale() {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+// Writes a text to standard output; 0 when it got there, 1 otherwise, as the program's exit code.
+inline int printed(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
