@@ -9,26 +9,40 @@ if(FERNWICK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Links the platform and shared libraries whole into a program that loads run-time libraries, and
-# exports its symbols, so that a loaded library (control library, driver) finds the services it
-# calls in the program.
-function(fernwick_program target)
-  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  target_link_libraries(${target} PRIVATE ${ARGN})
-  # The whole archives come first on the link line; the plain mentions that follow then find every
-  # object already there, so nothing is linked twice.
-  set(archives "")
-  foreach(lib ${ARGN})
-    string(APPEND archives " $<TARGET_FILE:${lib}>")
-  endforeach()
-  target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${archives} -Wl,--no-whole-archive")
-endfunction()
-
 # A run-time library loaded by name: built without the "lib" prefix, as NAME.so beside the programs.
+# What it takes from the program that loads it is listed in program_symbols.txt beside its sources.
 function(fernwick_runtime_library target)
   add_library(${target} MODULE ${ARGN})
-  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so")
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" FERNWICK_PROGRAM_SYMBOLS
+                                             ${CMAKE_CURRENT_SOURCE_DIR}/program_symbols.txt)
   install(TARGETS ${target} LIBRARY DESTINATION lib/fernwick)
+endfunction()
+
+# The symbols a run-time library's list names: the first word of each line that is not a comment.
+function(fernwick_program_symbols library out)
+  get_target_property(list_file ${library} FERNWICK_PROGRAM_SYMBOLS)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
+  file(STRINGS ${list_file} lines REGEX "^[A-Za-z_]")
+  set(symbols "")
+  foreach(line ${lines})
+    string(REGEX MATCH "^[A-Za-z0-9_]+" symbol "${line}")
+    list(APPEND symbols ${symbol})
+  endforeach()
+  set(${out} ${symbols} PARENT_SCOPE)
+endfunction()
+
+# A program (or a test program) that loads these run-time libraries: they are built before it, and
+# it exports what they take from it and nothing else. The symbols are kept in the link even where
+# nothing else in the program calls them.
+function(fernwick_loads target)
+  add_dependencies(${target} ${ARGN})
+  set_property(TARGET ${target} APPEND PROPERTY FERNWICK_LOADS ${ARGN})
+  foreach(library ${ARGN})
+    fernwick_program_symbols(${library} symbols)
+    foreach(symbol ${symbols})
+      target_link_options(${target} PRIVATE "LINKER:--undefined=${symbol}" "LINKER:--export-dynamic-symbol=${symbol}")
+    endforeach()
+  endforeach()
 endfunction()
 
 # A GoogleTest executable, registered with CTest case by case (and listed for tests/cmake's checks).
