@@ -8,6 +8,12 @@ if(FERNWICK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(FERNWICK_FUZZ)
+  # Everything a fuzz target links is instrumented as the target is, so that the fuzzer follows its
+  # branches and the sanitizers check it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # A run-time library loaded by name: built without the "lib" prefix, as NAME.so beside the programs.
 # What it takes from the program that loads it is listed in program_symbols.txt beside its sources.
