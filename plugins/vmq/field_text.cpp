@@ -88,7 +88,7 @@ bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
     }
     // Rounded beside the text, which the number is read from.
     char rounded[std::numeric_limits<std::int16_t>::max()];
-    putRounded(*number, decimals, rounded);
+    putRounded(*number, decimals, size, rounded);
     store(text, length, std::string_view(rounded, size), true);
     return false;
 }

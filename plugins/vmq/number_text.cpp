@@ -22,49 +22,43 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
-// The place of the first byte from at on that is no digit.
-std::size_t pastDigits(std::string_view text, std::size_t at) {
-    while (at < text.size() && isDigit(text[at]))
+// The first byte from at on that is no digit, or stop.
+const char* pastDigits(const char* at, const char* stop) {
+    while (at != stop && isDigit(*at))
         ++at;
     return at;
 }
 
 bool allOf(std::string_view digits, char digit) { return digits.find_first_not_of(digit) == std::string_view::npos; }
 
-// How a number rounds to a number of decimals.
-struct Rounding {
-    bool up = false;      // one is added at the last place kept
-    bool longer = false;  // and carries past the first whole digit, which the number gains
-    bool zero = false;    // the rounded number is zero
-};
-
-Rounding roundingOf(const DecimalText& number, std::uint32_t decimals) {
-    Rounding rounding;
-    const std::string_view kept = number.fraction.substr(0, decimals);
-    rounding.up = number.fraction.size() > decimals && number.fraction[decimals] >= '5';
-    rounding.longer = rounding.up && !number.whole.empty() && allOf(number.whole, '9') && allOf(kept, '9');
-    rounding.zero = !rounding.up && number.whole.empty() && allOf(kept, '0');
-    return rounding;
+// Whether rounding to decimals places adds one at the last place kept.
+bool roundsUp(const DecimalText& number, std::uint32_t decimals) {
+    return number.fraction.size() > decimals && number.fraction[decimals] >= '5';
 }
 
 }  // namespace
 
 std::optional<DecimalText> leadingDecimal(std::string_view text, std::size_t& end) {
     DecimalText number;
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) number.negative = text[at++] == '-';
-    const std::size_t wholeStart = at;
-    at = pastDigits(text, at);
-    const std::string_view whole = text.substr(wholeStart, at - wholeStart);
-    if (at < text.size() && text[at] == '.') {
-        const std::size_t fractionStart = ++at;
-        at = pastDigits(text, at);
-        number.fraction = text.substr(fractionStart, at - fractionStart);
+    const char* at = text.data();
+    const char* const stop = at + text.size();
+    if (at != stop && (*at == '-' || *at == '+'))
+        number.negative = *at++ == '-';
+    const char* const digits = at;
+    while (at != stop && *at == '0')
+        ++at;
+    const char* const whole = at;
+    at = pastDigits(at, stop);
+    number.whole = std::string_view(whole, static_cast<std::size_t>(at - whole));
+    const bool hasWhole = at != digits;
+    if (at != stop && *at == '.') {
+        const char* const fraction = ++at;
+        at = pastDigits(at, stop);
+        number.fraction = std::string_view(fraction, static_cast<std::size_t>(at - fraction));
     }
-    if (whole.empty() && number.fraction.empty())
+    if (!hasWhole && number.fraction.empty())
         return std::nullopt;
-    number.whole = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
-    end = at;
+    end = static_cast<std::size_t>(at - text.data());
     return number;
 }
 
@@ -77,17 +71,21 @@ std::optional<DecimalText> parseDecimal(std::string_view text) {
 }
 
 std::size_t roundedLength(const DecimalText& number, std::uint32_t decimals) {
-    const Rounding rounding = roundingOf(number, decimals);
-    const std::size_t sign = number.negative && !rounding.zero ? 1 : 0;
-    const std::size_t whole = number.whole.empty() ? 1 : number.whole.size() + (rounding.longer ? 1 : 0);
+    const bool up = roundsUp(number, decimals);
+    const std::string_view kept = number.fraction.substr(0, decimals);
+    // The carry runs through every digit kept: a whole part of nines gains a digit.
+    const bool longer = up && !number.whole.empty() && allOf(number.whole, '9') && allOf(kept, '9');
+    const bool zero = !up && number.whole.empty() && allOf(kept, '0');
+    const std::size_t sign = number.negative && !zero ? 1 : 0;
+    const std::size_t whole = number.whole.empty() ? 1 : number.whole.size() + (longer ? 1 : 0);
     return sign + whole + (decimals > 0 ? decimals + 1 : 0);
 }
 
-void putRounded(const DecimalText& number, std::uint32_t decimals, char* out) {
-    const Rounding rounding = roundingOf(number, decimals);
-    // Written from the last digit back, so that the one added carries as it goes.
-    char* at = out + roundedLength(number, decimals);
-    bool carry = rounding.up;
+void putRounded(const DecimalText& number, std::uint32_t decimals, std::size_t length, char* out) {
+    // Written from the last digit back, so that the one added carries as it goes; what is left at
+    // the front is the gained digit and the sign that length holds room for.
+    char* at = out + length;
+    bool carry = roundsUp(number, decimals);
     const auto put = [&at, &carry](char digit) {
         if (carry) {
             carry = digit == '9';
@@ -105,13 +103,13 @@ void putRounded(const DecimalText& number, std::uint32_t decimals, char* out) {
         put(number.whole[place]);
     if (carry)
         *--at = '1';
-    if (number.negative && !rounding.zero)
+    if (at != out)
         *--at = '-';
 }
 
 std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
     std::string text(roundedLength(number, decimals), '\0');
-    putRounded(number, decimals, text.data());
+    putRounded(number, decimals, text.size(), text.data());
     return text;
 }
 

@@ -25,9 +25,9 @@ std::optional<DecimalText> leadingDecimal(std::string_view text, std::size_t& en
 std::optional<DecimalText> parseDecimal(std::string_view text);
 
 // The text of the number rounded half away from zero to decimals places ("-12.30"; -0 becomes 0):
-// its length, and the text written into out, which holds roundedLength bytes.
+// its length, and the text written into out, which holds that length of bytes.
 std::size_t roundedLength(const DecimalText& number, std::uint32_t decimals);
-void putRounded(const DecimalText& number, std::uint32_t decimals, char* out);
+void putRounded(const DecimalText& number, std::uint32_t decimals, std::size_t length, char* out);
 std::string roundedText(const DecimalText& number, std::uint32_t decimals);
 
 // The shortest text that reads back as the same double.
