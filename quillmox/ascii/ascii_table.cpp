@@ -236,16 +236,18 @@ bool AsciiTable::readRecord() {
         if (!trimBlanks(line.substr(std::min(offset, line.size()))).empty()) noteValueChange(kValueExtraValues);
         return true;
     }
-    values_.resize(fields_.size());
-    if (!readDelimitedRecord(file_, format(), values_)) {
+    // The values are read into the fields' own, which keep their room from record to record.
+    slots_.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (!fields_[i].value) fields_[i].value.emplace();
+        slots_[i] = &*fields_[i].value;
+    }
+    if (!readDelimitedRecord(file_, format(), slots_)) {
         file_.clearError();
         return false;
     }
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (!fields_[i].value) fields_[i].value.emplace();
-        fields_[i].value->swap(values_[i]);
-        reading_.convert(*fields_[i].value, scratch_);
-    }
+    for (AsciiField& field : fields_)
+        reading_.convert(*field.value, scratch_);
     return true;
 }
 

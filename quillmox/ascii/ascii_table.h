@@ -149,7 +149,8 @@ private:
     bool opened_ = false;
     bool writeErrorShown_ = false;
     std::vector<AsciiField> fields_;
-    std::vector<std::string> values_;  // the values of the record last read, before they are stored
+    std::vector<std::string> values_;  // the values of the names line and of records read to measure
+    std::vector<std::string*> slots_;  // the fields' values, which a record is read into
     std::size_t lineLimit_ = 0;  // the characters of a fixed-length line its fields can take
     bool namesLinePresent_ = false;  // the file starts with the names line
     std::int32_t textCodePage_ = kCodePageWindowsAnsi;

@@ -14,11 +14,13 @@ namespace {
 
 bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 
-// Where a value's bytes go: into a string, with a zero byte replaced (it would end the text), or
-// only into a count of them, for sizing a field.
+// Where a value's bytes go: into a string (the record's own, or one it points to), with a zero byte
+// replaced (it would end the text), or only into a count of them, for sizing a field.
 void clearValue(std::string& value) { value.clear(); }
+void clearValue(std::string* value) { value->clear(); }
 void clearValue(std::size_t& size) { size = 0; }
 std::size_t valueSize(const std::string& value) { return value.size(); }
+std::size_t valueSize(const std::string* value) { return value->size(); }
 std::size_t valueSize(std::size_t size) { return size; }
 
 // True when a zero byte was replaced.
@@ -29,6 +31,8 @@ bool appendValue(std::string& value, std::string_view bytes) {
     std::replace(value.begin() + static_cast<std::ptrdiff_t>(start), value.end(), '\0', kLackingCharacter);
     return true;
 }
+
+bool appendValue(std::string* value, std::string_view bytes) { return appendValue(*value, bytes); }
 
 // A count holds no text, so nothing in it is replaced; a replaced byte would keep the count.
 bool appendValue(std::size_t& size, std::string_view bytes) {
@@ -104,6 +108,10 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Val
         source.get();  // a doubled delimiter stands for one
         value.keep(std::string_view(&format.delimiter, 1));
     }
+    // Mostly the value ends where it closes.
+    const int next = source.peek();
+    if (next < 0 || next == static_cast<unsigned char>(format.separator) || isLineEnd(next))
+        return;
     ValueReader<Value> passedOver(nullptr);
     readPlain(source, format, passedOver);
 }
@@ -111,13 +119,19 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Val
 // Reads the next record into values, as readDelimitedRecord tells.
 template <class Source, class Value>
 bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value>& values, bool growing) {
-    if (growing) values.clear();
-    for (Value& value : values) clearValue(value);
     if (source.peek() < 0) return false;
     // An empty line is a record of empty values, unless nothing follows it.
-    if (source.takeLineEnd()) {
+    const bool emptyLine = source.takeLineEnd();
+    if (emptyLine && source.peek() < 0)
+        return false;
+    // The values change only for a record.
+    if (growing)
+        values.clear();
+    for (Value& value : values)
+        clearValue(value);
+    if (emptyLine) {
         if (growing) values.emplace_back();
-        return source.peek() >= 0;
+        return true;
     }
     std::size_t index = 0;
     bool extra = false;
@@ -159,12 +173,19 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
 }
 
 template <class Source>
+bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string*>& values) {
+    return readRecord(source, format, values, false);
+}
+
+template <class Source>
 bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::size_t>& sizes) {
     return readRecord(source, format, sizes, false);
 }
 
 template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::string>&, bool);
 template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string>&, bool);
+template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::string*>&);
+template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string*>&);
 template bool measureDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::size_t>&);
 template bool measureDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::size_t>&);
 

@@ -55,6 +55,11 @@ template <class Source>
 bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string>& values,
                          bool growing = false);
 
+// Reads the next record as readDelimitedRecord does, without growing, into the strings values point
+// to.
+template <class Source>
+bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::string*>& values);
+
 // Reads the next record as readDelimitedRecord does, without growing, but keeps only the size in
 // bytes of each value, as readDelimitedRecord would leave it: for sizing fields without copying the
 // values. It notes a value cut to kMaxValueLength, and not its zero bytes.

@@ -101,6 +101,18 @@ TEST(DelimitedRecord, ZeroBytesAreReadAsTheLackingCharacter) {
     EXPECT_EQ(recordsOf(std::string("a\0b\0c\r\n", 7), 2, {'\0', '"'}), (Values{"a|b|"}));
 }
 
+TEST(DelimitedRecord, ReadsIntoTheStringsGivenAndLeavesThemWhenNoRecordIsLeft) {
+    for (const std::string text : {"\"a\",b\r\n", "\"a\",b\r\n\r\n"}) {  // an empty last line is no record
+        TextSource source(text);
+        std::string first = "old", second = "old";
+        std::vector<std::string*> values{&first, &second};
+        ASSERT_TRUE(readDelimitedRecord(source, kCommaQuote, values));
+        EXPECT_EQ(first + "|" + second, "a|b");
+        EXPECT_FALSE(readDelimitedRecord(source, kCommaQuote, values));
+        EXPECT_EQ(first + "|" + second, "a|b");
+    }
+}
+
 TEST(DelimitedRecord, CountsTheValuesOfTheFirstRecord) {
     struct Case {
         std::string text;
