@@ -6,6 +6,7 @@
 #include "platform/file/name_match.h"
 #include "platform/path/path_name.h"
 #include "platform/profile/profile_text.h"
+#include "platform/text/ascii_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,13 +60,6 @@ ProfileText loadProfile(const char* fileName) {
     return ProfileText(content);
 }
 
-int copyText(const std::string& text, char* out, int size) {
-    int count = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1)));
-    memcpy(out, text.data(), static_cast<std::size_t>(count));
-    out[count] = '\0';
-    return count;
-}
-
 // Names one after another, each ended by a zero, the list by a second zero. A list that does not
 // fit is cut with its two zeros at the end of out, and the count is size - 2.
 int copyNames(const std::vector<std::string>& names, char* out, int size) {
@@ -97,7 +91,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     const std::string sectionName = section;
     if (!key) return copyNames(profile.names(&sectionName), out, size);
     std::optional<std::string> value = profile.value(sectionName, key);
-    return copyText(value ? *value : std::string(defaultValue ? defaultValue : ""), out, size);
+    return copyIntoBuffer(value ? std::string_view(*value) : std::string_view(defaultValue ? defaultValue : ""), out, size);
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,

@@ -3,7 +3,6 @@
 
 #include "platform/text/ascii_text.h"
 
-#include <cstring>
 
 namespace {
 
@@ -36,11 +35,6 @@ const char* findString(UINT id) {
 }
 
 int LoadString(HINSTANCE instance, UINT id, char* out, int size) {
-    if (!out || size <= 0) return 0;
     const char* text = findString(id);
-    std::size_t length = text ? strlen(text) : 0;
-    if (length > static_cast<std::size_t>(size - 1)) length = static_cast<std::size_t>(size - 1);
-    memcpy(out, text ? text : "", length);
-    out[length] = '\0';
-    return static_cast<int>(length);
+    return copyIntoBuffer(text ? text : "", out, size);
 }

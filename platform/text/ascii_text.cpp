@@ -1,5 +1,6 @@
 #include "platform/text/ascii_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -30,6 +31,14 @@ std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
     }
     while (!text.empty() && isBlank(text.back(), blanks)) text.remove_suffix(1);
     return text;
+}
+
+int copyIntoBuffer(std::string_view text, char* out, int size) {
+    if (out == nullptr || size <= 0) return 0;
+    const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(out, text.data(), count);
+    out[count] = '\0';
+    return static_cast<int>(count);
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {

@@ -1,4 +1,5 @@
-// Texts in the ASCII range: blanks trimmed from both ends, and names compared without regard to case.
+// Byte texts as the platform handles them: blanks trimmed from both ends, names compared without
+// regard to ASCII case, and texts copied into a caller's buffer.
 #pragma once
 
 #include <string_view>
@@ -18,3 +19,8 @@ std::string_view trimBlanks(std::string_view text, std::string_view blanks = kWh
 
 // True when a and b are equal ignoring ASCII case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+// Copies text into out, a buffer of size bytes, as the platform's text getters do: at most size - 1
+// bytes and a zero after them. Returns the bytes copied; 0, with nothing written, for a null buffer
+// or a size below 1.
+int copyIntoBuffer(std::string_view text, char* out, int size);

@@ -1,26 +1,14 @@
 // Texts, visibility, enabling, focus, activation and placement of windows, and the default window
 // procedure.
+#include "platform/text/ascii_text.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/window_store.h"
 
-#include <cstring>
 
 namespace {
 
 HWND focusWindow = 0;
 bool shiftDown = false;
-
-void copyText(const std::string& text, char* out, int size, int* copied)
-{
-    *copied = 0;
-    if (out == nullptr || size <= 0) {
-        return;
-    }
-    int n = static_cast<int>(text.size()) < size - 1 ? static_cast<int>(text.size()) : size - 1;
-    std::memcpy(out, text.data(), static_cast<std::size_t>(n));
-    out[n] = '\0';
-    *copied = n;
-}
 
 }  // namespace
 
@@ -35,11 +23,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         w->text = lParam == 0 ? "" : reinterpret_cast<const char*>(lParam);
         noteChange(window, Change::Text);
         return TRUE;
-    case WM_GETTEXT: {
-        int copied = 0;
-        copyText(w->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam), &copied);
-        return copied;
-    }
+    case WM_GETTEXT:
+        return copyIntoBuffer(w->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(w->text.size());
     case WM_SYSCOMMAND:

@@ -5,6 +5,7 @@
 #include "platform/path/path_name.h"
 #include "platform/profile/profile.h"
 #include "platform/resources/resources.h"
+#include "platform/text/ascii_text.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <cstring>
@@ -14,13 +15,11 @@ namespace {
 
 std::string keyName(int number) { return kDriverKeyPrefix + std::to_string(number); }
 
-bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
 // The next whitespace-separated word from position; empty when none is left.
 std::string nextWord(std::string_view text, std::size_t& position) {
-    while (position < text.size() && isBlank(text[position])) ++position;
+    while (position < text.size() && isWhiteSpace(text[position])) ++position;
     std::size_t start = position;
-    while (position < text.size() && !isBlank(text[position])) ++position;
+    while (position < text.size() && !isWhiteSpace(text[position])) ++position;
     return std::string(text.substr(start, position - start));
 }
 
