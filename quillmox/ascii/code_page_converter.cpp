@@ -80,25 +80,24 @@ void CodePageConverter::convert(std::string& text, std::string& scratch) {
     char* out = scratch.data();
     std::size_t outLeft = scratch.size();
     bool lacking = false;
+    // Doubles the room for the converted bytes, keeping those converted so far.
+    const auto grow = [&] {
+        const std::size_t used = static_cast<std::size_t>(out - scratch.data());
+        scratch.resize(scratch.size() * 2);
+        out = scratch.data() + used;
+        outLeft = scratch.size() - used;
+    };
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) {
-            const std::size_t used = static_cast<std::size_t>(out - scratch.data());
-            scratch.resize(scratch.size() * 2);
-            out = scratch.data() + used;
-            outLeft = scratch.size() - used;
+            grow();
             continue;
         }
         // A character the target lacks, or bytes that are none: one "?" for them.
         const std::size_t skipped = fromUtf8_ ? utf8CharacterBytes(std::string_view(in, inLeft)) : 1;
         in += skipped;
         inLeft -= skipped;
-        if (outLeft == 0) {
-            const std::size_t used = static_cast<std::size_t>(out - scratch.data());
-            scratch.resize(scratch.size() * 2);
-            out = scratch.data() + used;
-            outLeft = scratch.size() - used;
-        }
+        if (outLeft == 0) grow();
         *out++ = kLackingCharacter;
         --outLeft;
         lacking = true;
