@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         DataTable table("VMQ.DLL", file.c_str(), false);
         if (!table.holdFiles(false))
             return 1;
-        std::string text;
+        std::string_view text;
         for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
             table.firstField();
             do

@@ -73,8 +73,9 @@ int runCommand(const std::vector<std::string>& words, const std::string& output)
 }
 
 // One transfer through TransferJob and runTransfer: every output field linked to the input field
-// in the same place, the Date Format dialog and the success message answered.
-int transfer(const std::string& input, const char* inputLibrary, const std::string& output,
+// in the same place, the Date Format dialog and the success message answered. Never inlined, so
+// that a profiler can count it alone (bench/README.md).
+[[gnu::noinline]] int transfer(const std::string& input, const char* inputLibrary, const std::string& output,
              const char* outputLibrary, const std::string& answers) {
     registerResources(quillmoxResources());
     programInstance = 1;

@@ -1,6 +1,7 @@
 #include "platform/text/ascii_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -8,30 +9,53 @@ namespace {
 
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
 
-bool eightSpacesAt(const char* bytes) {
+// How many of the eight bytes at bytes are spaces before the first that is not one, counting from
+// the start (fromEnd false) or from the end.
+std::size_t spacesIn(const char* bytes, bool fromEnd) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    return word == kEightSpaces;
+    const std::uint64_t others = word ^ kEightSpaces;  // zero bytes where the spaces are
+    if (others == 0) return sizeof word;
+    // In memory order the first byte is the lowest of a little-endian word, the highest of a
+    // big-endian one.
+    const bool lowFirst = std::endian::native == std::endian::little;
+    const int zeroBits = lowFirst != fromEnd ? std::countr_zero(others) : std::countl_zero(others);
+    return static_cast<std::size_t>(zeroBits) / 8;
 }
 
 bool isBlank(char c, std::string_view blanks) { return blanks.find(c) != std::string_view::npos; }
 
 char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The text without the bytes at its ends that isBlank holds blank; spaces among them are
+// passed over a word at a time.
+template <class IsBlank>
+std::string_view trim(std::string_view text, bool spaces, IsBlank isBlank) {
+    constexpr std::size_t kWord = sizeof kEightSpaces;
+    if (spaces) {
+        for (std::size_t found = kWord; found == kWord && text.size() >= kWord;) {
+            found = spacesIn(text.data(), false);
+            text.remove_prefix(found);
+        }
+    }
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    if (spaces) {
+        for (std::size_t found = kWord; found == kWord && text.size() >= kWord;) {
+            found = spacesIn(text.data() + text.size() - kWord, true);
+            text.remove_suffix(found);
+        }
+    }
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
 std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
-    if (isBlank(' ', blanks)) {
-        while (text.size() >= sizeof kEightSpaces && eightSpacesAt(text.data())) text.remove_prefix(sizeof kEightSpaces);
-    }
-    while (!text.empty() && isBlank(text.front(), blanks)) text.remove_prefix(1);
-    if (isBlank(' ', blanks)) {
-        while (text.size() >= sizeof kEightSpaces && eightSpacesAt(text.data() + text.size() - sizeof kEightSpaces))
-            text.remove_suffix(sizeof kEightSpaces);
-    }
-    while (!text.empty() && isBlank(text.back(), blanks)) text.remove_suffix(1);
-    return text;
+    return trim(text, isBlank(' ', blanks), [blanks](char c) { return isBlank(c, blanks); });
 }
+
+std::string_view trimBlanks(std::string_view text) { return trim(text, true, isWhiteSpace); }
 
 int copyIntoBuffer(std::string_view text, char* out, int size) {
     if (out == nullptr || size <= 0) return 0;

@@ -15,7 +15,10 @@ constexpr bool isWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // The part of text without the blanks at its ends (a view into text). Long runs of spaces, as in
 // values padded to their width, are passed over a word at a time.
-std::string_view trimBlanks(std::string_view text, std::string_view blanks = kWhiteSpace);
+std::string_view trimBlanks(std::string_view text, std::string_view blanks);
+// The same for all white space, as trimBlanks(text, kWhiteSpace) and faster: values are trimmed so
+// for every record a run writes.
+std::string_view trimBlanks(std::string_view text);
 
 // True when a and b are equal ignoring ASCII case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);

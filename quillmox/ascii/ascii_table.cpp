@@ -33,7 +33,9 @@ std::string nextGeneratedFieldName() {
 std::int32_t nextFieldNumber() { return numberCounter++; }
 
 // A value as the table stores it: a zero-terminated text, so a zero byte in it becomes "?".
-void storeValue(std::optional<std::string>& value, std::string_view text) {
+void storeValue(AsciiField& field, std::string_view text) {
+    field.lent = {};
+    std::optional<std::string>& value = field.value;
     if (!value) value.emplace();
     value->assign(text);
     if (value->find('\0') == std::string::npos) return;
@@ -203,8 +205,9 @@ std::string AsciiTable::uniqueName(std::string name) const {
 }
 
 bool AsciiTable::writeNamesLine() {
-    std::string& line = written_;
-    line.clear();
+    std::string* waiting = file_.startLine();
+    if (waiting == nullptr) return false;
+    std::string& line = *waiting;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (i > 0) line += options_.separator;
         converted_ = fields_[i].name;
@@ -212,7 +215,7 @@ bool AsciiTable::writeNamesLine() {
         appendDelimitedValue(line, converted_, options_.delimiter != 0, format());
     }
     namesLinePresent_ = true;
-    return file_.appendLine(line);
+    return file_.endLine();
 }
 
 bool AsciiTable::readRecord() {
@@ -228,7 +231,7 @@ bool AsciiTable::readRecord() {
         for (AsciiField& field : fields_) {
             const std::string_view rest = line.substr(std::min(offset, line.size()));
             const std::size_t length = utf8 ? utf8Prefix(rest, field.length) : std::min<std::size_t>(field.length, rest.size());
-            storeValue(field.value, rest.substr(0, length));
+            storeValue(field, rest.substr(0, length));
             reading_.convert(*field.value, scratch_);
             offset += length;
         }
@@ -246,8 +249,10 @@ bool AsciiTable::readRecord() {
         file_.clearError();
         return false;
     }
-    for (AsciiField& field : fields_)
+    for (AsciiField& field : fields_) {
+        field.lent = {};
         reading_.convert(*field.value, scratch_);
+    }
     return true;
 }
 
@@ -274,24 +279,48 @@ bool AsciiTable::encloses(const AsciiField& field) const {
 bool AsciiTable::writeRecord() {
     if (fields_.empty() || !opened_) return false;
     if (holdsNames() && !namesLinePresent_ && !wrote(writeNamesLine())) return false;
-    std::string& line = written_;
-    line.clear();
+    std::string* waiting = file_.startLine();
+    if (waiting == nullptr) return wrote(false);
+    std::string& line = *waiting;
+    const bool delimited = options_.layout != kLayoutFixedLength;
+    // A delimited line is written into room for its longest form, made once, then cut to what it
+    // took; a value the code page conversion lengthens makes more.
+    std::size_t end = line.size();
+    if (delimited) {
+        std::size_t room = 0;
+        for (const AsciiField& field : fields_) room += delimitedRoom(valueOf(field)) + 1;
+        line.resize(end + room);
+    }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        const AsciiField& field = fields_[i];
-        std::string_view value = field.value ? std::string_view(*field.value) : std::string_view();
+        AsciiField& field = fields_[i];
+        std::string_view value = valueOf(field);
+        // A loan ends with the record.
+        if (field.lent.data()) {
+            field.lent = {};
+            field.value.reset();
+        }
         if (writing_.changes(value)) {
             converted_.assign(value);
             writing_.convert(converted_, scratch_);
             value = converted_;
         }
-        if (options_.layout == kLayoutFixedLength) {
+        if (!delimited) {
             appendFixedValue(line, value, field, textCodePage_ == kCodePageUtf8);
-        } else {
-            if (i > 0) line += options_.separator;
-            appendDelimitedValue(line, value, encloses(field), format());
+            continue;
         }
+        const std::size_t room = delimitedRoom(value) + 1;
+        if (line.size() - end < room) line.resize(end + room);
+        char* out = line.data() + end;
+        if (i > 0) *out++ = options_.separator;
+        end = static_cast<std::size_t>(putDelimitedValue(out, value, encloses(field), format()) - line.data());
     }
-    return wrote(file_.appendLine(line));
+    if (delimited) line.resize(end);
+    return wrote(file_.endLine());
+}
+
+std::string_view AsciiTable::valueOf(const AsciiField& field) {
+    if (field.lent.data()) return field.lent;
+    return field.value ? std::string_view(*field.value) : std::string_view();
 }
 
 bool AsciiTable::holdRecords(bool replacing) {
@@ -371,12 +400,14 @@ bool AsciiTable::getFieldText(char* out, std::size_t size) const {
 
 const char* AsciiTable::fieldText() const {
     const AsciiField* field = currentField();
+    if (field && field->lent.data()) return field->lent.data();
     return field && field->value ? field->value->c_str() : nullptr;
 }
 
 bool AsciiTable::putFieldText(const char* text) {
     AsciiField* field = currentField();
     if (field == nullptr || text == nullptr) return false;
+    field->lent = {};
     try {
         // The value keeps its room from record to record.
         if (field->value)
@@ -386,6 +417,13 @@ bool AsciiTable::putFieldText(const char* text) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return true;
+}
+
+bool AsciiTable::lendFieldText(std::string_view text) {
+    AsciiField* field = currentField();
+    if (field == nullptr || text.data() == nullptr) return false;
+    field->lent = text;
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int kAsciiMaxFieldNameLength = 254;
@@ -36,6 +37,7 @@ struct AsciiField {
     bool numeric = false;
     std::uint16_t length = 0;
     std::optional<std::string> value;  // none until the field is first given one
+    std::string_view lent;  // the value lent by lendFieldText until writeRecord; null data() when none
 };
 
 class AsciiTable {
@@ -55,7 +57,8 @@ public:
     bool firstRecord();
     // Reads the following record and advances recordNumber; false at the end of the file.
     bool nextRecord();
-    // Appends the current values as one record: fixed-length values filled with blanks to their field's
+    // Appends the current values as one record, formatted straight into the file's waiting text:
+    // fixed-length values filled with blanks to their field's
     // length (after a character value, before a numeric one) and cut to it; delimited values trimmed and
     // enclosed as the options say, or where they need it (appendDelimitedValue). What the format cannot
     // hold is written as it allows and noted. A field without a value is written empty. Into a file
@@ -97,6 +100,10 @@ public:
     // The current field's value := a copy of the text (up to its first zero byte). False without
     // fields or when memory runs out.
     bool putFieldText(const char* text);
+    // The current field's value := the text, which holds no zero byte and is followed by one, where it
+    // is: the table keeps no copy of it, and the caller keeps it as it is until the next writeRecord,
+    // after which the field has no value. False without fields.
+    bool lendFieldText(std::string_view text);
 
     // Name (at most kAsciiMaxFieldNameLength characters into the caller's name buffer), number, type
     // (1 character "%dX", 2 numeric "%d#"), length, key flag 0 and picture of the current field;
@@ -127,6 +134,8 @@ private:
     AsciiField* currentField() { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
     const AsciiField* currentField() const { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
     bool encloses(const AsciiField& field) const;
+    // The field's value: lent or its own, empty when it has none.
+    static std::string_view valueOf(const AsciiField& field);
     bool readRecord();
     // The result of a write, its error shown (once).
     bool wrote(bool written);
@@ -159,7 +168,6 @@ private:
     CodePageConverter writing_;  // the values' code page to the text's
     std::string converted_;  // a value in the text's code page, being written
     std::string scratch_;
-    std::string written_;  // the line of the record being written
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;
     std::uint32_t recordNumber_ = 0;

@@ -239,73 +239,101 @@ bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
     return firstOf(value, 0, std::array{'\r', '\n', format.separator}) != value.size();
 }
 
-// The value between two delimiters, the line grown once.
-void appendBetween(std::string& line, std::string_view value, char delimiter) {
-    const std::size_t at = line.size();
-    line.resize(at + value.size() + 2);
-    char* out = line.data() + at;
-    out[0] = delimiter;
-    if (!value.empty()) std::memcpy(out + 1, value.data(), value.size());
-    out[value.size() + 1] = delimiter;
+template <std::size_t Count>
+bool holdsAny(std::uint64_t word, const std::array<char, Count>& stops) {
+    return std::any_of(stops.begin(), stops.end(), [word](char stop) { return wordHolds(word, stop); });
 }
 
-void appendEnclosed(std::string& line, std::string_view value, char delimiter) {
-    const std::array stops{delimiter, kCtrlZ};
-    // Most values hold neither: they go in whole.
-    if (firstOf(value, 0, stops) == value.size()) {
-        appendBetween(line, value, delimiter);
-        return;
+// Copies the value to out up to its first byte that is one of stops, eight bytes at a time while
+// they hold none (the last eight of a longer value at once): the number of bytes copied, the
+// value's size when it holds none. Checking and copying are one pass.
+template <std::size_t Count>
+std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, Count>& stops) {
+    std::uint64_t word;
+    std::size_t at = 0;
+    for (; at + sizeof word <= value.size(); at += sizeof word) {
+        std::memcpy(&word, value.data() + at, sizeof word);
+        if (holdsAny(word, stops)) break;
+        std::memcpy(out + at, &word, sizeof word);
     }
-    line += delimiter;
-    bool unwritable = false;
-    for (std::size_t at = 0; at < value.size();) {
-        const std::size_t found = firstOf(value, at, stops);
-        line.append(value.substr(at, found - at));
-        if (found == value.size()) break;
-        if (value[found] == delimiter) {
-            line += delimiter;
-            line += delimiter;
-        } else {
-            line += ' ';  // a Ctrl-Z would end the text
-            unwritable = true;
+    if (at < value.size() && at + sizeof word > value.size() && value.size() >= sizeof word) {
+        const std::size_t last = value.size() - sizeof word;
+        std::memcpy(&word, value.data() + last, sizeof word);
+        if (!holdsAny(word, stops)) {
+            std::memcpy(out + last, &word, sizeof word);
+            return value.size();
         }
-        at = found + 1;
     }
-    line += delimiter;
-    if (unwritable) noteValueChange(kValueUnwritable);
+    for (; at < value.size(); ++at) {
+        const char c = value[at];
+        if (std::any_of(stops.begin(), stops.end(), [c](char stop) { return c == stop; })) break;
+        out[at] = c;
+    }
+    return at;
 }
 
-void appendPlain(std::string& line, std::string_view value, char separator) {
-    // Most values hold nothing to change: they go in whole.
-    if (firstOf(value, 0, std::array{'\r', '\n', separator, kCtrlZ}) == value.size()) {
-        line.append(value);
-        return;
+// The value between delimiters at out, a delimiter in it doubled and a Ctrl-Z, which would end the
+// text, written as a blank; where it ends.
+char* putEnclosed(char* out, std::string_view value, char delimiter) {
+    *out++ = delimiter;
+    std::size_t at = copyUpTo(out, value, std::array{delimiter, kCtrlZ});
+    out += at;
+    bool unwritable = false;
+    for (; at < value.size(); ++at) {
+        const char c = value[at];
+        if (c == delimiter) {
+            *out++ = delimiter;
+            *out++ = delimiter;
+        } else if (c == kCtrlZ) {
+            *out++ = ' ';
+            unwritable = true;
+        } else {
+            *out++ = c;
+        }
     }
+    *out++ = delimiter;
+    if (unwritable) noteValueChange(kValueUnwritable);
+    return out;
+}
+
+// A value the options do not enclose at out: as it is when it reads back so, else enclosed when
+// there is a delimiter, else with blanks for what the format cannot hold. Where it ends.
+char* putPlain(char* out, std::string_view value, const DelimitedFormat& format) {
+    std::size_t at = copyUpTo(out, value, std::array{'\r', '\n', format.separator, kCtrlZ});
+    const bool opensEnclosed = format.delimiter != 0 && !value.empty() && value.front() == format.delimiter;
+    // Most values hold nothing to change: they are in whole.
+    if (at == value.size() && !opensEnclosed) return out + at;
+    if (format.delimiter != 0 && needsEnclosing(value, format)) return putEnclosed(out, value, format.delimiter);
+    out += at;
     bool lineBreak = false;
     bool unwritable = false;
-    for (std::size_t at = 0; at < value.size(); ++at) {
+    for (; at < value.size(); ++at) {
         const char c = value[at];
         if (c == '\r' || c == '\n') {
             if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n') ++at;
-            line += ' ';
+            *out++ = ' ';
             lineBreak = true;
-        } else if (c == separator || c == kCtrlZ) {
-            line += ' ';
+        } else if (c == format.separator || c == kCtrlZ) {
+            *out++ = ' ';
             unwritable = true;
         } else {
-            line += c;
+            *out++ = c;
         }
     }
     if (lineBreak) noteValueChange(kValueLineBreakBlank);
     if (unwritable) noteValueChange(kValueUnwritable);
+    return out;
 }
 
 }  // namespace
 
-void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format) {
+char* putDelimitedValue(char* out, std::string_view value, bool enclosed, const DelimitedFormat& format) {
     value = trimBlanks(value);
-    if (format.delimiter != 0 && (enclosed || needsEnclosing(value, format)))
-        appendEnclosed(line, value, format.delimiter);
-    else
-        appendPlain(line, value, format.separator);
+    return format.delimiter != 0 && enclosed ? putEnclosed(out, value, format.delimiter) : putPlain(out, value, format);
+}
+
+void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format) {
+    const std::size_t at = line.size();
+    line.resize(at + delimitedRoom(value));
+    line.resize(static_cast<std::size_t>(putDelimitedValue(line.data() + at, value, enclosed, format) - line.data()));
 }

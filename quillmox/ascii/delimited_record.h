@@ -77,3 +77,7 @@ std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& f
 // allows and noted: a line end in a value that is not enclosed as one blank (kValueLineBreakBlank),
 // a separator there and a Ctrl-Z anywhere as a blank (kValueUnwritable).
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format);
+// The same written at out, which has delimitedRoom(value) bytes: where the value written ends.
+char* putDelimitedValue(char* out, std::string_view value, bool enclosed, const DelimitedFormat& format);
+// The most bytes a value takes written: each of its bytes doubled, and its two delimiters.
+constexpr std::size_t delimitedRoom(std::string_view value) { return 2 * value.size() + 2; }

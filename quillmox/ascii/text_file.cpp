@@ -334,8 +334,15 @@ bool TextFile::append(std::string_view text) {
 }
 
 bool TextFile::appendLine(std::string_view text) {
-    if (!startAppending()) return false;
-    waiting_.append(text);
+    std::string* line = startLine();
+    if (line == nullptr) return false;
+    line->append(text);
+    return endLine();
+}
+
+std::string* TextFile::startLine() { return startAppending() ? &waiting_ : nullptr; }
+
+bool TextFile::endLine() {
     waiting_ += "\r\n";
     return appended();
 }

@@ -93,6 +93,11 @@ public:
     bool append(std::string_view text);
     // Appends the text as it is, bytes for bytes, and a line end after it; as append() otherwise.
     bool appendLine(std::string_view text);
+    // Appends a line built in place, as appendLine does without a copy of it: startLine gives the
+    // texts waiting to be written, to which the caller appends the line's bytes (null, errno set,
+    // when the file cannot be appended to); endLine ends the line, as appendLine does.
+    std::string* startLine();
+    bool endLine();
     // Writes out the texts waiting; false (errno set) when that fails, and nothing of them stays.
     // While texts are held, they are written to the held ones.
     bool flush();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // String ids of the table engine's message texts and message captions.
@@ -116,9 +117,10 @@ public:
     // kMemoTextSize + 1.
     std::size_t fieldTextSize() const;
     bool getFieldText(char* out);  // out holds fieldTextSize() bytes
-    // The current field's text as getFieldText gives it, into value: from the texts of the whole
-    // record, which a driver that exports GetRecordTexts gives in one call per record.
-    bool fieldText(std::string& value);
+    // The current field's text as getFieldText gives it, followed by a zero byte: from the texts of
+    // the whole record, which a driver that exports GetRecordTexts gives in one call per record.
+    // The text stays until the record or a field of it changes, or the next fieldText.
+    bool fieldText(std::string_view& value);
     bool putFieldText(const char* text);
     // Whether the last putFieldText stored the field's overflow mark for a text that was not the
     // mark, as the driver tells it (WriteFieldText); nothing when the driver does not tell.
@@ -334,6 +336,7 @@ private:
     std::vector<char> recordTexts_;
     std::vector<std::uint32_t> textStarts_;
     bool textsValid_ = false;
+    std::string fieldTextCopy_;  // the last fieldText asked of the driver field by field
     bool recordAsRead_ = false;  // the buffer holds a record as a read left it
     // The zero-filled block a field's text is converted in, kept from call to call.
     HeapBlock fieldScratch_;

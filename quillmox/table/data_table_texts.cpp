@@ -23,19 +23,20 @@ bool DataTable::loadRecordTexts() {
     return textsValid_;
 }
 
-bool DataTable::fieldText(std::string& value) {
+bool DataTable::fieldText(std::string_view& value) {
     const FieldDescriptor* field = currentField_ ? currentField_->descriptor : nullptr;
     const bool plain = field && !(field->type & kFieldMemoBit) && (field->type & kFieldTextMask) != 0;
     if (plain && recordAsRead_ && (textsValid_ || loadRecordTexts())) {
         const int position = currentFieldPosition();
         if (position >= 0) {
             const std::size_t at = static_cast<std::size_t>(position);
-            value.assign(recordTexts_.data() + textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
+            value = std::string_view(recordTexts_.data() + textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
             return true;
         }
     }
-    value.resize(fieldTextSize());
-    const bool read = getFieldText(value.data());
-    value.resize(read ? std::strlen(value.c_str()) : 0);
+    fieldTextCopy_.resize(fieldTextSize());
+    const bool read = getFieldText(fieldTextCopy_.data());
+    fieldTextCopy_.resize(read ? std::strlen(fieldTextCopy_.c_str()) : 0);
+    value = fieldTextCopy_;
     return read;
 }

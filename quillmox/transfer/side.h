@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The numeric members of a field descriptor.
@@ -58,9 +59,13 @@ public:
     virtual std::uint32_t recordCount() = 0;
     virtual bool firstRecord() = 0;
     virtual bool nextRecord() = 0;
-    // The current field's value, whole; false (value empty) when it cannot be read.
-    virtual bool getText(std::string& value) = 0;
+    // The current field's value, whole, followed by a zero byte: it holds until the side's record or
+    // one of its values changes. False (value empty) when it cannot be read.
+    virtual bool getText(std::string_view& value) = 0;
     virtual bool putText(const char* text) = 0;
+    // As putText, for a text without zero bytes that is followed by one: a text file keeps the text
+    // where it is rather than a copy of it, until appendRecord, so it must stay as it is till then.
+    virtual bool lendText(std::string_view text) = 0;
     // Whether the last putText stored the side's overflow mark for a text that was not the mark, as
     // the side tells it (a text file never makes the mark itself); nothing when it cannot tell, and
     // the field must be read back to see.

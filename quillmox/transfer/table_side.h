@@ -32,8 +32,9 @@ public:
     std::uint32_t recordCount() override { return table_->recordCount(); }
     bool firstRecord() override { return table_->firstRecord(); }
     bool nextRecord() override { return table_->nextRecord(); }
-    bool getText(std::string& value) override { return table_->fieldText(value); }
+    bool getText(std::string_view& value) override { return table_->fieldText(value); }
     bool putText(const char* text) override { return table_->putFieldText(text); }
+    bool lendText(std::string_view text) override { return table_->putFieldText(text.data()); }
     std::optional<bool> putStoredMark() const override { return table_->putStoredMark(); }
     bool appendRecord() override { return table_->appendRecord(); }
     bool getBytes(std::string& bytes) override { return table_->getFieldBytes(bytes); }

@@ -8,9 +8,9 @@ std::string TextSide::fieldName() {
     return name ? name : "";
 }
 
-bool TextSide::getText(std::string& value) {
+bool TextSide::getText(std::string_view& value) {
     const char* text = text_.fieldText();
-    value.assign(text ? text : "");
+    value = text ? text : "";
     return text != nullptr;
 }
 

@@ -24,8 +24,9 @@ public:
     std::uint32_t recordCount() override { return text_.recordCount(); }
     bool firstRecord() override { return text_.firstRecord(); }
     bool nextRecord() override { return text_.nextRecord(); }
-    bool getText(std::string& value) override;
+    bool getText(std::string_view& value) override;
     bool putText(const char* text) override { return text_.putFieldText(text); }
+    bool lendText(std::string_view text) override { return text_.lendFieldText(text); }
     std::optional<bool> putStoredMark() const override { return false; }
     bool appendRecord() override { return text_.writeRecord(); }
     bool getBytes(std::string&) override { return false; }

@@ -22,7 +22,9 @@ constexpr const char* kMeterTitle = "Reconfiguring File";
 constexpr UINT kSuccessStyle = MB_SYSTEMMODAL | MB_ICONINFORMATION;
 
 // Fills output records from the current input record, link by link, newest link first. The fields
-// of every link are looked for once, and found again by their places for each record.
+// of every link are looked for once, and found again by their places for each record. A value
+// passes from the input to the output as a view, copied only where the run makes or fits it, and
+// each link keeps what it made until the record is appended.
 class RecordFiller {
 public:
     explicit RecordFiller(TransferJob& job)
@@ -30,17 +32,19 @@ public:
         const DateOrder tableDates = systemDateOrder();
         for (const FieldLink& link : job.links()) {
             const bool fromInput = link.kind == LinkKind::InputField;
-            places_.push_back({&link, fromInput ? input_.fieldPlace(link.sourceText.c_str()) : -1,
-                               output_.fieldPlace(link.targetName.c_str()),
-                               copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder(),
-                               fromInput && job.copiesBinaryValues() && copiesBinaryValue(link)});
+            Places& places = places_.emplace_back();
+            places.link = &link;
+            places.input = fromInput ? input_.fieldPlace(link.sourceText.c_str()) : -1;
+            places.output = output_.fieldPlace(link.targetName.c_str());
+            places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
+            places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
         }
     }
 
     // Puts every link's value into the output record. A text output writes what it cannot hold as
     // its format allows, and notes it.
     void fill(RunReport& report) {
-        for (const Places& places : places_) {
+        for (Places& places : places_) {
             report.startValue();
             fillOne(places);
             report.endValue();
@@ -49,14 +53,16 @@ public:
 
 private:
     struct Places {
-        const FieldLink* link;
-        int input;
-        int output;
-        DateOrder dates;  // the order a date is read in
-        bool binary;  // the bytes of a binary value pass as they are
+        const FieldLink* link = nullptr;
+        int input = -1;
+        int output = -1;
+        DateOrder dates = kMonthDayYear;  // the order a date is read in
+        bool binary = false;  // the bytes of a binary value pass as they are
+        std::string fetched;  // the value of a clock or constant link
+        std::string fitted;  // a value fitting changed
     };
 
-    void fillOne(const Places& places) {
+    void fillOne(Places& places) {
         if (places.binary) {
             if (input_.selectPlace(places.input) && output_.selectPlace(places.output))
                 job_.copyBinaryValue(bytes_);
@@ -64,7 +70,7 @@ private:
         }
         if (!fit(places))
             return;
-        output_.putText(fitted_->c_str());
+        output_.lendText(fitted_);
         // The output may have stored the mark itself, for a number its decimals do not let fit.
         if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
             noteValueChange(kValueOverflowMark);
@@ -72,15 +78,16 @@ private:
 
     // The fitted value of the link for the current input record; false when the output field
     // cannot be selected, which leaves it as it is.
-    bool fit(const Places& places) {
+    bool fit(Places& places) {
         const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
             if (!input_.selectPlace(places.input) || !input_.getText(value_))
-                value_.clear();
+                value_ = kNoText;
         } else {
-            fetchValue(link, cuts_, value_);
+            fetchValue(link, cuts_, places.fetched);
+            value_ = places.fetched;
         }
-        fitted_ = value_.empty() ? &value_ : &convertValue(link, value_, cuts_, places.dates, converted_);
+        fitted_ = value_.empty() ? value_ : convertValue(link, value_, cuts_, places.dates, places.fitted);
         return output_.selectPlace(places.output);
     }
 
@@ -89,19 +96,21 @@ private:
     bool storedAsMark() {
         if (const std::optional<bool> told = output_.putStoredMark())
             return *told;
-        output_.getText(stored_);
-        return isOverflowMark(trimBlanks(stored_)) && !isOverflowMark(trimBlanks(value_));
+        std::string_view stored;
+        output_.getText(stored);
+        return isOverflowMark(trimBlanks(stored)) && !isOverflowMark(trimBlanks(value_));
     }
+
+    // The empty value, followed by its zero byte as every value is.
+    static constexpr std::string_view kNoText = "";
 
     TransferJob& job_;
     Side& input_;
     Side& output_;
     const bool cuts_;
     std::vector<Places> places_;
-    std::string value_;
-    std::string converted_;  // a value fitting changed
-    const std::string* fitted_ = &value_;  // the value fitted: value_ itself, or converted_
-    std::string stored_;
+    std::string_view value_ = kNoText;  // the link's value for the record
+    std::string_view fitted_ = kNoText;  // the value fitted: value_ itself, or the link's fitted
     std::string bytes_;
 };
 

@@ -96,8 +96,8 @@ void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
     }
 }
 
-const std::string& convertValue(const FieldLink& link, const std::string& value, bool cutsValues, DateOrder order,
-                                std::string& out) {
+std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order,
+                              std::string& out) {
     if (targetIsDate(link)) {
         if (link.kind == LinkKind::SystemDate)
             return value;  // already in the stored form

@@ -28,9 +28,10 @@ std::string systemTimeText();
 void fetchValue(const FieldLink& link, bool cutsValues, std::string& value);
 
 // The value fitted to the link's output field, a date read in the given order: the value itself
-// where fitting leaves it as it is, else out, which holds the fitted value.
-const std::string& convertValue(const FieldLink& link, const std::string& value, bool cutsValues, DateOrder order,
-                                std::string& out);
+// where fitting leaves it as it is, else out, which holds the fitted value. A value followed by a
+// zero byte gives one so followed.
+std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order,
+                              std::string& out);
 
 // True for a date field, and nothing else.
 bool targetIsDate(const FieldLink& link);

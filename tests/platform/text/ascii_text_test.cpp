@@ -58,4 +58,18 @@ TEST(AsciiTextTest, CopiesIntoABufferCutToItsSize) {
         }
     }
     EXPECT_EQ(copyIntoBuffer("fruit", nullptr, 8), 0);
+
+// Runs of spaces of every length around the word boundaries the trimming passes over at a time,
+// next to bytes that differ from a space in one bit: white space trimmed whole, nothing else.
+TEST(AsciiTextTest, TrimsEveryRunOfSpacesAroundAnyText) {
+    for (const std::string inner : {"x", "a b", "!", "\xa0", "0", "12345678", "a\tb"}) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after = 0; after <= 17; ++after) {
+                const std::string text = std::string(before, ' ') + inner + std::string(after, ' ');
+                EXPECT_EQ(trimBlanks(text), inner) << before << " [" << inner << "] " << after;
+                EXPECT_EQ(trimBlanks(text, kWhiteSpace), inner);
+                EXPECT_EQ(trimBlanks("\t" + text + "\n"), inner);
+            }
+        }
+    }
 }

@@ -106,7 +106,7 @@ TEST_F(RecordTest, TheRecordsTextsInOneCallAreThoseOfEachField) {
     for (bool more = table.firstRecord(); more; more = table.nextRecord(), ++records) {
         for (int place = 0; place < 5; ++place) {
             ASSERT_TRUE(table.selectFieldAt(place));
-            std::string whole;
+            std::string_view whole;
             ASSERT_TRUE(table.fieldText(whole));
             std::string single(table.fieldTextSize(), '\0');
             ASSERT_TRUE(table.getFieldText(single.data()));

@@ -21,7 +21,7 @@ FieldLink linkInto(std::uint32_t type, std::uint16_t length, LinkKind kind = Lin
 
 std::string fitted(const FieldLink& link, const std::string& value, bool cuts = true) {
     std::string out = "left over";
-    return convertValue(link, value, cuts, dateOrder(), out);
+    return std::string(convertValue(link, value, cuts, dateOrder(), out));
 }
 
 using FittingTest = TransferTest;
