@@ -58,6 +58,7 @@ TEST(AsciiTextTest, CopiesIntoABufferCutToItsSize) {
         }
     }
     EXPECT_EQ(copyIntoBuffer("fruit", nullptr, 8), 0);
+}
 
 // Runs of spaces of every length around the word boundaries the trimming passes over at a time,
 // next to bytes that differ from a space in one bit: white space trimmed whole, nothing else.
