@@ -1,16 +1,11 @@
 #include "platform/version/elf_section_reader.h"
 
+#include <elf.h>
+
+#include <cstddef>
 #include <cstring>
 
 namespace {
-
-constexpr std::uint8_t kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
-constexpr std::uint8_t kClass32 = 1;
-constexpr std::uint8_t kClass64 = 2;
-constexpr std::uint8_t kLittleEndian = 1;
-constexpr std::size_t kIdentSize = 16;
-constexpr std::uint32_t kNoBitsType = 8;  // SHT_NOBITS: no bytes in the file
-constexpr std::uint16_t kExtendedIndex = 0xFFFF;  // SHN_XINDEX: the real index is in section 0
 
 std::uint64_t readLittle(const std::uint8_t* bytes, std::size_t width) {
     std::uint64_t value = 0;
@@ -27,8 +22,24 @@ struct ElfLayout {
     std::size_t typeAt, offsetAt, sizeAt, linkAt;
 };
 
-constexpr ElfLayout kLayout32{4, 52, 32, 46, 48, 50, 40, 4, 16, 20, 24};
-constexpr ElfLayout kLayout64{8, 64, 40, 58, 60, 62, 64, 4, 24, 32, 40};
+// The layout of one class, from the system's declarations of its headers.
+template <class Header, class SectionHeader>
+constexpr ElfLayout layoutOf(std::size_t word) {
+    return ElfLayout{word,
+                     sizeof(Header),
+                     offsetof(Header, e_shoff),
+                     offsetof(Header, e_shentsize),
+                     offsetof(Header, e_shnum),
+                     offsetof(Header, e_shstrndx),
+                     sizeof(SectionHeader),
+                     offsetof(SectionHeader, sh_type),
+                     offsetof(SectionHeader, sh_offset),
+                     offsetof(SectionHeader, sh_size),
+                     offsetof(SectionHeader, sh_link)};
+}
+
+constexpr ElfLayout kLayout32 = layoutOf<Elf32_Ehdr, Elf32_Shdr>(sizeof(Elf32_Off));
+constexpr ElfLayout kLayout64 = layoutOf<Elf64_Ehdr, Elf64_Shdr>(sizeof(Elf64_Off));
 
 struct Section {
     std::uint32_t nameOffset = 0;
@@ -43,11 +54,11 @@ public:
     ElfFile(const ByteReader& read, std::uint64_t fileSize) : read_(read), fileSize_(fileSize) {}
 
     bool open() {
-        std::uint8_t header[64] = {};
-        if (fileSize_ < kIdentSize || !read_(0, kIdentSize, header)) return false;
-        if (memcmp(header, kElfMagic, sizeof kElfMagic) != 0 || header[5] != kLittleEndian) return false;
-        if (header[4] == kClass32) layout_ = &kLayout32;
-        else if (header[4] == kClass64) layout_ = &kLayout64;
+        std::uint8_t header[sizeof(Elf64_Ehdr)] = {};
+        if (fileSize_ < EI_NIDENT || !read_(0, EI_NIDENT, header)) return false;
+        if (memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_DATA] != ELFDATA2LSB) return false;
+        if (header[EI_CLASS] == ELFCLASS32) layout_ = &kLayout32;
+        else if (header[EI_CLASS] == ELFCLASS64) layout_ = &kLayout64;
         else return false;
         if (!within(0, layout_->headerSize) || !read_(0, layout_->headerSize, header)) return false;
         tableOffset_ = readLittle(header + layout_->shoffAt, layout_->word);
@@ -58,11 +69,11 @@ public:
         Section first;
         if (!section(0, first, true)) return false;
         if (count_ == 0) count_ = first.size;
-        if (namesIndex == kExtendedIndex) namesIndex = first.link;
+        if (namesIndex == SHN_XINDEX) namesIndex = first.link;  // the real index is in section 0
         if (count_ == 0 || count_ > fileSize_ / entrySize_ || !within(tableOffset_, count_ * entrySize_))
             return false;
         Section names;
-        if (!section(namesIndex, names) || names.type == kNoBitsType || names.size > kMaxNameTableSize ||
+        if (!section(namesIndex, names) || names.type == SHT_NOBITS || names.size > kMaxNameTableSize ||
             !within(names.offset, names.size))
             return false;
         names_.resize(static_cast<std::size_t>(names.size));
@@ -121,7 +132,7 @@ bool readElfSection(const ByteReader& read, std::uint64_t fileSize, const std::s
     ElfFile file(read, fileSize);
     Section found;
     if (!file.open() || !file.find(name, found)) return false;
-    if (found.type == kNoBitsType || found.size > kMaxSectionSize || !file.within(found.offset, found.size))
+    if (found.type == SHT_NOBITS || found.size > kMaxSectionSize || !file.within(found.offset, found.size))
         return false;
     content.resize(static_cast<std::size_t>(found.size));
     return content.empty() || read(found.offset, content.size(), content.data());
