@@ -51,10 +51,9 @@ function(fernwick_loads target)
   endforeach()
 endfunction()
 
-# A GoogleTest executable, registered with CTest case by case (and listed for tests/cmake's checks).
+# A GoogleTest executable, registered with CTest case by case.
 function(fernwick_test target)
   add_executable(${target} ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY FERNWICK_TEST_PROGRAMS ${target})
   target_link_libraries(${target} PRIVATE fernwick_test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "FERNWICK_UI=script")
 endfunction()
