@@ -5,7 +5,6 @@
 #include "platform/ui/window_core.h"
 #include "quillmox/file_choice/file_choice.h"
 #include "quillmox/match/match_fields_dialog.h"
-#include "quillmox/match/match_fields_request.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <vector>

@@ -4,7 +4,6 @@
 #include "platform/text/ascii_text.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/file_choice/file_choice.h"
-#include "quillmox/match/match_fields_request.h"
 #include "quillmox/match/name_list.h"
 #include "quillmox/match/static_data_dialog.h"
 #include "quillmox/transfer/transfer_job.h"

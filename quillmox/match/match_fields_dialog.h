@@ -5,6 +5,9 @@
 #pragma once
 
 #include "platform/win/win_types.h"
+#include "quillmox/ascii/ascii_options.h"
+
+#include <string>
 
 constexpr const char* kMatchFieldsTemplate = "LINKFIELD";
 constexpr int kInputFieldList = 106;
@@ -19,6 +22,17 @@ constexpr int kOutputNameLabel = 220;
 constexpr const char* kLinkSeparator = "-->";
 // The input list's three special entries come first and never leave it.
 constexpr int kSpecialEntryCount = 3;
+
+// What the main dialog hands to the Match Fields dialog: the two chosen names, the layouts of the
+// sides that are text files, and whether the output table keeps its key files up to date while
+// records are appended.
+struct MatchFieldsRequest {
+    std::string inputName;
+    AsciiOptions& inputOptions;
+    std::string outputName;
+    AsciiOptions& outputOptions;
+    bool maintainKeys = true;
+};
 
 // The creation parameter is a MatchFieldsRequest. Ends with IDOK when a transfer ran to its end,
 // IDCANCEL on Cancel.
