@@ -241,7 +241,16 @@ bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
 
 template <std::size_t Count>
 bool holdsAny(std::uint64_t word, const std::array<char, Count>& stops) {
-    return std::any_of(stops.begin(), stops.end(), [word](char stop) { return wordHolds(word, stop); });
+    bool holds = false;
+    for (char stop : stops) holds |= wordHolds(word, stop);
+    return holds;
+}
+
+template <std::size_t Count>
+bool isStop(char c, const std::array<char, Count>& stops) {
+    bool stop = false;
+    for (char each : stops) stop |= c == each;
+    return stop;
 }
 
 // Copies the value to out up to its first byte that is one of stops, eight bytes at a time while
@@ -264,11 +273,7 @@ std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, C
             return value.size();
         }
     }
-    for (; at < value.size(); ++at) {
-        const char c = value[at];
-        if (std::any_of(stops.begin(), stops.end(), [c](char stop) { return c == stop; })) break;
-        out[at] = c;
-    }
+    for (; at < value.size() && !isStop(value[at], stops); ++at) out[at] = value[at];
     return at;
 }
 

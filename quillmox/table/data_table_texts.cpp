@@ -27,7 +27,10 @@ bool DataTable::fieldText(std::string_view& value) {
     const FieldDescriptor* field = currentField_ ? currentField_->descriptor : nullptr;
     const bool plain = field && !(field->type & kFieldMemoBit) && (field->type & kFieldTextMask) != 0;
     if (plain && recordAsRead_ && (textsValid_ || loadRecordTexts())) {
-        const int position = currentFieldPosition();
+        // The field selectFieldAt chose is the usual one.
+        const int position = chosenPosition_ < fieldOrder_.size() && fieldOrder_[chosenPosition_] == currentField_
+                                 ? static_cast<int>(chosenPosition_)
+                                 : currentFieldPosition();
         if (position >= 0) {
             const std::size_t at = static_cast<std::size_t>(position);
             value = std::string_view(recordTexts_.data() + textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);

@@ -50,6 +50,8 @@ std::string systemTimeText() {
 
 bool targetIsDate(const FieldLink& link) { return link.target.type == kFieldDate; }
 
+bool fitsValues(const FieldLink& link, bool cutsValues) { return cutsValues || targetIsDate(link); }
+
 bool copiesTableDate(const FieldLink& link, bool inputIsTable) {
     return inputIsTable && link.kind == LinkKind::InputField && link.source.type == kFieldDate && targetIsDate(link);
 }

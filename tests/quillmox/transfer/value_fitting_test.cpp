@@ -48,12 +48,18 @@ TEST_F(FittingTest, ValuesByTheKindOfTheirField) {
         {numericType(0), 3, "12345", false, "12345"},
         {kFieldMemo, 10, memo.c_str(), true, nullptr},
         {kFieldDate, 10, "12/31/93", true, "19931231"},
+        {kFieldDate, 10, "12/31/93", false, "19931231"},  // a date is read whatever the output
         {kFieldDate, 8, "not a date", true, ""},
         {kFieldDate, 4, "1/5/93", true, "19930105"},  // a short field still gets all eight digits
     };
     for (const Case& c : cases) {
         const std::string expected = c.out ? c.out : c.value;
-        EXPECT_EQ(fitted(linkInto(c.type, c.length), c.value, c.cuts), expected) << c.value;
+        const FieldLink link = linkInto(c.type, c.length);
+        EXPECT_EQ(fitted(link, c.value, c.cuts), expected) << c.value;
+        // The run passes a value on unfitted where fitting could change nothing.
+        if (!fitsValues(link, c.cuts)) {
+            EXPECT_EQ(expected, c.value) << c.value;
+        }
     }
 }
 
