@@ -173,6 +173,8 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     return window.result != 0 ? window.result : buttons.front();
 }
 
+// ---- the help window ----
+
 namespace {
 
 // The window's size in pixels at 96 dots per inch.

@@ -128,6 +128,8 @@ DisplaySizes measureDisplay()
                         static_cast<double>(fl_height())};
 }
 
+// ---- owned windows ----
+
 namespace {
 
 constexpr std::chrono::seconds kViewableWait{2};

@@ -108,6 +108,8 @@ void MeterBar::draw()
     fl_pop_clip();
 }
 
+// ---- texts as FLTK shows them ----
+
 std::string withoutCarriageReturns(const std::string& text)
 {
     std::string lines;
@@ -132,6 +134,8 @@ std::string fltkLabel(const std::string& text)
     }
     return label;
 }
+
+// ---- the accelerator label ----
 
 namespace {
 

@@ -567,6 +567,8 @@ std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window*
     return dialog.chosen;
 }
 
+// ---- filters ----
+
 std::vector<FileFilter> parseFilterPairs(const char* filterList)
 {
     std::vector<FileFilter> filters;

@@ -318,6 +318,8 @@ void TopWindow::closeChosen(Fl_Widget* widget, void*)
     userClose(top->handle_);
 }
 
+// ---- the menu bar ----
+
 namespace {
 
 constexpr int kMenuBarHeightAt96 = 24;
@@ -423,6 +425,8 @@ void WindowMenu::layoutBars()
     left_->resize(x(), y(), w() - rightWidth, h());
     redraw();
 }
+
+// ---- the count of user actions ----
 
 namespace {
 unsigned reported = 0;
