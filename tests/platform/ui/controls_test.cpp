@@ -2,6 +2,7 @@
 // (show, enable, captions, placement, metrics, menus, frame windows).
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_model.h"
+#include "tests/support/script_lines.h"
 #include "ui_test_support.h"
 
 #include <cstdlib>
@@ -228,7 +229,7 @@ LRESULT frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 TEST_F(ControlsTest, FrameWindowTakesMenuCommandsKeysAndClose)
 {
-    useScript("menu 24330\nkey F1 shift\nkey F1\nclose\n");
+    useScript(menu(kOpenCommandId) + "key F1 shift\nkey F1\nclose\n");
     frameLog.events.clear();
     WNDCLASS frame{"TestFrame", frameProc, ClassKind::Frame, 0};
     RegisterClass(&frame);
@@ -242,7 +243,9 @@ TEST_F(ControlsTest, FrameWindowTakesMenuCommandsKeysAndClose)
         ASSERT_TRUE(GetMessage(&message, 0, 0, 0));
         DispatchMessage(&message);
     }
-    EXPECT_EQ(frameLog.events, (std::vector<std::string>{"command 24330 0", "key 112 shift", "key 112", "destroy"}));
+    const std::string f1 = "key " + std::to_string(VK_F1);
+    EXPECT_EQ(frameLog.events, (std::vector<std::string>{"command " + std::to_string(kOpenCommandId) + " 0",
+                                                         f1 + " shift", f1, "destroy"}));
     EXPECT_FALSE(IsWindow(window));
     UnregisterClass("TestFrame", 0);
 }

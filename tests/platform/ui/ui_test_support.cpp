@@ -61,11 +61,15 @@ const DialogTemplate kEditFocusDialog{
         {IDOK, "button", "OK", kControl | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 40, 30, 14},
     }};
 
-const MenuTemplate kTestMenu{
-    "TEST_MENU",
-    {
-        {MF_POPUP, 0, "&File", {{MF_STRING, 24330, "&Open", {}}, {MF_SEPARATOR, 0, nullptr, {}}, {MF_STRING, 24340, "E&xit", {}}}},
-    }};
+const MenuTemplate kTestMenu{"TEST_MENU",
+                             {
+                                 {MF_POPUP,
+                                  0,
+                                  "&File",
+                                  {{MF_STRING, kOpenCommandId, "&Open", {}},
+                                   {MF_SEPARATOR, 0, nullptr, {}},
+                                   {MF_STRING, kExitCommandId, "E&xit", {}}}},
+                             }};
 
 const ResourceSet kResources{
     {},

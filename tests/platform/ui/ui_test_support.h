@@ -16,6 +16,9 @@ constexpr int kRadioFirstId = 110;  // 110, 111, 112 form one group
 constexpr int kCheckId = 113;
 constexpr int kLabelId = 120;
 constexpr int kNestedButtonId = 130;  // runs "TEST_DIALOG" modally inside the dialog
+// The commands of the test menu "TEST_MENU" (File, Open and File, Exit).
+constexpr UINT kOpenCommandId = 24330;
+constexpr UINT kExitCommandId = 24340;
 
 // One WM_COMMAND as a dialog procedure received it.
 struct Command {

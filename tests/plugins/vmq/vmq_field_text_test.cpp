@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t kLogical = 0x5;
 constexpr std::uint32_t numeric(std::uint8_t decimals) { return kFieldNumeric | (decimals << 8); }
 
 std::string written(const std::string& text, std::int16_t length, std::uint32_t type) {

@@ -74,7 +74,7 @@ TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
     ASSERT_EQ(three.create({{"NAME", kFieldCharacter, 12},
                             {"AMOUNT", kFieldNumeric | (2u << 8), 9, 2},
                             {"BORN", kFieldDate, 8},
-                            {"ACTIVE", 0x5, 1},
+                            {"ACTIVE", kLogical, 1},
                             {"NOTES", kFieldMemo, 10}}),
               0);
     for (const auto& [name, amount, born] : {std::tuple{"Ann", "12.5", "19931231"}, std::tuple{"", "", ""},

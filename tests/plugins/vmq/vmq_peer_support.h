@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint32_t kLogical = 0x5;
 // Types of Visual FoxPro as the driver reports them: the stored letter in bits 24 to 31.
 constexpr std::uint32_t kVisualFoxInteger = 0x49000002;
 constexpr std::uint32_t kVisualFoxDouble = 0x42000002;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t kLogical = 0x5;
 constexpr std::uint32_t kLongCharacter = 0x43000001;  // a character field with its letter: longer than 254
 
 const std::vector<FieldShape> kAllTypes = {

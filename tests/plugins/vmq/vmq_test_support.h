@@ -17,6 +17,9 @@ constexpr std::uint8_t kTestYear = 96;
 constexpr std::uint8_t kTestMonth = 3;
 constexpr std::uint8_t kTestDay = 5;
 
+// A logical field, as the driver reports it: a character field with the logical bit (0x4).
+constexpr std::uint32_t kLogical = 0x5;
+
 struct VmqDriver {
     GetFileCapsFn GetFileCaps;
     GetNumberofRecordsFn GetNumberofRecords;

@@ -8,6 +8,7 @@
 #include "resources/quillmox/quillmox_resources.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/script_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
         registerResources(quillmoxResources());
         programInstance = 1;
         controls_ = LoadLibrary("Bwcc.DLL");
-        ASSERT_GE(controls_, 32) << "the control library must be beside the test";
+        ASSERT_GE(controls_, kFirstLibraryHandle) << "the control library must be beside the test";
         text_ = folder_.file("data.txt");
     }
     void TearDown() override {
@@ -56,7 +57,7 @@ bool has(const std::string& transcript, const std::string& line) {
 
 TEST_F(AsciiOptionsDialogTest, WithoutSideFilesItPresetsAllFieldsCommasAndQuotesAndOkSavesThem) {
     writeFile(text_, "a,b\r\n");
-    const std::string transcript = run("dump\nclick 1\n", true);
+    const std::string transcript = run("dump\n" + click(IDOK), true);
     EXPECT_TRUE(has(transcript, "window \"Ascii Format ... " + text_ + "\""));
     for (const char* checked : {"297 BorRadio \"&Delimitted\" checked", "301 BorRadio \"&All Fields\" checked",
                                 "302 BorRadio \"Commas &,\" checked", "306 BorRadio \"&Quotes\" checked"}) {
@@ -72,11 +73,13 @@ TEST_F(AsciiOptionsDialogTest, WithoutSideFilesItPresetsAllFieldsCommasAndQuotes
 
 TEST_F(AsciiOptionsDialogTest, OtherCharactersAreSavedAndPresetTheNextTime) {
     writeFile(text_, "a;b\r\n");
-    run("click 300\nclick 304\ntype 305 ;\nclick 308\ntype 309 '\nclick 1\n", true);
+    run(click(kCharacterFieldsButton) + click(kOtherSeparatorButton) + type(kSeparatorEdit, ";") +
+            click(kOtherDelimiterButton) + type(kDelimiterEdit, "'") + click(IDOK),
+        true);
     EXPECT_EQ(readFile(asd()), std::string("1;'"));
     EXPECT_EQ(options_.separator, ';');
     EXPECT_EQ(options_.delimiter, '\'');
-    const std::string transcript = run("dump\nclick 2\n", false);
+    const std::string transcript = run("dump\n" + click(IDCANCEL), false);
     EXPECT_TRUE(has(transcript, "control 300 BorRadio \"Cha&racter Fields\" checked")) << transcript;
     EXPECT_TRUE(has(transcript, "control 305 edit \";\"")) << transcript;
     EXPECT_TRUE(has(transcript, "control 308 BorRadio \"Oth&er\" checked")) << transcript;
@@ -85,19 +88,20 @@ TEST_F(AsciiOptionsDialogTest, OtherCharactersAreSavedAndPresetTheNextTime) {
 
 TEST_F(AsciiOptionsDialogTest, NothingAsDelimiterIsSavedAsAZeroByte) {
     writeFile(text_, "a\r\n");
-    run("click 303\nclick 307\nclick 1\n", true);
+    run(click(kDotsButton) + click(kNothingButton) + click(IDOK), true);
     EXPECT_EQ(readFile(asd()), std::string("0.\0", 3));
     EXPECT_EQ(options_.delimiter, 0);
 }
 
 TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetTheNextTime) {
     writeFile(text_, "a\tb\r\n");
-    run("click 319\nclick 320\nclick 333\nclick 1\n", true);
+    run(click(kTabsButton) + click(kFieldNamesLineBox) + click(kUtf8Button) + click(IDOK), true);
     EXPECT_EQ(readFile(asd()), "0\t\"165001");
     EXPECT_EQ(options_.separator, '\t');
     EXPECT_EQ(options_.firstLineNames, 1);
     EXPECT_EQ(options_.codePage, kCodePageUtf8);
-    const std::string transcript = run("dump\nclick 302\nclick 320\nclick 331\nclick 1\n", true);
+    const std::string transcript = run(
+        "dump\n" + click(kCommasButton) + click(kFieldNamesLineBox) + click(kWindowsAnsiButton) + click(IDOK), true);
     for (const char* checked : {"319 BorRadio \"Ta&bs\" checked", "320 BorCheck \"First line holds field names\" checked",
                                 "333 BorRadio \"&UTF-8\" checked"})
         EXPECT_TRUE(has(transcript, std::string("control ") + checked)) << checked << "\n" << transcript;
@@ -111,7 +115,9 @@ TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetThe
 TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
     writeFile(text_, "a\r\n");
     const std::string transcript =
-        run("click 304\nclick 1\nanswer OK\ntype 305 \"\\\"\"\nclick 1\nanswer OK\ntype 305 ;\nclick 1\n", true);
+        run(click(kOtherSeparatorButton) + click(IDOK) + "answer OK\n" + type(kSeparatorEdit, "\"\\\"\"") +
+                click(IDOK) + "answer OK\n" + type(kSeparatorEdit, ";") + click(IDOK),
+            true);
     EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Type the character that separates the fields in the Other box.\" -> OK"))
         << transcript;
     EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"The fields cannot be separated and delimited by "
@@ -122,10 +128,12 @@ TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
 
 TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRefusedByItsLine) {
     writeFile(text_, "JOHN  12 1815121 T\r\n");
-    const std::string transcript = run(
-        "click 298\ntype 405 \"name\\nage\\nborn\\nok\"\ntype 406 \"6\\n +2\\n8\\n1\"\ntype 407 \"c\\nint\\ndate\\nl\"\n"
-        "click 1\nanswer OK\ntype 407 \"c\\nnumeric\\ndate\\nlogical\"\nclick 332\nclick 1\n",
-        true);
+    const std::string transcript =
+        run(click(kFixedLengthButton) + type(kFieldNamesEdit, "\"name\\nage\\nborn\\nok\"") +
+                type(kFieldLengthsEdit, "\"6\\n +2\\n8\\n1\"") + type(kFieldTypesEdit, "\"c\\nint\\ndate\\nl\"") +
+                click(IDOK) + "answer OK\n" + type(kFieldTypesEdit, "\"c\\nnumeric\\ndate\\nlogical\"") +
+                click(kDosButton) + click(IDOK),
+            true);
     EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Line 2 of the types: INT is no field type. The "
                                 "types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), F (FLOAT), D (DATE) and L "
                                 "(LOGICAL).\" -> OK"))
@@ -135,7 +143,7 @@ TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRef
     // the newer one, so the next opening presets Fixed Length with DOS.
     EXPECT_EQ(readFile(asd()), "0,\"0850");
     EXPECT_EQ(options_.codePage, kCodePageDos);
-    const std::string again = run("dump\nclick 2\n", false);
+    const std::string again = run("dump\n" + click(IDCANCEL), false);
     EXPECT_TRUE(has(again, "control 298 BorRadio \"Fi&xed Length\" checked")) << again;
     EXPECT_TRUE(has(again, "control 332 BorRadio \"DOS (&850)\" checked")) << again;
 }
@@ -143,28 +151,32 @@ TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRef
 // Both side files are written within the same second here: the one saved last still decides.
 TEST_F(AsciiOptionsDialogTest, FixedLengthIsSavedInUpperCaseAndPresetUntilALaterDelimitedOk) {
     writeFile(text_, "JOHN  12\r\nMARY  34\r\n");
-    run("click 298\ntype 405 \"name\\nage\"\ntype 406 \"6\\n2\"\ntype 407 \"char\\nnum\"\nclick 1\n", true);
+    run(click(kFixedLengthButton) + type(kFieldNamesEdit, "\"name\\nage\"") + type(kFieldLengthsEdit, "\"6\\n2\"") +
+            type(kFieldTypesEdit, "\"char\\nnum\"") + click(IDOK),
+        true);
     EXPECT_EQ(readFile(asf()), "NAME 6 CHAR\r\nAGE 2 NUM\r\n");
     EXPECT_EQ(options_.layout, kLayoutFixedLength);
 
-    std::string transcript = run("dump\nclick 297\nclick 1\n", true);
+    std::string transcript = run("dump\n" + click(kDelimitedButton) + click(IDOK), true);
     EXPECT_TRUE(has(transcript, "control 298 BorRadio \"Fi&xed Length\" checked")) << transcript;
     EXPECT_TRUE(has(transcript, "control 405 edit \"NAME\\r\\nAGE\"")) << transcript;
     EXPECT_TRUE(has(transcript, "control 406 edit \"6\\r\\n2\"")) << transcript;
     EXPECT_TRUE(has(transcript, "control 407 edit \"CHAR\\r\\nNUM\"")) << transcript;
     EXPECT_EQ(options_.layout, kLayoutDelimited);
 
-    transcript = run("dump\nclick 298\nclick 1\n", true);
+    transcript = run("dump\n" + click(kFixedLengthButton) + click(IDOK), true);
     EXPECT_TRUE(has(transcript, "control 297 BorRadio \"&Delimitted\" checked")) << transcript;
     EXPECT_EQ(options_.layout, kLayoutFixedLength);
-    transcript = run("dump\nclick 2\n", false);
+    transcript = run("dump\n" + click(IDCANCEL), false);
     EXPECT_TRUE(has(transcript, "control 298 BorRadio \"Fi&xed Length\" checked")) << transcript;
 }
 
 TEST_F(AsciiOptionsDialogTest, TheBrowserShowsEachLineAndBeepsAfterTheLast) {
     writeFile(text_, "first\r\nsecond\r\nthird\r\n");
     const std::string transcript =
-        run("click 298\nclick 404\nclick 404\ndump\nclick 404\nclick 403\ndump\nclick 2\n", false);
+        run(click(kFixedLengthButton) + click(kNextRecordButton) + click(kNextRecordButton) + "dump\n" +
+                click(kNextRecordButton) + click(kFirstRecordButton) + "dump\n" + click(IDCANCEL),
+            false);
     EXPECT_TRUE(has(transcript, "control 401 static \"3\"")) << transcript;
     EXPECT_TRUE(has(transcript, "control 402 edit \"third\"")) << transcript;
     EXPECT_TRUE(has(transcript, "beep")) << transcript;
@@ -179,20 +191,25 @@ TEST_F(AsciiOptionsDialogTest, TheBrowserShowsEachLineAndBeepsAfterTheLast) {
 
 TEST_F(AsciiOptionsDialogTest, TheOneFieldTakesTheFirstLineInTheChosenCharacterSet) {
     writeFile(text_, "M\xC3\xBCller\r\n");
-    const std::string transcript = run("click 333\nclick 298\ndump\nclick 2\n", false);
+    const std::string transcript =
+        run(click(kUtf8Button) + click(kFixedLengthButton) + "dump\n" + click(IDCANCEL), false);
     EXPECT_TRUE(has(transcript, "control 406 edit \"6\"")) << transcript;  // six characters, seven bytes
 }
 
 TEST_F(AsciiOptionsDialogTest, SwitchingTypesBuildsThePreviewOnce) {
     writeFile(text_, "abc\r\n");
-    const std::string transcript = run("click 298\nclick 297\nclick 298\ndump\nclick 2\n", false);
+    const std::string transcript = run(click(kFixedLengthButton) + click(kDelimitedButton) + click(kFixedLengthButton) +
+                                           "dump\n" + click(IDCANCEL),
+                                       false);
     EXPECT_TRUE(has(transcript, "control 405 edit \"FIELD1\"")) << transcript;
     EXPECT_TRUE(has(transcript, "control 300 BorRadio \"Cha&racter Fields\" disabled hidden")) << transcript;
 }
 
 TEST_F(AsciiOptionsDialogTest, AnEmptyNameBoxIsRefusedWithABeep) {
     writeFile(text_, "abc\r\n");
-    const std::string transcript = run("click 298\ntype 405 \"\"\nclick 1\nanswer OK\nclick 2\n", false);
+    const std::string transcript =
+        run(click(kFixedLengthButton) + type(kFieldNamesEdit, "\"\"") + click(IDOK) + "answer OK\n" + click(IDCANCEL),
+            false);
     EXPECT_TRUE(has(transcript, "beep")) << transcript;
     EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"No Fields Specified\" -> OK")) << transcript;
     EXPECT_FALSE(fs::exists(asf()));
@@ -204,7 +221,7 @@ TEST_F(AsciiOptionsDialogTest, AFailedFixedLengthSaveLeavesTheOptionsUnchanged) 
     writeFile(text_, "abc\r\n");
     fs::create_directory(asf());
     options_ = AsciiOptions{kLayoutDelimited, 1, ';', 0};
-    const std::string transcript = run("answer OK\nanswer OK\nclick 1\nanswer OK\nclick 2\n", false);
+    const std::string transcript = run("answer OK\nanswer OK\n" + click(IDOK) + "answer OK\n" + click(IDCANCEL), false);
     EXPECT_TRUE(has(transcript, "message 0x1040 \"Quillmox\" \"Cannot Open File: " + asf() + ".\" -> OK")) << transcript;
     EXPECT_EQ(options_.layout, kLayoutDelimited);
     EXPECT_EQ(options_.characterFieldsOnly, 1);
@@ -214,7 +231,7 @@ TEST_F(AsciiOptionsDialogTest, AFailedFixedLengthSaveLeavesTheOptionsUnchanged) 
 
 // A new output: the preview does not create the file, and Cancel leaves nothing behind.
 TEST_F(AsciiOptionsDialogTest, CancelOnANewFileLeavesNoFile) {
-    const std::string transcript = run("click 298\ndump\nclick 2\n", false);
+    const std::string transcript = run(click(kFixedLengthButton) + "dump\n" + click(IDCANCEL), false);
     EXPECT_TRUE(has(transcript, "control 406 edit \"0\"")) << transcript;
     EXPECT_FALSE(fs::exists(text_));
     EXPECT_FALSE(fs::exists(asf()));

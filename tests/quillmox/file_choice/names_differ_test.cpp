@@ -28,7 +28,7 @@ protected:
         registerResources(quillmoxResources());
         programInstance = 1;
         controls_ = LoadLibrary("Bwcc.DLL");
-        ASSERT_GE(controls_, 32) << "the control library must be beside the test";
+        ASSERT_GE(controls_, kFirstLibraryHandle) << "the control library must be beside the test";
         fs::create_directories(folder_ / "sub");
         scratch_.write("cust.dbf", "records");
         scratch_.write("other.dbf", "records");

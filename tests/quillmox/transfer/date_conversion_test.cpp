@@ -7,6 +7,7 @@
 #include "platform/ui/window_core.h"
 #include "resources/quillmox/quillmox_resources.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/script_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -109,72 +110,73 @@ TEST_F(DateConversionTest, ReadsAndWritesDatesAsTheScanPatternDoes) {
         texts.push_back(text);
     }
     const struct {
-        const char* script;
+        std::string script;
         DateOrder order;
-    } orders[] = {{"click 302\ntype 309 7\nclick 1\n", kMonthDayYear},
-                  {"click 303\ntype 309 19\nclick 1\n", kDayMonthYear},
-                  {"click 304\ntype 309 0\nclick 1\n", kYearMonthDay}};
+    } orders[] = {{click(kMonthDayYearButton) + type(kCenturyBox, "7") + click(IDOK), kMonthDayYear},
+                  {click(kDayMonthYearButton) + type(kCenturyBox, "19") + click(IDOK), kDayMonthYear},
+                  {click(kYearMonthDayButton) + type(kCenturyBox, "0") + click(IDOK), kYearMonthDay}};
     for (const auto& each : orders) {
         runDialog(each.script);
         ASSERT_EQ(dateOrder(), each.order);
         for (const std::string& text : texts)
             ASSERT_EQ(converted(text.c_str()), byPattern(text.c_str(), each.order, defaultCentury())) << text;
     }
-    runDialog("click 302\ntype 309 19\nclick 1\n");
+    runDialog(click(kMonthDayYearButton) + type(kCenturyBox, "19") + click(IDOK));
 }
 
 TEST_F(DateConversionTest, FourDigitYearsFirstAreReadYearFirstInEveryOrder) {
-    for (const char* script : {"click 302\nclick 1\n", "click 303\nclick 1\n", "click 304\nclick 1\n"}) {
-        runDialog(script);
+    for (const int orderButton : {kMonthDayYearButton, kDayMonthYearButton, kYearMonthDayButton}) {
+        runDialog(click(orderButton) + click(IDOK));
         for (const char* text : {"2024-03-01", "2024/03/01", "20240301", " 2024.3.1"})
             EXPECT_EQ(converted(text), "20240301") << text << " in order " << dateOrder();
         EXPECT_EQ(converted("2024-02-30"), "");
     }
-    runDialog("click 302\nclick 1\n");
+    runDialog(click(kMonthDayYearButton) + click(IDOK));
 }
 
 TEST_F(DateConversionTest, CancelKeepsTheOrderInEffect) {
-    EXPECT_EQ(runDialog("click 303\nclick 2\n"), IDCANCEL);
+    EXPECT_EQ(runDialog(click(kDayMonthYearButton) + click(IDCANCEL)), IDCANCEL);
     EXPECT_EQ(dateOrder(), kMonthDayYear);
 }
 
 TEST_F(DateConversionTest, OrdersChosenInTheDialog) {
     // OK also takes the century the box shows; keep 19 for the two-digit year below.
-    EXPECT_EQ(runDialog("click 303\ntype 309 19\nclick 1\n"), IDOK);
+    EXPECT_EQ(runDialog(click(kDayMonthYearButton) + type(kCenturyBox, "19") + click(IDOK)), IDOK);
     EXPECT_EQ(converted("31.12.1993"), "19931231");
     EXPECT_EQ(converted("31.12.93"), "19931231");
-    runDialog("click 304\ntype 309 19\nclick 1\n");
+    runDialog(click(kYearMonthDayButton) + type(kCenturyBox, "19") + click(IDOK));
     EXPECT_EQ(converted("1993/12/31"), "19931231");
-    runDialog("click 302\ntype 309 19\nclick 1\n");
+    runDialog(click(kMonthDayYearButton) + type(kCenturyBox, "19") + click(IDOK));
     EXPECT_EQ(dateOrder(), kMonthDayYear);
 }
 
 TEST_F(DateConversionTest, OkTakesTheSystemFormatShownSelected) {
     WritePrivateProfileString("intl", "iDate", "1", kSystemProfileName);
-    runDialog("click 1\n");
+    runDialog(click(IDOK));
     EXPECT_EQ(dateOrder(), kDayMonthYear);
     WritePrivateProfileString("intl", "iDate", "7", kSystemProfileName);
     EXPECT_EQ(systemDateOrder(), kMonthDayYear);
     WritePrivateProfileString("intl", "iDate", nullptr, kSystemProfileName);
-    runDialog("click 302\nclick 1\n");
+    runDialog(click(kMonthDayYearButton) + click(IDOK));
 }
 
 TEST_F(DateConversionTest, DefaultCentury) {
     // The box opens with the century in effect, so a plain OK keeps 12/31/93 in 1993.
-    startScriptSession("dump\nclick 302\nclick 1\n");
+    startScriptSession("dump\n" + click(kMonthDayYearButton) + click(IDOK));
     DialogBox(1, kDateFormatTemplate, 0, DateFormatDialog);
-    EXPECT_NE(takeTranscript().find("control 309 edit \"19\""), std::string::npos);
+    EXPECT_NE(takeTranscript().find("control " + std::to_string(kCenturyBox) + " edit \"19\""), std::string::npos);
     endScriptSession();
     EXPECT_EQ(converted("12/31/93"), "19931231");
     // OK takes a number from 0 to 99 from the box, blanks around it allowed.
-    runDialog("click 302\ntype 309 20\nclick 1\n");
+    runDialog(click(kMonthDayYearButton) + type(kCenturyBox, "20") + click(IDOK));
     EXPECT_EQ(defaultCentury(), 20);
     EXPECT_EQ(converted("1/2/03"), "20030102");
     // Anything else is refused and the dialog stays, the century and order as they were.
     const std::string refused =
         "message 0x30 \"Fernwick For Windows!\" \"Default Century must be a number from 0 to 99.\" -> OK\n";
     for (const char* box : {"x", "\"\"", "-1"}) {
-        startScriptSession(std::string("click 303\ntype 309 ") + box + "\nclick 1\nanswer OK\nclick 2\n");
+        startScriptSession(click(kDayMonthYearButton) + type(kCenturyBox, box) + click(IDOK) + "answer OK\n" +
+                           click(IDCANCEL));
         EXPECT_EQ(DialogBox(1, kDateFormatTemplate, 0, DateFormatDialog), IDCANCEL);
         EXPECT_NE(takeTranscript().find(refused), std::string::npos) << box;
         endScriptSession();
@@ -182,9 +184,9 @@ TEST_F(DateConversionTest, DefaultCentury) {
         EXPECT_EQ(dateOrder(), kMonthDayYear);
     }
     // The system-format button reads the box at once, and Cancel does not undo it.
-    runDialog("type 309 18\nclick 301\nclick 2\n");
+    runDialog(type(kCenturyBox, "18") + click(kSystemFormatButton) + click(IDCANCEL));
     EXPECT_EQ(defaultCentury(), 18);
-    runDialog("click 302\ntype 309 19\nclick 1\n");
+    runDialog(click(kMonthDayYearButton) + type(kCenturyBox, "19") + click(IDOK));
     EXPECT_EQ(defaultCentury(), 19);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/library/library.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
+#include "plugins/vmq/type_flags.h"
 #include "quillmox/table/data_table.h"
 #include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/transfer_job.h"
@@ -15,6 +16,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/script_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,9 @@
 
 constexpr const char* kDriver = "VMQ.DLL";
 constexpr std::uint32_t kCharacter = kFieldCharacter;
-constexpr std::uint32_t kLogical = 0x5;  // how the xBase driver reports a logical field
-constexpr std::uint32_t numericType(std::uint8_t decimals) { return kFieldNumeric | (decimals << 8); }
+// How the xBase driver reports a logical field, and a numeric one with its decimals.
+constexpr std::uint32_t kLogical = vmq::kFieldLogical;
+constexpr std::uint32_t numericType(std::uint8_t decimals) { return vmq::numericFlags(decimals); }
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -69,9 +72,9 @@ protected:
 
     std::string path(const std::string& name) const { return folder_.file(name); }
 
-    // Sets the date order and century through the Date Format dialog (button 302, 303 or 304).
+    // Sets the date order (its button) and century through the Date Format dialog.
     static void chooseDateFormat(int button, int century) {
-        startScriptSession("click " + std::to_string(button) + "\ntype 309 " + std::to_string(century) + "\nclick 1\n");
+        startScriptSession(click(button) + type(kCenturyBox, std::to_string(century)) + click(IDOK));
         DialogBox(programInstance, kDateFormatTemplate, 0, DateFormatDialog);
         endScriptSession();
     }

@@ -18,7 +18,7 @@ namespace {
 const std::string kMeterDialog = "dialog METER_DIALOG\n";
 const std::string kMeterTwo = kMeterDialog + "meter \"Reconfiguring File\" 2\n";
 const std::string kDateDialog = "dialog DATEDLG\nend DATEDLG 1\n";
-const std::string kMonthDayYear19 = "click 302\ntype 309 19\nclick 1\n";
+const std::string kMonthDayYear19 = click(kMonthDayYearButton) + type(kCenturyBox, "19") + click(IDOK);
 
 const std::vector<FieldShape> kPeople = {
     {"NAME", kCharacter, 8}, {"AMOUNT", numericType(2), 6, 2}, {"BORN", kFieldDate, 8}, {"ACTIVE", kLogical, 1}};
@@ -149,7 +149,7 @@ TEST_F(RunTest, ATablesDatesAreCopiedAsStoredWhateverOrderIsChosen) {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
         job.addLink("TEXT", "BORN", LinkKind::InputField);
-        EXPECT_TRUE(run(job, "click 303\nclick 1\nanswer OK\n"));
+        EXPECT_TRUE(run(job, click(kDayMonthYearButton) + click(IDOK) + "answer OK\n"));
     }
     EXPECT_EQ(transcript_.rfind(kDateDialog, 0), 0u) << transcript_;
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"10/12/1815"}, {""}}));

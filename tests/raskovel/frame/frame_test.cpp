@@ -5,9 +5,11 @@
 #include "platform/ui/window_core.h"
 #include "raskovel/frame/application.h"
 #include "raskovel/frame/dialog.h"
+#include "tests/support/script_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,9 +87,10 @@ AppRun runApp(const std::string& script) {
 }
 
 TEST(Frame, MenuCommandsAndKeysReachTheResponsesAndExitEndsTheRun) {
-    const AppRun run = runApp("menu 7\nkey F1\nkey F1 shift\nmenu 24340\n");
+    const AppRun run = runApp(menu(kCommandHello) + "key F1\nkey F1 shift\n" + menu(frame::kCommandExit));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"hello", "key 112", "key 112"}));
+    const std::string f1 = "key " + std::to_string(VK_F1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"hello", f1, f1}));
 }
 
 TEST(Frame, CloseOnTheSystemMenuEndsTheRun) {
@@ -95,13 +98,14 @@ TEST(Frame, CloseOnTheSystemMenuEndsTheRun) {
 }
 
 TEST(Frame, ModalDialogsEndWithTheirButtons) {
-    const AppRun run = runApp("menu 9\nclick 1\nmenu 9\nkey Escape\nmenu 24340\n");
-    EXPECT_EQ(seen, (std::vector<std::string>{"PLAIN 1", "PLAIN 2"}));
+    const AppRun run =
+        runApp(menu(kCommandDialog) + click(IDOK) + menu(kCommandDialog) + "key Escape\n" + menu(frame::kCommandExit));
+    EXPECT_EQ(seen, (std::vector<std::string>{"PLAIN " + std::to_string(IDOK), "PLAIN " + std::to_string(IDCANCEL)}));
     EXPECT_NE(run.transcript.find("dialog PLAIN"), std::string::npos);
 }
 
 TEST(Frame, ADialogThatCannotBeCreatedIsReportedUnderTheApplicationsName) {
-    const AppRun run = runApp("menu 8\nanswer OK\nmenu 24340\n");
+    const AppRun run = runApp(menu(kCommandMissingDialog) + "answer OK\n" + menu(frame::kCommandExit));
     EXPECT_EQ(seen, (std::vector<std::string>{"NO_SUCH_DIALOG -1"}));
     EXPECT_NE(run.transcript.find("message 0x2010 \"Tester\" \"Unable to create the dialog NO_SUCH_DIALOG.\" -> OK"),
               std::string::npos)

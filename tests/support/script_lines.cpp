@@ -1,0 +1,9 @@
+#include "tests/support/script_lines.h"
+
+std::string click(int control) { return "click " + std::to_string(control) + "\n"; }
+
+std::string type(int control, std::string_view text) {
+    return "type " + std::to_string(control) + " " + std::string(text) + "\n";
+}
+
+std::string menu(unsigned command) { return "menu " + std::to_string(command) + "\n"; }
