@@ -8,7 +8,7 @@ if(FERNWICK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
-if(FERNWICK_FUZZ)
+if(FERNWICK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Everything a fuzz target links is instrumented as the target is, so that the fuzzer follows its
   # branches and the sanitizers check it.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
