@@ -8,17 +8,11 @@ raskovel=$1
 outdir=$2
 mkdir -p "$outdir"
 
-. "$(dirname "$0")/../platform/ui/fltk/xvfb_session.sh"
-# The session's own files (the sanitizer suppressions) live beside it, not beside this script.
-session_dir=$(cd "$(dirname "$0")/../platform/ui/fltk" && pwd)
+support=$(cd "$(dirname "$0")/../support" && pwd)
+. "$support/xvfb_session.sh"
 start_xvfb || exit $?
 
-log="$outdir/raskovel_xvfb.out"
-settings="$runtime_dir/settings"
-mkdir -p "$settings"
-(cd "$runtime_dir" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 60 "$raskovel") \
-    >"$log" 2>&1 &
-pid=$!
+start_program "$outdir/raskovel_xvfb.out" "$runtime_dir" 60 "$raskovel"
 
 main=$(wait_for_window "TORK To Fernwick For Windows Update") ||
     fail "no main window appeared (output: $(cat "$log"))"

@@ -10,30 +10,21 @@ smoke=$2
 probe=$3
 outdir=$4
 here=$(cd "$(dirname "$0")" && pwd)
-fltk_tests=$here/../../platform/ui/fltk
+support=$(cd "$here/../../support" && pwd)
 
-. "$fltk_tests/xvfb_session.sh"
-session_dir=$(cd "$fltk_tests" && pwd)
+. "$support/xvfb_session.sh"
 xvfb_screen=2048x1536
 start_xvfb || exit $?
 
 work=$runtime_dir/work
-settings=$runtime_dir/settings
-mkdir -p "$work" "$settings"
+mkdir -p "$work"
 /usr/bin/python3 "$here/../../../demo/make_tables.py" "$work" || fail "the small tables could not be made"
 
-units() {
-    set -- $(env -u FERNWICK_UI -u FERNWICK_SCRIPT timeout 20 "$smoke" --units | sed -n 's/^units //p')
-    [ $# -eq 2 ] || fail "the dialog base units could not be measured"
-    echo "$1 $2"
-}
-
+# One run of the program at the display's dots per inch, its output in its own log.
 start() {
-    log=$outdir/dpi_$1.out
+    name=$1
     shift
-    (cd "$work" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 60 "$quillmox" "$@") \
-        >>"$log" 2>&1 &
-    pid=$!
+    start_program "$outdir/dpi_$name.out" "$work" 60 "$quillmox" "$@"
 }
 
 finish() {
@@ -43,15 +34,14 @@ finish() {
 
 for dpi in 96 192; do
     "$probe" dpi "$dpi"
-    set -- $(units)
-    bx=$1 by=$2
+    measure_units "$smoke"
     eval "bx_$dpi=$bx by_$dpi=$by"
     shots=$outdir/dpi_$dpi
     mkdir -p "$shots"
-    rm -f "$work"/new.* "$outdir/dpi_$dpi.out"
+    rm -f "$work"/new.*
     printf 'Ada Lovelace  18151210\r\n' >"$work/new.txt"
 
-    start "$dpi"
+    start "${dpi}_open"
     chooser=$(wait_for_window "Select Input File") || fail "no Open dialog at $dpi dpi (output: $(cat "$log"))"
     take_screenshot "$shots/open_dialog.png"
     xdotool windowfocus --sync "$chooser" key Escape
@@ -59,7 +49,7 @@ for dpi in 96 192; do
     xdotool windowfocus --sync "$main" key alt+x
     finish
 
-    start "$dpi" cust.dbf new.txt
+    start "${dpi}_options" cust.dbf new.txt
     options=$(wait_for_window "Ascii Format ... new.txt") || fail "no ASCII File Format Options at $dpi dpi (output: $(cat "$log"))"
     take_screenshot "$shots/ascii_options.png"
     # Fixed Length shows the other group, with the file's first line; Delimitted comes back.

@@ -20,13 +20,11 @@ probe=$3
 outdir=$4
 manager=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
-fltk_tests=$here/../../platform/ui/fltk
+support=$(cd "$here/../../support" && pwd)
 big_records=1000000
 records=20000
 
-. "$fltk_tests/xvfb_session.sh"
-# The window backend's leak suppressions live beside the session helpers.
-session_dir=$(cd "$fltk_tests" && pwd)
+. "$support/xvfb_session.sh"
 start_xvfb || exit $?
 if [ "$manager" = openbox ]; then
     start_window_manager "$probe" || exit 1
@@ -34,24 +32,19 @@ fi
 shots=$outdir/windows${manager:+_$manager}
 mkdir -p "$shots"
 
-set -- $(env -u FERNWICK_UI -u FERNWICK_SCRIPT timeout 20 "$smoke" --units | sed -n 's/^units //p')
-[ $# -eq 2 ] || fail "the dialog base units could not be measured"
-bx=$1 by=$2
+measure_units "$smoke"
 
 work=$runtime_dir/work
-settings=$runtime_dir/settings
-mkdir -p "$work" "$settings"
+mkdir -p "$work"
 printf '[intl]\r\niDate=0\r\n' >"$settings/WIN.INI"
 /usr/bin/python3 "$here/../../../demo/make_tables.py" "$work" || fail "the small tables could not be made"
 /usr/bin/python3 "$here/make_big_table.py" "$work/big.dbf" $big_records || fail "the large table could not be made"
 /usr/bin/python3 "$here/make_big_table.py" "$work/some.dbf" $records || fail "the table could not be made"
 
 start() {
-    log=$outdir/quillmox_windows${manager:+_$manager}_$1.out
+    name=$1
     shift
-    (cd "$work" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 120 "$quillmox" "$@") \
-        >"$log" 2>&1 &
-    pid=$!
+    start_program "$outdir/quillmox_windows${manager:+_$manager}_$name.out" "$work" 120 "$quillmox" "$@"
 }
 
 # Clicks the middle of a control given in dialog units (x y width height) of a window.

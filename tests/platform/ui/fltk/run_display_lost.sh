@@ -8,15 +8,11 @@ set -u
 quillmox=$1
 outdir=$2
 
-. "$(dirname "$0")/xvfb_session.sh"
+support=$(cd "$(dirname "$0")/../../../support" && pwd)
+. "$support/xvfb_session.sh"
 start_xvfb || exit $?
 
-log="$outdir/display_lost.out"
-settings="$runtime_dir/settings"
-mkdir -p "$settings"
-(cd "$runtime_dir" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 60 "$quillmox") \
-    >"$log" 2>&1 &
-pid=$!
+start_program "$outdir/display_lost.out" "$runtime_dir" 60 "$quillmox"
 
 main=$(wait_for_window Quillmox) || fail "no main dialog (output: $(cat "$log"))"
 chooser=$(wait_for_window "Select Input File") || fail "no Open dialog (output: $(cat "$log"))"

@@ -8,20 +8,12 @@ quillmox=$1
 smoke=$2
 outdir=$3
 
-. "$(dirname "$0")/xvfb_session.sh"
+support=$(cd "$(dirname "$0")/../../../support" && pwd)
+. "$support/xvfb_session.sh"
 start_xvfb || exit $?
 
-# The dialog base units of this display, in hundredths of a pixel.
-set -- $(env -u FERNWICK_UI -u FERNWICK_SCRIPT timeout 20 "$smoke" --units | sed -n 's/^units //p')
-[ $# -eq 2 ] || fail "the dialog base units could not be measured"
-bx=$1 by=$2
-
-log="$outdir/quillmox_smoke.out"
-settings="$runtime_dir/settings"
-mkdir -p "$settings"
-(cd "$runtime_dir" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout 30 "$quillmox") \
-    >"$log" 2>&1 &
-pid=$!
+measure_units "$smoke"
+start_program "$outdir/quillmox_smoke.out" "$runtime_dir" 30 "$quillmox"
 
 window=$(wait_for_window Quillmox) || fail "no window named Quillmox appeared (output: $(cat "$log"))"
 # "DIALOG_1" is 245 x 109 dialog units.

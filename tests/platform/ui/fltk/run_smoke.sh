@@ -8,12 +8,11 @@ program=$1
 outdir=$2
 caption="Fernwick Smoke"
 
-. "$(dirname "$0")/xvfb_session.sh"
+support=$(cd "$(dirname "$0")/../../../support" && pwd)
+. "$support/xvfb_session.sh"
 start_xvfb || exit $?
 
-log="$outdir/fltk_smoke.out"
-env -u FERNWICK_UI -u FERNWICK_SCRIPT timeout 30 "$program" >"$log" 2>&1 &
-pid=$!
+start_program "$outdir/fltk_smoke.out" "$runtime_dir" 30 "$program"
 
 window=$(wait_for_window "$caption") || fail "no window named \"$caption\" appeared"
 read_line() { sed -n "s/^$1 //p" "$log"; }

@@ -1,7 +1,7 @@
-# Shared steps of the Xvfb smoke tests (sourced): a private Xvfb on a free display number (its
-# screen xvfb_screen, 1024x768 unless set), stopped on exit, and bounded waits for windows.
-
-session_dir=$(cd "$(dirname "$0")" && pwd)
+# The session of every Xvfb test, sourced with support set to this folder: a private Xvfb on a free
+# display number (its screen xvfb_screen, 1024x768 unless set) with its own runtime and settings
+# folders, optionally openbox, the tree's programs started on it, bounded waits for windows, and
+# everything stopped and removed on exit.
 
 need() { command -v "$1" >/dev/null 2>&1 || { echo "SKIP: $1 is not installed"; exit 77; }; }
 
@@ -23,9 +23,11 @@ start_xvfb() {
     need xdotool
     trap stop_session EXIT
     runtime_dir=$(mktemp -d)
+    settings=$runtime_dir/settings
+    mkdir -p "$settings"
     export XDG_RUNTIME_DIR="$runtime_dir" FLTK_BACKEND=x11 HOME="$runtime_dir"
     # A sanitizer build: the X font libraries' caches are not the program's leaks.
-    export LSAN_OPTIONS="suppressions=$session_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=${support:?}/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     # The server picks a free display number itself and writes it to fd 3: tests running side by
     # side never share a display.
     Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768}x24" -nolisten tcp -noreset 3>"$runtime_dir/display" \
@@ -48,6 +50,27 @@ start_xvfb() {
     xvfb_pid=
     echo "FAIL: no Xvfb display could be started"
     return 1
+}
+
+# Starts program $4 (with the arguments after it) on the display as a user would, in folder $2 with
+# the session's settings folder and no script, for at most $3 seconds; its output goes to log $1, its
+# process id to pid.
+start_program() {
+    log=$1
+    folder=$2
+    limit=$3
+    shift 3
+    (cd "$folder" && env -u FERNWICK_UI -u FERNWICK_SCRIPT FERNWICK_WINDIR="$settings" timeout "$limit" "$@") \
+        >"$log" 2>&1 &
+    pid=$!
+}
+
+# The dialog base units of the display in hundredths of a pixel, as fltk_smoke ($1) measures them:
+# bx and by.
+measure_units() {
+    set -- $(env -u FERNWICK_UI -u FERNWICK_SCRIPT timeout 20 "$1" --units | sed -n 's/^units //p')
+    [ $# -eq 2 ] || fail "the dialog base units could not be measured"
+    bx=$1 by=$2
 }
 
 # Starts openbox on the display and waits (at most 10 seconds) until it has announced itself, which
