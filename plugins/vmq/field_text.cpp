@@ -50,8 +50,10 @@ void store(char* text, std::int16_t length, std::string_view value, bool rightAl
     const std::size_t size = std::min(value.size(), width);
     const std::size_t start = rightAligned ? width - size : 0;
     if (size > 0) std::memmove(text + start, value.data(), size);
-    std::memset(text, fill, start);
-    std::memset(text + start + size, fill, width - start - size);
+    if (start > 0)
+        std::memset(text, fill, start);
+    if (start + size < width)
+        std::memset(text + start + size, fill, width - start - size);
     text[length] = 0;
 }
 
@@ -120,11 +122,22 @@ void writeCurrency(char* text, std::int16_t length) {
     store(text, length, rounded, false);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number a run of digits writes.
+int digitsValue(std::string_view digits) {
+    int value = 0;
+    for (char digit : digits)
+        value = value * 10 + (digit - '0');
+    return value;
+}
+
 void writeDate(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
-    CivilDate date;
-    const bool valid = given.size() == kDateWidth && parseDateText(given, date) &&
-                       std::all_of(given.begin(), given.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    // YYYYMMDD, and a possible date.
+    const bool valid = given.size() == kDateWidth && std::all_of(given.begin(), given.end(), isDigit) &&
+                       possibleDate({digitsValue(given.substr(0, 4)), digitsValue(given.substr(4, 2)),
+                                     digitsValue(given.substr(6, 2))});
     if (!valid) return storeEmpty(text, length, given, kValueNoDate);
     store(text, length, given, false);
 }
