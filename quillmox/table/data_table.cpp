@@ -336,12 +336,3 @@ bool DataTable::addField(const FieldDescriptor& descriptor) {
     } while (renumbered != fields_);
     return true;
 }
-
-char* DataTable::fieldBytes(char* block, std::size_t width) const {
-    if (!block || !currentField_ || currentField_->offset < 0)
-        return nullptr;
-    const std::size_t offset = static_cast<std::size_t>(currentField_->offset);
-    if (offset + width > std::size_t{recordLength_} + 1)
-        return nullptr;
-    return block + offset;
-}

@@ -226,7 +226,14 @@ private:
     void releaseFields(FieldNode* head);
     // The bytes of the current field in block, width bytes from its offset; null when they do not
     // lie within the record buffer.
-    char* fieldBytes(char* block, std::size_t width) const;
+    char* fieldBytes(char* block, std::size_t width) const {
+        if (!block || !currentField_ || currentField_->offset < 0)
+            return nullptr;
+        const std::size_t offset = static_cast<std::size_t>(currentField_->offset);
+        if (offset + width > std::size_t{recordLength_} + 1)
+            return nullptr;
+        return block + offset;
+    }
     bool hasMemoFields();
     // The memo file's name, as the driver gives it, and whether it is a file of its own.
     void nameMemoFile();

@@ -59,8 +59,6 @@ bool DataTable::putFieldBytes(const std::string& bytes) {
 }
 
 void DataTable::forgetBinaryValue() {
-    if (binaryValues_.empty())
-        return;
     binaryValues_.erase(std::remove_if(binaryValues_.begin(), binaryValues_.end(),
                                        [this](const BinaryValue& value) { return value.field == currentField_; }),
                         binaryValues_.end());

@@ -242,7 +242,8 @@ bool DataTable::putFieldText(const char* text) {
     storedMark_ = false;
     const FieldDescriptor& field = *currentField_->descriptor;
     text = text ? text : "";
-    forgetBinaryValue();
+    if (!binaryValues_.empty())
+        forgetBinaryValue();
     if (field.type & kFieldMemoBit) {
         if (MemoBuffer* memo = findMemo(field.name)) {
             currentMemo_ = memo;
@@ -255,16 +256,16 @@ bool DataTable::putFieldText(const char* text) {
             return true;
         }
     }
+    if ((field.type & kFieldTextMask) == 0)
+        return false;
     const std::size_t stored = std::size_t{field.length} + caps_.trailingBytes;
+    char* target = fieldBytes(recordBuffer_.get(), stored);
+    if (!target)
+        return false;
     char* copy = fieldScratch(fieldTextSize(field));
     if (!copy)
         return false;
     std::memcpy(copy, text, strnlen(text, field.length));
-    if ((field.type & kFieldTextMask) == 0)
-        return false;
-    char* target = fieldBytes(recordBuffer_.get(), stored);
-    if (!target)
-        return false;
     if (writeFieldText_)
         storedMark_ = writeFieldText_(copy, static_cast<std::int16_t>(field.length), field.type) == kStoredOverflowMark;
     else
