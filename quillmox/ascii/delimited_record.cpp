@@ -116,6 +116,86 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Val
     readPlain(source, format, passedOver);
 }
 
+// Gives a value, empty before, read whole from the bytes at hand; false when they hold a zero byte,
+// which only the byte by byte reading replaces and notes.
+bool putWhole(std::string& value, std::string_view bytes) {
+    if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
+        return false;
+    value.append(bytes.data(), bytes.size());
+    return true;
+}
+bool putWhole(std::string* value, std::string_view bytes) { return putWhole(*value, bytes); }
+bool putWhole(std::size_t& size, std::string_view bytes) {
+    size = bytes.size();
+    return true;
+}
+
+// Reads the record as readRecord does, in one pass over the bytes the source has at hand, when it
+// lies whole in them and nothing in it needs more than that: no doubled delimiter, no bytes after a
+// closing delimiter, no zero byte, no value too long. False, the source untouched, for any other.
+template <class Source, class Value>
+bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<Value>& values, bool growing) {
+    const std::string_view run = source.buffered();
+    const char* const begin = run.data();
+    const char* const end = begin + run.size();
+    const char* at = begin;
+    bool extra = false;
+    for (std::size_t index = 0;; ++index) {
+        std::string_view bytes;
+        if (format.delimiter != 0 && at != end && *at == format.delimiter) {
+            const char* const open = at + 1;
+            const auto* close =
+                static_cast<const char*>(std::memchr(open, format.delimiter, static_cast<std::size_t>(end - open)));
+            if (close == nullptr)
+                return false;
+            bytes = std::string_view(open, static_cast<std::size_t>(close - open));
+            at = close + 1;
+            if (at == end || (*at != format.separator && !isLineEnd(*at)))
+                return false;
+        } else {
+            const char* stop = at;
+            while (stop != end && *stop != format.separator && !isLineEnd(*stop))
+                ++stop;
+            if (stop == end)
+                return false;
+            bytes = std::string_view(at, static_cast<std::size_t>(stop - at));
+            at = stop;
+        }
+        if (bytes.size() > kMaxValueLength)
+            return false;
+        if (growing && index == values.size() && index < kMaxFieldCount)
+            values.emplace_back();
+        if (index < values.size()) {
+            if (!putWhole(values[index], bytes))
+                return false;
+        } else {
+            extra = extra || !bytes.empty();
+        }
+        if (*at == format.separator) {
+            ++at;
+            continue;
+        }
+        // A line end, whose LF after a CR may lie past the bytes at hand.
+        if (*at == '\r' && at + 1 == end)
+            return false;
+        at += *at == '\r' && at[1] == '\n' ? 2 : 1;
+        break;
+    }
+    source.take(static_cast<std::size_t>(at - begin));
+    if (extra)
+        noteValueChange(kValueExtraValues);
+    return true;
+}
+
+// Gives every value the empty value: a record's values are those it has, the rest empty.
+template <class Value>
+void clearValues(std::vector<Value>& values, bool growing) {
+    if (growing)
+        values.clear();
+    for (Value& value : values)
+        clearValue(value);
+}
+
 // Reads the next record into values, as readDelimitedRecord tells.
 template <class Source, class Value>
 bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value>& values, bool growing) {
@@ -125,14 +205,15 @@ bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value
     if (emptyLine && source.peek() < 0)
         return false;
     // The values change only for a record.
-    if (growing)
-        values.clear();
-    for (Value& value : values)
-        clearValue(value);
+    clearValues(values, growing);
     if (emptyLine) {
         if (growing) values.emplace_back();
         return true;
     }
+    if (readWholeRecord(source, format, values, growing))
+        return true;
+    // Byte by byte, from the record's start again.
+    clearValues(values, growing);
     std::size_t index = 0;
     bool extra = false;
     for (;; ++index) {

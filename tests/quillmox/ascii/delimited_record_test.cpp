@@ -101,6 +101,33 @@ TEST(DelimitedRecord, ZeroBytesAreReadAsTheLackingCharacter) {
     EXPECT_EQ(recordsOf(std::string("a\0b\0c\r\n", 7), 2, {'\0', '"'}), (Values{"a|b|"}));
 }
 
+TEST(DelimitedRecord, ARecordReadsTheSameWhetherItsLineEndIsAtHandOrNot) {
+    // With its line end the record lies whole in the bytes at hand and is read in one pass where
+    // it can be; running to the end of the text, it is read byte by byte.
+    const std::string records[] = {
+        "a,b",
+        "\"a\",\"b\"",
+        "\"a,b\",c",
+        "\"a\"\"b\",c",
+        "\"a\" junk,b",
+        ",",
+        "a,b,c,d",
+        "a,b,,\"\"",
+        std::string("\"a\0\",b\0", 8),
+        "\"a\r\nb\",c",
+        "x",
+    };
+    for (const std::string& record : records) {
+        for (const DelimitedFormat& format : {kCommaQuote, kCommaNone}) {
+            NotedValues noted;
+            const Values whole = recordsOf(record + "\r\n", 3, format);
+            const Kinds wholeKinds = noted.take();
+            EXPECT_EQ(recordsOf(record, 3, format), whole) << record;
+            EXPECT_EQ(noted.take(), wholeKinds) << record;
+        }
+    }
+}
+
 TEST(DelimitedRecord, ReadsIntoTheStringsGivenAndLeavesThemWhenNoRecordIsLeft) {
     for (const std::string text : {"\"a\",b\r\n", "\"a\",b\r\n\r\n"}) {  // an empty last line is no record
         TextSource source(text);
