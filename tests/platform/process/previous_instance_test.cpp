@@ -1,5 +1,6 @@
 #include "platform/process/previous_instance.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@ constexpr int kRefused = 11;
 
 // Claims the lock in a child process and reports the outcome.
 int claimInChild(const char* program) {
-    pid_t child = fork();
-    if (child == 0) _exit(claimSingleInstance(program) ? kClaimed : kRefused);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitOfChild([&] { return claimSingleInstance(program) ? kClaimed : kRefused; });
 }
 
 class PreviousInstanceTest : public ::testing::Test {
