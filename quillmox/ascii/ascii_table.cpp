@@ -420,6 +420,12 @@ bool AsciiTable::putFieldText(const char* text) {
     return true;
 }
 
+bool AsciiTable::recordTexts(std::vector<std::string_view>& texts) const {
+    texts.clear();
+    for (const AsciiField& field : fields_) texts.push_back(field.value || field.lent.data() ? valueOf(field) : "");
+    return true;
+}
+
 bool AsciiTable::lendFieldText(std::string_view text) {
     AsciiField* field = currentField();
     if (field == nullptr || text.data() == nullptr) return false;

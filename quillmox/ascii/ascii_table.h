@@ -97,6 +97,8 @@ public:
     bool getFieldText(char* out, std::size_t size) const;
     // The current value; null when the field has none.
     const char* fieldText() const;
+    // The values of every field, in order, as fieldText gives them (the empty text for none).
+    bool recordTexts(std::vector<std::string_view>& texts) const;
     // The current field's value := a copy of the text (up to its first zero byte). False without
     // fields or when memory runs out.
     bool putFieldText(const char* text);

@@ -121,6 +121,10 @@ public:
     // the whole record, which a driver that exports GetRecordTexts gives in one call per record.
     // The text stays until the record or a field of it changes, or the next fieldText.
     bool fieldText(std::string_view& value);
+    // The texts of every field of the record as read, in order, each as fieldText gives it: from
+    // GetRecordTexts. False, texts empty, for a record that is not as read, a driver without the
+    // export, and a table with a memo field, whose text it does not give.
+    bool recordTexts(std::vector<std::string_view>& texts);
     bool putFieldText(const char* text);
     // Whether the last putFieldText stored the field's overflow mark for a text that was not the
     // mark, as the driver tells it (WriteFieldText); nothing when the driver does not tell.
@@ -343,6 +347,7 @@ private:
     std::vector<char> recordTexts_;
     std::vector<std::uint32_t> textStarts_;
     bool textsValid_ = false;
+    bool allTextsGiven_ = false;  // every field's text is among them (no memo, no binary value)
     std::string fieldTextCopy_;  // the last fieldText asked of the driver field by field
     bool recordAsRead_ = false;  // the buffer holds a record as a read left it
     // The zero-filled block a field's text is converted in, kept from call to call.

@@ -45,6 +45,8 @@ public:
     // Puts every link's value into the output record. A text output writes what it cannot hold as
     // its format allows, and notes it.
     void fill(RunReport& report) {
+        // The input's values for the record in one call where it can give them so.
+        wholeRecord_ = input_.getRecordTexts(texts_);
         for (Places& places : places_) {
             report.startValue();
             fillOne(places);
@@ -83,7 +85,11 @@ private:
     bool fit(Places& places) {
         const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
-            if (!input_.selectPlace(places.input) || !input_.getText(value_))
+            if (wholeRecord_)
+                value_ = places.input >= 0 && static_cast<std::size_t>(places.input) < texts_.size()
+                             ? texts_[static_cast<std::size_t>(places.input)]
+                             : kNoText;
+            else if (!input_.selectPlace(places.input) || !input_.getText(value_))
                 value_ = kNoText;
         } else {
             fetchValue(link, cuts_, places.fetched);
@@ -111,6 +117,8 @@ private:
     Side& output_;
     const bool cuts_;
     std::vector<Places> places_;
+    bool wholeRecord_ = false;  // the input gave the record's values in texts_
+    std::vector<std::string_view> texts_;
     std::string_view value_ = kNoText;  // the link's value for the record
     std::string_view fitted_ = kNoText;  // the value fitted: value_ itself, or the link's fitted
     std::string bytes_;

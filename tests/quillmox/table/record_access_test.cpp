@@ -112,8 +112,42 @@ TEST_F(RecordTest, TheRecordsTextsInOneCallAreThoseOfEachField) {
             ASSERT_TRUE(table.getFieldText(single.data()));
             EXPECT_EQ(whole, single.c_str()) << "record " << records + 1 << ", field " << place;
         }
+        std::vector<std::string_view> all;
+        EXPECT_FALSE(table.recordTexts(all)) << "a memo's text is not among them";
     }
     EXPECT_EQ(records, 3u);
+}
+
+// Without a memo field the texts of the whole record come at once, the same as field by field, for
+// a record as read only.
+TEST_F(RecordTest, AllTheRecordsTextsAtOnce) {
+    const std::vector<const char*> names = {"NAME", "AMOUNT", "WHEN", "OK"};
+    {
+        DataTable table(kDriverName, file().c_str(), false);
+        structure(table, {field("NAME", kFieldCharacter, 6), field("AMOUNT", kFieldNumeric | 0x200, 8, 2),
+                          field("WHEN", kFieldDate, 8), field("OK", kFieldCharacter | 0x4, 1)});
+    }
+    DataTable table(kDriverName, file().c_str(), false);
+    const char* rows[][4] = {{"Ann", "12.5", "19960305", "T"}, {"", "", "", ""}};
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(put(table, names[i], row[i]));
+        ASSERT_TRUE(table.appendRecord());
+    }
+    for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
+        std::vector<std::string_view> all;
+        ASSERT_TRUE(table.recordTexts(all));
+        std::vector<std::string> each;
+        for (int place = 0; place < static_cast<int>(names.size()); ++place) {
+            std::string_view text;
+            ASSERT_TRUE(table.selectFieldAt(place) && table.fieldText(text));
+            each.emplace_back(text);
+        }
+        EXPECT_EQ(std::vector<std::string>(all.begin(), all.end()), each);
+    }
+    ASSERT_TRUE(put(table, "NAME", "Bo"));
+    std::vector<std::string_view> all;
+    EXPECT_FALSE(table.recordTexts(all)) << "a record being filled is asked field by field";
 }
 
 TEST_F(RecordTest, PutCutsTextsToTheField) {
