@@ -6,6 +6,7 @@
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_options_dialog.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/quillmox/quillmox_program.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/script_lines.h"
@@ -22,15 +23,11 @@ namespace {
 class AsciiOptionsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerResources(quillmoxResources());
-        programInstance = 1;
-        controls_ = LoadLibrary("Bwcc.DLL");
-        ASSERT_GE(controls_, kFirstLibraryHandle) << "the control library must be beside the test";
+        ASSERT_TRUE(program_.hasControls()) << "the control library must be beside the test";
         text_ = folder_.file("data.txt");
     }
     void TearDown() override {
         endScriptSession();
-        FreeLibrary(controls_);
     }
 
     // Runs the dialog on the text file under the script; the transcript it wrote.
@@ -45,7 +42,7 @@ protected:
     std::string asf() { return folder_.file("data.asf"); }
     std::string asd() { return folder_.file("data.asd"); }
 
-    HINSTANCE controls_ = 0;
+    QuillmoxProgram program_;
     ScratchFolder folder_;
     std::string text_;
     AsciiOptions options_;

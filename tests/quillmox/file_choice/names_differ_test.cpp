@@ -7,6 +7,7 @@
 #include "quillmox/app/main_dialog.h"
 #include "quillmox/file_choice/file_choice.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/quillmox/quillmox_program.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@ BOOL QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INIT
 class NamesDifferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerResources(quillmoxResources());
-        programInstance = 1;
-        controls_ = LoadLibrary("Bwcc.DLL");
-        ASSERT_GE(controls_, kFirstLibraryHandle) << "the control library must be beside the test";
+        ASSERT_TRUE(program_.hasControls()) << "the control library must be beside the test";
         fs::create_directories(folder_ / "sub");
         scratch_.write("cust.dbf", "records");
         scratch_.write("other.dbf", "records");
@@ -37,7 +35,6 @@ protected:
     }
     void TearDown() override {
         endScriptSession();
-        FreeLibrary(controls_);
     }
 
     // namesDiffer for name against the other side's name, with the transcript of what it showed.
@@ -51,7 +48,7 @@ protected:
         return result;
     }
 
-    HINSTANCE controls_ = 0;
+    QuillmoxProgram program_;
     ScratchFolder scratch_;
     const fs::path folder_ = scratch_.path();
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/quillmox/quillmox_program.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/script_lines.h"
 
@@ -26,12 +27,10 @@ protected:
     static void SetUpTestSuite() {
         setenv("FERNWICK_LIBPATH", FERNWICK_TEST_LIBDIR, 1);
         settings.emplace();
-        registerResources(quillmoxResources());
-        programInstance = 1;
-        controls = LoadLibrary("Bwcc.DLL");
+        program.emplace();
     }
     static void TearDownTestSuite() {
-        FreeLibrary(controls);
+        program.reset();
         settings.reset();
     }
     void TearDown() override { endScriptSession(); }
@@ -52,7 +51,7 @@ protected:
     }
 
     static inline std::optional<SettingsFolder> settings;
-    static inline HINSTANCE controls = 0;
+    static inline std::optional<QuillmoxProgram> program;
 };
 
 TEST_F(DateConversionTest, MonthDayYearIsTheFirstOrder) {

@@ -13,6 +13,7 @@
 #include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/transfer_job.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/quillmox/quillmox_program.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
@@ -60,12 +61,10 @@ protected:
     static void SetUpTestSuite() {
         setenv("FERNWICK_LIBPATH", FERNWICK_TEST_LIBDIR, 1);
         settings_.emplace();
-        registerResources(quillmoxResources());
-        programInstance = 1;
-        controls_ = LoadLibrary("Bwcc.DLL");
+        program_.emplace();
     }
     static void TearDownTestSuite() {
-        FreeLibrary(controls_);
+        program_.reset();
         settings_.reset();
     }
     void TearDown() override { endScriptSession(); }
@@ -175,7 +174,7 @@ protected:
     }
 
     static inline std::optional<SettingsFolder> settings_;
-    static inline HINSTANCE controls_ = 0;
+    static inline std::optional<QuillmoxProgram> program_;
     ScratchFolder folder_;
     std::string transcript_;
 };
