@@ -165,6 +165,9 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
         unsigned char update[7] = {date.year, date.month, date.day};
         putLittle32(update + 3, number);
         if (!writeAt(file, update, sizeof update, kDateOffset)) return kStatusWriteFault;
+        counts.headerCount = number;
+        counts.present = number;
+        keepWrittenCounts(file, counts);
     }
     recordToBuffer(*layout, stored.data(), buffer);
     *recordNumber = number;

@@ -174,6 +174,18 @@ constexpr std::size_t kKeptCountsFiles = 4;  // a run's input and output, with r
 std::array<KeptCounts, kKeptCountsFiles> keptCounts;
 std::size_t nextKeptCounts = 0;
 
+// Keeps the file's counts under its version, in place of those it had.
+void keep(int file, std::uint64_t version, const TableCounts& counts) {
+    for (KeptCounts& kept : keptCounts) {
+        if (kept.file == file) {
+            kept = {file, version, counts};
+            return;
+        }
+    }
+    keptCounts[nextKeptCounts] = {file, version, counts};
+    nextKeptCounts = (nextKeptCounts + 1) % kKeptCountsFiles;
+}
+
 }  // namespace
 
 std::int16_t readTableCounts(int file, TableCounts& counts) {
@@ -187,11 +199,14 @@ std::int16_t readTableCounts(int file, TableCounts& counts) {
         }
     }
     const std::int16_t status = readCountsFromFile(file, counts);
-    if (status == 0 && version != 0) {
-        keptCounts[nextKeptCounts] = {file, version, counts};
-        nextKeptCounts = (nextKeptCounts + 1) % kKeptCountsFiles;
-    }
+    if (status == 0 && version != 0)
+        keep(file, version, counts);
     return status;
+}
+
+void keepWrittenCounts(int file, const TableCounts& counts) {
+    if (const std::uint64_t version = fileVersion(file); version != 0)
+        keep(file, version, counts);
 }
 
 namespace {

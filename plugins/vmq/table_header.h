@@ -26,6 +26,9 @@ struct TableCounts {
 // 0, or a status code for a file that is no table. Read from the file at every call, but for a file
 // the host holds (fileVersion): then again only once it changed.
 std::int16_t readTableCounts(int file, TableCounts& counts);
+// After the driver's own writes to a file the host holds: the counts it now has, kept as if read, so
+// that the next call need not read them again while nothing else changes the file.
+void keepWrittenCounts(int file, const TableCounts& counts);
 
 // 0, or the refusal (DOS code 5, with words naming the index file) of a table whose header declares a
 // production index: the driver cannot bring the index up to date, so it changes no such table.
