@@ -4,7 +4,7 @@
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_model.h"
 #include "platform/version/version_info.h"
-#include "ui_test_support.h"
+#include "tests/platform/ui/ui_test_support.h"
 
 #include <vector>
 
