@@ -222,6 +222,9 @@ void DataTable::buildFieldOrder() {
         fieldOrder_.push_back(currentField_);
     while (nextField());
     currentField_ = kept;
+    allTextsGiven_ = std::all_of(fieldOrder_.begin(), fieldOrder_.end(), [](const FieldNode* node) {
+        return node->descriptor && givesRecordText(*node->descriptor);
+    });
 }
 
 int DataTable::currentFieldPosition() {

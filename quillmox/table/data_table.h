@@ -260,6 +260,10 @@ private:
 
     // The current record's texts (data_table_texts.cpp).
     bool loadRecordTexts();
+    // A field whose text GetRecordTexts gives: not a memo, with text bits.
+    static bool givesRecordText(const FieldDescriptor& field) {
+        return !(field.type & kFieldMemoBit) && (field.type & kFieldTextMask) != 0;
+    }
     // The record in the buffer changed: its texts are those of a record being filled, asked field
     // by field, until the next read.
     void forgetRecordTexts() { textsValid_ = false; }
@@ -347,7 +351,7 @@ private:
     std::vector<char> recordTexts_;
     std::vector<std::uint32_t> textStarts_;
     bool textsValid_ = false;
-    bool allTextsGiven_ = false;  // every field's text is among them (no memo, no binary value)
+    bool allTextsGiven_ = false;  // every field's text is among them (no memo), set with fieldOrder_
     std::string fieldTextCopy_;  // the last fieldText asked of the driver field by field
     bool recordAsRead_ = false;  // the buffer holds a record as a read left it
     // The zero-filled block a field's text is converted in, kept from call to call.

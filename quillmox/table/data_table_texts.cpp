@@ -2,17 +2,7 @@
 // exports GetRecordTexts; field by field through ProcessFieldRead otherwise.
 #include "quillmox/table/data_table.h"
 
-#include <algorithm>
 #include <cstring>
-
-namespace {
-
-// A field whose text GetRecordTexts gives: not a memo, with text bits.
-bool isPlain(const FieldDescriptor& field) {
-    return !(field.type & kFieldMemoBit) && (field.type & kFieldTextMask) != 0;
-}
-
-}  // namespace
 
 bool DataTable::loadRecordTexts() {
     if (!driver_->hasRecordTexts() || !recordBuffer_)
@@ -30,15 +20,14 @@ bool DataTable::loadRecordTexts() {
     textStarts_.push_back(used);
     buildFieldOrder();
     textsValid_ = used != 0 && textStarts_.size() == fieldOrder_.size() + 1;
-    allTextsGiven_ = std::all_of(fieldOrder_.begin(), fieldOrder_.end(), [](const FieldNode* node) {
-        return node->descriptor && isPlain(*node->descriptor);
-    });
     return textsValid_;
 }
 
 bool DataTable::recordTexts(std::vector<std::string_view>& texts) {
     texts.clear();
-    if (!recordAsRead_ || !(textsValid_ || loadRecordTexts()) || !allTextsGiven_)
+    if (!recordAsRead_ || !(textsValid_ || loadRecordTexts()))
+        return false;
+    if (!allTextsGiven_)
         return false;
     for (std::size_t at = 0; at + 1 < textStarts_.size(); ++at)
         texts.emplace_back(recordTexts_.data() + textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
@@ -47,7 +36,7 @@ bool DataTable::recordTexts(std::vector<std::string_view>& texts) {
 
 bool DataTable::fieldText(std::string_view& value) {
     const FieldDescriptor* field = currentField_ ? currentField_->descriptor : nullptr;
-    if (field && isPlain(*field) && recordAsRead_ && (textsValid_ || loadRecordTexts())) {
+    if (field && givesRecordText(*field) && recordAsRead_ && (textsValid_ || loadRecordTexts())) {
         // The field selectFieldAt chose is the usual one.
         const int position = chosenPosition_ < fieldOrder_.size() && fieldOrder_[chosenPosition_] == currentField_
                                  ? static_cast<int>(chosenPosition_)
