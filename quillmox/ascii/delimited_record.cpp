@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -334,12 +335,37 @@ bool isStop(char c, const std::array<char, Count>& stops) {
     return stop;
 }
 
+// The bytes of a value shorter than a word as one, in memory order, the rest of it zero: two loads
+// that may overlap, or the bytes one by one below four.
+std::uint64_t shortWord(const char* bytes, std::size_t size) {
+    if (size >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&last, bytes + size - sizeof last, sizeof last);
+        return first | (std::uint64_t{last} << (8 * (size - sizeof last)));
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < size; ++i) word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    return word;
+}
+
 // Copies the value to out up to its first byte that is one of stops, eight bytes at a time while
-// they hold none (the last eight of a longer value at once): the number of bytes copied, the
-// value's size when it holds none. Checking and copying are one pass.
+// they hold none (the last eight of a longer value at once, a shorter value whole): the number of
+// bytes copied, the value's size when it holds none. Checking and copying are one pass. Out has
+// kWordSlack bytes of room past the value.
 template <std::size_t Count>
 std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, Count>& stops) {
     std::uint64_t word;
+    // A short value is read as one word and written as one; the zeros past it are stops only where
+    // a stop is zero, and then the bytes are looked at one by one.
+    if (std::endian::native == std::endian::little && value.size() < sizeof word) {
+        word = shortWord(value.data(), value.size());
+        if (!holdsAny(word, stops)) {
+            std::memcpy(out, &word, sizeof word);
+            return value.size();
+        }
+    }
     std::size_t at = 0;
     for (; at + sizeof word <= value.size(); at += sizeof word) {
         std::memcpy(&word, value.data() + at, sizeof word);

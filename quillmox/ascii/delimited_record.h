@@ -79,5 +79,7 @@ std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& f
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format);
 // The same written at out, which has delimitedRoom(value) bytes: where the value written ends.
 char* putDelimitedValue(char* out, std::string_view value, bool enclosed, const DelimitedFormat& format);
-// The most bytes a value takes written: each of its bytes doubled, and its two delimiters.
-constexpr std::size_t delimitedRoom(std::string_view value) { return 2 * value.size() + 2; }
+// The most bytes a value takes while it is written: each of its bytes doubled, its two delimiters,
+// and a word's room past them.
+constexpr std::size_t kWordSlack = 8;
+constexpr std::size_t delimitedRoom(std::string_view value) { return 2 * value.size() + 2 + kWordSlack; }

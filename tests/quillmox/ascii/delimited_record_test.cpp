@@ -225,6 +225,29 @@ TEST(DelimitedRecord, WritesValuesSoThatTheyReadBack) {
     }
 }
 
+// A byte that must change is found at every place of values shorter and a little longer than the
+// eight bytes looked at together: a delimiter doubled, a separator without delimiters a blank.
+TEST(DelimitedRecord, WhatMustChangeIsFoundAtEveryPlaceOfShortValues) {
+    const std::string letters = "abcdefghijk";
+    for (std::size_t size = 1; size <= letters.size(); ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            const std::string before = letters.substr(0, at);
+            const std::string after = letters.substr(at + 1, size - at - 1);
+            NotedValues noted;
+            std::string line;
+            appendDelimitedValue(line, before + "\"" + after, true, kCommaQuote);
+            EXPECT_EQ(line, "\"" + before + "\"\"" + after + "\"") << size << " " << at;
+            line.clear();
+            appendDelimitedValue(line, before + "," + after, false, kCommaNone);
+            EXPECT_EQ(line, before + " " + after) << size << " " << at;
+            line.clear();
+            appendDelimitedValue(line, letters.substr(0, size), true, kCommaQuote);
+            EXPECT_EQ(line, "\"" + letters.substr(0, size) + "\"");
+            EXPECT_EQ(noted.take(), Kinds{kValueUnwritable}) << size << " " << at;
+        }
+    }
+}
+
 TEST(DelimitedRecord, ValuesWrittenWithoutANoteReadBack) {
     const Values samples = {"plain", "a,b", "\"q", "q\"", "a\"\"b", "\"", "", "  x  ", "a\nb", "a\r\nb\r",
                             "a\x1a" "b", ",", "a;b", std::string(5000, 'l')};
