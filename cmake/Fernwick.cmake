@@ -1,6 +1,6 @@
 # Shared build settings of the project.
 
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wshadow -Wconversion)
 if(FERNWICK_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -130,7 +130,7 @@ void addListResourceText(HWND dialog, int listId, UINT textId) {
 }
 
 std::string withArgument(const char* format, const std::string& argument) {
-    const std::string text(format);
+    std::string text(format);
     const std::size_t at = text.find("%s");
     if (at == std::string::npos) {
         return text;

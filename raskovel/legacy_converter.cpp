@@ -197,7 +197,7 @@ std::size_t LegacyConverter::writeStructureFiles(const std::vector<TableEntry>& 
             continue;
         }
         convertFieldRecord(record);
-        outputs[entryNumber - 1].write(record, kFieldRecordSize);
+        outputs[static_cast<std::size_t>(entryNumber - 1)].write(record, kFieldRecordSize);
     }
     for (StructureOutput& output : outputs) {
         output.close();

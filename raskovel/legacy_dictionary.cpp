@@ -31,11 +31,11 @@ DictionaryFault readDictionary(std::vector<std::uint8_t>& buffer, std::vector<Ta
     if (buffer.size() < needed) {
         return DictionaryFault::TooShort;
     }
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
         char* name = reinterpret_cast<char*>(buffer.data() + kEntryNamesOffset + kEntryNameWidth * k);
         TableEntry entry;
         entry.name = pascalToCString(name, kEntryNameCapacity);
-        entry.headerWord = wordAt(buffer, kHeaderWordsOffset + 2 * static_cast<std::size_t>(k));
+        entry.headerWord = wordAt(buffer, kHeaderWordsOffset + 2 * k);
         entries.push_back(entry);
     }
     return DictionaryFault::None;

@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     const double readSeconds = seconds(start);
 
     std::printf("records %lu (read back %lu)\n", count, read);
-    std::printf("append  %.0f records/s (%.2f s)\n", count / appendSeconds, appendSeconds);
-    std::printf("read    %.0f records/s (%.2f s)\n", read / readSeconds, readSeconds);
+    std::printf("append  %.0f records/s (%.2f s)\n", static_cast<double>(count) / appendSeconds, appendSeconds);
+    std::printf("read    %.0f records/s (%.2f s)\n", static_cast<double>(read) / readSeconds, readSeconds);
     std::printf("peak memory %ld kB\n", peakKilobytes());
     std::filesystem::remove(file);
     return read == count ? 0 : 1;

@@ -18,30 +18,30 @@ constexpr Column kColumns[] = {
     {"ID", 'N', 8, 0},     {"NAME", 'C', 30, 0}, {"CITY", 'C', 20, 0},  {"AMOUNT", 'N', 12, 2},
     {"RATE", 'N', 8, 3},   {"BORN", 'D', 8, 0},  {"ACTIVE", 'L', 1, 0}, {"CODE", 'C', 6, 0},
 };
-constexpr int kHeaderSize = 32;
-constexpr int kDescriptorSize = 32;
+constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kDescriptorSize = 32;
 constexpr unsigned char kDbase3 = 0x03;
 constexpr char kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
 constexpr const char* kCities[] = {"Amsterdam", "Berlin", "Lisbon", "Oslo", "Prague", "Vienna"};
 
-void putLittle(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
+void putLittle(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
         bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::string header(std::uint32_t count, int recordLength) {
-    const int columns = sizeof kColumns / sizeof kColumns[0];
-    const int headerLength = kHeaderSize + columns * kDescriptorSize + 1;
+std::string header(std::uint32_t count, std::uint32_t recordLength) {
+    const std::size_t columns = sizeof kColumns / sizeof kColumns[0];
+    const std::size_t headerLength = kHeaderSize + columns * kDescriptorSize + 1;
     std::string bytes(headerLength, '\0');
     bytes[0] = static_cast<char>(kDbase3);
     bytes[1] = 93;  // last update 1993-12-31
     bytes[2] = 12;
     bytes[3] = 31;
     putLittle(bytes, 4, count, 4);
-    putLittle(bytes, 8, headerLength, 2);
+    putLittle(bytes, 8, static_cast<std::uint32_t>(headerLength), 2);
     putLittle(bytes, 10, recordLength, 2);
-    for (int i = 0; i < columns; ++i) {
+    for (std::size_t i = 0; i < columns; ++i) {
         const std::size_t at = kHeaderSize + i * kDescriptorSize;
         std::memcpy(&bytes[at], kColumns[i].name, std::strlen(kColumns[i].name));
         bytes[at + 11] = kColumns[i].type;
@@ -53,7 +53,7 @@ std::string header(std::uint32_t count, int recordLength) {
 }
 
 // Appends the text filled to width: numbers right-aligned, everything else left-aligned.
-void append(std::string& record, const std::string& text, int width, bool rightAligned) {
+void append(std::string& record, const std::string& text, std::size_t width, bool rightAligned) {
     const std::string fill(width - text.size(), ' ');
     record += rightAligned ? fill + text : text + fill;
 }
@@ -61,7 +61,7 @@ void append(std::string& record, const std::string& text, int width, bool rightA
 }  // namespace
 
 bool writeBenchTable(const std::string& fileName, std::uint32_t count) {
-    int recordLength = 1;
+    std::uint32_t recordLength = 1;
     for (const Column& column : kColumns)
         recordLength += column.width;
     FILE* file = std::fopen(fileName.c_str(), "wb");

@@ -54,7 +54,7 @@ Outcome inChild(const std::function<int()>& work) {
     Outcome outcome;
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.peakKilobytes = usage.ru_maxrss;
-    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     outcome.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
@@ -63,6 +63,7 @@ Outcome inChild(const std::function<int()>& work) {
 // Runs a peer, its standard output into the file named, or nowhere.
 int runCommand(const std::vector<std::string>& words, const std::string& output) {
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& word : words)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -143,11 +144,11 @@ bool round(std::uint32_t count, const std::string& folder, bool withPeers) {
         if (withPeers)
             theirs = inChild([&] { return runCommand(c.peer, c.peerOutput); });
         std::printf("  %-28s quillmox %7.2f s (cpu %.2f s) %6.1f MB%s", c.title, ours.seconds, ours.cpuSeconds,
-                    ours.peakKilobytes / 1024.0, ours.ok ? "" : " (failed)");
+                    static_cast<double>(ours.peakKilobytes) / 1024.0, ours.ok ? "" : " (failed)");
         if (withPeers)
             std::printf(" | %-7s %7.2f s (cpu %.2f s) %6.1f MB%s | ratio %.2f", c.peer.front().c_str(), theirs.seconds,
                         theirs.cpuSeconds,
-                        theirs.peakKilobytes / 1024.0, theirs.ok ? "" : " (failed)",
+                        static_cast<double>(theirs.peakKilobytes) / 1024.0, theirs.ok ? "" : " (failed)",
                         theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
         std::printf("\n");
         allOk = allOk && ours.ok;

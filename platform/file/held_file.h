@@ -25,8 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t kReadBlockSize = 128 * 1024;
-constexpr std::size_t kWriteBackLimit = 256 * 1024;
+constexpr std::size_t kReadBlockSize = std::size_t{128} * 1024;
+constexpr std::size_t kWriteBackLimit = std::size_t{256} * 1024;
 
 // Opens the file of the reopen record (its absolute path) with OF_READ or OF_READWRITE and holds it:
 // the descriptor, or HFILE_ERROR with the DOS code in the record's nErrCode.

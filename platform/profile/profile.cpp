@@ -19,7 +19,7 @@
 namespace {
 
 // A larger file is not taken for a profile.
-constexpr off_t kMaxProfileSize = 16 * 1024 * 1024;
+constexpr off_t kMaxProfileSize = off_t{16} * 1024 * 1024;
 
 enum class ReadResult { read, missing, failed };
 
@@ -115,11 +115,11 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 }
 
 std::string unusableProfilePath(const char* fileName) {
-    const std::string folder = settingsDirectory();
+    std::string folder = settingsDirectory();
     const bool bare = fileName && std::strchr(fileName, '/') == nullptr;
     if (bare && (folder.empty() || faccessat(AT_FDCWD, folder.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0))
         return folder;
-    const std::string path = profilePath(fileName, false);
+    std::string path = profilePath(fileName, false);
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0) return errno == ENOENT ? std::string() : path;
     if (!S_ISREG(info.st_mode) || faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return path;

@@ -6,6 +6,7 @@ namespace {
 std::vector<MenuItem> itemsOf(const std::vector<MenuItemTemplate>& templates)
 {
     std::vector<MenuItem> items;
+    items.reserve(templates.size());
     for (const MenuItemTemplate& t : templates) {
         items.push_back(MenuItem{t.flags, t.id, t.text == nullptr ? "" : t.text, itemsOf(t.items)});
     }

@@ -13,8 +13,8 @@
 using ByteReader = std::function<bool(std::uint64_t offset, std::size_t length, void* out)>;
 
 // The longest section content handed back, and the longest section name table read.
-constexpr std::uint64_t kMaxSectionSize = 64 * 1024;
-constexpr std::uint64_t kMaxNameTableSize = 1024 * 1024;
+constexpr std::uint64_t kMaxSectionSize = std::uint64_t{64} * 1024;
+constexpr std::uint64_t kMaxNameTableSize = std::uint64_t{1024} * 1024;
 
 // The content of the section named name (a section that occupies bytes in the file), or false.
 bool readElfSection(const ByteReader& read, std::uint64_t fileSize, const std::string& name,

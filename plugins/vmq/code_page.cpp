@@ -48,8 +48,10 @@ std::uint8_t driverByteOfCodePage(std::int32_t codePage) {
 
 std::int32_t codePageOfCpgText(const std::string& text) {
     std::string word;
-    for (unsigned char c : text)
+    for (const char each : text) {
+        const auto c = static_cast<unsigned char>(each);
         if (!std::isspace(c)) word += static_cast<char>(std::toupper(c));
+    }
     if (word == "UTF-8" || word == "UTF8") return kUtf8;
     if (word == "ISO-8859-1" || word == "ISO8859-1" || word == "88591" || word == "LATIN1") return kLatin1;
     for (const char* prefix : {"ANSI", "OEM", "CP", "WINDOWS-"}) {

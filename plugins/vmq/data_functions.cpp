@@ -89,7 +89,8 @@ NewField storedFieldOf(const FieldDescriptor& descriptor) {
     } else if (low & kFieldNumeric) {
         newField.typeLetter = 'N';
         newField.width = std::min(width, kMaxNumericWidth);
-        newField.decimals = newField.width < 3 ? 0 : std::min<std::uint32_t>(descriptor.decimals, newField.width - 2);
+        newField.decimals = static_cast<std::uint8_t>(
+            newField.width < 3 ? 0 : std::min<std::uint32_t>(descriptor.decimals, newField.width - 2));
     } else if (low & kFieldDate) {
         newField.typeLetter = 'D';
         newField.width = kDateWidth;

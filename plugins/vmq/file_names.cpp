@@ -33,7 +33,8 @@ namespace {
 // Upper case when the sample has capitals and no small letters.
 bool looksUpperCase(const std::string& sample) {
     bool upper = false;
-    for (unsigned char c : sample) {
+    for (const char each : sample) {
+        const auto c = static_cast<unsigned char>(each);
         if (std::islower(c)) return false;
         if (std::isupper(c)) upper = true;
     }

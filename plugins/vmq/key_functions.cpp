@@ -106,7 +106,7 @@ namespace {
 std::int16_t moveTo(std::int32_t handle, bool (KeyTree::*move)(KeyEntry&), char* key, std::uint32_t* recordNumber) {
     KeyTree* tree = treeOf(handle);
     KeyEntry found;
-    return tree != nullptr ? positioned(tree, (tree->*move)(found), found, key, recordNumber) : 0;
+    return tree != nullptr ? positioned(tree, (tree->*move)(found), found, key, recordNumber) : std::int16_t{0};
 }
 
 }  // namespace

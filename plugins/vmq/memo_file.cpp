@@ -45,7 +45,7 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
     unsigned char header[kMemoHeaderSize] = {};
     std::int64_t got = readAt(file, header, sizeof header, 0);
     if (got < 0) return kStatusReadFault;
-    if (got < static_cast<std::int64_t>(kDbase4BlockSizeOffset + 2))
+    if (got < static_cast<std::int64_t>(kDbase4BlockSizeOffset) + 2)
         return refuse(kDriverBadMemoFormat, "it is shorter than a memo file's header");
     if (fox) {
         format.kind = MemoKind::Fox;
@@ -58,7 +58,7 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
         format.kind = dbase3 ? MemoKind::Dbase3 : MemoKind::Dbase4;
         format.blockSize = dbase3 ? kDbase3BlockSize : size;
     }
-    return format.blockSize == 0 ? refuse(kDriverBadMemoFormat, "its header gives a block size of 0") : 0;
+    return format.blockSize == 0 ? refuse(kDriverBadMemoFormat, "its header gives a block size of 0") : kDriverOk;
 }
 
 std::int16_t writeNewMemoFile(int file, MemoKind kind) {

@@ -156,7 +156,7 @@ std::string bufferText(const unsigned char* from, std::uint32_t width) {
 
 void putText(unsigned char* to, const std::string& text, std::uint32_t width, unsigned char fill) {
     std::memset(to, fill, width);
-    std::memcpy(to, text.data(), std::min<std::size_t>(text.size(), width));
+    text.copy(reinterpret_cast<char*>(to), width);
 }
 
 // Fields whose empty value is stored as a null rather than as blanks or zeros.

@@ -364,6 +364,7 @@ void fitNames(std::vector<std::string*> names) {
 
 void fitFieldNames(std::vector<NewField>& fields) {
     std::vector<std::string*> names;
+    names.reserve(fields.size());
     for (NewField& field : fields) names.push_back(&field.name);
     fitNames(names);
 }
@@ -382,7 +383,7 @@ void putHeaderStart(unsigned char* bytes, std::uint8_t version, std::uint32_t he
 }
 
 void putDescriptor(unsigned char* descriptor, const NewField& field, std::uint32_t offset, bool visualFox) {
-    std::memcpy(descriptor, field.name.data(), std::min<std::size_t>(field.name.size(), kLongestName));
+    field.name.copy(reinterpret_cast<char*>(descriptor), kLongestName);
     descriptor[kDescriptorTypeOffset] = static_cast<unsigned char>(field.typeLetter);
     descriptor[kDescriptorLengthOffset] = static_cast<unsigned char>(field.width & 0xFF);
     descriptor[kDescriptorDecimalsOffset] = field.decimals;

@@ -95,7 +95,7 @@ ConversionBackend::ConversionBackend(const char* programName, const ConversionRe
     : program(programName), request(conversion), progressOnTerminal(isatty(STDERR_FILENO) == 1) {
     struct sigaction action {};
     action.sa_handler = noteInterrupt;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 }

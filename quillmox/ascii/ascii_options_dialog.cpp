@@ -265,13 +265,14 @@ bool saveFixedLength(HWND dialog) {
         return false;
     }
     std::vector<StructureLine> lines;
+    lines.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         lines.push_back({boxLine(dialog, kFieldNamesEdit, i), boxLine(dialog, kFieldLengthsEdit, i),
                          boxLine(dialog, kFieldTypesEdit, i)});
     }
     if (const int line = unknownTypeLine(lines)) {
         char text[kCaptionedFormatSize + kFieldBoxLineLimit];
-        std::snprintf(text, sizeof text, kTextUnknownTypeFormat, line, lines[line - 1].typeWord.c_str());
+        std::snprintf(text, sizeof text, kTextUnknownTypeFormat, line, lines[static_cast<std::size_t>(line - 1)].typeWord.c_str());
         return refuse(dialog, text);
     }
     const std::int32_t codePage = chosenCodePage(dialog);

@@ -20,7 +20,7 @@
 
 // The longest value kept when reading; the rest of a longer value is skipped. It bounds the memory a
 // record takes whatever the length of its lines.
-constexpr std::size_t kMaxValueLength = 1024 * 1024;
+constexpr std::size_t kMaxValueLength = std::size_t{1024} * 1024;
 // The most values kept of a record whose number of fields is not known yet (the first one).
 constexpr std::size_t kMaxFieldCount = 2048;
 // What a zero byte read in a value becomes.

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
 // A file with an access list keeps it only when written in place.
 constexpr const char* kAccessListAttribute = "system.posix_acl_access";
 constexpr int kLinkNameAttempts = 100;
@@ -115,7 +115,7 @@ bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset,
         if (copied < 0 && errno == EINTR) continue;
         if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
             if (chunk.empty()) chunk.resize(kReadBufferSize);
-            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length - done, chunk.size()));
+            const auto wanted = static_cast<std::size_t>(std::min(length - done, static_cast<std::int64_t>(chunk.size())));
             copied = readAllAt(from, chunk.data(), wanted, static_cast<std::uint64_t>(fromOffset + done));
             if (copied > 0 && !writeAllAt(to, chunk.data(), static_cast<std::size_t>(copied), static_cast<std::uint64_t>(target)))
                 copied = -1;

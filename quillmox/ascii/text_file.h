@@ -28,7 +28,7 @@
 
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, as spreadsheets write it
-constexpr std::size_t kJoinedTextLimit = 64 * 1024;
+constexpr std::size_t kJoinedTextLimit = std::size_t{64} * 1024;
 
 class TextFile {
 public:

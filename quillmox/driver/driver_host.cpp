@@ -43,7 +43,7 @@ std::int32_t hostOpenFile(const char* name, std::int32_t mode) {
     return file == HFILE_ERROR ? -1 : file;
 }
 
-void hostCloseFile(std::int32_t file) { _lclose(file); }
+void hostCloseFile(std::int32_t file) { _lclose(static_cast<HFILE>(file)); }
 
 std::int32_t hostFindIgnoringCase(const char* path, char* out, std::uint32_t outSize) {
     if (path == nullptr || out == nullptr || outSize == 0) return 0;

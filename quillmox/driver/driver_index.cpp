@@ -28,19 +28,19 @@ DriverIndex::~DriverIndex() {
 }
 
 std::int16_t DriverIndex::AddKey(const char* key, std::uint32_t recordNumber) {
-    return addKey_ ? addKey_(handle_, key, recordNumber) : 0;
+    return addKey_ ? addKey_(handle_, key, recordNumber) : std::int16_t{0};
 }
 
 std::int16_t DriverIndex::RemoveKey(const char* key, std::uint32_t recordNumber) {
-    return removeKey_ ? removeKey_(handle_, key, recordNumber) : 0;
+    return removeKey_ ? removeKey_(handle_, key, recordNumber) : std::int16_t{0};
 }
 
 std::int16_t DriverIndex::SearchExactKey(const char* key, std::uint32_t recordNumber) {
-    return searchExactKey_ ? searchExactKey_(handle_, key, recordNumber) : 0;
+    return searchExactKey_ ? searchExactKey_(handle_, key, recordNumber) : std::int16_t{0};
 }
 
 std::int16_t DriverIndex::position(KeyPositionFn function, char* key, std::uint32_t* recordNumber) {
-    return function ? function(handle_, key, recordNumber) : 0;
+    return function ? function(handle_, key, recordNumber) : std::int16_t{0};
 }
 
 std::int16_t DriverIndex::SearchKey(char* key, std::uint32_t* recordNumber) {
@@ -63,10 +63,14 @@ std::int16_t DriverIndex::PreviousKey(char* key, std::uint32_t* recordNumber) {
     return position(previousKey_, key, recordNumber);
 }
 
-std::int16_t DriverIndex::ClearKeyFile() { return clearKeyFile_ ? clearKeyFile_(handle_) : 0; }
+std::int16_t DriverIndex::ClearKeyFile() { return clearKeyFile_ ? clearKeyFile_(handle_) : std::int16_t{0}; }
 
-std::int16_t DriverIndex::GetKeyError() { return getKeyError_ ? getKeyError_(handle_) : 0; }
+std::int16_t DriverIndex::GetKeyError() { return getKeyError_ ? getKeyError_(handle_) : std::int16_t{0}; }
 
-std::int16_t DriverIndex::SetKeyError(std::int16_t value) { return setKeyError_ ? setKeyError_(handle_, value) : 0; }
+std::int16_t DriverIndex::SetKeyError(std::int16_t value) {
+    return setKeyError_ ? setKeyError_(handle_, value) : std::int16_t{0};
+}
 
-std::int16_t DriverIndex::SetKeyDupes(std::int16_t value) { return setKeyDupes_ ? setKeyDupes_(handle_, value) : 0; }
+std::int16_t DriverIndex::SetKeyDupes(std::int16_t value) {
+    return setKeyDupes_ ? setKeyDupes_(handle_, value) : std::int16_t{0};
+}

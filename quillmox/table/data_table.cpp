@@ -283,7 +283,8 @@ std::uint32_t DataTable::fieldType() const {
 }
 
 std::int16_t DataTable::fieldDecimals() const {
-    return currentField_ && currentField_->descriptor ? currentField_->descriptor->decimals : -1;
+    const bool known = currentField_ && currentField_->descriptor;
+    return known ? static_cast<std::int16_t>(currentField_->descriptor->decimals) : std::int16_t{-1};
 }
 
 std::uint16_t DataTable::fieldIsKeyed() const {

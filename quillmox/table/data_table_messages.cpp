@@ -22,7 +22,7 @@ std::string loadText(long id) {
 void DataTable::reportText(UINT id) { MessageBox(0, loadText(id).c_str(), "", kTableMessageStyle); }
 
 void DataTable::reportLoadFailure(const char* libraryName, std::int16_t code) {
-    lastError_ = static_cast<std::int16_t>(kLoadFailureTextBase + code);
+    lastError_ = static_cast<std::int16_t>(static_cast<int>(kLoadFailureTextBase) + code);
     const std::string text = std::string(libraryName) + " - " + loadText(lastError_);
     MessageBox(0, text.c_str(), libraryName, kTableMessageStyle);
 }

@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "$D is not a legacy file: it holds 65,536 bytes or more."},
         RefusedDataSet{"fieldFileTooLong", kTwoEntries, Bytes(65536 + 128, 1),
                        "$F is not a legacy file: it holds 65,536 bytes or more."}),
-    [](const ::testing::TestParamInfo<RefusedDataSet>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<RefusedDataSet>& instance) { return std::string(instance.param.what); });
 
 TEST_P(RefusedDataSetTest, IsRefusedBeforeAnythingIsWritten) {
     writeDataSet(GetParam().dictionary, GetParam().fields);

@@ -26,7 +26,7 @@ Bytes dictionaryBytes(const std::vector<LegacyEntry>& entries) {
     bytes[0] = static_cast<std::uint8_t>(entries.size());
     bytes[1] = 0;
     for (std::size_t k = 0; k < 16; ++k) {
-        const std::int16_t word = k < entries.size() ? entries[k].headerWord : 0;
+        const std::int16_t word = k < entries.size() ? entries[k].headerWord : std::int16_t{0};
         bytes[8 + 2 * k] = static_cast<std::uint8_t>(word & 0xff);
         bytes[9 + 2 * k] = static_cast<std::uint8_t>((word >> 8) & 0xff);
     }

@@ -333,11 +333,11 @@ void OpenDialog::showFolder(const std::string& folder)
 
     // The drive is the one whose folder holds this one most closely.
     std::size_t best = 0;
-    for (std::size_t i = 0; i < drives_.size(); ++i) {
-        const std::string& drive = drives_[i];
+    for (std::size_t index = 0; index < drives_.size(); ++index) {
+        const std::string& drive = drives_[index];
         const bool holds = drive == "/" || folder_ == drive || folder_.rfind(drive + "/", 0) == 0;
         if (holds && drive.size() >= drives_[best].size()) {
-            best = i;
+            best = index;
         }
     }
     if (!drives_.empty()) {
@@ -460,9 +460,9 @@ void OpenDialog::folderClicked(Fl_Widget*, void* self)
     // Opening a folder from inside the list's own callback would delete the entry being handled.
     const std::string path = dialog->folderPaths_[static_cast<std::size_t>(line - 1)];
     Fl::add_timeout(0.0, [](void* data) {
-        auto* open = static_cast<std::pair<OpenDialog*, std::string>*>(data);
-        open->first->showFolder(open->second);
-        delete open;
+        auto* pending = static_cast<std::pair<OpenDialog*, std::string>*>(data);
+        pending->first->showFolder(pending->second);
+        delete pending;
     }, new std::pair<OpenDialog*, std::string>(dialog, path));
 }
 

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    const std::size_t dictionaryLength = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
+    const std::size_t dictionaryLength = std::min(std::size_t{data[0]} | std::size_t{data[1]} << 8, size - 2);
     std::vector<std::uint8_t> dictionary(data + 2, data + 2 + dictionaryLength);
     std::vector<std::uint8_t> fields(data + 2 + dictionaryLength, data + size);
 

@@ -132,7 +132,7 @@ void keys(const std::uint8_t* data, std::size_t size) {
     int file = fileWith(path, data, size);
     if (file < 0) return;
     ::close(file);
-    std::int16_t keyLength = size >= 10 ? static_cast<std::int16_t>(data[8] | data[9] << 8) : 8;
+    std::int16_t keyLength = size >= 10 ? static_cast<std::int16_t>(data[8] | data[9] << 8) : std::int16_t{8};
     std::int16_t keyKind = size >= 12 ? static_cast<std::int16_t>(data[10] | data[11] << 8) : kKeyText;
     std::int32_t handle = CreateIndex(path.c_str(), keyLength, keyKind, 1, 0);
     std::vector<char> key(512, 0);

@@ -170,7 +170,7 @@ TEST_F(ProfileTest, NullKeyOrSectionListsNames) {
     folder.write(kIni, "[One]\na=1\nbb=2\n[Two]\n");
     char out[32];
     EXPECT_EQ(GetPrivateProfileString("one", nullptr, "", out, sizeof out, kIni), 5);
-    EXPECT_EQ(std::string(out, 6), std::string("a\0bb\0", 6));
+    EXPECT_EQ(std::string(out, 6), std::string("a\0bb\0\0", 6));
     EXPECT_EQ(out[5], '\0');
     EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", out, sizeof out, kIni), 8);
     EXPECT_EQ(std::string(out, 9), std::string("One\0Two\0\0", 9));

@@ -198,7 +198,7 @@ TEST_F(ControlsTest, ShowEnableCaptionAndPlacement)
     EXPECT_EQ(r.right - r.left, before.right - before.left);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
-    EXPECT_EQ(GetWindowLong(label, GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(label, GWL_STYLE)) & WS_VISIBLE, 0u);
 }
 
 TEST_F(ControlsTest, ScreenSizeComesFromTheEnvironment)

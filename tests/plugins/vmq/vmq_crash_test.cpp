@@ -36,7 +36,8 @@ TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
         TestTable table(path);
         ASSERT_EQ(table.create({{"ID", kFieldNumeric, 8}, {"NAME", kFieldCharacter, 16}}), 0);
         const KilledChild appender =
-            killAfterReports([&](int report) { appendForever(path, report); }, 50 + random() % 400, random() % 2000);
+            killAfterReports([&](int report) { appendForever(path, report); }, static_cast<std::uint32_t>(50 + random() % 400),
+                             static_cast<useconds_t>(random() % 2000));
         EXPECT_TRUE(appender.wasRunning) << "the appender stopped by itself";
         const std::uint32_t last = appender.lastReport;
         ASSERT_GT(last, 0u);

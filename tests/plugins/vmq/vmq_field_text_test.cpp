@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t numeric(std::uint8_t decimals) { return kFieldNumeric | (decimals << 8); }
+constexpr std::uint32_t numeric(std::uint8_t decimals) { return kFieldNumeric | (std::uint32_t{decimals} << 8); }
 
 std::string written(const std::string& text, std::int16_t length, std::uint32_t type) {
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1, 0);

@@ -238,7 +238,8 @@ TEST(VmqFormats, EmptyingAVisualFoxTableKeepsItsStructureAndCodePage) {
     table.put("NAME", "Ann");
     ASSERT_EQ(table.append(), 0);
     const std::string before = readFile(table.path());
-    const std::size_t headerLength = static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8;
+    const auto headerLength = static_cast<std::size_t>(static_cast<unsigned char>(before[8]) |
+                                                       static_cast<unsigned char>(before[9]) << 8);
     ASSERT_EQ(table.rewriteHeader(), 0);
     const std::string after = readFile(table.path());
     EXPECT_EQ(static_cast<unsigned char>(after[0]), 0x30);

@@ -42,7 +42,10 @@ bool dumpTexts(const std::string& path, const std::string& out) {
             const std::string text = field->type == kFieldMemo ? table.getMemo(field->name) : table.get(field->name);
             dump << number << '\t' << field->name << '\t';
             static const char kHex[] = "0123456789abcdef";
-            for (unsigned char c : text) dump << kHex[c >> 4] << kHex[c & 15];
+            for (const char each : text) {
+                const auto c = static_cast<unsigned char>(each);
+                dump << kHex[c >> 4] << kHex[c & 15];
+            }
             dump << '\n';
         }
     }

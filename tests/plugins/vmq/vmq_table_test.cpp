@@ -93,7 +93,8 @@ TEST(VmqTable, EveryTypeReadsBackAsWritten) {
     EXPECT_EQ(table.getMemo("NOTES"), "");
 
     std::string bytes = readFile(table.path());
-    std::uint32_t headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const auto headerLength =
+        static_cast<std::size_t>(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8);
     std::string record = bytes.substr(headerLength, 1 + 12 + 9 + 5 + 8 + 1 + 10);
     EXPECT_EQ(record, " Ann           1234.50  -1719931231T         1");
     EXPECT_EQ(bytes[4], 2);

@@ -281,7 +281,7 @@ TEST_F(AsciiTableTest, FixedLengthUtf8CountsCharacters) {
 TEST_F(AsciiTableTest, RecordsReadTheSameAcrossTheReadBuffersEdges) {
     // The file is read 64 KB at a time: a CR LF between records, and a doubled delimiter or a CR LF
     // inside an enclosed value, each fall across the edge between two reads.
-    constexpr std::size_t kEdge = 64 * 1024;
+    constexpr std::size_t kEdge = std::size_t{64} * 1024;
     const std::string filler(kEdge - 2, 'v');  // with the opening delimiter, up to the edge's last byte
     struct Case {
         std::string bytes;

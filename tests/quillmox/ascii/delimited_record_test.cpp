@@ -158,7 +158,7 @@ TEST(DelimitedRecord, MeasuringGivesTheSizesOfTheValuesRead) {
     const std::string texts[] = {
         "a,bc,def\r\n\"x,y\",\"q\"\"q\",\r\n\r\nlast",
         "one\r\ntwo,three,four,five\n,\n\"unclosed,\r\n",
-        std::string("z\0ro,\"in\0side\"\r\n", 17) + "\"a\"b,c\r\n",
+        std::string("z\0ro,\"in\0side\"\r\n\0", 17) + "\"a\"b,c\r\n",
         std::string(kMaxValueLength + 3, 'l') + ",\"" + std::string(kMaxValueLength, 'e') + "\"\"\"\r\nend",
     };
     for (const std::string& text : texts) {
@@ -208,7 +208,7 @@ TEST(DelimitedRecord, WritesValuesSoThatTheyReadBack) {
         // Without one, it is written as the format allows.
         {"one\r\ntwo\nthree", false, kCommaNone, "one two three", {kValueLineBreakBlank}},
         {"a,b", false, kCommaNone, "a b", {kValueUnwritable}},
-        {"a\x1a" "b", true, kCommaQuote, "\"a b\"", {kValueUnwritable}},
+        {std::string("a\x1a") + "b", true, kCommaQuote, "\"a b\"", {kValueUnwritable}},
         // What must change is found wherever it falls in a long value, eight bytes at a time.
         {"abcdefgh\"ijklmnopq", true, kCommaQuote, "\"abcdefgh\"\"ijklmnopq\"", {}},
         {"0123456789abcdef\x1a", true, kCommaQuote, "\"0123456789abcdef \"", {kValueUnwritable}},
@@ -250,7 +250,7 @@ TEST(DelimitedRecord, WhatMustChangeIsFoundAtEveryPlaceOfShortValues) {
 
 TEST(DelimitedRecord, ValuesWrittenWithoutANoteReadBack) {
     const Values samples = {"plain", "a,b", "\"q", "q\"", "a\"\"b", "\"", "", "  x  ", "a\nb", "a\r\nb\r",
-                            "a\x1a" "b", ",", "a;b", std::string(5000, 'l')};
+                            std::string("a\x1a") + "b", ",", "a;b", std::string(5000, 'l')};
     const DelimitedFormat formats[] = {kCommaQuote, kCommaNone, {';', '\''}, {'\t', '"'}};
     for (const DelimitedFormat& format : formats) {
         for (bool enclosed : {true, false}) {

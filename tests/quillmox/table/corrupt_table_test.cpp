@@ -52,7 +52,8 @@ TEST_F(CorruptTest, EmptyFileIsATableWithoutStructure) {
 
 TEST_F(CorruptTest, BrokenHeadersGiveAReadHeaderMessage) {
     const std::string good = goodTable(2);
-    const auto headerLength = static_cast<unsigned char>(good[8]) | static_cast<unsigned char>(good[9]) << 8;
+    const auto headerLength =
+        static_cast<std::size_t>(static_cast<unsigned char>(good[8]) | static_cast<unsigned char>(good[9]) << 8);
     std::string noTerminator = good.substr(0, headerLength - 1);  // field array without its 0x0D
     std::string pastEnd = good;
     pastEnd[8] = '\xff';

@@ -114,7 +114,7 @@ TEST_F(HeldAppendsTest, AStopInsideAnyWriteLeavesOnlyWholeRecordsCounted) {
 TEST_F(HeldAppendsTest, AFullDiskLeavesACountThatMatchesTheRecordsAndNamesTheFile) {
     for (const bool memos : {false, true}) {
         const std::string file = path(memos ? "full_memo.dbf" : "full.dbf");
-        const int code = exitOfChildUnderSizeLimit(300 * 1024, [&] { return appendHeld(file, memos); });
+        const int code = exitOfChildUnderSizeLimit(rlim_t{300} * 1024, [&] { return appendHeld(file, memos); });
         ASSERT_EQ(code, 0);
         const std::string bytes = readFile(file);
         const std::uint32_t counted = little(bytes, 4, 4);

@@ -35,7 +35,7 @@ protected:
         bool more = first ? table.firstRecord() : table.nextRecord();
         for (std::uint32_t i = 1; more && i < n; ++i)
             more = table.nextRecord();
-        return more ? std::stoul(get(table, "NAME")) : 0;
+        return more ? static_cast<std::uint32_t>(std::stoul(get(table, "NAME"))) : 0;
     }
 };
 

@@ -32,10 +32,12 @@ protected:
     // Marks records deleted in the file, with the xBase mark at the start of each record.
     void markDeleted(std::initializer_list<int> numbers) {
         std::string bytes = readFile(file());
-        const auto headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-        const auto recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+        const auto headerLength =
+            static_cast<std::size_t>(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8);
+        const auto recordLength =
+            static_cast<std::size_t>(static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8);
         for (int number : numbers)
-            bytes[headerLength + (number - 1) * recordLength] = '*';
+            bytes[headerLength + static_cast<std::size_t>(number - 1) * recordLength] = '*';
         writeFile(file(), bytes);
     }
 };

@@ -80,7 +80,8 @@ TEST_F(XbaseVariantsTest, EmptyingAVisualFoxTableKeepsItsVersionTypesAndCodePage
         EXPECT_EQ(cust.recordCount(), 0u);
     }
     const std::string after = readFile(file());
-    const std::size_t headerLength = static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8;
+    const auto headerLength = static_cast<std::size_t>(static_cast<unsigned char>(before[8]) |
+                                                       static_cast<unsigned char>(before[9]) << 8);
     EXPECT_EQ(after[0], 0x30);
     EXPECT_EQ(after[29], 0x02);
     EXPECT_EQ(after.substr(32, headerLength - 32), before.substr(32, headerLength - 32));

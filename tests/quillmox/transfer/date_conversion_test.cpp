@@ -104,7 +104,7 @@ TEST_F(DateConversionTest, ReadsAndWritesDatesAsTheScanPatternDoes) {
     const char alphabet[] = " +-0123456789/.";
     for (int i = 0; i < 3000; ++i) {
         std::string text;
-        for (int length = (seed = seed * 1103515245 + 12345) >> 16 & 15; length > 0; --length)
+        for (unsigned length = (seed = seed * 1103515245 + 12345) >> 16 & 15; length > 0; --length)
             text += alphabet[((seed = seed * 1103515245 + 12345) >> 16) % (sizeof alphabet - 1)];
         texts.push_back(text);
     }

@@ -16,7 +16,7 @@ constexpr int kRecords = 1200;  // memo blocks enough for several write-backs
 
 std::uint32_t headerCount(const std::string& bytes) {
     std::uint32_t count = 0;
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         count |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[4 + i])) << (8 * i);
     return count;
 }

@@ -97,7 +97,7 @@ TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
     // The object's block claims more bytes than the memo file holds.
     const std::string table = readFile(path("in.dbf"));
     std::string memos = readFile(path("in.fpt"));
-    const auto byte = [](const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const auto byte = [](const std::string& bytes, std::size_t at) { return std::size_t{static_cast<unsigned char>(bytes[at])}; };
     const std::size_t record = byte(table, 8) | byte(table, 9) << 8;
     const std::size_t block = byte(table, record + 13) | byte(table, record + 14) << 8;
     const std::size_t blockSize = byte(memos, 6) << 8 | byte(memos, 7);

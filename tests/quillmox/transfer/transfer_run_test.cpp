@@ -138,7 +138,8 @@ TEST_F(RunTest, ATablesDatesAreCopiedAsStoredWhateverOrderIsChosen) {
         // No Date Format dialog: no text goes into a date field.
         EXPECT_EQ(transcript_, kMeterTwo + kSuccessLine + "meter-close 2\n") << systemOrder;
         const std::string bytes = readFile(path("out.dbf"));
-        const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+        const auto header =
+            static_cast<std::size_t>(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8);
         EXPECT_EQ(bytes.substr(header, 18), " 18151210         ") << systemOrder;
     }
     WritePrivateProfileString("intl", "iDate", "0", kSystemProfileName);
@@ -293,7 +294,7 @@ TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
 // included, and the user is told which file; nothing is left beside it.
 TEST_F(RunTest, ATextOutputOnAFullDiskIsLeftAsItWas) {
     Rows rows;
-    for (int i = 0; i < 3000; ++i) rows.push_back({std::string(40, 'a' + i % 26)});
+    for (int i = 0; i < 3000; ++i) rows.push_back({std::string(40, static_cast<char>('a' + i % 26))});
     makeTable("in.dbf", {{"CODE", kCharacter, 40}}, rows);
     writeFile(path("out.txt"), "OLD1\r\nOLD2\r\n");
     const std::string shown = "\"The records of this run could not all be written, so " + path("out.txt") +
@@ -509,8 +510,9 @@ TEST_F(RunTest, FieldsWithoutALinkAreWrittenEmpty) {
     }
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"xyz", "    ", "", " ", "  "}, {"uvw", "    ", "", " ", "  "}}));
     const std::string bytes = readFile(path("out.dbf"));
-    const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-        EXPECT_EQ(bytes.substr(header, 2 * 19), " xyz" + std::string(15, ' ') + " uvw" + std::string(15, ' '));
+    const auto header =
+        static_cast<std::size_t>(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8);
+        EXPECT_EQ(bytes.substr(header, std::size_t{2} * 19), " xyz" + std::string(15, ' ') + " uvw" + std::string(15, ' '));
 }
 
 TEST_F(RunTest, RoundTripThroughDelimitedText) {
