@@ -74,8 +74,8 @@ std::string resolveLibraryPath(const char* name) {
         std::string found = findFileIgnoringCase(folder, fileName);
         if (!found.empty()) return absolute(found);
     }
-    for (const std::string& folder : searchFolders()) {
-        std::string found = findFileIgnoringCase(folder, fileName);
+    for (const std::string& searched : searchFolders()) {
+        std::string found = findFileIgnoringCase(searched, fileName);
         if (!found.empty()) return absolute(found);
     }
     return {};
