@@ -6,6 +6,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// Why a descriptor just opened does not serve (an errno value), or 0 once it blocks again.
+int refusalOf(int descriptor, FileKind kind, struct stat& info) {
+    if (fstat(descriptor, &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (kind == FileKind::regular && !S_ISREG(info.st_mode))
+        return EINVAL;
+    if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        return errno;
+    return 0;
+}
+
+}  // namespace
+
 int openDescriptor(const char* path, int flags, FileKind kind, struct stat* status) {
     int descriptor;
     do {
@@ -14,15 +31,7 @@ int openDescriptor(const char* path, int flags, FileKind kind, struct stat* stat
     if (descriptor < 0)
         return -1;
     struct stat info {};
-    int error = 0;
-    if (fstat(descriptor, &info) != 0)
-        error = errno;
-    else if (S_ISDIR(info.st_mode))
-        error = EISDIR;
-    else if (kind == FileKind::regular && !S_ISREG(info.st_mode))
-        error = EINVAL;
-    else if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
-        error = errno;
+    const int error = refusalOf(descriptor, kind, info);
     if (error != 0) {
         close(descriptor);
         errno = error;

@@ -20,7 +20,10 @@ std::string folderOf(std::string_view path) {
     return std::string(path.substr(0, start <= 1 ? start : start - 1));
 }
 
-std::string folderOrCurrent(std::string folder) { return folder.empty() ? "." : folder; }
+std::string folderOrCurrent(std::string folder) {
+    if (folder.empty()) return ".";
+    return folder;
+}
 
 std::string nameOf(std::string_view path) { return std::string(path.substr(nameStart(path))); }
 

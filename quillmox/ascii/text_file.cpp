@@ -69,7 +69,7 @@ int replacementFile(const std::string& target, const struct stat& status, std::s
 std::string nameBeside(int descriptor, const std::string& target) {
     const std::string open = "/proc/self/fd/" + std::to_string(descriptor);
     for (int attempt = 0; attempt < kLinkNameAttempts; ++attempt) {
-        const std::string name = newContentPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        std::string name = newContentPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
             return name;

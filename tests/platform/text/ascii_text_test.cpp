@@ -26,16 +26,17 @@ TEST(AsciiTextTest, TrimsOnlyTheCallersBlanksFromBothEnds) {
         std::string_view blanks;
         std::string trimmed;
     };
-    for (const Case& c : {
-             Case{padding + "a b" + padding, kSpaces, "a b"},
-             Case{"\t" + padding + "x" + padding + "\t", kSpaces, "\t" + padding + "x" + padding + "\t"},
-             Case{"\t" + padding + "x" + padding + "\t", kSpacesAndTabs, "x"},
-             Case{padding + "\t\r\n" + padding + "x\f\v", kSpacesAndTabs, "\r\n" + padding + "x\f\v"},
-             Case{padding + "\t\r\n" + padding + "x\f\v", kWhiteSpace, "x"},
-             Case{padding, kWhiteSpace, ""},
-             Case{"", kSpaces, ""},
-             Case{"x" + padding, "\t", "x" + padding},
-         }) {
+    const Case cases[] = {
+        Case{padding + "a b" + padding, kSpaces, "a b"},
+        Case{"\t" + padding + "x" + padding + "\t", kSpaces, "\t" + padding + "x" + padding + "\t"},
+        Case{"\t" + padding + "x" + padding + "\t", kSpacesAndTabs, "x"},
+        Case{padding + "\t\r\n" + padding + "x\f\v", kSpacesAndTabs, "\r\n" + padding + "x\f\v"},
+        Case{padding + "\t\r\n" + padding + "x\f\v", kWhiteSpace, "x"},
+        Case{padding, kWhiteSpace, ""},
+        Case{"", kSpaces, ""},
+        Case{"x" + padding, "\t", "x" + padding},
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(trimBlanks(c.text, c.blanks), c.trimmed) << "[" << c.text << "]";
     }
 }
