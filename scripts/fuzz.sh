@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, replays their corpora, and runs each for a bounded number
-# of new inputs in a scratch folder (the corpora in the tree are never grown). Usage: fuzz.sh [RUNS]
+# Builds the libFuzzer targets with clang, warnings as errors, replays their corpora, and runs each
+# for a bounded number of new inputs in a scratch folder (the corpora in the tree are never grown).
+# Usage: fuzz.sh [RUNS]
 set -euo pipefail
 runs=${1:-20000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFERNWICK_FUZZ=ON >/dev/null
+  -DFERNWICK_FUZZ=ON -DFERNWICK_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzz_targets -j"$(nproc)"
 (cd "$build" && ctest -R '_corpus$' --output-on-failure)
 scratch=$(mktemp -d)
