@@ -2,11 +2,21 @@
 
 #include "platform/file/write_fault.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+struct ArmedFault {
+    std::uint64_t remaining = 0;  // 0: disarmed
+    WriteFaultAction action = WriteFaultAction::Fail;
+    int error = 0;
+    std::uint64_t part = 0;
+};
+
+ArmedFault armed;
 
 // Why a descriptor just opened does not serve (an errno value), or 0 once it blocks again.
 int refusalOf(int descriptor, FileKind kind, struct stat& info) {
@@ -22,6 +32,12 @@ int refusalOf(int descriptor, FileKind kind, struct stat& info) {
 }
 
 }  // namespace
+
+void armWriteFault(std::uint64_t nth, WriteFaultAction action, int error, std::uint64_t part) {
+    armed = ArmedFault{nth, action, error, part};
+}
+
+void disarmWriteFault() { armed = ArmedFault{}; }
 
 int openDescriptor(const char* path, int flags, FileKind kind, struct stat* status) {
     int descriptor;
@@ -59,13 +75,23 @@ std::int64_t readAllAt(int descriptor, void* buffer, std::size_t size, std::uint
 }
 
 bool writeAllAt(int descriptor, const void* buffer, std::size_t size, std::uint64_t offset) {
-    const WriteFaultOutcome fault = nextWriteFault(size);
-    if (fault.fails)
-        return false;
+    // The fault point: the armed write fails at once, or writes its first part and ends the process.
+    std::size_t allowed = size;
+    bool stops = false;
+    if (armed.remaining != 0 && --armed.remaining == 0) {
+        const ArmedFault fault = armed;
+        disarmWriteFault();
+        if (fault.action == WriteFaultAction::Fail) {
+            errno = fault.error;
+            return false;
+        }
+        stops = true;
+        allowed = static_cast<std::size_t>(std::min<std::uint64_t>(fault.part, size));
+    }
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
-    while (done < fault.allowed) {
-        const ssize_t put = pwrite(descriptor, bytes + done, fault.allowed - done, static_cast<off_t>(offset + done));
+    while (done < allowed) {
+        const ssize_t put = pwrite(descriptor, bytes + done, allowed - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -75,7 +101,7 @@ bool writeAllAt(int descriptor, const void* buffer, std::size_t size, std::uint6
         }
         done += static_cast<std::size_t>(put);
     }
-    if (fault.stops)
+    if (stops)
         _exit(kWriteFaultExitCode);
     return done == size;
 }

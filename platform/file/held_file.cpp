@@ -93,18 +93,10 @@ bool fail(HeldFile& file, int error) {
     return false;
 }
 
-// The held file while it is whole (and, for writing, open for writing); else null with errno set.
-HeldFile* usable(int descriptor, bool forWriting) {
-    HeldFile* file = find(descriptor);
-    if (file->failure != 0) {
-        errno = file->failure;
-        return nullptr;
-    }
-    if (forWriting && !file->writable) {
-        errno = EBADF;
-        return nullptr;
-    }
-    return file;
+// Whether the held file is whole (and, for writing, open for writing); else errno is set.
+bool usable(const HeldFile& file, bool forWriting) {
+    errno = file.failure != 0 ? file.failure : EBADF;
+    return file.failure == 0 && (file.writable || !forWriting);
 }
 
 bool waiting(const HeldFile& file) { return !file.extent.empty() || !file.pieces.empty(); }
@@ -330,9 +322,14 @@ std::uint64_t heldFileVersion(int descriptor) {
     return file != nullptr ? file->version : 0;
 }
 
-std::int64_t readHeldFile(int descriptor, void* buffer, std::size_t size, std::uint64_t offset) {
-    HeldFile* file = usable(descriptor, false);
+// The positioned calls of open_file.h: on a held file through its buffers, on any other straight on
+// the descriptor.
+
+std::int64_t readFileAt(int descriptor, void* buffer, std::size_t size, std::uint64_t offset) {
+    HeldFile* file = find(descriptor);
     if (file == nullptr)
+        return readAllAt(descriptor, buffer, size, offset);
+    if (!usable(*file, false))
         return -1;
     // The usual read: nothing waits, and a block read before holds the bytes.
     const Span& block = offset < kReadBlockSize ? file->first : file->last;
@@ -362,19 +359,26 @@ std::int64_t readHeldFile(int descriptor, void* buffer, std::size_t size, std::u
     return static_cast<std::int64_t>(wanted);
 }
 
-bool writeHeldFile(int descriptor, const void* buffer, std::size_t size, std::uint64_t offset) {
-    HeldFile* file = usable(descriptor, true);
-    return file != nullptr && (size == 0 || keep(*file, static_cast<const char*>(buffer), size, offset));
+bool writeFileAt(int descriptor, const void* buffer, std::size_t size, std::uint64_t offset) {
+    HeldFile* file = find(descriptor);
+    if (file == nullptr)
+        return writeAllAt(descriptor, buffer, size, offset);
+    return usable(*file, true) && (size == 0 || keep(*file, static_cast<const char*>(buffer), size, offset));
 }
 
-std::int64_t heldFileSize(int descriptor) {
-    const HeldFile* file = usable(descriptor, false);
-    return file != nullptr ? static_cast<std::int64_t>(logicalSize(*file)) : -1;
+std::int64_t fileSizeOf(int descriptor) {
+    const HeldFile* file = find(descriptor);
+    struct stat info {};
+    if (file == nullptr)
+        return fstat(descriptor, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    return usable(*file, false) ? static_cast<std::int64_t>(logicalSize(*file)) : -1;
 }
 
-bool truncateHeldFile(int descriptor, std::uint64_t size) {
-    HeldFile* file = usable(descriptor, true);
-    if (file == nullptr || (waiting(*file) && !writeBackAll()))
+bool truncateFileTo(int descriptor, std::uint64_t size) {
+    HeldFile* file = find(descriptor);
+    if (file == nullptr)
+        return truncateDescriptor(descriptor, size);
+    if (!usable(*file, true) || (waiting(*file) && !writeBackAll()))
         return false;
     if (!truncateDescriptor(descriptor, size))
         return fail(*file, errno);

@@ -1,23 +1,15 @@
-// Files held open for the length of a transfer run.
+// Files held open for the length of a transfer run (docs/platform.md tells what other programs see
+// and what a kill or a full disk leaves).
 //
-// Outside a run every operation opens its file, works on it and closes it again. A run instead holds
-// each file of its two sides on one descriptor from its first record to its end, and the positioned
-// calls of open_file.h go through the file's buffers:
-//
-// - Reads come from two read blocks of kReadBlockSize bytes: the file's first block (where a table's
-//   header lies) and the block last read. Each time a block is read from disk the file's identity
-//   (device and inode under its name) and size are checked: a file deleted, replaced or cut shorter
-//   by another program fails the read, and every later call, with ESTALE; a file that grew or was
-//   changed in place has its blocks read again.
-// - Writes wait in a write-back buffer: one extent of bytes next to each other (appended records) and
-//   a few small pieces elsewhere (a header's record count). A write-back writes every held file's
-//   extent, then every file's pieces, so that a count is on disk only after the records it counts.
-//   It comes before an extent would outgrow kWriteBackLimit, when a write fits neither, and when a
-//   file is closed or released.
-// - A write-back that fails puts every file it wrote back as it was (the bytes it overwrote, the old
-//   size), and is reported by the call that caused it and by every later call on its files.
-//
-// Reads through the held descriptor see its waiting writes; other programs see them once written.
+// A run holds each file of its two sides on one descriptor from its first record to its end, and the
+// positioned calls of open_file.h go through the file's buffers. Reads come from two read blocks:
+// the file's first (where a table's header lies) and the one last read; each time one is read from
+// disk, the file's identity (device and inode under its name) and size are checked, and a file
+// another program deleted, replaced or cut short breaks the hold (ESTALE). Writes wait in a
+// write-back buffer, one extent of bytes next to each other and a few small pieces elsewhere; a
+// write-back writes every held file's extent, then every file's pieces, so that a header's count
+// reaches the disk only after the records it counts, and one that fails puts each file back as it
+// was. Reads through the held descriptor see its waiting writes.
 #pragma once
 
 #include "platform/file/open_file.h"
@@ -46,9 +38,3 @@ int heldFileFailure(int file);
 // truncation, a change on disk seen when a block is read), unique among every held file's: 0 for a
 // file that is not held.
 std::uint64_t heldFileVersion(int file);
-
-// The positioned calls of open_file.h on a held descriptor.
-std::int64_t readHeldFile(int file, void* buffer, std::size_t size, std::uint64_t offset);
-bool writeHeldFile(int file, const void* buffer, std::size_t size, std::uint64_t offset);
-std::int64_t heldFileSize(int file);
-bool truncateHeldFile(int file, std::uint64_t size);

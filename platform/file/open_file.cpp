@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -156,23 +157,4 @@ HFILE _lclose(HFILE file) {
         return closeHeldFile(file) ? 0 : HFILE_ERROR;
     // close is not retried: the descriptor is released even when it reports EINTR.
     return close(file) == 0 || errno == EINTR ? 0 : HFILE_ERROR;
-}
-
-std::int64_t readFileAt(int file, void* buffer, std::size_t size, std::uint64_t offset) {
-    return isHeldFile(file) ? readHeldFile(file, buffer, size, offset) : readAllAt(file, buffer, size, offset);
-}
-
-bool writeFileAt(int file, const void* buffer, std::size_t size, std::uint64_t offset) {
-    return isHeldFile(file) ? writeHeldFile(file, buffer, size, offset) : writeAllAt(file, buffer, size, offset);
-}
-
-std::int64_t fileSizeOf(int file) {
-    if (isHeldFile(file))
-        return heldFileSize(file);
-    struct stat info {};
-    return fstat(file, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
-
-bool truncateFileTo(int file, std::uint64_t size) {
-    return isHeldFile(file) ? truncateHeldFile(file, size) : truncateDescriptor(file, size);
 }

@@ -78,8 +78,8 @@ std::int64_t _llseek(HFILE file, std::int64_t offset, int origin);
 HFILE _lclose(HFILE file);
 
 // Positioned calls for the drivers, leaving the handle's position alone; on a held file they go
-// through its buffers. Reads up to size bytes at offset: the count read (short at the end of the
-// file), or -1.
+// through its buffers (held_file.cpp). Reads up to size bytes at offset: the count read (short at the
+// end of the file), or -1.
 std::int64_t readFileAt(int file, void* buffer, std::size_t size, std::uint64_t offset);
 // Writes all size bytes at offset; false when that fails.
 bool writeFileAt(int file, const void* buffer, std::size_t size, std::uint64_t offset);

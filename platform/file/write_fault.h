@@ -3,7 +3,6 @@
 // I/O error or a kill at that moment leaves behind. Disarmed, it costs one test of a counter.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 enum class WriteFaultAction {
@@ -19,12 +18,3 @@ constexpr int kWriteFaultExitCode = 86;
 // the errno the write reports. The fault fires once and is then disarmed.
 void armWriteFault(std::uint64_t nth, WriteFaultAction action, int error = 0, std::uint64_t part = 0);
 void disarmWriteFault();
-
-// What one write of size bytes about to start may do: fail at once (errno set), or write its first
-// allowed bytes (all of them unless the fault fires) and then, when it stops, end the process.
-struct WriteFaultOutcome {
-    bool fails = false;
-    std::size_t allowed = 0;
-    bool stops = false;
-};
-WriteFaultOutcome nextWriteFault(std::size_t size);
