@@ -4,6 +4,9 @@
 
 namespace {
 
+// The bits of a button's style that BM_SETSTYLE sets: its low word.
+constexpr DWORD kButtonStyleBits = 0xFFFF;
+
 bool isRadio(DWORD style)
 {
     DWORD type = style & BS_TYPEMASK;
@@ -89,7 +92,7 @@ LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case BM_SETSTATE:
         return 0;
     case BM_SETSTYLE:
-        w->style = (w->style & ~static_cast<DWORD>(0xFFFF)) | static_cast<DWORD>(wParam & 0xFFFF);
+        w->style = (w->style & ~kButtonStyleBits) | (static_cast<DWORD>(wParam) & kButtonStyleBits);
         noteChange(window, Change::Check);
         return 0;
     case WM_LBUTTONUP:

@@ -92,7 +92,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* message)
             pressButton(dialog, IDCANCEL);
             return TRUE;
         case VK_TAB: {
-            HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) != 0);
+            HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(static_cast<int>(VK_SHIFT)) & kKeyDownBit) != 0);
             if (next != 0) {
                 focusDialogControl(next);
             }

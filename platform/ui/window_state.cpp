@@ -28,7 +28,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(w->text.size());
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
+        if ((wParam & kSystemCommandMask) == SC_CLOSE) {
             SendMessage(window, WM_CLOSE, 0, 0);
         }
         return 0;
@@ -214,7 +214,7 @@ HWND userInputWindow()
 
 int GetKeyState(int virtualKey)
 {
-    return virtualKey == static_cast<int>(VK_SHIFT) && shiftDown ? 0x8000 : 0;
+    return virtualKey == static_cast<int>(VK_SHIFT) && shiftDown ? kKeyDownBit : 0;
 }
 
 void setShiftDown(bool down)

@@ -60,6 +60,8 @@ constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_USER = 0x0400;
 
 constexpr WPARAM SC_CLOSE = 0xF060;
+// The bits of a system command's wParam that name the command (the low four are the platform's own).
+constexpr WPARAM kSystemCommandMask = 0xFFF0;
 
 // Virtual keys the programs react to.
 constexpr WPARAM VK_TAB = 0x09;
@@ -67,6 +69,8 @@ constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_SHIFT = 0x10;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_F1 = 0x70;
+// The bit of GetKeyState's result that says the key is down.
+constexpr int kKeyDownBit = 0x8000;
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;

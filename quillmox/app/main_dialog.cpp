@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr WPARAM kSystemCommandMask = 0xFFF0;
-
 // The name shown in a text of the main dialog.
 std::vector<char> shownName(HWND dialog, int textId) {
     std::vector<char> name(kPathBufferSize);

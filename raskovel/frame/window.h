@@ -18,9 +18,6 @@ class Application;
 // The framework's standard exit command (File, Exit).
 constexpr UINT kCommandExit = 24340;
 
-// The system command bits that name the command (the low four are the platform's own).
-constexpr WPARAM kSystemCommandMask = 0xFFF0;
-
 // The window class the framework registers for its frame windows.
 constexpr const char* kFrameWindowClass = "FrameWindow";
 

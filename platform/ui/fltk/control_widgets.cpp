@@ -15,6 +15,9 @@
 
 namespace {
 
+// The bits of a static control's style that give its type (SS_LEFT to SS_WHITEFRAME).
+constexpr DWORD kStaticTypeBits = 0xF;
+
 HWND handleOf(Fl_Widget* widget)
 {
     return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(widget->user_data()));
@@ -105,7 +108,7 @@ Fl_Widget* makeButton(const Window& control, int x, int y, int w, int h)
 Fl_Widget* makeStatic(const Window& control, int x, int y, int w, int h)
 {
     auto* text = new StaticText(x, y, w, h, (control.style & SS_NOPREFIX) == 0);
-    const DWORD type = control.style & 0xF;
+    const DWORD type = control.style & kStaticTypeBits;
     switch (type) {
     case SS_CENTER:
         text->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
@@ -264,7 +267,7 @@ void syncControlWidget(Fl_Widget& widget, const Window& control, Change what)
         }
         break;
     case ClassKind::Static:
-        if ((control.style & 0xF) <= SS_RIGHT) {
+        if ((control.style & kStaticTypeBits) <= SS_RIGHT) {
             widget.copy_label(fltkLabel(control.text).c_str());
         }
         break;
