@@ -1,15 +1,15 @@
 #include "quillmox/ascii/ascii_table.h"
 
 #include "quillmox/ascii/delimited_record.h"
-#include "tests/quillmox/ascii/ascii_test_support.h"
 #include "tests/quillmox/ascii/noted_values.h"
+#include "tests/quillmox/quillmox_test.h"
 
 #include <cstring>
 #include <filesystem>
 
 namespace {
 
-using AsciiTableTest = AsciiTest;
+using AsciiTableTest = QuillmoxTest;
 using Values = std::vector<std::string>;
 using Kinds = std::vector<std::int32_t>;
 

@@ -1,12 +1,12 @@
 #include "quillmox/ascii/side_files.h"
 
-#include "tests/quillmox/ascii/ascii_test_support.h"
+#include "tests/quillmox/quillmox_test.h"
 
 #include <filesystem>
 
 namespace {
 
-using SideFilesTest = AsciiTest;
+using SideFilesTest = QuillmoxTest;
 
 TEST(SideFileName, CutsAtTheLastDotOfTheWholeName) {
     struct Case {

@@ -1,6 +1,6 @@
 #include "quillmox/ascii/text_file.h"
 
-#include "tests/quillmox/ascii/ascii_test_support.h"
+#include "tests/quillmox/quillmox_test.h"
 #include "tests/support/child_process.h"
 
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using TextFileTest = AsciiTest;
+using TextFileTest = QuillmoxTest;
 
 std::vector<std::string> linesOf(TextFile& file) {
     std::vector<std::string> lines;

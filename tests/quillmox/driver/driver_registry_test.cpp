@@ -2,7 +2,7 @@
 
 #include "common/settings_file.h"
 #include "platform/profile/profile.h"
-#include "tests/quillmox/ascii/ascii_test_support.h"
+#include "tests/quillmox/quillmox_test.h"
 #include "tests/support/child_process.h"
 
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using DriverRegistryTest = AsciiTest;
+using DriverRegistryTest = QuillmoxTest;
 
 // The filter as the Open dialog gets it: parts between the separators, joined with "|".
 std::string filterOf(const DriverRegistry& registry) {

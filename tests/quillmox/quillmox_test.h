@@ -1,21 +1,23 @@
-// The fixture of the text-table tests: a fresh folder that is also the settings directory, the
-// program's resources, and a script session that answers message boxes and collects the transcript.
+// The fixture of the text-table and driver-registry tests: a fresh folder that is also the settings
+// directory, the program's resources, and a script session that answers message boxes and collects
+// the transcript.
 #pragma once
 
 #include "common/messages.h"
 #include "platform/ui/script/script_session.h"
 #include "resources/quillmox/quillmox_resources.h"
+#include "tests/quillmox/quillmox_program.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-class AsciiTest : public ::testing::Test {
+class QuillmoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerResources(quillmoxResources());
-        programInstance = 1;
+        programInstance = kTestProgramInstance;
         startScriptSession("");
     }
     void TearDown() override { endScriptSession(); }
