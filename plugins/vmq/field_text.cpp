@@ -83,6 +83,11 @@ bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
         return false;
     }
     const std::uint32_t decimals = decimalsOf(type);
+    // Mostly a number comes written as the field holds it.
+    if (isRoundedText(given, *number, decimals)) {
+        store(text, length, given, true);
+        return false;
+    }
     const std::size_t size = roundedLength(*number, decimals);
     if (size > static_cast<std::size_t>(length)) {
         storeOverflow(text, length);
@@ -122,23 +127,31 @@ void writeCurrency(char* text, std::int16_t length) {
     store(text, length, rounded, false);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigits(const char* text, std::size_t length) {
+    return std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; });
+}
 
-// The number a run of digits writes.
-int digitsValue(std::string_view digits) {
+int digitsValue(const char* text, std::size_t length) {
     int value = 0;
-    for (char digit : digits)
-        value = value * 10 + (digit - '0');
+    for (std::size_t i = 0; i < length; ++i)
+        value = value * 10 + (text[i] - '0');
     return value;
+}
+
+// Where the year, the month and the day stand in a stored date.
+constexpr std::size_t kYear = 0, kMonth = 4, kDay = 6;
+
+// True when the kDateWidth bytes are the digits YYYYMMDD of a possible date.
+bool isStoredDate(const char* digits) {
+    return isDigits(digits, kDateWidth) &&
+           possibleDate(
+               {digitsValue(digits + kYear, 4), digitsValue(digits + kMonth, 2), digitsValue(digits + kDay, 2)});
 }
 
 void writeDate(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
-    // YYYYMMDD, and a possible date.
-    const bool valid = given.size() == kDateWidth && std::all_of(given.begin(), given.end(), isDigit) &&
-                       possibleDate({digitsValue(given.substr(0, 4)), digitsValue(given.substr(4, 2)),
-                                     digitsValue(given.substr(6, 2))});
-    if (!valid) return storeEmpty(text, length, given, kValueNoDate);
+    if (given.size() != kDateWidth || !isStoredDate(given.data()))
+        return storeEmpty(text, length, given, kValueNoDate);
     store(text, length, given, false);
 }
 
@@ -160,22 +173,10 @@ void writeLogical(char* text, std::int16_t length) {
     store(text, length, std::string_view(&mark, 1), false);
 }
 
-bool isDigits(const char* text, std::size_t length) {
-    return std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int digitsValue(const char* text, std::size_t length) {
-    int value = 0;
-    for (std::size_t i = 0; i < length; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-}
-
 // The text of a stored date (YYYYMMDD, in a field as wide as its text) in the order given, at out;
 // the empty text for no possible date. Its length. The digits are moved, not converted.
 std::size_t readDate(const char* stored, DateOrder order, char* out) {
-    constexpr std::size_t kYear = 0, kMonth = 4, kDay = 6;
-    if (!isDigits(stored, kDateWidth) ||
-        !possibleDate({digitsValue(stored + kYear, 4), digitsValue(stored + kMonth, 2), digitsValue(stored + kDay, 2)})) {
+    if (!isStoredDate(stored)) {
         out[0] = 0;
         return 0;
     }
