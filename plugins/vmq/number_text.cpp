@@ -113,6 +113,19 @@ std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
     return text;
 }
 
+bool isRoundedText(std::string_view text, const DecimalText& number, std::uint32_t decimals) {
+    if (number.fraction.size() != decimals)
+        return false;
+    // Before the whole digits only the sign of a number that is not zero, and a 0 where there are
+    // none; after them only the point and the decimals.
+    const std::size_t before = static_cast<std::size_t>(number.whole.data() - text.data());
+    const std::size_t after = text.size() - before - number.whole.size();
+    const bool zero = number.whole.empty() && allOf(number.fraction, '0');
+    const std::size_t lead = (number.negative && !zero ? 1 : 0) + (number.whole.empty() ? 1 : 0);
+    return before == lead && (!number.whole.empty() || text[before - 1] == '0') &&
+           after == (decimals > 0 ? decimals + 1 : 0);
+}
+
 std::string shortestDoubleText(double value) {
     char text[40];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);

@@ -54,6 +54,15 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"-0.49", 5, numeric(0), "    0"},    // rounded to zero: no sign
         {"007.10", 6, numeric(3), " 7.100"},  // fewer decimals than the field: filled with zeros
         {"5.", 4, numeric(1), " 5.0"},
+        {"-12.30", 7, numeric(2), " -12.30"},  // written as the field holds it already
+        {"0.50", 5, numeric(2), " 0.50"},
+        {"0", 3, numeric(0), "  0"},
+        {"-0", 3, numeric(0), "  0"},  // and nearly so
+        {"00", 3, numeric(0), "  0"},
+        {"+5", 3, numeric(0), "  5"},
+        {"+.5", 4, numeric(1), " 0.5"},
+        {"-.5", 4, numeric(1), "-0.5"},
+        {"7.", 3, numeric(0), "  7"},
         {"-0.004", 6, numeric(2), "  0.00"},
         {"1,234.56", 10, numeric(2), "          "},  // no number: grouping, currency, decimal comma
         {"$12", 5, numeric(0), "     "},
