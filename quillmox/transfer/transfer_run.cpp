@@ -39,6 +39,7 @@ public:
             places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
             places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
             places.fits = fitsValues(link, cuts_);
+            places.marks = cuts_ && targetIsNumeric(link);
         }
     }
 
@@ -62,6 +63,7 @@ private:
         DateOrder dates = kMonthDayYear;  // the order a date is read in
         bool binary = false;  // the bytes of a binary value pass as they are
         bool fits = true;  // fitting may change a value (fitsValues)
+        bool marks = false;  // the output may store its overflow mark for the value
         std::string fetched;  // the value of a clock or constant link
         std::string fitted;  // a value fitting changed
     };
@@ -76,7 +78,7 @@ private:
             return;
         output_.lendText(fitted_);
         // The output may have stored the mark itself, for a number its decimals do not let fit.
-        if (cuts_ && targetIsNumeric(*places.link) && !value_.empty() && storedAsMark())
+        if (places.marks && !value_.empty() && storedAsMark())
             noteValueChange(kValueOverflowMark);
     }
 
