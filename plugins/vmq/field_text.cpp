@@ -203,6 +203,33 @@ std::size_t readStored(const char* stored, std::size_t width, char* out) {
     return used;
 }
 
+constexpr std::uint64_t kEveryByteOne = 0x0101010101010101;
+constexpr std::uint64_t kEveryByteHigh = 0x8080808080808080;
+
+bool holdsZeroByte(std::uint64_t word) { return ((word - kEveryByteOne) & ~word & kEveryByteHigh) != 0; }
+
+// readStored into another block that has room for a word past the text: eight bytes at a time while
+// they hold no zero, the last eight of a longer text at once.
+std::size_t copyStored(const char* stored, std::size_t width, char* out) {
+    std::uint64_t word;
+    std::size_t at = 0;
+    for (; at + sizeof word <= width; at += sizeof word) {
+        std::memcpy(&word, stored + at, sizeof word);
+        if (holdsZeroByte(word)) break;
+        std::memcpy(out + at, &word, sizeof word);
+    }
+    if (at < width && at + sizeof word > width && width >= sizeof word) {
+        std::memcpy(&word, stored + width - sizeof word, sizeof word);
+        if (!holdsZeroByte(word)) {
+            std::memcpy(out + width - sizeof word, &word, sizeof word);
+            at = width;
+        }
+    }
+    for (; at < width && stored[at] != 0; ++at) out[at] = stored[at];
+    out[at] = 0;
+    return at;
+}
+
 // The same without the blanks after it.
 std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
     std::size_t used = strnlen(stored, width);
@@ -222,7 +249,7 @@ std::size_t storedText(const char* stored, std::size_t width, std::uint32_t type
         case TextKind::Integer: case TextKind::Double: case TextKind::Currency: case TextKind::DateTime:
             return readTrimmed(stored, width, out);
         case TextKind::Blob: out[0] = 0; return 0;
-        default: return readStored(stored, width, out);
+        default: return copyStored(stored, width, out);
     }
 }
 

@@ -25,8 +25,8 @@ namespace vmq {
 
 void storedToText(char* text, std::int16_t length, std::uint32_t type);
 // The text storedToText gives of a field's stored bytes (width bytes), a date's in the order given,
-// written terminated at out (width + 1 bytes, and kDateTextWidth + 1 for a date); its length. The empty
-// text for a field without text (a memo, no text bits).
+// written terminated at out, another block of width + kFieldTextSlack + 1 bytes; its length. The
+// empty text for a field without text (a memo, no text bits).
 std::size_t storedText(const char* stored, std::size_t width, std::uint32_t type, DateOrder order, char* out);
 // True when the value stored is the overflow mark for a text that was not the mark.
 bool textToStored(char* text, std::int16_t length, std::uint32_t type);

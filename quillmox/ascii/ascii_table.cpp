@@ -272,10 +272,6 @@ bool AsciiTable::nextRecord() {
     return true;
 }
 
-bool AsciiTable::encloses(const AsciiField& field) const {
-    return options_.delimiter != 0 && !(options_.characterFieldsOnly == 1 && field.numeric);
-}
-
 bool AsciiTable::writeRecord() {
     if (fields_.empty() || !opened_) return false;
     if (holdsNames() && !namesLinePresent_ && !wrote(writeNamesLine())) return false;
@@ -316,11 +312,6 @@ bool AsciiTable::writeRecord() {
     }
     if (delimited) line.resize(end);
     return wrote(file_.endLine());
-}
-
-std::string_view AsciiTable::valueOf(const AsciiField& field) {
-    if (field.lent.data()) return field.lent;
-    return field.value ? std::string_view(*field.value) : std::string_view();
 }
 
 bool AsciiTable::holdRecords(bool replacing) {
@@ -373,12 +364,6 @@ int AsciiTable::fieldPosition(const char* name) const {
     return -1;
 }
 
-bool AsciiTable::selectFieldAt(int position) {
-    const bool found = position >= 0 && static_cast<std::size_t>(position) < fields_.size();
-    cursor_ = found ? static_cast<std::size_t>(position) : 0;
-    return found;
-}
-
 const char* AsciiTable::fieldName() const {
     const AsciiField* field = currentField();
     return field ? field->name.c_str() : nullptr;
@@ -420,17 +405,11 @@ bool AsciiTable::putFieldText(const char* text) {
     return true;
 }
 
-bool AsciiTable::recordTexts(std::vector<std::string_view>& texts) const {
-    texts.clear();
-    for (const AsciiField& field : fields_) texts.push_back(field.value || field.lent.data() ? valueOf(field) : "");
-    return true;
-}
-
-bool AsciiTable::lendFieldText(std::string_view text) {
-    AsciiField* field = currentField();
-    if (field == nullptr || text.data() == nullptr) return false;
-    field->lent = text;
-    return true;
+const std::vector<std::string_view>& AsciiTable::recordTexts() {
+    texts_.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        texts_[i] = fields_[i].value || fields_[i].lent.data() ? valueOf(fields_[i]) : "";
+    return texts_;
 }
 
 bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) const {

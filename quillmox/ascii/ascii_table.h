@@ -84,7 +84,11 @@ public:
     // The position (0 first) of the field selectField(name) selects, or -1. selectFieldAt selects
     // the field at the position; else, as selectField, the cursor goes to the first field and false.
     int fieldPosition(const char* name) const;
-    bool selectFieldAt(int position);
+    bool selectFieldAt(int position) {
+        const bool found = position >= 0 && static_cast<std::size_t>(position) < fields_.size();
+        cursor_ = found ? static_cast<std::size_t>(position) : 0;
+        return found;
+    }
     // The current field's name; null without fields.
     const char* fieldName() const;
     // The number of fields; leaves the cursor on the last field.
@@ -97,15 +101,21 @@ public:
     bool getFieldText(char* out, std::size_t size) const;
     // The current value; null when the field has none.
     const char* fieldText() const;
-    // The values of every field, in order, as fieldText gives them (the empty text for none).
-    bool recordTexts(std::vector<std::string_view>& texts) const;
+    // The values of every field, in order, as fieldText gives them (the empty text for none), until
+    // a value changes.
+    const std::vector<std::string_view>& recordTexts();
     // The current field's value := a copy of the text (up to its first zero byte). False without
     // fields or when memory runs out.
     bool putFieldText(const char* text);
     // The current field's value := the text, which holds no zero byte and is followed by one, where it
     // is: the table keeps no copy of it, and the caller keeps it as it is until the next writeRecord,
     // after which the field has no value. False without fields.
-    bool lendFieldText(std::string_view text);
+    bool lendFieldText(std::string_view text) {
+        AsciiField* field = currentField();
+        if (field == nullptr || text.data() == nullptr) return false;
+        field->lent = text;
+        return true;
+    }
 
     // Name (at most kAsciiMaxFieldNameLength characters into the caller's name buffer), number, type
     // (1 character "%dX", 2 numeric "%d#"), length, key flag 0 and picture of the current field;
@@ -135,9 +145,14 @@ private:
     void buildDelimitedFields();
     AsciiField* currentField() { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
     const AsciiField* currentField() const { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
-    bool encloses(const AsciiField& field) const;
+    bool encloses(const AsciiField& field) const {
+        return options_.delimiter != 0 && !(options_.characterFieldsOnly == 1 && field.numeric);
+    }
     // The field's value: lent or its own, empty when it has none.
-    static std::string_view valueOf(const AsciiField& field);
+    static std::string_view valueOf(const AsciiField& field) {
+        if (field.lent.data()) return field.lent;
+        return field.value ? std::string_view(*field.value) : std::string_view();
+    }
     bool readRecord();
     // The result of a write, its error shown (once).
     bool wrote(bool written);
@@ -165,6 +180,7 @@ private:
     std::size_t lineLimit_ = 0;  // the characters of a fixed-length line its fields can take
     bool namesLinePresent_ = false;  // the file starts with the names line
     std::int32_t textCodePage_ = kCodePageWindowsAnsi;
+    std::vector<std::string_view> texts_;  // recordTexts
     std::vector<std::string> namesRead_;  // the field names as the names line gave them
     CodePageConverter reading_;  // the text's code page to the values'
     CodePageConverter writing_;  // the values' code page to the text's

@@ -122,9 +122,9 @@ public:
     // The text stays until the record or a field of it changes, or the next fieldText.
     bool fieldText(std::string_view& value);
     // The texts of every field of the record as read, in order, each as fieldText gives it: from
-    // GetRecordTexts. False, texts empty, for a record that is not as read, a driver without the
-    // export, and a table with a memo field, whose text it does not give.
-    bool recordTexts(std::vector<std::string_view>& texts);
+    // GetRecordTexts, until the record changes. Null for a record that is not as read, a driver
+    // without the export, and a table with a memo field, whose text it does not give.
+    const std::vector<std::string_view>* recordTexts();
     bool putFieldText(const char* text);
     // Whether the last putFieldText stored the field's overflow mark for a text that was not the
     // mark, as the driver tells it (WriteFieldText); nothing when the driver does not tell.
@@ -347,9 +347,9 @@ private:
     std::vector<FieldNode*> fieldOrder_;
     // The position selectFieldAt last chose, so that the field it left current is found at once.
     std::size_t chosenPosition_ = 0;
-    // The texts of the record in recordBuffer, and where each field's begins, while textsValid_.
+    // The texts of the record in recordBuffer, and a view of each field's, while textsValid_.
     std::vector<char> recordTexts_;
-    std::vector<std::uint32_t> textStarts_;
+    std::vector<std::string_view> textViews_;  // each field's text in recordTexts_
     bool textsValid_ = false;
     bool allTextsGiven_ = false;  // every field's text is among them (no memo), set with fieldOrder_
     std::string fieldTextCopy_;  // the last fieldText asked of the driver field by field

@@ -13,25 +13,26 @@ bool DataTable::loadRecordTexts() {
         recordTexts_.resize(room);
     const std::uint32_t used = driver_->GetRecordTexts(recordBuffer_.get(), &recordLength_, &driverHeader_,
                                                        recordTexts_.data(), static_cast<std::uint32_t>(room));
-    // Where each text begins, and after the last one where the texts end.
-    textStarts_.clear();
-    for (std::uint32_t at = 0; at < used; at += static_cast<std::uint32_t>(std::strlen(recordTexts_.data() + at)) + 1)
-        textStarts_.push_back(at);
-    textStarts_.push_back(used);
+    // Each text, up to its zero; the views keep their room from record to record.
     buildFieldOrder();
-    textsValid_ = used != 0 && textStarts_.size() == fieldOrder_.size() + 1;
+    std::size_t count = 0;
+    for (std::uint32_t at = 0; at < used && count <= fieldOrder_.size(); ++count) {
+        const std::size_t length = std::strlen(recordTexts_.data() + at);
+        if (count < textViews_.size())
+            textViews_[count] = std::string_view(recordTexts_.data() + at, length);
+        else
+            textViews_.emplace_back(recordTexts_.data() + at, length);
+        at += static_cast<std::uint32_t>(length) + 1;
+    }
+    textsValid_ = used != 0 && count == fieldOrder_.size();
+    textViews_.resize(count);
     return textsValid_;
 }
 
-bool DataTable::recordTexts(std::vector<std::string_view>& texts) {
-    texts.clear();
-    if (!recordAsRead_ || !(textsValid_ || loadRecordTexts()))
-        return false;
-    if (!allTextsGiven_)
-        return false;
-    for (std::size_t at = 0; at + 1 < textStarts_.size(); ++at)
-        texts.emplace_back(recordTexts_.data() + textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
-    return true;
+const std::vector<std::string_view>* DataTable::recordTexts() {
+    if (!recordAsRead_ || !(textsValid_ || loadRecordTexts()) || !allTextsGiven_)
+        return nullptr;
+    return &textViews_;
 }
 
 bool DataTable::fieldText(std::string_view& value) {
@@ -42,8 +43,7 @@ bool DataTable::fieldText(std::string_view& value) {
                                  ? static_cast<int>(chosenPosition_)
                                  : currentFieldPosition();
         if (position >= 0) {
-            const std::size_t at = static_cast<std::size_t>(position);
-            value = std::string_view(recordTexts_.data() + textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
+            value = textViews_[static_cast<std::size_t>(position)];
             return true;
         }
     }

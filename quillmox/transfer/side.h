@@ -67,9 +67,10 @@ public:
     // where it is rather than a copy of it, until appendRecord, so it must stay as it is till then.
     virtual bool lendText(std::string_view text) = 0;
     // The values of every field of the current record, in field order, each as getText gives it:
-    // one call for a record where a run would ask field by field. False, texts empty, when the side
-    // cannot give them so (a table with memo fields, a driver without GetRecordTexts).
-    virtual bool getRecordTexts(std::vector<std::string_view>& texts) = 0;
+    // one call for a record where a run would ask field by field. They hold as getText's do. Null
+    // when the side cannot give them so (a table with memo fields, a driver without
+    // GetRecordTexts).
+    virtual const std::vector<std::string_view>* getRecordTexts() = 0;
     // Whether the last putText stored the side's overflow mark for a text that was not the mark, as
     // the side tells it (a text file never makes the mark itself); nothing when it cannot tell, and
     // the field must be read back to see.

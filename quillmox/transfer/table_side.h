@@ -35,7 +35,7 @@ public:
     bool getText(std::string_view& value) override { return table_->fieldText(value); }
     bool putText(const char* text) override { return table_->putFieldText(text); }
     bool lendText(std::string_view text) override { return table_->putFieldText(text.data()); }
-    bool getRecordTexts(std::vector<std::string_view>& texts) override { return table_->recordTexts(texts); }
+    const std::vector<std::string_view>* getRecordTexts() override { return table_->recordTexts(); }
     std::optional<bool> putStoredMark() const override { return table_->putStoredMark(); }
     bool appendRecord() override { return table_->appendRecord(); }
     bool getBytes(std::string& bytes) override { return table_->getFieldBytes(bytes); }

@@ -27,7 +27,7 @@ public:
     bool getText(std::string_view& value) override;
     bool putText(const char* text) override { return text_.putFieldText(text); }
     bool lendText(std::string_view text) override { return text_.lendFieldText(text); }
-    bool getRecordTexts(std::vector<std::string_view>& texts) override { return text_.recordTexts(texts); }
+    const std::vector<std::string_view>* getRecordTexts() override { return &text_.recordTexts(); }
     std::optional<bool> putStoredMark() const override { return false; }
     bool appendRecord() override { return text_.writeRecord(); }
     bool getBytes(std::string&) override { return false; }

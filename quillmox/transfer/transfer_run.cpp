@@ -47,7 +47,7 @@ public:
     // its format allows, and notes it.
     void fill(RunReport& report) {
         // The input's values for the record in one call where it can give them so.
-        wholeRecord_ = input_.getRecordTexts(texts_);
+        texts_ = input_.getRecordTexts();
         for (Places& places : places_) {
             report.startValue();
             fillOne(places);
@@ -87,9 +87,9 @@ private:
     bool fit(Places& places) {
         const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
-            if (wholeRecord_)
-                value_ = places.input >= 0 && static_cast<std::size_t>(places.input) < texts_.size()
-                             ? texts_[static_cast<std::size_t>(places.input)]
+            if (texts_)
+                value_ = places.input >= 0 && static_cast<std::size_t>(places.input) < texts_->size()
+                             ? (*texts_)[static_cast<std::size_t>(places.input)]
                              : kNoText;
             else if (!input_.selectPlace(places.input) || !input_.getText(value_))
                 value_ = kNoText;
@@ -119,8 +119,7 @@ private:
     Side& output_;
     const bool cuts_;
     std::vector<Places> places_;
-    bool wholeRecord_ = false;  // the input gave the record's values in texts_
-    std::vector<std::string_view> texts_;
+    const std::vector<std::string_view>* texts_ = nullptr;  // the input's values of the record, when it gives them so
     std::string_view value_ = kNoText;  // the link's value for the record
     std::string_view fitted_ = kNoText;  // the value fitted: value_ itself, or the link's fitted
     std::string bytes_;

@@ -114,8 +114,7 @@ TEST_F(RecordTest, TheRecordsTextsInOneCallAreThoseOfEachField) {
             ASSERT_TRUE(table.getFieldText(single.data()));
             EXPECT_EQ(whole, single.c_str()) << "record " << records + 1 << ", field " << place;
         }
-        std::vector<std::string_view> all;
-        EXPECT_FALSE(table.recordTexts(all)) << "a memo's text is not among them";
+        EXPECT_EQ(table.recordTexts(), nullptr) << "a memo's text is not among them";
     }
     EXPECT_EQ(records, 3u);
 }
@@ -137,8 +136,8 @@ TEST_F(RecordTest, AllTheRecordsTextsAtOnce) {
         ASSERT_TRUE(table.appendRecord());
     }
     for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
-        std::vector<std::string_view> all;
-        ASSERT_TRUE(table.recordTexts(all));
+        ASSERT_NE(table.recordTexts(), nullptr);
+        const std::vector<std::string_view> all = *table.recordTexts();
         std::vector<std::string> each;
         for (int place = 0; place < static_cast<int>(names.size()); ++place) {
             std::string_view text;
@@ -148,8 +147,7 @@ TEST_F(RecordTest, AllTheRecordsTextsAtOnce) {
         EXPECT_EQ(std::vector<std::string>(all.begin(), all.end()), each);
     }
     ASSERT_TRUE(put(table, "NAME", "Bo"));
-    std::vector<std::string_view> all;
-    EXPECT_FALSE(table.recordTexts(all)) << "a record being filled is asked field by field";
+    EXPECT_EQ(table.recordTexts(), nullptr) << "a record being filled is asked field by field";
 }
 
 TEST_F(RecordTest, PutCutsTextsToTheField) {
