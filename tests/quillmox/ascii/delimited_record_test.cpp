@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 constexpr DelimitedFormat kCommaQuote{',', '"'};
 constexpr DelimitedFormat kCommaNone{',', 0};
 
+using namespace std::string_literals;
 using Values = std::vector<std::string>;
 using Kinds = std::vector<std::int32_t>;
 
@@ -113,7 +117,7 @@ TEST(DelimitedRecord, ARecordReadsTheSameWhetherItsLineEndIsAtHandOrNot) {
         ",",
         "a,b,c,d",
         "a,b,,\"\"",
-        std::string("\"a\0\",b\0", 8),
+        "\"a\0\",b\0\0"s,  // the record ends in two NULs
         "\"a\r\nb\",c",
         "x",
     };
@@ -134,9 +138,11 @@ TEST(DelimitedRecord, ReadsIntoTheStringsGivenAndLeavesThemWhenNoRecordIsLeft) {
         std::string first = "old", second = "old";
         std::vector<std::string*> values{&first, &second};
         ASSERT_TRUE(readDelimitedRecord(source, kCommaQuote, values));
-        EXPECT_EQ(first + "|" + second, "a|b");
+        EXPECT_EQ(first, "a");
+        EXPECT_EQ(second, "b");
         EXPECT_FALSE(readDelimitedRecord(source, kCommaQuote, values));
-        EXPECT_EQ(first + "|" + second, "a|b");
+        EXPECT_EQ(first, "a");
+        EXPECT_EQ(second, "b");
     }
 }
 
@@ -233,13 +239,16 @@ TEST(DelimitedRecord, WhatMustChangeIsFoundAtEveryPlaceOfShortValues) {
         for (std::size_t at = 0; at < size; ++at) {
             const std::string before = letters.substr(0, at);
             const std::string after = letters.substr(at + 1, size - at - 1);
+            const auto around = [&](std::string_view open, std::string_view middle, std::string_view close) {
+                return std::string(open).append(before).append(middle).append(after).append(close);
+            };
             NotedValues noted;
             std::string line;
-            appendDelimitedValue(line, before + "\"" + after, true, kCommaQuote);
-            EXPECT_EQ(line, "\"" + before + "\"\"" + after + "\"") << size << " " << at;
+            appendDelimitedValue(line, around("", "\"", ""), true, kCommaQuote);
+            EXPECT_EQ(line, around("\"", "\"\"", "\"")) << size << " " << at;
             line.clear();
-            appendDelimitedValue(line, before + "," + after, false, kCommaNone);
-            EXPECT_EQ(line, before + " " + after) << size << " " << at;
+            appendDelimitedValue(line, around("", ",", ""), false, kCommaNone);
+            EXPECT_EQ(line, around("", " ", "")) << size << " " << at;
             line.clear();
             appendDelimitedValue(line, letters.substr(0, size), true, kCommaQuote);
             EXPECT_EQ(line, "\"" + letters.substr(0, size) + "\"");
