@@ -16,13 +16,13 @@
 constexpr const char* kMessageCaption = "Fernwick For Windows!";
 
 // Buffer sizes, terminator included.
-constexpr int kMessageTextSize = 100;  // a text loaded by id
-constexpr int kMessageFormatSize = 100;  // a format loaded by id
-constexpr int kFormattedTextSize = 200;  // formatted with one text
+constexpr int kMessageTextSize = 100;      // a text loaded by id
+constexpr int kMessageFormatSize = 100;    // a format loaded by id
+constexpr int kFormattedTextSize = 200;    // formatted with one text
 constexpr int kFormattedNumberSize = 130;  // formatted with one number
-constexpr int kCaptionedTextSize = 200;  // captionedMessage's text and caption
+constexpr int kCaptionedTextSize = 200;    // captionedMessage's text and caption
 constexpr int kCaptionedFormatSize = 250;  // the two captioned formatting forms
-constexpr int kResourceTextSize = 200;  // texts compared with or added to list boxes
+constexpr int kResourceTextSize = 200;     // texts compared with or added to list boxes
 
 // The DOS error text used for codes outside 0 to 88.
 constexpr int kLastDosErrorText = 88;
@@ -67,5 +67,5 @@ std::uint32_t fileTime(const char* fileName);
 
 // String ids the shared routines use.
 constexpr UINT kTextUnableToLoadLibrary = 5002;  // "Unable to Load Library: %s."
-constexpr UINT kTextCannotOpenFile = 5006;  // "Cannot Open File: %s."
-constexpr UINT kTextProgramCaption = 5007;  // "Quillmox"
+constexpr UINT kTextCannotOpenFile = 5006;       // "Cannot Open File: %s."
+constexpr UINT kTextProgramCaption = 5007;       // "Quillmox"

@@ -47,16 +47,15 @@ void drainMessages() {
 
 }  // namespace
 
-ProgressMeter* openMeter(ProgressMeter* meter, HINSTANCE instance, HWND owner, std::uint32_t total,
-                         const char* title) {
+ProgressMeter* openMeter(ProgressMeter* meter, HINSTANCE instance, HWND owner, std::uint32_t total, const char* title) {
     if (meter == nullptr) {
         meter = new ProgressMeter;
     }
     meter->library = LoadLibrary(kMeterLibraryName);
     meter->counter = 0;
     meter->cancelled = 0;
-    meter->dialog = CreateDialogParam(instance, kMeterTemplateName, owner, meterDialogProc,
-                                      reinterpret_cast<LPARAM>(meter));
+    meter->dialog =
+        CreateDialogParam(instance, kMeterTemplateName, owner, meterDialogProc, reinterpret_cast<LPARAM>(meter));
     if (meter->dialog != 0) {
         ShowWindow(meter->dialog, SW_SHOWNORMAL);
         UpdateWindow(meter->dialog);
@@ -108,10 +107,7 @@ BOOL meterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         return FALSE;
-    case WM_DESTROY:
-        EndDialog(dialog, 0);
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_DESTROY: EndDialog(dialog, 0); return TRUE;
+    default: return FALSE;
     }
 }

@@ -12,9 +12,9 @@
 constexpr const char* kMeterTemplateName = "METER_DIALOG";
 constexpr const char* kMeterLibraryName = "Zorbeam.DLL";
 constexpr int kMeterControlId = 200;
-constexpr int kMeterAddressHighId = 201;  // the record's address, high half, as a signed decimal
-constexpr int kMeterAddressLowId = 202;  // the record's address, low half, as a signed decimal
-constexpr UINT kMeterSetTotal = WM_USER;  // lParam: the count that means complete
+constexpr int kMeterAddressHighId = 201;      // the record's address, high half, as a signed decimal
+constexpr int kMeterAddressLowId = 202;       // the record's address, low half, as a signed decimal
+constexpr UINT kMeterSetTotal = WM_USER;      // lParam: the count that means complete
 constexpr UINT kMeterSetCount = WM_USER + 2;  // lParam: the steps done
 constexpr UINT kCloseMeterFreeRecord = 0x1;
 
@@ -27,8 +27,7 @@ struct ProgressMeter {
 };
 
 // Opens the meter; creates the record when none is given (the caller frees it with closeMeter's flag).
-ProgressMeter* openMeter(ProgressMeter* meter, HINSTANCE instance, HWND owner, std::uint32_t total,
-                         const char* title);
+ProgressMeter* openMeter(ProgressMeter* meter, HINSTANCE instance, HWND owner, std::uint32_t total, const char* title);
 // One step; nonzero when the user pressed Cancel.
 std::uint16_t stepMeter(ProgressMeter* meter);
 // Closes the meter; flag bit 0 frees the record too.

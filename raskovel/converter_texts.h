@@ -13,7 +13,8 @@ constexpr const char* kTextCannotWrite = "Cannot write %s; the structure file is
 constexpr const char* kTextNameTooLong = "The file name is too long: %s";
 constexpr const char* kTextFileTooLong = "%s is not a legacy file: it holds 65,536 bytes or more.";
 constexpr const char* kTextBadEntryCount = "%s is not a legacy dictionary: its entry count is not between 0 and 16.";
-constexpr const char* kTextDictionaryTooShort = "%s is not a legacy dictionary: it ends before the names of its entries.";
+constexpr const char* kTextDictionaryTooShort =
+    "%s is not a legacy dictionary: it ends before the names of its entries.";
 constexpr const char* kTextEntryOutsideFolder =
     "The entry %s names a file outside the data set's folder; its structure file is not written.";
 constexpr const char* kTextEntryIsLink =

@@ -44,9 +44,7 @@ void ConverterWindow::chooseAndConvert(frame::Message&) {
     LegacyConverter::convert(dataSetBasePath(chosen), handle());
 }
 
-void ConverterWindow::showHelpIndex(frame::Message&) {
-    WinHelp(handle(), kHelpFileName, HELP_INDEX, 0);
-}
+void ConverterWindow::showHelpIndex(frame::Message&) { WinHelp(handle(), kHelpFileName, HELP_INDEX, 0); }
 
 void ConverterWindow::keyDown(frame::Message& message) {
     if (message.wParam == VK_F1) {

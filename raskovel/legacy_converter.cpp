@@ -34,14 +34,9 @@ bool readLegacyFile(RawFile& file, std::vector<std::uint8_t>& buffer) {
 
 bool checkDictionary(DictionaryFault fault, const std::string& fileName) {
     switch (fault) {
-    case DictionaryFault::None:
-        return true;
-    case DictionaryFault::EntryCount:
-        showConverterMessage(kTextBadEntryCount, fileName);
-        return false;
-    case DictionaryFault::TooShort:
-        showConverterMessage(kTextDictionaryTooShort, fileName);
-        return false;
+    case DictionaryFault::None: return true;
+    case DictionaryFault::EntryCount: showConverterMessage(kTextBadEntryCount, fileName); return false;
+    case DictionaryFault::TooShort: showConverterMessage(kTextDictionaryTooShort, fileName); return false;
     }
     return false;
 }
@@ -106,14 +101,9 @@ void createStructureFile(const TableEntry& entry, int folderDescriptor, const st
         return;
     }
     switch (output.file.open(folderDescriptor, relative)) {
-    case StructureFile::Opened::yes:
-        break;
-    case StructureFile::Opened::outsideFolder:
-        showConverterMessage(kTextEntryOutsideFolder, entry.name);
-        return;
-    case StructureFile::Opened::isLink:
-        showConverterMessage(kTextEntryIsLink, entry.name);
-        return;
+    case StructureFile::Opened::yes: break;
+    case StructureFile::Opened::outsideFolder: showConverterMessage(kTextEntryOutsideFolder, entry.name); return;
+    case StructureFile::Opened::isLink: showConverterMessage(kTextEntryIsLink, entry.name); return;
     case StructureFile::Opened::failed:
         // A file being created is missing only where a folder on its way is: "Path not found".
         showSystemError(errno == ENOENT ? ENOTDIR : errno);

@@ -2,8 +2,8 @@
 // path) into one structure file (.N5X) per dictionary entry, under the progress meter.
 #pragma once
 
-#include "raskovel/legacy_dictionary.h"
 #include "platform/win/win_types.h"
+#include "raskovel/legacy_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -41,13 +41,9 @@ DictionaryFault readDictionary(std::vector<std::uint8_t>& buffer, std::vector<Ta
     return DictionaryFault::None;
 }
 
-std::size_t fieldRecordCount(std::size_t fileLength) {
-    return fileLength / kFieldRecordSize;
-}
+std::size_t fieldRecordCount(std::size_t fileLength) { return fileLength / kFieldRecordSize; }
 
-int recordEntryNumber(const std::uint8_t* record) {
-    return record[kEntryNumberOffset];
-}
+int recordEntryNumber(const std::uint8_t* record) { return record[kEntryNumberOffset]; }
 
 void convertFieldRecord(std::uint8_t* record) {
     convertText(record, kFirstTextOffset, kFirstTextCapacity);

@@ -18,7 +18,7 @@ struct TableEntry {
 enum class DictionaryFault {
     None,
     EntryCount,  // the count is below 0 or above 16
-    TooShort,  // the file ends before the names of its entries do
+    TooShort,    // the file ends before the names of its entries do
 };
 
 // Reads the entries of a dictionary file's bytes. The names are converted in the buffer as the

@@ -14,10 +14,10 @@ constexpr std::uint32_t kLegacyFileLimit = 65536;
 
 // Dictionary.
 constexpr int kMaxEntries = 16;
-constexpr std::size_t kEntryCountOffset = 0;  // 16-bit signed
+constexpr std::size_t kEntryCountOffset = 0;   // 16-bit signed
 constexpr std::size_t kHeaderWordsOffset = 8;  // 16 signed words, one per entry
 constexpr std::size_t kEntryNamesOffset = 40;  // one name field per entry
-constexpr std::size_t kEntryNameWidth = 15;  // length byte and up to 14 characters
+constexpr std::size_t kEntryNameWidth = 15;    // length byte and up to 14 characters
 constexpr int kEntryNameCapacity = 14;
 
 // Field file: records of fixed size, no header; a shorter tail is ignored.

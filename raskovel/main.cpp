@@ -54,7 +54,8 @@ std::string commandLineOf(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     useUserLocale();
-    if (argc == 2 && std::string(argv[1]) == "--help") return printed(kUsageText);
+    if (argc == 2 && std::string(argv[1]) == "--help")
+        return printed(kUsageText);
     if (argc == 2 && std::string(argv[1]) == "--version") {
         return printed(std::string("raskovel (Fernwick) ") + FERNWICK_VERSION + "\n");
     }

@@ -31,10 +31,11 @@ int openStepByStep(int folder, const std::string& relative) {
     int at = folder;
     std::size_t start = 0;
     for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
-        const int next = ::openat(at, relative.substr(start, slash - start).c_str(),
-                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(at, relative.substr(start, slash - start).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
-        if (at != folder) ::close(at);
+        if (at != folder)
+            ::close(at);
         if (next < 0) {
             // A link where a folder should be counts as leading out.
             errno = error == ENOTDIR || error == ELOOP ? EXDEV : error;
@@ -47,7 +48,8 @@ int openStepByStep(int folder, const std::string& relative) {
         made = ::openat(at, relative.substr(start).c_str(), kCreateFlags, kCreateMode);
     } while (made < 0 && errno == EINTR);
     const int error = errno;
-    if (at != folder) ::close(at);
+    if (at != folder)
+        ::close(at);
     errno = error;
     return made;
 }
@@ -55,16 +57,21 @@ int openStepByStep(int folder, const std::string& relative) {
 }  // namespace
 
 StructureFile::~StructureFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
 }
 
 StructureFile::Opened StructureFile::open(int folderDescriptor, const std::string& relative) {
     written_ = 0;
     descriptor_ = openBeneath(folderDescriptor, relative);
-    if (descriptor_ < 0 && (errno == ENOSYS || errno == EPERM)) descriptor_ = openStepByStep(folderDescriptor, relative);
-    if (descriptor_ >= 0) return Opened::yes;
-    if (errno == EXDEV) return Opened::outsideFolder;
-    if (errno == ELOOP) return Opened::isLink;
+    if (descriptor_ < 0 && (errno == ENOSYS || errno == EPERM))
+        descriptor_ = openStepByStep(folderDescriptor, relative);
+    if (descriptor_ >= 0)
+        return Opened::yes;
+    if (errno == EXDEV)
+        return Opened::outsideFolder;
+    if (errno == ELOOP)
+        return Opened::isLink;
     return Opened::failed;
 }
 

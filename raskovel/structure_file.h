@@ -13,8 +13,8 @@ public:
     enum class Opened {
         yes,
         outsideFolder,  // a folder on the way is a link that leads out of the data set's folder
-        isLink,  // the structure file's name is a link
-        failed,  // errno tells why
+        isLink,         // the structure file's name is a link
+        failed,         // errno tells why
     };
 
     StructureFile() = default;

@@ -7,13 +7,9 @@
 
 namespace {
 
-bool hasDrive(const std::string& name) {
-    return name.size() >= 2 && name[1] == ':';
-}
+bool hasDrive(const std::string& name) { return name.size() >= 2 && name[1] == ':'; }
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 

@@ -32,10 +32,9 @@ FieldDescriptor field(const char* name, std::uint32_t type, std::uint16_t length
 }
 
 const FieldDescriptor kFields[] = {
-    field("ID", kFieldNumeric, 8),          field("NAME", kFieldCharacter, 30),
-    field("CITY", kFieldCharacter, 20),     field("AMOUNT", kFieldNumeric, 12, 2),
-    field("RATE", kFieldNumeric, 8, 3),     field("BORN", kFieldDate, 8),
-    field("ACTIVE", kFieldCharacter, 1),    field("CODE", kFieldCharacter, 6),
+    field("ID", kFieldNumeric, 8),         field("NAME", kFieldCharacter, 30), field("CITY", kFieldCharacter, 20),
+    field("AMOUNT", kFieldNumeric, 12, 2), field("RATE", kFieldNumeric, 8, 3), field("BORN", kFieldDate, 8),
+    field("ACTIVE", kFieldCharacter, 1),   field("CODE", kFieldCharacter, 6),
 };
 
 long peakKilobytes() {

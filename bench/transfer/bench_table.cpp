@@ -15,8 +15,8 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"ID", 'N', 8, 0},     {"NAME", 'C', 30, 0}, {"CITY", 'C', 20, 0},  {"AMOUNT", 'N', 12, 2},
-    {"RATE", 'N', 8, 3},   {"BORN", 'D', 8, 0},  {"ACTIVE", 'L', 1, 0}, {"CODE", 'C', 6, 0},
+    {"ID", 'N', 8, 0},   {"NAME", 'C', 30, 0}, {"CITY", 'C', 20, 0},  {"AMOUNT", 'N', 12, 2},
+    {"RATE", 'N', 8, 3}, {"BORN", 'D', 8, 0},  {"ACTIVE", 'L', 1, 0}, {"CODE", 'C', 6, 0},
 };
 constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kDescriptorSize = 32;

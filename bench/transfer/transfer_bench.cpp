@@ -54,7 +54,9 @@ Outcome inChild(const std::function<int()>& work) {
     Outcome outcome;
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.peakKilobytes = usage.ru_maxrss;
-    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto secondsOf = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     outcome.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return outcome;
@@ -77,7 +79,7 @@ int runCommand(const std::vector<std::string>& words, const std::string& output)
 // in the same place, the Date Format dialog and the success message answered. Never inlined, so
 // that a profiler can count it alone (bench/README.md).
 [[gnu::noinline]] int transfer(const std::string& input, const char* inputLibrary, const std::string& output,
-             const char* outputLibrary, const std::string& answers) {
+                               const char* outputLibrary, const std::string& answers) {
     registerResources(quillmoxResources());
     programInstance = 1;
     HINSTANCE controls = LoadLibrary("Bwcc.DLL");
@@ -106,7 +108,7 @@ struct Case {
     std::string output;
     const char* outputLibrary;
     std::vector<std::string> peer;  // the peer's words
-    std::string peerOutput;  // where the peer's standard output goes ("": nowhere)
+    std::string peerOutput;         // where the peer's standard output goes ("": nowhere)
     std::string answers = "answer OK\n";
 };
 
@@ -130,10 +132,20 @@ bool round(std::uint32_t count, const std::string& folder, bool withPeers) {
     std::filesystem::create_directories(peers);
     const std::vector<Case> cases = {
         {"table to delimited text", table, kDriver, text, "", {"pgdbf", "-P", table}, peers + "/text.sql"},
-        {"delimited text to new table", text, "", back, kDriver,
-         {"ogr2ogr", "-f", "ESRI Shapefile", "-oo", "HEADERS=NO", peers + "/back.dbf", "CSV:" + text}, ""},
-        {"table to new table", table, kDriver, copy, kDriver,
-         {"ogr2ogr", "-f", "ESRI Shapefile", peers + "/copy.dbf", table}, ""},
+        {"delimited text to new table",
+         text,
+         "",
+         back,
+         kDriver,
+         {"ogr2ogr", "-f", "ESRI Shapefile", "-oo", "HEADERS=NO", peers + "/back.dbf", "CSV:" + text},
+         ""},
+        {"table to new table",
+         table,
+         kDriver,
+         copy,
+         kDriver,
+         {"ogr2ogr", "-f", "ESRI Shapefile", peers + "/copy.dbf", table},
+         ""},
     };
     bool allOk = true;
     for (const Case& c : cases) {
@@ -147,9 +159,8 @@ bool round(std::uint32_t count, const std::string& folder, bool withPeers) {
                     static_cast<double>(ours.peakKilobytes) / 1024.0, ours.ok ? "" : " (failed)");
         if (withPeers)
             std::printf(" | %-7s %7.2f s (cpu %.2f s) %6.1f MB%s | ratio %.2f", c.peer.front().c_str(), theirs.seconds,
-                        theirs.cpuSeconds,
-                        static_cast<double>(theirs.peakKilobytes) / 1024.0, theirs.ok ? "" : " (failed)",
-                        theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
+                        theirs.cpuSeconds, static_cast<double>(theirs.peakKilobytes) / 1024.0,
+                        theirs.ok ? "" : " (failed)", theirs.seconds > 0 ? ours.seconds / theirs.seconds : 0.0);
         std::printf("\n");
         allOk = allOk && ours.ok;
     }
@@ -159,7 +170,8 @@ bool round(std::uint32_t count, const std::string& folder, bool withPeers) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::uint32_t count = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : kDefaultCount;
+    const std::uint32_t count =
+        argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : kDefaultCount;
     const std::string folder = argc > 2 ? argv[2] : "/tmp/transfer_bench";
     std::filesystem::create_directories(folder);
     // The run-time libraries lie beside the benchmark; settings in a folder of its own.

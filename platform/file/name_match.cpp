@@ -16,16 +16,21 @@ bool isRegularFile(const std::string& path) {
 }  // namespace
 
 std::string findFileIgnoringCase(const std::string& folder, const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos) return {};
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
     std::string exact = joinPath(folder, name);
-    if (isRegularFile(exact)) return exact;
+    if (isRegularFile(exact))
+        return exact;
     DIR* dir = opendir(folderOrCurrent(folder).c_str());
-    if (!dir) return {};
+    if (!dir)
+        return {};
     std::string best;
     while (const dirent* entry = readdir(dir)) {
         std::string candidate = entry->d_name;
-        if (!equalIgnoringCase(candidate, name) || (!best.empty() && candidate >= best)) continue;
-        if (isRegularFile(joinPath(folder, candidate))) best = candidate;
+        if (!equalIgnoringCase(candidate, name) || (!best.empty() && candidate >= best))
+            continue;
+        if (isRegularFile(joinPath(folder, candidate)))
+            best = candidate;
     }
     closedir(dir);
     return best.empty() ? std::string() : joinPath(folder, best);

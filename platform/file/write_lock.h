@@ -9,8 +9,8 @@
 class WriteLock {
 public:
     enum class Outcome {
-        locked,  // the lock is held
-        inUse,  // another open of the file holds a lock on it: nothing is held
+        locked,     // the lock is held
+        inUse,      // another open of the file holds a lock on it: nothing is held
         notLocked,  // the file cannot be opened for writing, or its file system takes no locks
     };
 

@@ -30,7 +30,8 @@ HINSTANCE freeHandle() {
     for (unsigned tries = 0; tries <= kLastHandle - kFirstIssuedHandle; ++tries) {
         HINSTANCE candidate = next;
         next = next == kLastHandle ? kFirstIssuedHandle : static_cast<HINSTANCE>(next + 1);
-        if (!table.count(candidate)) return candidate;
+        if (!table.count(candidate))
+            return candidate;
     }
     return 0;
 }
@@ -45,9 +46,11 @@ LoadedLibrary* find(HINSTANCE library) {
 
 HINSTANCE LoadLibrary(const char* name) {
     const std::string path = resolveLibraryPath(name);
-    if (path.empty()) return kLoadFileNotFound;
+    if (path.empty())
+        return kLoadFileNotFound;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) return kLoadNotLoadable;
+    if (!module)
+        return kLoadNotLoadable;
 
     auto& table = loadedLibraries();
     for (auto& [handle, entry] : table) {
@@ -75,7 +78,8 @@ HINSTANCE LoadLibrary(const char* name) {
 
 BOOL FreeLibrary(HINSTANCE library) {
     LoadedLibrary* entry = find(library);
-    if (!entry) return FALSE;
+    if (!entry)
+        return FALSE;
     if (--entry->references == 0) {
         void* module = entry->module;
         loadedLibraries().erase(library);

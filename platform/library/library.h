@@ -22,7 +22,7 @@ constexpr HINSTANCE kLoadOutOfMemory = 1;  // stands for the loader's 0, which i
 constexpr HINSTANCE kLoadFileNotFound = 2;
 constexpr HINSTANCE kLoadPathNotFound = 3;
 constexpr HINSTANCE kLoadNotLoadable = 11;  // the file is not a loadable library
-constexpr HINSTANCE kLoadInitFailed = 20;  // LibMain returned 0
+constexpr HINSTANCE kLoadInitFailed = 20;   // LibMain returned 0
 constexpr HINSTANCE kFirstLibraryHandle = 32;
 
 // The name of the optional initialiser a library exports: int LibMain(HINSTANCE self).

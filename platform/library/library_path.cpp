@@ -19,7 +19,8 @@ constexpr const char* kHostExtension = ".so";
 std::string executableFolder() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     return folderOf(std::string_view(path, static_cast<std::size_t>(n)));
 }
 
@@ -41,8 +42,10 @@ std::vector<std::string> searchFolders() {
         std::size_t start = 0;
         while (start <= rest.size()) {
             std::size_t end = rest.find(':', start);
-            if (end == std::string::npos) end = rest.size();
-            if (end > start) folders.push_back(rest.substr(start, end - start));  // empty entries skipped
+            if (end == std::string::npos)
+                end = rest.size();
+            if (end > start)
+                folders.push_back(rest.substr(start, end - start));  // empty entries skipped
             start = end + 1;
         }
     }
@@ -62,21 +65,25 @@ std::string absolute(const std::string& path) {
 }  // namespace
 
 std::string resolveLibraryPath(const char* name) {
-    if (!name || !name[0]) return {};
+    if (!name || !name[0])
+        return {};
     const std::string given = hostFileName(name);
     const std::string folder = folderOf(given);
     const std::string fileName = nameOf(given);
-    if (fileName.empty() || fileName.size() >= static_cast<std::size_t>(NAME_MAX)) return {};
+    if (fileName.empty() || fileName.size() >= static_cast<std::size_t>(NAME_MAX))
+        return {};
 
     // A name with a folder part is tried where it says; a bare name is never looked up in the
     // current directory, so a file there cannot stand in for a registered library.
     if (!folder.empty()) {
         std::string found = findFileIgnoringCase(folder, fileName);
-        if (!found.empty()) return absolute(found);
+        if (!found.empty())
+            return absolute(found);
     }
     for (const std::string& searched : searchFolders()) {
         std::string found = findFileIgnoringCase(searched, fileName);
-        if (!found.empty()) return absolute(found);
+        if (!found.empty())
+            return absolute(found);
     }
     return {};
 }

@@ -21,7 +21,8 @@ std::string folderOf(std::string_view path) {
 }
 
 std::string folderOrCurrent(std::string folder) {
-    if (folder.empty()) return ".";
+    if (folder.empty())
+        return ".";
     return folder;
 }
 

@@ -19,7 +19,8 @@ constexpr const char* kLockSuffix = ".lock";
 
 std::string lockFolder() {
     const char* runtime = getenv(kRuntimeVariable);
-    if (runtime && runtime[0]) return runtime;
+    if (runtime && runtime[0])
+        return runtime;
     std::string settings = settingsDirectory();
     return makeFolders(settings) ? settings : std::string();
 }
@@ -40,16 +41,19 @@ std::map<std::string, HeldLock>& heldLocks() {
 bool claimSingleInstance(const char* programName) {
     const std::string name = programName ? programName : "";
     auto held = heldLocks().find(name);
-    if (held != heldLocks().end() && held->second.owner == getpid()) return true;
+    if (held != heldLocks().end() && held->second.owner == getpid())
+        return true;
     std::string folder = lockFolder();
     // Without a place for the lock there is no way to see another copy; this one runs.
-    if (folder.empty() || name.empty() || name.find('/') != std::string::npos) return true;
+    if (folder.empty() || name.empty() || name.find('/') != std::string::npos)
+        return true;
     const std::string path = folder + "/" + name + kLockSuffix;
     int fd;
     do {
         fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return true;
+    if (fd < 0)
+        return true;
     int rc;
     do {
         rc = flock(fd, LOCK_EX | LOCK_NB);

@@ -26,11 +26,14 @@ enum class ReadResult { read, missing, failed };
 // The file a profile name stands for: a name with a folder as it is, a bare name in the settings
 // directory under the spelling found there (names ignore case), else as given.
 std::string profilePath(const char* fileName, bool forWrite) {
-    if (!fileName || !fileName[0]) return {};
+    if (!fileName || !fileName[0])
+        return {};
     std::string name = fileName;
-    if (name.find('/') != std::string::npos) return name;
+    if (name.find('/') != std::string::npos)
+        return name;
     std::string folder = settingsDirectory();
-    if (folder.empty() || (forWrite && !makeFolders(folder))) return {};
+    if (folder.empty() || (forWrite && !makeFolders(folder)))
+        return {};
     std::string found = findFileIgnoringCase(folder, name);
     return found.empty() ? joinPath(folder, name) : found;
 }
@@ -56,7 +59,8 @@ ReadResult readProfile(const std::string& path, std::string& content) {
 ProfileText loadProfile(const char* fileName) {
     std::string content;
     std::string path = profilePath(fileName, false);
-    if (path.empty() || readProfile(path, content) != ReadResult::read) content.clear();
+    if (path.empty() || readProfile(path, content) != ReadResult::read)
+        content.clear();
     return ProfileText(content);
 }
 
@@ -64,11 +68,13 @@ ProfileText loadProfile(const char* fileName) {
 // fit is cut with its two zeros at the end of out, and the count is size - 2.
 int copyNames(const std::vector<std::string>& names, char* out, int size) {
     std::string list;
-    for (const std::string& name : names) list += name + '\0';
+    for (const std::string& name : names)
+        list += name + '\0';
     if (list.size() + 1 <= static_cast<std::size_t>(size)) {
         memcpy(out, list.data(), list.size());
         out[list.size()] = '\0';
-        if (list.empty() && size > 1) out[1] = '\0';
+        if (list.empty() && size > 1)
+            out[1] = '\0';
         return static_cast<int>(list.size());
     }
     if (size < 2) {
@@ -83,20 +89,24 @@ int copyNames(const std::vector<std::string>& names, char* out, int size) {
 
 }  // namespace
 
-int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
-                            int size, const char* fileName) {
-    if (!out || size <= 0) return 0;
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out, int size,
+                            const char* fileName) {
+    if (!out || size <= 0)
+        return 0;
     ProfileText profile = loadProfile(fileName);
-    if (!section) return copyNames(profile.names(nullptr), out, size);
+    if (!section)
+        return copyNames(profile.names(nullptr), out, size);
     const std::string sectionName = section;
-    if (!key) return copyNames(profile.names(&sectionName), out, size);
+    if (!key)
+        return copyNames(profile.names(&sectionName), out, size);
     std::optional<std::string> value = profile.value(sectionName, key);
-    return copyIntoBuffer(value ? std::string_view(*value) : std::string_view(defaultValue ? defaultValue : ""), out, size);
+    return copyIntoBuffer(value ? std::string_view(*value) : std::string_view(defaultValue ? defaultValue : ""), out,
+                          size);
 }
 
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* fileName) {
-    if (!section) return FALSE;
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
+    if (!section)
+        return FALSE;
     const std::string sectionName = section;
     const std::string keyName = key ? key : "";
     const std::string valueText = value ? value : "";
@@ -105,12 +115,17 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     std::string path = profilePath(fileName, true);
     std::string content;
     ReadResult result = path.empty() ? ReadResult::failed : readProfile(path, content);
-    if (result == ReadResult::failed) return FALSE;  // never replace a file that could not be read
-    if (result == ReadResult::missing && !value) return TRUE;  // nothing to remove
+    if (result == ReadResult::failed)
+        return FALSE;  // never replace a file that could not be read
+    if (result == ReadResult::missing && !value)
+        return TRUE;  // nothing to remove
     ProfileText profile(content);
-    if (!key) profile.removeSection(sectionName);
-    else if (!value) profile.removeKey(sectionName, keyName);
-    else profile.setValue(sectionName, keyName, valueText);
+    if (!key)
+        profile.removeSection(sectionName);
+    else if (!value)
+        profile.removeKey(sectionName, keyName);
+    else
+        profile.setValue(sectionName, keyName, valueText);
     return replaceFileAtomically(path, profile.text()) ? TRUE : FALSE;
 }
 
@@ -121,28 +136,36 @@ std::string unusableProfilePath(const char* fileName) {
         return folder;
     std::string path = profilePath(fileName, false);
     struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0) return errno == ENOENT ? std::string() : path;
-    if (!S_ISREG(info.st_mode) || faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return path;
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : path;
+    if (!S_ISREG(info.st_mode) || faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+        return path;
     return {};
 }
 
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
-    if (!section || !key) return defaultValue;
+    if (!section || !key)
+        return defaultValue;
     std::optional<std::string> value = loadProfile(fileName).value(section, key);
-    if (!value) return defaultValue;
+    if (!value)
+        return defaultValue;
     // The leading decimal digits count, with an optional sign; a value without digits is 0.
     const std::string& text = *value;
     std::size_t at = 0;
     bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
     long long number = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         number = number * 10 + (text[at] - '0');
-        if (number > static_cast<long long>(INT_MAX) + 1) break;
+        if (number > static_cast<long long>(INT_MAX) + 1)
+            break;
     }
     number = negative ? -number : number;
-    if (number > INT_MAX) return INT_MAX;
-    if (number < INT_MIN) return INT_MIN;
+    if (number > INT_MAX)
+        return INT_MAX;
+    if (number < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(number);
 }
 

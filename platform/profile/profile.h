@@ -29,12 +29,11 @@ std::string unusableProfilePath(const char* fileName);
 // Copies at most size - 1 characters of the value (or the default) into out; returns the count.
 // A null key lists the section's keys, a null section the sections, each ended by a zero and the
 // list by a second one. Nothing is written when size is 0 or less.
-int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
-                            int size, const char* fileName);
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out, int size,
+                            const char* fileName);
 // Writes key=value into the section, creating file and section when missing; a null value removes the
 // key and a null key the whole section. False when the file cannot be written.
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* fileName);
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
 // The value's leading decimal number (0 when it has none), or the default when the key is missing.
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
 int GetProfileInt(const char* section, const char* key, int defaultValue);

@@ -15,12 +15,15 @@ bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 
 ProfileText::ProfileText(const std::string& content) {
     std::size_t start = 0;
-    if (content.find("\r\n") != std::string::npos) lineEnd_ = "\r\n";
+    if (content.find("\r\n") != std::string::npos)
+        lineEnd_ = "\r\n";
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
+        if (end == std::string::npos)
+            end = content.size();
         std::string text = content.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
         lines_.push_back(parse(text));
         start = end + 1;
     }
@@ -30,7 +33,8 @@ ProfileText::Line ProfileText::parse(const std::string& text) {
     Line line;
     line.text = text;
     std::string body = trimmed(text);
-    if (body.empty() || body[0] == kCommentMark) return line;
+    if (body.empty() || body[0] == kCommentMark)
+        return line;
     if (body[0] == '[') {
         std::size_t close = body.find(']');
         line.isSection = true;
@@ -47,9 +51,11 @@ ProfileText::Line ProfileText::parse(const std::string& text) {
 
 std::size_t ProfileText::findSection(const std::string& section, std::size_t& end) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (!lines_[i].isSection || !equalIgnoringCase(lines_[i].name, section)) continue;
+        if (!lines_[i].isSection || !equalIgnoringCase(lines_[i].name, section))
+            continue;
         end = i + 1;
-        while (end < lines_.size() && !lines_[end].isSection) ++end;
+        while (end < lines_.size() && !lines_[end].isSection)
+            ++end;
         return i;
     }
     return std::string::npos;
@@ -57,16 +63,19 @@ std::size_t ProfileText::findSection(const std::string& section, std::size_t& en
 
 std::size_t ProfileText::findKey(std::size_t sectionLine, std::size_t end, const std::string& key) const {
     for (std::size_t i = sectionLine + 1; i < end; ++i)
-        if (lines_[i].valueStart != std::string::npos && equalIgnoringCase(lines_[i].name, key)) return i;
+        if (lines_[i].valueStart != std::string::npos && equalIgnoringCase(lines_[i].name, key))
+            return i;
     return std::string::npos;
 }
 
 std::optional<std::string> ProfileText::value(const std::string& section, const std::string& key) const {
     std::size_t end = 0;
     std::size_t header = findSection(section, end);
-    if (header == std::string::npos) return std::nullopt;
+    if (header == std::string::npos)
+        return std::nullopt;
     std::size_t line = findKey(header, end, key);
-    if (line == std::string::npos) return std::nullopt;
+    if (line == std::string::npos)
+        return std::nullopt;
     std::string text = trimmed(lines_[line].text.substr(lines_[line].valueStart));
     if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
         text = text.substr(1, text.size() - 2);
@@ -77,14 +86,17 @@ std::vector<std::string> ProfileText::names(const std::string* section) const {
     std::vector<std::string> result;
     if (!section) {
         for (const Line& line : lines_)
-            if (line.isSection) result.push_back(line.name);
+            if (line.isSection)
+                result.push_back(line.name);
         return result;
     }
     std::size_t end = 0;
     std::size_t header = findSection(*section, end);
-    if (header == std::string::npos) return result;
+    if (header == std::string::npos)
+        return result;
     for (std::size_t i = header + 1; i < end; ++i)
-        if (lines_[i].valueStart != std::string::npos) result.push_back(lines_[i].name);
+        if (lines_[i].valueStart != std::string::npos)
+            result.push_back(lines_[i].name);
     return result;
 }
 
@@ -92,7 +104,8 @@ void ProfileText::setValue(const std::string& section, const std::string& key, c
     std::size_t end = 0;
     std::size_t header = findSection(section, end);
     if (header == std::string::npos) {
-        if (!lines_.empty() && !trimmed(lines_.back().text).empty()) lines_.push_back(parse(""));
+        if (!lines_.empty() && !trimmed(lines_.back().text).empty())
+            lines_.push_back(parse(""));
         lines_.push_back(parse("[" + section + "]"));
         lines_.push_back(parse(key + "=" + value));
         return;
@@ -104,34 +117,40 @@ void ProfileText::setValue(const std::string& section, const std::string& key, c
         return;
     }
     std::size_t at = end;  // after the section's last line that is not blank
-    while (at > header + 1 && trimmed(lines_[at - 1].text).empty()) --at;
+    while (at > header + 1 && trimmed(lines_[at - 1].text).empty())
+        --at;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), parse(key + "=" + value));
 }
 
 void ProfileText::removeKey(const std::string& section, const std::string& key) {
     std::size_t end = 0;
     std::size_t header = findSection(section, end);
-    if (header == std::string::npos) return;
+    if (header == std::string::npos)
+        return;
     std::size_t line = findKey(header, end, key);
-    if (line != std::string::npos) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
+    if (line != std::string::npos)
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
 }
 
 void ProfileText::removeSection(const std::string& section) {
     std::size_t end = 0;
     std::size_t header = findSection(section, end);
-    if (header == std::string::npos) return;
+    if (header == std::string::npos)
+        return;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
                  lines_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 std::string ProfileText::text() const {
     std::string out;
-    for (const Line& line : lines_) out += line.text + lineEnd_;
+    for (const Line& line : lines_)
+        out += line.text + lineEnd_;
     return out;
 }
 
 bool ProfileText::writable(const std::string& section, const std::string* key, const std::string* value) {
-    if (hasLineBreak(section) || section.find(']') != std::string::npos || trimmed(section).empty()) return false;
+    if (hasLineBreak(section) || section.find(']') != std::string::npos || trimmed(section).empty())
+        return false;
     if (key) {
         std::string name = trimmed(*key);
         if (name.empty() || hasLineBreak(*key) || key->find('=') != std::string::npos || name[0] == '[' ||

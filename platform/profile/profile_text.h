@@ -37,7 +37,7 @@ private:
     struct Line {
         std::string text;  // without its line ending
         bool isSection = false;
-        std::string name;  // the section or key name, trimmed
+        std::string name;                            // the section or key name, trimmed
         std::size_t valueStart = std::string::npos;  // where a key line's value begins
     };
 

@@ -21,13 +21,17 @@ std::string environment(const char* name) {
 
 std::string settingsDirectory() {
     std::string windir = environment(kSettingsVariable);
-    if (!windir.empty()) return windir;
+    if (!windir.empty())
+        return windir;
     std::string config = environment(kConfigVariable);
-    if (!config.empty() && config[0] == '/') return config + "/" + kSettingsFolderName;  // relative ones are ignored
+    if (!config.empty() && config[0] == '/')
+        return config + "/" + kSettingsFolderName;  // relative ones are ignored
     std::string home = environment("HOME");
     if (home.empty()) {
-        if (const passwd* user = getpwuid(getuid())) home = user->pw_dir ? user->pw_dir : "";
+        if (const passwd* user = getpwuid(getuid()))
+            home = user->pw_dir ? user->pw_dir : "";
     }
-    if (home.empty()) return {};
+    if (home.empty())
+        return {};
     return home + "/" + kDefaultConfigFolder + "/" + kSettingsFolderName;
 }

@@ -3,7 +3,6 @@
 
 #include "platform/text/ascii_text.h"
 
-
 namespace {
 
 const ResourceSet* registered = nullptr;
@@ -13,24 +12,30 @@ const ResourceSet* registered = nullptr;
 void registerResources(const ResourceSet& resources) { registered = &resources; }
 
 const DialogTemplate* findDialogTemplate(const char* name) {
-    if (!registered || !name) return nullptr;
+    if (!registered || !name)
+        return nullptr;
     for (const DialogTemplate* dialog : registered->dialogs)
-        if (dialog && dialog->name && equalIgnoringCase(dialog->name, name)) return dialog;
+        if (dialog && dialog->name && equalIgnoringCase(dialog->name, name))
+            return dialog;
     return nullptr;
 }
 
 const MenuTemplate* findMenuTemplate(const char* name) {
-    if (!registered || !name) return nullptr;
+    if (!registered || !name)
+        return nullptr;
     for (const MenuTemplate* menu : registered->menus)
-        if (menu && menu->name && equalIgnoringCase(menu->name, name)) return menu;
+        if (menu && menu->name && equalIgnoringCase(menu->name, name))
+            return menu;
     return nullptr;
 }
 
 const char* findString(UINT id) {
-    if (!registered) return nullptr;
+    if (!registered)
+        return nullptr;
     for (const auto& table : registered->stringTables)
         for (const StringResource& entry : table)
-            if (entry.id == id) return entry.text;
+            if (entry.id == id)
+                return entry.text;
     return nullptr;
 }
 

@@ -19,7 +19,7 @@ struct ControlTemplate {
     int id;
     const char* className;  // "button", "static", "edit", "listbox" or a registered class
     const char* text;
-    DWORD style;  // WS_CHILD and WS_VISIBLE are part of the style as written
+    DWORD style;       // WS_CHILD and WS_VISIBLE are part of the style as written
     int x, y, cx, cy;  // dialog units
 };
 
@@ -28,7 +28,7 @@ struct DialogTemplate {
     const char* caption;
     const char* className;  // nullptr for the standard dialog class
     DWORD style;
-    int x, y, cx, cy;  // dialog units
+    int x, y, cx, cy;      // dialog units
     const char* fontName;  // nullptr for the system font
     int pointSize;
     std::vector<ControlTemplate> controls;

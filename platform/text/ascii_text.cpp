@@ -15,7 +15,8 @@ std::size_t spacesIn(const char* bytes, bool fromEnd) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     const std::uint64_t others = word ^ kEightSpaces;  // zero bytes where the spaces are
-    if (others == 0) return sizeof word;
+    if (others == 0)
+        return sizeof word;
     // In memory order the first byte is the lowest of a little-endian word, the highest of a
     // big-endian one.
     const bool lowFirst = std::endian::native == std::endian::little;
@@ -38,14 +39,16 @@ std::string_view trim(std::string_view text, bool spaces, IsBlank isBlank) {
             text.remove_prefix(found);
         }
     }
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
     if (spaces) {
         for (std::size_t found = kWord; found == kWord && text.size() >= kWord;) {
             found = spacesIn(text.data() + text.size() - kWord, true);
             text.remove_suffix(found);
         }
     }
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -58,7 +61,8 @@ std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
 std::string_view trimBlanks(std::string_view text) { return trim(text, true, isWhiteSpace); }
 
 int copyIntoBuffer(std::string_view text, char* out, int size) {
-    if (out == nullptr || size <= 0) return 0;
+    if (out == nullptr || size <= 0)
+        return 0;
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(out, text.data(), count);
     out[count] = '\0';
@@ -66,8 +70,10 @@ int copyIntoBuffer(std::string_view text, char* out, int size) {
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldCase(a[i]) != foldCase(b[i])) return false;
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
     return true;
 }

@@ -26,9 +26,9 @@ enum class Change {
 struct ScreenMetrics {
     int width = 640;
     int height = 480;
-    double dialogBaseX = 7;  // pixels of 4 horizontal dialog units (the dialog font's character width)
+    double dialogBaseX = 7;   // pixels of 4 horizontal dialog units (the dialog font's character width)
     double dialogBaseY = 14;  // pixels of 8 vertical dialog units (the dialog font's character height)
-    int frameWidth = 1;  // border of a dialog on each side, in pixels
+    int frameWidth = 1;       // border of a dialog on each side, in pixels
     int captionHeight = 18;
 };
 

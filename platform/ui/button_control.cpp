@@ -7,14 +7,12 @@ namespace {
 // The bits of a button's style that BM_SETSTYLE sets: its low word.
 constexpr DWORD kButtonStyleBits = 0xFFFF;
 
-bool isRadio(DWORD style)
-{
+bool isRadio(DWORD style) {
     DWORD type = style & BS_TYPEMASK;
     return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
-void setCheck(HWND button, UINT check)
-{
+void setCheck(HWND button, UINT check) {
     Window* w = editWindow(button);
     if (w != nullptr && w->check != check) {
         w->check = check;
@@ -24,8 +22,7 @@ void setCheck(HWND button, UINT check)
 
 // An automatic radio button takes the check from the others of its group: the siblings from the
 // nearest one at or before it with WS_GROUP up to the next one with WS_GROUP.
-void checkInGroup(const Window& button)
-{
+void checkInGroup(const Window& button) {
     const Window* parent = findWindow(button.parent);
     if (parent == nullptr) {
         setCheck(button.handle, BST_CHECKED);
@@ -51,24 +48,16 @@ void checkInGroup(const Window& button)
     }
 }
 
-void click(HWND window)
-{
+void click(HWND window) {
     const Window* w = findWindow(window);
     if (w == nullptr || !w->enabled || (w->style & BS_TYPEMASK) == BS_GROUPBOX) {
         return;
     }
     switch (w->style & BS_TYPEMASK) {
-    case BS_AUTOCHECKBOX:
-        setCheck(window, w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-        break;
-    case BS_AUTO3STATE:
-        setCheck(window, (w->check + 1) % 3);
-        break;
-    case BS_AUTORADIOBUTTON:
-        checkInGroup(*w);
-        break;
-    default:
-        break;
+    case BS_AUTOCHECKBOX: setCheck(window, w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
+    case BS_AUTO3STATE: setCheck(window, (w->check + 1) % 3); break;
+    case BS_AUTORADIOBUTTON: checkInGroup(*w); break;
+    default: break;
     }
     SetFocus(window);
     SendMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(static_cast<WORD>(window), BN_CLICKED));
@@ -76,35 +65,26 @@ void click(HWND window)
 
 }  // namespace
 
-LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = editWindow(window);
     if (w == nullptr) {
         return 0;
     }
     switch (message) {
     case BM_GETCHECK:
-    case BM_GETSTATE:
-        return w->check;
-    case BM_SETCHECK:
-        setCheck(window, static_cast<UINT>(wParam));
-        return 0;
-    case BM_SETSTATE:
-        return 0;
+    case BM_GETSTATE: return w->check;
+    case BM_SETCHECK: setCheck(window, static_cast<UINT>(wParam)); return 0;
+    case BM_SETSTATE: return 0;
     case BM_SETSTYLE:
         w->style = (w->style & ~kButtonStyleBits) | (static_cast<DWORD>(wParam) & kButtonStyleBits);
         noteChange(window, Change::Check);
         return 0;
-    case WM_LBUTTONUP:
-        click(window);
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    case WM_LBUTTONUP: click(window); return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
-BOOL CheckDlgButton(HWND dialog, int id, UINT check)
-{
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     HWND button = GetDlgItem(dialog, id);
     if (button == 0) {
         return FALSE;
@@ -113,13 +93,11 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check)
     return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id)
-{
+UINT IsDlgButtonChecked(HWND dialog, int id) {
     return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
 }
 
-BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId)
-{
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
     for (int id = firstId; id <= lastId; ++id) {
         CheckDlgButton(dialog, id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
     }

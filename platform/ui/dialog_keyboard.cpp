@@ -4,8 +4,7 @@
 
 namespace {
 
-bool isPushButton(const Window* w)
-{
+bool isPushButton(const Window* w) {
     if (w == nullptr || w->kind != ClassKind::Button) {
         return false;
     }
@@ -13,8 +12,7 @@ bool isPushButton(const Window* w)
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
-void pressButton(HWND dialog, int id)
-{
+void pressButton(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (control != 0 && !IsWindowEnabled(control)) {
         MessageBeep(0);
@@ -23,8 +21,7 @@ void pressButton(HWND dialog, int id)
     SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(static_cast<WORD>(control), BN_CLICKED));
 }
 
-int defaultButtonId(HWND dialog)
-{
+int defaultButtonId(HWND dialog) {
     const Window* focus = findWindow(GetFocus());
     if (isPushButton(focus) && focus->parent == dialog) {
         return focus->id;
@@ -34,16 +31,14 @@ int defaultButtonId(HWND dialog)
                                                                       : IDOK;
 }
 
-bool isTabStop(HWND control)
-{
+bool isTabStop(HWND control) {
     const Window* w = findWindow(control);
     return w != nullptr && (w->style & WS_TABSTOP) != 0 && w->visible && w->enabled;
 }
 
 }  // namespace
 
-void focusDialogControl(HWND control)
-{
+void focusDialogControl(HWND control) {
     SetFocus(control);
     const Window* w = findWindow(control);
     if (w != nullptr && w->kind == ClassKind::Edit) {
@@ -51,8 +46,7 @@ void focusDialogControl(HWND control)
     }
 }
 
-HWND GetNextDlgTabItem(HWND dialog, HWND ctl, BOOL previous)
-{
+HWND GetNextDlgTabItem(HWND dialog, HWND ctl, BOOL previous) {
     const Window* d = findWindow(dialog);
     if (d == nullptr || d->children.empty()) {
         return 0;
@@ -78,28 +72,23 @@ HWND GetNextDlgTabItem(HWND dialog, HWND ctl, BOOL previous)
     return 0;
 }
 
-BOOL IsDialogMessage(HWND dialog, MSG* message)
-{
+BOOL IsDialogMessage(HWND dialog, MSG* message) {
     if (message == nullptr || !IsWindow(dialog) || message->hwnd == 0 || !isDescendant(message->hwnd, dialog)) {
         return FALSE;
     }
     if (message->message == WM_KEYDOWN) {
         switch (message->wParam) {
-        case VK_RETURN:
-            pressButton(dialog, defaultButtonId(dialog));
-            return TRUE;
-        case VK_ESCAPE:
-            pressButton(dialog, IDCANCEL);
-            return TRUE;
+        case VK_RETURN: pressButton(dialog, defaultButtonId(dialog)); return TRUE;
+        case VK_ESCAPE: pressButton(dialog, IDCANCEL); return TRUE;
         case VK_TAB: {
-            HWND next = GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(static_cast<int>(VK_SHIFT)) & kKeyDownBit) != 0);
+            HWND next =
+                GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(static_cast<int>(VK_SHIFT)) & kKeyDownBit) != 0);
             if (next != 0) {
                 focusDialogControl(next);
             }
             return TRUE;
         }
-        default:
-            break;
+        default: break;
         }
     }
     DispatchMessage(message);

@@ -7,8 +7,7 @@
 
 namespace {
 
-int defaultPushButtonId(const Window& dialog)
-{
+int defaultPushButtonId(const Window& dialog) {
     for (HWND child : dialog.children) {
         const Window* w = findWindow(child);
         if (w->kind == ClassKind::Button && (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
@@ -18,9 +17,9 @@ int defaultPushButtonId(const Window& dialog)
     return dialog.defaultId;
 }
 
-bool classesRegistered(const DialogTemplate& dialogTemplate)
-{
-    const WNDCLASS* dialogClass = findClass(dialogTemplate.className != nullptr ? dialogTemplate.className : kDialogClass);
+bool classesRegistered(const DialogTemplate& dialogTemplate) {
+    const WNDCLASS* dialogClass =
+        findClass(dialogTemplate.className != nullptr ? dialogTemplate.className : kDialogClass);
     if (dialogClass == nullptr || dialogClass->kind != ClassKind::Dialog) {
         return false;
     }
@@ -34,8 +33,7 @@ bool classesRegistered(const DialogTemplate& dialogTemplate)
 
 // Creates the dialog window and its controls, hidden; 0 when the template, a class or a handle is
 // missing.
-HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc)
-{
+HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc) {
     registerBuiltInClasses();
     const DialogTemplate* dialogTemplate = templateName == nullptr ? nullptr : findDialogTemplate(templateName);
     if (dialogTemplate == nullptr || !classesRegistered(*dialogTemplate)) {
@@ -53,7 +51,8 @@ HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc)
     const int width = unitsToPixelsX(dialogTemplate->cx, metrics.dialogBaseX) + 2 * metrics.frameWidth;
     const int height = unitsToPixelsY(dialogTemplate->cy, metrics.dialogBaseY) + 2 * metrics.frameWidth +
                        (caption ? metrics.captionHeight : 0);
-    const WNDCLASS* dialogClass = findClass(dialogTemplate->className != nullptr ? dialogTemplate->className : kDialogClass);
+    const WNDCLASS* dialogClass =
+        findClass(dialogTemplate->className != nullptr ? dialogTemplate->className : kDialogClass);
     HWND dialog = makeWindow(*dialogClass, dialogTemplate->caption, dialogTemplate->style & ~WS_VISIBLE,
                              RECT{left, top, left + width, top + height}, 0, owner, 0, nullptr);
     Window* d = editWindow(dialog);
@@ -81,8 +80,7 @@ HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc)
 
 // Announces the dialog and initialises it; the focus goes to the first tab stop unless the dialog
 // procedure set it itself (by returning false).
-void initialiseDialog(HWND dialog, LPARAM param)
-{
+void initialiseDialog(HWND dialog, LPARAM param) {
     activeBackend().dialogStarted(dialog);
     HWND first = GetNextDlgTabItem(dialog, 0, FALSE);
     if (SendMessage(dialog, WM_INITDIALOG, static_cast<WPARAM>(first), param) != 0 && first != 0 && IsWindow(first)) {
@@ -92,8 +90,7 @@ void initialiseDialog(HWND dialog, LPARAM param)
 
 }  // namespace
 
-LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const Window* d = findWindow(window);
     if (d == nullptr) {
         return 0;
@@ -105,8 +102,7 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
     }
     switch (message) {
-    case DM_GETDEFID:
-        return MAKELPARAM(static_cast<WORD>(defaultPushButtonId(*d)), DC_HASDEFID);
+    case DM_GETDEFID: return MAKELPARAM(static_cast<WORD>(defaultPushButtonId(*d)), DC_HASDEFID);
     case WM_CLOSE: {
         // Close on a dialog is its Cancel button, as the dialog platform does it.
         HWND cancel = GetDlgItem(window, IDCANCEL);
@@ -117,13 +113,11 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     }
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
-HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param)
-{
+HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param) {
     HWND dialog = buildDialog(templateName, owner, proc);
     if (dialog == 0) {
         return 0;
@@ -136,13 +130,11 @@ HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner,
     return IsWindow(dialog) ? dialog : 0;
 }
 
-HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc)
-{
+HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc) {
     return CreateDialogParam(instance, templateName, owner, proc, 0);
 }
 
-int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param)
-{
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc, LPARAM param) {
     // The owner takes no input while the dialog runs.
     const bool reenableOwner = IsWindow(owner) && IsWindowEnabled(owner);
     HWND dialog = buildDialog(templateName, owner, proc);
@@ -181,13 +173,11 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
     return result;
 }
 
-int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc)
-{
+int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc) {
     return DialogBoxParam(instance, templateName, owner, proc, 0);
 }
 
-BOOL EndDialog(HWND dialog, int result)
-{
+BOOL EndDialog(HWND dialog, int result) {
     Window* d = editWindow(dialog);
     if (d == nullptr || d->kind != ClassKind::Dialog) {
         return FALSE;
@@ -197,12 +187,10 @@ BOOL EndDialog(HWND dialog, int result)
     return TRUE;
 }
 
-int unitsToPixelsX(int units, double baseX)
-{
+int unitsToPixelsX(int units, double baseX) {
     return static_cast<int>(std::lround(units * baseX / kDialogUnitsPerBaseX));
 }
 
-int unitsToPixelsY(int units, double baseY)
-{
+int unitsToPixelsY(int units, double baseY) {
     return static_cast<int>(std::lround(units * baseY / kDialogUnitsPerBaseY));
 }

@@ -3,21 +3,18 @@
 // done so far.
 #include "platform/ui/window_store.h"
 
-LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-void SetMeterRange(HWND control, std::uint32_t total)
-{
+void SetMeterRange(HWND control, std::uint32_t total) {
     if (Window* w = editWindow(control)) {
         w->meterTotal = total;
         noteChange(control, Change::Meter);
     }
 }
 
-void SetMeterPosition(HWND control, std::uint32_t count)
-{
+void SetMeterPosition(HWND control, std::uint32_t count) {
     if (Window* w = editWindow(control)) {
         w->meterCount = count;
         noteChange(control, Change::Meter);

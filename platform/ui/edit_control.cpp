@@ -9,8 +9,7 @@ namespace {
 constexpr const char* kLineBreak = "\r\n";
 
 // The start of each line of a text.
-std::vector<std::size_t> lineStarts(const std::string& text)
-{
+std::vector<std::size_t> lineStarts(const std::string& text) {
     std::vector<std::size_t> starts{0};
     for (std::size_t at = text.find(kLineBreak); at != std::string::npos; at = text.find(kLineBreak, at + 2)) {
         starts.push_back(at + 2);
@@ -18,16 +17,14 @@ std::vector<std::size_t> lineStarts(const std::string& text)
     return starts;
 }
 
-std::size_t lineLength(const std::string& text, std::size_t start)
-{
+std::size_t lineLength(const std::string& text, std::size_t start) {
     std::size_t end = text.find(kLineBreak, start);
     return (end == std::string::npos ? text.size() : end) - start;
 }
 
 }  // namespace
 
-LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = editWindow(window);
     if (w == nullptr) {
         return 0;
@@ -43,16 +40,13 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         noteChange(window, Change::Selection);
         return TRUE;
     }
-    case EM_GETSEL:
-        return MAKELPARAM(static_cast<WORD>(w->selectionStart), static_cast<WORD>(w->selectionEnd));
+    case EM_GETSEL: return MAKELPARAM(static_cast<WORD>(w->selectionStart), static_cast<WORD>(w->selectionEnd));
     case WM_SETTEXT:
         // New text has nothing selected, the caret at its start.
         w->selectionStart = 0;
         w->selectionEnd = 0;
         return DefWindowProc(window, message, wParam, lParam);
-    case EM_LIMITTEXT:
-        w->textLimit = static_cast<int>(wParam);
-        return 0;
+    case EM_LIMITTEXT: w->textLimit = static_cast<int>(wParam); return 0;
     case EM_SETREADONLY:
         w->readOnly = wParam != 0;
         if (w->readOnly) {
@@ -62,13 +56,14 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         noteChange(window, Change::Enabled);
         return TRUE;
-    case EM_GETLINECOUNT:
-        return multiLine ? static_cast<LRESULT>(lineStarts(w->text).size()) : 1;
+    case EM_GETLINECOUNT: return multiLine ? static_cast<LRESULT>(lineStarts(w->text).size()) : 1;
     case EM_LINEINDEX: {
         // -1 is the caret's line; the core keeps no caret, so that is the first line.
         const LRESULT line = static_cast<LRESULT>(wParam) == -1 ? 0 : static_cast<LRESULT>(wParam);
         const std::vector<std::size_t> starts = lineStarts(multiLine ? w->text : std::string());
-        return line >= 0 && line < static_cast<LRESULT>(starts.size()) ? static_cast<LRESULT>(starts[static_cast<std::size_t>(line)]) : -1;
+        return line >= 0 && line < static_cast<LRESULT>(starts.size())
+                   ? static_cast<LRESULT>(starts[static_cast<std::size_t>(line)])
+                   : -1;
     }
     case EM_LINELENGTH: {
         if (!multiLine) {
@@ -101,7 +96,6 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         std::memcpy(buffer, w->text.data() + start, n);
         return static_cast<LRESULT>(n);
     }
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }

@@ -15,8 +15,7 @@ namespace {
 constexpr const char* kHelpPathVariable = "FERNWICK_HELPPATH";
 constexpr const char* kSharedHelpFolder = "../share/fernwick";
 
-std::vector<fs::path> searchFolders()
-{
+std::vector<fs::path> searchFolders() {
     std::vector<fs::path> folders;
     if (const char* list = std::getenv(kHelpPathVariable)) {
         std::string text = list;
@@ -43,8 +42,7 @@ std::vector<fs::path> searchFolders()
 
 }  // namespace
 
-std::string resolveHelpFile(const std::string& name)
-{
+std::string resolveHelpFile(const std::string& name) {
     if (name.empty()) {
         return {};
     }

@@ -3,8 +3,7 @@
 
 namespace {
 
-std::vector<MenuItem> itemsOf(const std::vector<MenuItemTemplate>& templates)
-{
+std::vector<MenuItem> itemsOf(const std::vector<MenuItemTemplate>& templates) {
     std::vector<MenuItem> items;
     items.reserve(templates.size());
     for (const MenuItemTemplate& t : templates) {
@@ -15,8 +14,7 @@ std::vector<MenuItem> itemsOf(const std::vector<MenuItemTemplate>& templates)
 
 }  // namespace
 
-HMENU LoadMenu(HINSTANCE instance, const char* name)
-{
+HMENU LoadMenu(HINSTANCE instance, const char* name) {
     const MenuTemplate* menuTemplate = name == nullptr ? nullptr : findMenuTemplate(name);
     if (menuTemplate == nullptr) {
         return 0;
@@ -24,8 +22,7 @@ HMENU LoadMenu(HINSTANCE instance, const char* name)
     return storeMenu(Menu{0, itemsOf(menuTemplate->items)});
 }
 
-BOOL SetMenu(HWND window, HMENU menu)
-{
+BOOL SetMenu(HWND window, HMENU menu) {
     Window* w = editWindow(window);
     if (w == nullptr || w->parent != 0 || (menu != 0 && findMenu(menu) == nullptr)) {
         return FALSE;
@@ -35,8 +32,7 @@ BOOL SetMenu(HWND window, HMENU menu)
     return TRUE;
 }
 
-HMENU GetMenu(HWND window)
-{
+HMENU GetMenu(HWND window) {
     const Window* w = findWindow(window);
     return w == nullptr ? 0 : w->menu;
 }

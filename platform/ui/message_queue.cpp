@@ -5,8 +5,7 @@
 
 namespace {
 
-std::deque<MSG>& queue()
-{
+std::deque<MSG>& queue() {
     static std::deque<MSG> messages;
     return messages;
 }
@@ -14,8 +13,7 @@ std::deque<MSG>& queue()
 bool quitPosted = false;
 int quitCode = 0;
 
-bool matches(const MSG& message, HWND window, UINT first, UINT last)
-{
+bool matches(const MSG& message, HWND window, UINT first, UINT last) {
     if (window != 0 && !isDescendant(message.hwnd, window)) {
         return false;
     }
@@ -24,8 +22,7 @@ bool matches(const MSG& message, HWND window, UINT first, UINT last)
 
 // Takes (or, without remove, copies) the first queued message that fits the filter. The quit
 // message comes only when nothing else is queued.
-bool takeQueued(MSG* out, HWND window, UINT first, UINT last, bool remove)
-{
+bool takeQueued(MSG* out, HWND window, UINT first, UINT last, bool remove) {
     auto& messages = queue();
     for (auto it = messages.begin(); it != messages.end(); ++it) {
         if (matches(*it, window, first, last)) {
@@ -48,8 +45,7 @@ bool takeQueued(MSG* out, HWND window, UINT first, UINT last, bool remove)
 
 }  // namespace
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const Window* w = findWindow(window);
     if (w == nullptr || w->proc == nullptr) {
         return 0;
@@ -57,13 +53,11 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return w->proc(window, message, wParam, lParam);
 }
 
-LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendMessage(GetDlgItem(dialog, id), message, wParam, lParam);
 }
 
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != 0 && !IsWindow(window)) {
         return FALSE;
     }
@@ -71,40 +65,32 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
     quitPosted = true;
     quitCode = exitCode;
 }
 
-BOOL GetMessage(MSG* out, HWND window, UINT first, UINT last)
-{
+BOOL GetMessage(MSG* out, HWND window, UINT first, UINT last) {
     while (!takeQueued(out, window, first, last, true))
         activeBackend().waitForUser();
     return out->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL PeekMessage(MSG* out, HWND window, UINT first, UINT last, UINT remove)
-{
+BOOL PeekMessage(MSG* out, HWND window, UINT first, UINT last, UINT remove) {
     activeBackend().pollUser();
     return takeQueued(out, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
-BOOL TranslateMessage(const MSG* message)
-{
-    return FALSE;
-}
+BOOL TranslateMessage(const MSG* message) { return FALSE; }
 
-LRESULT DispatchMessage(const MSG* message)
-{
+LRESULT DispatchMessage(const MSG* message) {
     if (message == nullptr || message->hwnd == 0) {
         return 0;
     }
     return SendMessage(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-void clearMessageQueue()
-{
+void clearMessageQueue() {
     queue().clear();
     quitPosted = false;
     quitCode = 0;

@@ -16,8 +16,7 @@ namespace {
 
 DWORD lastError = 0;
 
-std::string absolutePath(const std::string& chosen)
-{
+std::string absolutePath(const std::string& chosen) {
     fs::path path(chosen);
     if (path.is_relative()) {
         std::error_code error;
@@ -27,8 +26,7 @@ std::string absolutePath(const std::string& chosen)
 }
 
 // A name without an extension takes the dialog's default one.
-std::string withDefaultExtension(const std::string& path, const char* defaultExtension)
-{
+std::string withDefaultExtension(const std::string& path, const char* defaultExtension) {
     if (defaultExtension == nullptr || *defaultExtension == '\0') {
         return path;
     }
@@ -39,15 +37,13 @@ std::string withDefaultExtension(const std::string& path, const char* defaultExt
     return path + "." + defaultExtension;
 }
 
-int prompt(const OPENFILENAME& record, const std::string& path, const char* text, UINT style)
-{
+int prompt(const OPENFILENAME& record, const std::string& path, const char* text, UINT style) {
     return MessageBox(record.hwndOwner, (path + text).c_str(),
                       record.lpstrTitle != nullptr ? record.lpstrTitle : kDefaultOpenTitle, style);
 }
 
 // Whether the record's rules accept the path; a refusal has shown its message.
-bool acceptable(const OPENFILENAME& record, const std::string& path)
-{
+bool acceptable(const OPENFILENAME& record, const std::string& path) {
     const DWORD flags = record.Flags;
     std::error_code error;
     const bool folderNeeded = (flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_CREATEPROMPT)) != 0;
@@ -69,8 +65,7 @@ bool acceptable(const OPENFILENAME& record, const std::string& path)
     return true;
 }
 
-bool storePath(OPENFILENAME& record, const std::string& path)
-{
+bool storePath(OPENFILENAME& record, const std::string& path) {
     if (path.size() + 1 > record.nMaxFile) {
         // The first two bytes tell the size needed, as the dialog platform does.
         if (record.nMaxFile >= sizeof(WORD)) {
@@ -93,8 +88,7 @@ bool storePath(OPENFILENAME& record, const std::string& path)
 
 }  // namespace
 
-BOOL GetOpenFileName(OPENFILENAME* record)
-{
+BOOL GetOpenFileName(OPENFILENAME* record) {
     lastError = 0;
     if (record == nullptr || record->lStructSize != sizeof(OPENFILENAME)) {
         lastError = CDERR_STRUCTSIZE;
@@ -126,7 +120,4 @@ BOOL GetOpenFileName(OPENFILENAME* record)
     }
 }
 
-DWORD CommDlgExtendedError()
-{
-    return lastError;
-}
+DWORD CommDlgExtendedError() { return lastError; }

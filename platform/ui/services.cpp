@@ -8,37 +8,25 @@ constexpr const char* kDefaultMessageCaption = "Error";  // the platform's capti
 
 }  // namespace
 
-int MessageBox(HWND owner, const char* text, const char* caption, UINT style)
-{
+int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     return activeBackend().messageBox(owner, text == nullptr ? "" : text,
                                       caption == nullptr ? kDefaultMessageCaption : caption, style);
 }
 
-std::vector<int> messageButtons(UINT style)
-{
+std::vector<int> messageButtons(UINT style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
-    default:
-        return {IDOK};
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
     }
 }
 
-void MessageBeep(UINT type)
-{
-    activeBackend().beep();
-}
+void MessageBeep(UINT type) { activeBackend().beep(); }
 
-BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data)
-{
+BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data) {
     if (helpFile == nullptr) {
         return FALSE;
     }
@@ -46,12 +34,8 @@ BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data)
     return TRUE;
 }
 
-void noteMeterOpened(HWND meterDialog, const char* title, std::uint32_t total)
-{
+void noteMeterOpened(HWND meterDialog, const char* title, std::uint32_t total) {
     activeBackend().meterOpened(meterDialog, title == nullptr ? "" : title, total);
 }
 
-void noteMeterClosed(HWND meterDialog, std::uint32_t steps)
-{
-    activeBackend().meterClosed(meterDialog, steps);
-}
+void noteMeterClosed(HWND meterDialog, std::uint32_t steps) { activeBackend().meterClosed(meterDialog, steps); }

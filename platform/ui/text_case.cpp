@@ -4,8 +4,7 @@
 
 namespace {
 
-char lowerCase(char c)
-{
+char lowerCase(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) {
         return static_cast<char>(u + 0x20);
@@ -15,8 +14,7 @@ char lowerCase(char c)
 
 }  // namespace
 
-char upperCase(char c)
-{
+char upperCase(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
         return static_cast<char>(u - 0x20);
@@ -24,8 +22,7 @@ char upperCase(char c)
     return c;
 }
 
-int compareIgnoringCase(const std::string& a, const std::string& b)
-{
+int compareIgnoringCase(const std::string& a, const std::string& b) {
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(lowerCase(a[i]));
@@ -37,12 +34,8 @@ int compareIgnoringCase(const std::string& a, const std::string& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return compareIgnoringCase(a, b) == 0;
-}
+bool equalsIgnoringCase(const std::string& a, const std::string& b) { return compareIgnoringCase(a, b) == 0; }
 
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix)
-{
+bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }

@@ -3,25 +3,17 @@
 
 #include "platform/ui/window_store.h"
 
-void userClick(HWND control)
-{
-    PostMessage(control, WM_LBUTTONUP, 0, 0);
-}
+void userClick(HWND control) { PostMessage(control, WM_LBUTTONUP, 0, 0); }
 
-void userSelect(HWND listBox, int index)
-{
+void userSelect(HWND listBox, int index) {
     if (index >= 0) {
         PostMessage(listBox, WM_LBUTTONDOWN, static_cast<WPARAM>(index), 0);
     }
 }
 
-void userDoubleClick(HWND listBox)
-{
-    PostMessage(listBox, WM_LBUTTONDBLCLK, 0, 0);
-}
+void userDoubleClick(HWND listBox) { PostMessage(listBox, WM_LBUTTONDBLCLK, 0, 0); }
 
-void userType(HWND edit, const std::string& text)
-{
+void userType(HWND edit, const std::string& text) {
     Window* w = editWindow(edit);
     if (w == nullptr || w->readOnly || !w->enabled) {
         return;
@@ -46,13 +38,9 @@ void userType(HWND edit, const std::string& text)
     PostMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), MAKELPARAM(static_cast<WORD>(edit), EN_CHANGE));
 }
 
-void userMenu(HWND window, UINT id)
-{
-    PostMessage(window, WM_COMMAND, id, 0);
-}
+void userMenu(HWND window, UINT id) { PostMessage(window, WM_COMMAND, id, 0); }
 
-void userKey(HWND window, WPARAM virtualKey, bool shift)
-{
+void userKey(HWND window, WPARAM virtualKey, bool shift) {
     setShiftDown(shift);
     HWND focus = GetFocus();
     PostMessage(focus != 0 && isDescendant(focus, window) ? focus : window, WM_KEYDOWN, virtualKey, 0);
@@ -61,8 +49,7 @@ void userKey(HWND window, WPARAM virtualKey, bool shift)
 namespace {
 
 // The letter after the "&" of a text ("&&" shows an "&" and marks nothing), or 0.
-char mnemonicOf(const std::string& text)
-{
+char mnemonicOf(const std::string& text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == '&') {
             if (text[i + 1] != '&') {
@@ -76,8 +63,7 @@ char mnemonicOf(const std::string& text)
 
 }  // namespace
 
-bool userMnemonic(HWND dialog, char letter)
-{
+bool userMnemonic(HWND dialog, char letter) {
     const Window* d = findWindow(dialog);
     if (d == nullptr || d->kind != ClassKind::Dialog) {
         return false;
@@ -100,7 +86,4 @@ bool userMnemonic(HWND dialog, char letter)
     return false;
 }
 
-void userClose(HWND window)
-{
-    PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
+void userClose(HWND window) { PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0); }

@@ -10,22 +10,19 @@ namespace {
 
 constexpr int kNoInterfaceExitCode = 2;
 
-std::unique_ptr<Backend>& backendSlot()
-{
+std::unique_ptr<Backend>& backendSlot() {
     static std::unique_ptr<Backend> backend;
     return backend;
 }
 
-bool environmentSet(const char* name)
-{
+bool environmentSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
 
 }  // namespace
 
-Backend& activeBackend()
-{
+Backend& activeBackend() {
     std::unique_ptr<Backend>& backend = backendSlot();
     if (!backend) {
         backend = makeScriptSessionBackend("", "test");
@@ -33,13 +30,9 @@ Backend& activeBackend()
     return *backend;
 }
 
-void replaceBackend(std::unique_ptr<Backend> backend)
-{
-    backendSlot() = std::move(backend);
-}
+void replaceBackend(std::unique_ptr<Backend> backend) { backendSlot() = std::move(backend); }
 
-void closeAllWindows()
-{
+void closeAllWindows() {
     for (HWND window : topLevelWindows()) {
         DestroyWindow(window);
     }
@@ -47,8 +40,7 @@ void closeAllWindows()
     SetFocus(0);
 }
 
-void startUserInterface(const char* programName, WindowBackendMaker makeWindowBackend)
-{
+void startUserInterface(const char* programName, WindowBackendMaker makeWindowBackend) {
     registerBuiltInClasses();
     const char* ui = std::getenv("FERNWICK_UI");
     std::unique_ptr<Backend> backend;
@@ -67,14 +59,12 @@ void startUserInterface(const char* programName, WindowBackendMaker makeWindowBa
     replaceBackend(std::move(backend));
 }
 
-void startUserInterfaceWith(std::unique_ptr<Backend> backend)
-{
+void startUserInterfaceWith(std::unique_ptr<Backend> backend) {
     registerBuiltInClasses();
     replaceBackend(std::move(backend));
 }
 
-int finishUserInterface(int exitCode)
-{
+int finishUserInterface(int exitCode) {
     activeBackend().programEnded(exitCode);
     replaceBackend(nullptr);
     return exitCode;

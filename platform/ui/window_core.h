@@ -22,7 +22,7 @@ using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 
 // How a backend draws windows of a class. The class's window procedure gives the behaviour.
 enum class ClassKind {
-    Frame,  // a top-level application window
+    Frame,   // a top-level application window
     Dialog,  // a dialog box
     Button,  // push button, check box, radio button, group box (by style)
     Static,  // text, icon or frame (by style)

@@ -10,14 +10,12 @@ namespace {
 constexpr int kDefaultFrameX = 24;  // where a frame window of default placement goes
 constexpr int kDefaultFrameY = 24;
 
-std::set<HWND>& beingDestroyed()
-{
+std::set<HWND>& beingDestroyed() {
     static std::set<HWND> handles;
     return handles;
 }
 
-void sendDestroy(HWND window)
-{
+void sendDestroy(HWND window) {
     SendMessage(window, WM_DESTROY, 0, 0);
     if (const Window* w = findWindow(window)) {
         for (HWND child : std::vector<HWND>(w->children)) {
@@ -26,8 +24,7 @@ void sendDestroy(HWND window)
     }
 }
 
-void removeTree(HWND window)
-{
+void removeTree(HWND window) {
     Window* w = editWindow(window);
     if (w == nullptr) {
         return;
@@ -42,9 +39,8 @@ void removeTree(HWND window)
 
 }  // namespace
 
-HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, const RECT& rect, HWND parent,
-                HWND owner, int id, void* lpParam)
-{
+HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, const RECT& rect, HWND parent, HWND owner,
+                int id, void* lpParam) {
     auto window = std::make_unique<Window>();
     window->className = windowClass.className;
     window->kind = windowClass.kind;
@@ -77,8 +73,7 @@ HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, cons
 }
 
 HWND CreateWindow(const char* className, const char* text, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menuOrId, HINSTANCE instance, void* lpParam)
-{
+                  HWND parent, HMENU menuOrId, HINSTANCE instance, void* lpParam) {
     registerBuiltInClasses();
     const WNDCLASS* windowClass = findClass(className);
     if (windowClass == nullptr) {
@@ -112,8 +107,7 @@ HWND CreateWindow(const char* className, const char* text, DWORD style, int x, i
     return handle;
 }
 
-BOOL DestroyWindow(HWND window)
-{
+BOOL DestroyWindow(HWND window) {
     if (!IsWindow(window) || beingDestroyed().count(window) != 0) {
         return FALSE;
     }
@@ -139,13 +133,9 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-BOOL IsWindow(HWND window)
-{
-    return findWindow(window) != nullptr;
-}
+BOOL IsWindow(HWND window) { return findWindow(window) != nullptr; }
 
-HWND GetParent(HWND window)
-{
+HWND GetParent(HWND window) {
     const Window* w = findWindow(window);
     if (w == nullptr) {
         return 0;
@@ -153,8 +143,7 @@ HWND GetParent(HWND window)
     return w->parent != 0 ? w->parent : w->owner;
 }
 
-HWND GetDlgItem(HWND dialog, int id)
-{
+HWND GetDlgItem(HWND dialog, int id) {
     const Window* d = findWindow(dialog);
     if (d == nullptr) {
         return 0;
@@ -167,14 +156,12 @@ HWND GetDlgItem(HWND dialog, int id)
     return 0;
 }
 
-int GetDlgCtrlID(HWND window)
-{
+int GetDlgCtrlID(HWND window) {
     const Window* w = findWindow(window);
     return w == nullptr ? 0 : w->id;
 }
 
-LONG GetWindowLong(HWND window, int index)
-{
+LONG GetWindowLong(HWND window, int index) {
     const Window* w = findWindow(window);
     if (w == nullptr || index != GWL_STYLE) {
         return 0;
@@ -182,8 +169,7 @@ LONG GetWindowLong(HWND window, int index)
     return static_cast<LONG>(w->style);
 }
 
-LONG SetWindowLong(HWND window, int index, LONG value)
-{
+LONG SetWindowLong(HWND window, int index, LONG value) {
     Window* w = editWindow(window);
     if (w == nullptr || index != GWL_STYLE) {
         return 0;
@@ -193,8 +179,7 @@ LONG SetWindowLong(HWND window, int index, LONG value)
     return previous;
 }
 
-std::string GetClassName(HWND window)
-{
+std::string GetClassName(HWND window) {
     const Window* w = findWindow(window);
     return w == nullptr ? std::string() : w->className;
 }

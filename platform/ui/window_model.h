@@ -27,12 +27,12 @@ struct Window {
     ClassKind kind = ClassKind::Frame;
     WNDPROC proc = nullptr;
     DLGPROC dialogProc = nullptr;  // dialogs only
-    HWND parent = 0;  // children: the dialog or window they belong to
-    HWND owner = 0;  // top-level windows: their owner
-    int id = 0;  // control id of a child
+    HWND parent = 0;               // children: the dialog or window they belong to
+    HWND owner = 0;                // top-level windows: their owner
+    int id = 0;                    // control id of a child
     DWORD style = 0;
     std::string text;  // caption or control text; a multi-line edit holds CR LF between lines
-    RECT rect;  // screen pixels
+    RECT rect;         // screen pixels
     bool visible = false;
     bool enabled = true;
     HMENU menu = 0;

@@ -4,7 +4,6 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/window_store.h"
 
-
 namespace {
 
 HWND focusWindow = 0;
@@ -12,8 +11,7 @@ bool shiftDown = false;
 
 }  // namespace
 
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = editWindow(window);
     if (w == nullptr) {
         return 0;
@@ -23,38 +21,30 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         w->text = lParam == 0 ? "" : reinterpret_cast<const char*>(lParam);
         noteChange(window, Change::Text);
         return TRUE;
-    case WM_GETTEXT:
-        return copyIntoBuffer(w->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXT: return copyIntoBuffer(w->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_SYSCOMMAND:
         if ((wParam & kSystemCommandMask) == SC_CLOSE) {
             SendMessage(window, WM_CLOSE, 0, 0);
         }
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    default:
-        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    default: return 0;
     }
 }
 
-LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return proc == nullptr ? 0 : proc(window, message, wParam, lParam);
 }
 
-BOOL SetWindowText(HWND window, const char* text)
-{
+BOOL SetWindowText(HWND window, const char* text) {
     if (!IsWindow(window)) {
         return FALSE;
     }
     return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0;
 }
 
-int GetWindowText(HWND window, char* out, int size)
-{
+int GetWindowText(HWND window, char* out, int size) {
     if (!IsWindow(window)) {
         if (out != nullptr && size > 0) {
             out[0] = '\0';
@@ -64,23 +54,17 @@ int GetWindowText(HWND window, char* out, int size)
     return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(out)));
 }
 
-int GetWindowTextLength(HWND window)
-{
+int GetWindowTextLength(HWND window) {
     return IsWindow(window) ? static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0)) : 0;
 }
 
-BOOL SetDlgItemText(HWND dialog, int id, const char* text)
-{
-    return SetWindowText(GetDlgItem(dialog, id), text);
-}
+BOOL SetDlgItemText(HWND dialog, int id, const char* text) { return SetWindowText(GetDlgItem(dialog, id), text); }
 
-UINT GetDlgItemText(HWND dialog, int id, char* out, int size)
-{
+UINT GetDlgItemText(HWND dialog, int id, char* out, int size) {
     return static_cast<UINT>(GetWindowText(GetDlgItem(dialog, id), out, size));
 }
 
-BOOL ShowWindow(HWND window, int showState)
-{
+BOOL ShowWindow(HWND window, int showState) {
     Window* w = editWindow(window);
     if (w == nullptr) {
         return FALSE;
@@ -101,8 +85,7 @@ BOOL ShowWindow(HWND window, int showState)
 
 void UpdateWindow(HWND window) {}
 
-BOOL EnableWindow(HWND window, BOOL enable)
-{
+BOOL EnableWindow(HWND window, BOOL enable) {
     Window* w = editWindow(window);
     if (w == nullptr) {
         return FALSE;
@@ -121,20 +104,17 @@ BOOL EnableWindow(HWND window, BOOL enable)
     return wasDisabled;
 }
 
-BOOL IsWindowEnabled(HWND window)
-{
+BOOL IsWindowEnabled(HWND window) {
     const Window* w = findWindow(window);
     return w != nullptr && w->enabled ? TRUE : FALSE;
 }
 
-BOOL IsWindowVisible(HWND window)
-{
+BOOL IsWindowVisible(HWND window) {
     const Window* w = findWindow(window);
     return w != nullptr && w->visible ? TRUE : FALSE;
 }
 
-HWND SetFocus(HWND window)
-{
+HWND SetFocus(HWND window) {
     HWND previous = focusWindow;
     if (window != 0 && !IsWindow(window)) {
         return 0;
@@ -149,20 +129,15 @@ HWND SetFocus(HWND window)
     return previous;
 }
 
-HWND GetFocus()
-{
-    return focusWindow;
-}
+HWND GetFocus() { return focusWindow; }
 
-void focusWindowGone(HWND window)
-{
+void focusWindowGone(HWND window) {
     if (focusWindow == window) {
         focusWindow = 0;
     }
 }
 
-HWND GetActiveWindow()
-{
+HWND GetActiveWindow() {
     std::vector<HWND> windows = topLevelWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const Window* w = findWindow(*it);
@@ -175,15 +150,11 @@ HWND GetActiveWindow()
 
 namespace {
 
-bool isSystemModal(const Window& w)
-{
-    return w.kind == ClassKind::Dialog && w.visible && (w.style & DS_SYSMODAL) != 0;
-}
+bool isSystemModal(const Window& w) { return w.kind == ClassKind::Dialog && w.visible && (w.style & DS_SYSMODAL) != 0; }
 
 }  // namespace
 
-bool takesUserInput(HWND topLevel)
-{
+bool takesUserInput(HWND topLevel) {
     const Window* w = findWindow(topLevel);
     if (w == nullptr || w->parent != 0 || !w->visible || !w->enabled) {
         return false;
@@ -201,8 +172,7 @@ bool takesUserInput(HWND topLevel)
     return true;
 }
 
-HWND userInputWindow()
-{
+HWND userInputWindow() {
     const std::vector<HWND> windows = topLevelWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (takesUserInput(*it)) {
@@ -212,18 +182,11 @@ HWND userInputWindow()
     return 0;
 }
 
-int GetKeyState(int virtualKey)
-{
-    return virtualKey == static_cast<int>(VK_SHIFT) && shiftDown ? kKeyDownBit : 0;
-}
+int GetKeyState(int virtualKey) { return virtualKey == static_cast<int>(VK_SHIFT) && shiftDown ? kKeyDownBit : 0; }
 
-void setShiftDown(bool down)
-{
-    shiftDown = down;
-}
+void setShiftDown(bool down) { shiftDown = down; }
 
-BOOL GetWindowRect(HWND window, RECT* out)
-{
+BOOL GetWindowRect(HWND window, RECT* out) {
     const Window* w = findWindow(window);
     if (w == nullptr || out == nullptr) {
         return FALSE;
@@ -232,8 +195,7 @@ BOOL GetWindowRect(HWND window, RECT* out)
     return TRUE;
 }
 
-BOOL GetClientRect(HWND window, RECT* out)
-{
+BOOL GetClientRect(HWND window, RECT* out) {
     const Window* w = findWindow(window);
     if (w == nullptr || out == nullptr) {
         return FALSE;
@@ -244,8 +206,7 @@ BOOL GetClientRect(HWND window, RECT* out)
     return TRUE;
 }
 
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
-{
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     Window* w = editWindow(window);
     if (w == nullptr) {
         return FALSE;
@@ -275,27 +236,23 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     while (!pending.empty()) {
         Window* child = editWindow(pending.back());
         pending.pop_back();
-        child->rect = RECT{child->rect.left + dx, child->rect.top + dy, child->rect.right + dx, child->rect.bottom + dy};
+        child->rect =
+            RECT{child->rect.left + dx, child->rect.top + dy, child->rect.right + dx, child->rect.bottom + dy};
         pending.insert(pending.end(), child->children.begin(), child->children.end());
     }
     noteChange(window, Change::Position);
     return TRUE;
 }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
-{
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     return SetWindowPos(window, 0, x, y, width, height, SWP_NOZORDER);
 }
 
-int GetSystemMetrics(int index)
-{
+int GetSystemMetrics(int index) {
     const ScreenMetrics metrics = activeBackend().metrics();
     switch (index) {
-    case SM_CXSCREEN:
-        return metrics.width;
-    case SM_CYSCREEN:
-        return metrics.height;
-    default:
-        return 0;
+    case SM_CXSCREEN: return metrics.width;
+    case SM_CYSCREEN: return metrics.height;
+    default: return 0;
     }
 }

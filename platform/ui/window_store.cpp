@@ -14,27 +14,23 @@ struct ClassEntry {
     WNDCLASS info;
 };
 
-std::map<HWND, std::unique_ptr<Window>>& windows()
-{
+std::map<HWND, std::unique_ptr<Window>>& windows() {
     static std::map<HWND, std::unique_ptr<Window>> store;
     return store;
 }
 
-std::vector<HWND>& creationOrder()
-{
+std::vector<HWND>& creationOrder() {
     static std::vector<HWND> order;
     return order;
 }
 
 // A list, so that the name pointer of an entry stays valid while others come and go.
-std::list<ClassEntry>& classes()
-{
+std::list<ClassEntry>& classes() {
     static std::list<ClassEntry> list;
     return list;
 }
 
-std::map<HMENU, Menu>& menus()
-{
+std::map<HMENU, Menu>& menus() {
     static std::map<HMENU, Menu> store;
     return store;
 }
@@ -48,8 +44,7 @@ Window* lookedUpWindow = nullptr;
 
 }  // namespace
 
-Window* editWindow(HWND handle)
-{
+Window* editWindow(HWND handle) {
     if (handle == lookedUpHandle && handle != 0) {
         return lookedUpWindow;
     }
@@ -62,13 +57,9 @@ Window* editWindow(HWND handle)
     return lookedUpWindow;
 }
 
-const Window* findWindow(HWND handle)
-{
-    return editWindow(handle);
-}
+const Window* findWindow(HWND handle) { return editWindow(handle); }
 
-HWND storeWindow(std::unique_ptr<Window> window)
-{
+HWND storeWindow(std::unique_ptr<Window> window) {
     // Handles are handed out in rising order and wrap around, so a handle just freed is not reused
     // at once (a stale handle then names no window rather than a new one).
     for (HWND tries = 0; tries < kLastWindowHandle; ++tries) {
@@ -83,8 +74,7 @@ HWND storeWindow(std::unique_ptr<Window> window)
     return 0;
 }
 
-void forgetWindow(HWND handle)
-{
+void forgetWindow(HWND handle) {
     if (handle == lookedUpHandle) {
         lookedUpHandle = 0;
         lookedUpWindow = nullptr;
@@ -94,13 +84,9 @@ void forgetWindow(HWND handle)
     order.erase(std::remove(order.begin(), order.end(), handle), order.end());
 }
 
-std::vector<HWND> allWindows()
-{
-    return creationOrder();
-}
+std::vector<HWND> allWindows() { return creationOrder(); }
 
-std::vector<HWND> topLevelWindows()
-{
+std::vector<HWND> topLevelWindows() {
     std::vector<HWND> result;
     for (HWND handle : creationOrder()) {
         if (editWindow(handle)->parent == 0) {
@@ -110,8 +96,7 @@ std::vector<HWND> topLevelWindows()
     return result;
 }
 
-const WNDCLASS* findClass(const char* className)
-{
+const WNDCLASS* findClass(const char* className) {
     if (className == nullptr) {
         return nullptr;
     }
@@ -123,8 +108,7 @@ const WNDCLASS* findClass(const char* className)
     return nullptr;
 }
 
-ATOM RegisterClass(const WNDCLASS* windowClass)
-{
+ATOM RegisterClass(const WNDCLASS* windowClass) {
     registerBuiltInClasses();
     if (windowClass == nullptr || windowClass->className == nullptr || windowClass->proc == nullptr ||
         findClass(windowClass->className) != nullptr) {
@@ -136,8 +120,7 @@ ATOM RegisterClass(const WNDCLASS* windowClass)
     return static_cast<ATOM>(classes().size());
 }
 
-BOOL UnregisterClass(const char* className, HINSTANCE instance)
-{
+BOOL UnregisterClass(const char* className, HINSTANCE instance) {
     auto& list = classes();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (equalsIgnoringCase(it->name, className) && it->info.instance == instance) {
@@ -155,8 +138,7 @@ BOOL UnregisterClass(const char* className, HINSTANCE instance)
     return FALSE;
 }
 
-BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* out)
-{
+BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* out) {
     registerBuiltInClasses();
     const WNDCLASS* found = findClass(className);
     if (found == nullptr) {
@@ -168,8 +150,7 @@ BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* out)
     return TRUE;
 }
 
-void registerBuiltInClasses()
-{
+void registerBuiltInClasses() {
     static bool done = false;
     if (done) {
         return;
@@ -187,44 +168,38 @@ void registerBuiltInClasses()
     }
 }
 
-const Menu* findMenu(HMENU handle)
-{
+const Menu* findMenu(HMENU handle) {
     auto found = menus().find(handle);
     return found == menus().end() ? nullptr : &found->second;
 }
 
-HMENU storeMenu(Menu menu)
-{
+HMENU storeMenu(Menu menu) {
     HMENU handle = static_cast<HMENU>(menus().size() + 1);
     menu.handle = handle;
     menus()[handle] = std::move(menu);
     return handle;
 }
 
-int frameWidthOf(const Window& window)
-{
+int frameWidthOf(const Window& window) {
     if (window.parent != 0) {
         return 0;
     }
     return activeBackend().metrics().frameWidth;
 }
 
-int captionHeightOf(const Window& window)
-{
+int captionHeightOf(const Window& window) {
     if (window.parent != 0 || (window.style & WS_CAPTION) != WS_CAPTION) {
         return 0;
     }
     return activeBackend().metrics().captionHeight;
 }
 
-void clientOrigin(const Window& window, int* x, int* y)
-{
+void clientOrigin(const Window& window, int* x, int* y) {
     *x = window.rect.left + frameWidthOf(window);
     *y = window.rect.top + frameWidthOf(window) + captionHeightOf(window);
 }
 
-bool isDescendant(HWND window, HWND ancestor)
-{
+bool isDescendant(HWND window, HWND ancestor) {
     for (const Window* w = findWindow(window); w != nullptr; w = findWindow(w->parent)) {
         if (w->handle == ancestor) {
             return true;
@@ -233,8 +208,7 @@ bool isDescendant(HWND window, HWND ancestor)
     return false;
 }
 
-HWND topLevelOf(HWND window)
-{
+HWND topLevelOf(HWND window) {
     const Window* w = findWindow(window);
     while (w != nullptr && w->parent != 0) {
         w = findWindow(w->parent);
@@ -242,7 +216,4 @@ HWND topLevelOf(HWND window)
     return w == nullptr ? 0 : w->handle;
 }
 
-void noteChange(HWND window, Change what)
-{
-    activeBackend().windowChanged(window, what);
-}
+void noteChange(HWND window, Change what) { activeBackend().windowChanged(window, what); }

@@ -31,8 +31,8 @@ HMENU storeMenu(Menu menu);
 
 // Creates a window of a class at a screen rectangle, tells the backend, and sends WM_CREATE with
 // lpParam; 0 when the handles are used up or WM_CREATE refuses (-1).
-HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, const RECT& rect, HWND parent,
-                HWND owner, int id, void* lpParam);
+HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, const RECT& rect, HWND parent, HWND owner,
+                int id, void* lpParam);
 // The focus forgets a window that goes away.
 void focusWindowGone(HWND window);
 // The dialog moves the focus to a control (the first one, Tab, a mnemonic): an edit given the focus

@@ -9,7 +9,8 @@ namespace {
 
 std::uint64_t readLittle(const std::uint8_t* bytes, std::size_t width) {
     std::uint64_t value = 0;
-    for (std::size_t i = width; i-- > 0;) value = (value << 8) | bytes[i];
+    for (std::size_t i = width; i-- > 0;)
+        value = (value << 8) | bytes[i];
     return value;
 }
 
@@ -55,21 +56,31 @@ public:
 
     bool open() {
         std::uint8_t header[sizeof(Elf64_Ehdr)] = {};
-        if (fileSize_ < EI_NIDENT || !read_(0, EI_NIDENT, header)) return false;
-        if (memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_DATA] != ELFDATA2LSB) return false;
-        if (header[EI_CLASS] == ELFCLASS32) layout_ = &kLayout32;
-        else if (header[EI_CLASS] == ELFCLASS64) layout_ = &kLayout64;
-        else return false;
-        if (!within(0, layout_->headerSize) || !read_(0, layout_->headerSize, header)) return false;
+        if (fileSize_ < EI_NIDENT || !read_(0, EI_NIDENT, header))
+            return false;
+        if (memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_DATA] != ELFDATA2LSB)
+            return false;
+        if (header[EI_CLASS] == ELFCLASS32)
+            layout_ = &kLayout32;
+        else if (header[EI_CLASS] == ELFCLASS64)
+            layout_ = &kLayout64;
+        else
+            return false;
+        if (!within(0, layout_->headerSize) || !read_(0, layout_->headerSize, header))
+            return false;
         tableOffset_ = readLittle(header + layout_->shoffAt, layout_->word);
         entrySize_ = readLittle(header + layout_->shentsizeAt, 2);
         count_ = readLittle(header + layout_->shnumAt, 2);
         std::uint64_t namesIndex = readLittle(header + layout_->shstrndxAt, 2);
-        if (tableOffset_ == 0 || entrySize_ < layout_->sectionSize) return false;
+        if (tableOffset_ == 0 || entrySize_ < layout_->sectionSize)
+            return false;
         Section first;
-        if (!section(0, first, true)) return false;
-        if (count_ == 0) count_ = first.size;
-        if (namesIndex == SHN_XINDEX) namesIndex = first.link;  // the real index is in section 0
+        if (!section(0, first, true))
+            return false;
+        if (count_ == 0)
+            count_ = first.size;
+        if (namesIndex == SHN_XINDEX)
+            namesIndex = first.link;  // the real index is in section 0
         if (count_ == 0 || count_ > fileSize_ / entrySize_ || !within(tableOffset_, count_ * entrySize_))
             return false;
         Section names;
@@ -83,7 +94,8 @@ public:
     bool find(const std::string& name, Section& found) const {
         for (std::uint64_t i = 1; i < count_; ++i) {
             Section candidate;
-            if (!section(i, candidate)) return false;
+            if (!section(i, candidate))
+                return false;
             if (nameIs(candidate.nameOffset, name)) {
                 found = candidate;
                 return true;
@@ -98,11 +110,14 @@ public:
 
 private:
     bool section(std::uint64_t index, Section& out, bool ignoreCount = false) const {
-        if (!ignoreCount && index >= count_) return false;
-        if (index > (UINT64_MAX - tableOffset_) / entrySize_) return false;
+        if (!ignoreCount && index >= count_)
+            return false;
+        if (index > (UINT64_MAX - tableOffset_) / entrySize_)
+            return false;
         const std::uint64_t at = tableOffset_ + index * entrySize_;
         std::uint8_t bytes[64] = {};
-        if (!within(at, layout_->sectionSize) || !read_(at, layout_->sectionSize, bytes)) return false;
+        if (!within(at, layout_->sectionSize) || !read_(at, layout_->sectionSize, bytes))
+            return false;
         out.nameOffset = static_cast<std::uint32_t>(readLittle(bytes, 4));
         out.type = static_cast<std::uint32_t>(readLittle(bytes + layout_->typeAt, 4));
         out.offset = readLittle(bytes + layout_->offsetAt, layout_->word);
@@ -112,7 +127,8 @@ private:
     }
 
     bool nameIs(std::uint32_t offset, const std::string& name) const {
-        if (offset >= names_.size() || names_.size() - offset < name.size() + 1) return false;
+        if (offset >= names_.size() || names_.size() - offset < name.size() + 1)
+            return false;
         return memcmp(names_.data() + offset, name.c_str(), name.size() + 1) == 0;
     }
 
@@ -131,7 +147,8 @@ bool readElfSection(const ByteReader& read, std::uint64_t fileSize, const std::s
                     std::vector<std::uint8_t>& content) {
     ElfFile file(read, fileSize);
     Section found;
-    if (!file.open() || !file.find(name, found)) return false;
+    if (!file.open() || !file.find(name, found))
+        return false;
     if (found.type == SHT_NOBITS || found.size > kMaxSectionSize || !file.within(found.offset, found.size))
         return false;
     content.resize(static_cast<std::size_t>(found.size));

@@ -23,7 +23,8 @@ constexpr DWORD kVersionDataTag = 0x49565746;  // "FWVI"
 // A library's registered name is found as the loader finds it; any other path is read as it is.
 std::string versionFile(const char* fileName) {
     std::string path = resolveLibraryPath(fileName);
-    if (path.empty() && fileName && strchr(fileName, '/')) path = fileName;
+    if (path.empty() && fileName && strchr(fileName, '/'))
+        path = fileName;
     return path;
 }
 
@@ -41,7 +42,8 @@ bool readFixedInfo(const char* fileName, VS_FIXEDFILEINFO& fixed) {
     std::vector<std::uint8_t> content;
     const bool found = readElfSection(read, static_cast<std::uint64_t>(info.st_size), kVersionSectionName, content);
     close(fd);
-    if (!found || content.size() < sizeof fixed) return false;
+    if (!found || content.size() < sizeof fixed)
+        return false;
     memcpy(&fixed, content.data(), sizeof fixed);
     return fixed.dwSignature == kVersionSignature;
 }
@@ -49,23 +51,28 @@ bool readFixedInfo(const char* fileName, VS_FIXEDFILEINFO& fixed) {
 }  // namespace
 
 DWORD GetFileVersionInfoSize(const char* fileName, DWORD* handle) {
-    if (handle) *handle = 0;
+    if (handle)
+        *handle = 0;
     VS_FIXEDFILEINFO fixed;
     return readFixedInfo(fileName, fixed) ? sizeof(VersionData) : 0;
 }
 
 BOOL GetFileVersionInfo(const char* fileName, DWORD handle, DWORD size, void* data) {
     VersionData version{kVersionDataTag, sizeof(VS_FIXEDFILEINFO), {}};
-    if (!data || size < sizeof version || !readFixedInfo(fileName, version.fixed)) return FALSE;
+    if (!data || size < sizeof version || !readFixedInfo(fileName, version.fixed))
+        return FALSE;
     memcpy(data, &version, sizeof version);
     return TRUE;
 }
 
 BOOL VerQueryValue(const void* data, const char* subBlock, void** buffer, UINT* length) {
-    if (!data || !subBlock || !buffer || strcmp(subBlock, "\\") != 0) return FALSE;
+    if (!data || !subBlock || !buffer || strcmp(subBlock, "\\") != 0)
+        return FALSE;
     const auto* version = static_cast<const VersionData*>(data);
-    if (version->tag != kVersionDataTag || version->length != sizeof(VS_FIXEDFILEINFO)) return FALSE;
+    if (version->tag != kVersionDataTag || version->length != sizeof(VS_FIXEDFILEINFO))
+        return FALSE;
     *buffer = const_cast<VS_FIXEDFILEINFO*>(&version->fixed);
-    if (length) *length = sizeof(VS_FIXEDFILEINFO);
+    if (length)
+        *length = sizeof(VS_FIXEDFILEINFO);
     return TRUE;
 }

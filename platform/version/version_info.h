@@ -25,12 +25,14 @@ struct VS_FIXEDFILEINFO {
     DWORD dwProductVersionLS = 0;
 };
 
-#define FERNWICK_VERSION_BLOCK(major, minor, build, revision)                                        \
-    extern "C" __attribute__((used, section(FERNWICK_VERSION_SECTION)))                              \
-    const VS_FIXEDFILEINFO fernwickVersionBlock = {                                                 \
-        kVersionSignature, 0x00010000, ((DWORD)(major) << 16) | (DWORD)(minor),                    \
-        ((DWORD)(build) << 16) | (DWORD)(revision), ((DWORD)(major) << 16) | (DWORD)(minor),       \
-        ((DWORD)(build) << 16) | (DWORD)(revision)}
+#define FERNWICK_VERSION_BLOCK(major, minor, build, revision)                                                          \
+    extern "C" __attribute__((used, section(FERNWICK_VERSION_SECTION)))                                                \
+    const VS_FIXEDFILEINFO fernwickVersionBlock = {kVersionSignature,                                                  \
+                                                   0x00010000,                                                         \
+                                                   ((DWORD)(major) << 16) | (DWORD)(minor),                            \
+                                                   ((DWORD)(build) << 16) | (DWORD)(revision),                         \
+                                                   ((DWORD)(major) << 16) | (DWORD)(minor),                            \
+                                                   ((DWORD)(build) << 16) | (DWORD)(revision)}
 
 // Size of the version information of a file; 0 when it has none or cannot be read.
 DWORD GetFileVersionInfoSize(const char* fileName, DWORD* handle);

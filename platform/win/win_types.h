@@ -13,10 +13,10 @@ using LONG = std::int32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
-using HFILE = std::int16_t;  // a host file descriptor, -1 for failure
+using HFILE = std::int16_t;       // a host file descriptor, -1 for failure
 using HINSTANCE = std::uint16_t;  // a library or program handle; below 32 is a load error code
-using HWND = std::uint32_t;  // window handle, 1 to 65535; 0 is none
-using HMENU = std::uint32_t;  // menu handle; 0 is none
+using HWND = std::uint32_t;       // window handle, 1 to 65535; 0 is none
+using HMENU = std::uint32_t;      // menu handle; 0 is none
 using ATOM = std::uint16_t;
 
 constexpr BOOL TRUE = 1;

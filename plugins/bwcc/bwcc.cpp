@@ -18,8 +18,7 @@ const WNDCLASS kClasses[] = {
     {"BorCheck", ButtonWindowProc, ClassKind::Button, 0},
 };
 
-__attribute__((destructor)) void unregisterClasses()
-{
+__attribute__((destructor)) void unregisterClasses() {
     if (self == 0) {
         return;
     }
@@ -30,8 +29,7 @@ __attribute__((destructor)) void unregisterClasses()
 
 }  // namespace
 
-extern "C" int LibMain(HINSTANCE instance)
-{
+extern "C" int LibMain(HINSTANCE instance) {
     self = instance;
     for (WNDCLASS windowClass : kClasses) {
         windowClass.instance = instance;

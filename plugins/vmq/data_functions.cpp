@@ -26,7 +26,8 @@ constexpr std::uint16_t kKeyTextSize = kMaxFieldWidth;
 
 char* copyText(const std::string& text, AllocateCallback allocate) {
     auto* copy = static_cast<char*>(allocate(kAllocateBlock, static_cast<std::int16_t>(text.size() + 1)));
-    if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+    if (copy != nullptr)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
 
@@ -38,10 +39,10 @@ std::string pictureOf(const FieldLayout& field) {
 // timestamps become those of Visual FoxPro.
 char storableLetter(char letter) {
     switch (letter) {
-        case '+': return 'I';
-        case 'O': return 'B';
-        case '@': return 'T';
-        default: return letter;
+    case '+': return 'I';
+    case 'O': return 'B';
+    case '@': return 'T';
+    default: return letter;
     }
 }
 
@@ -56,13 +57,23 @@ NewField lettered(NewField field, char letter, std::uint32_t width, const FieldD
     }
     field.typeLetter = storableLetter(letter);
     switch (field.typeLetter) {
-        case 'I': field.width = kIntegerWidth; break;
-        case 'B': field.width = kDoubleWidth; field.decimals = std::min<std::uint8_t>(descriptor.decimals, kMaxNumericDecimals); break;
-        case 'Y': field.width = kCurrencyWidth; field.decimals = kCurrencyDecimals; break;
-        case 'T': field.width = kDateTimeWidth; break;
-        case 'V': case 'Q': field.width = std::min(width, kMaxFieldWidth); break;
-        case 'C': field.width = width; break;  // a long character field of Clipper or FoxBase
-        default: field.typeLetter = 'G'; field.width = kBinaryMemoWidth; break;
+    case 'I': field.width = kIntegerWidth; break;
+    case 'B':
+        field.width = kDoubleWidth;
+        field.decimals = std::min<std::uint8_t>(descriptor.decimals, kMaxNumericDecimals);
+        break;
+    case 'Y':
+        field.width = kCurrencyWidth;
+        field.decimals = kCurrencyDecimals;
+        break;
+    case 'T': field.width = kDateTimeWidth; break;
+    case 'V':
+    case 'Q': field.width = std::min(width, kMaxFieldWidth); break;
+    case 'C': field.width = width; break;  // a long character field of Clipper or FoxBase
+    default:
+        field.typeLetter = 'G';
+        field.width = kBinaryMemoWidth;
+        break;
     }
     field.keyed = field.keyed && field.typeLetter != 'G';
     return field;
@@ -109,19 +120,24 @@ bool needsVisualFox(const std::vector<NewField>& fields) {
 // Visual FoxPro keeps memos as 32-bit block numbers and character fields within 254.
 void fitToVisualFox(std::vector<NewField>& fields) {
     for (NewField& field : fields) {
-        if (field.typeLetter == 'M') field.width = kBinaryMemoWidth;
-        if (field.typeLetter == 'C') field.width = std::min(field.width, kMaxFieldWidth);
+        if (field.typeLetter == 'M')
+            field.width = kBinaryMemoWidth;
+        if (field.typeLetter == 'C')
+            field.width = std::min(field.width, kMaxFieldWidth);
     }
 }
 
 // Visual FoxPro for fields only it stores; else a memo table is written for the memo file that will go
 // with it: FoxPro when only a .fpt is there.
 std::uint8_t versionFor(const char* fileName, const std::vector<NewField>& fields) {
-    if (needsVisualFox(fields)) return kVisualFox;
+    if (needsVisualFox(fields))
+        return kVisualFox;
     bool hasMemo =
         std::any_of(fields.begin(), fields.end(), [](const NewField& field) { return field.typeLetter == 'M'; });
-    if (!hasMemo) return kDbase3;
-    if (fileName == nullptr) return kDbase3Memo;
+    if (!hasMemo)
+        return kDbase3;
+    if (fileName == nullptr)
+        return kDbase3Memo;
     std::string folder = folderOf(fileName);
     std::string stem = withoutExtension(nameOf(fileName));
     bool fox = !findIgnoringCase(folder, stem + ".fpt").empty() && findIgnoringCase(folder, stem + ".dbt").empty();
@@ -132,11 +148,14 @@ std::uint8_t versionFor(const char* fileName, const std::vector<NewField>& field
 // is being emptied, and keeps its version, types, widths and code page.
 const TableLayout* emptiedLayout(const std::uint32_t* header, const std::vector<FieldNode*>& nodes) {
     const TableLayout* layout = findLayout(*header);
-    if (layout == nullptr) return nullptr;
+    if (layout == nullptr)
+        return nullptr;
     std::size_t at = 0;
     for (const FieldLayout& field : layout->fields) {
-        if (field.kind == FieldKind::NullFlags) continue;
-        if (at == nodes.size()) return nullptr;
+        if (field.kind == FieldKind::NullFlags)
+            continue;
+        if (at == nodes.size())
+            return nullptr;
         const FieldDescriptor& given = *nodes[at++]->descriptor;
         if (given.name == nullptr || field.name != given.name || field.typeFlags != given.type ||
             field.bufferWidth != given.length)
@@ -145,14 +164,13 @@ const TableLayout* emptiedLayout(const std::uint32_t* header, const std::vector<
     return at == nodes.size() ? layout : nullptr;
 }
 
-std::string countWords(std::uint32_t count) {
-    return std::to_string(count) + (count == 1 ? " record" : " records");
-}
+std::string countWords(std::uint32_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
 }  // namespace
 
 std::int16_t GetFileCaps(FileCaps* caps) {
-    if (caps == nullptr) return kStatusInvalidParameter;
+    if (caps == nullptr)
+        return kStatusInvalidParameter;
     std::memset(caps, 0, sizeof *caps);
     caps->longestName = kLongestName;
     caps->longestPicture = kLongestPicture;
@@ -164,9 +182,11 @@ std::int16_t GetFileCaps(FileCaps* caps) {
 }
 
 std::int16_t GetNumberofRecords(std::int16_t file, std::uint32_t* count) {
-    if (count == nullptr) return kStatusInvalidParameter;
+    if (count == nullptr)
+        return kStatusInvalidParameter;
     TableCounts counts;
-    if (std::int16_t status = readTableCounts(file, counts); status != 0) return status;
+    if (std::int16_t status = readTableCounts(file, counts); status != 0)
+        return status;
     *count = counts.present;
     return 0;
 }
@@ -180,7 +200,8 @@ std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fie
     clearStatusText();
     TableLayout layout;
     TableCounts counts;
-    if (std::int16_t status = readLayout(file, layout, counts); status != 0) return status;
+    if (std::int16_t status = readLayout(file, layout, counts); status != 0)
+        return status;
     if (counts.present < counts.headerCount)
         warn("its header counts " + countWords(counts.headerCount) + ", but the file holds only " +
              countWords(counts.present) + "; " + (counts.present == 1 ? "that one is" : "those are") + " read");
@@ -191,13 +212,16 @@ std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fie
     FieldNode* last = nullptr;
     std::int32_t number = 0;
     for (const FieldLayout& field : layout.fields) {
-        if (field.kind == FieldKind::NullFlags) continue;
+        if (field.kind == FieldKind::NullFlags)
+            continue;
         auto* descriptor = static_cast<FieldDescriptor*>(allocate(kAllocateDescriptor, sizeof(FieldDescriptor)));
         auto* node = static_cast<FieldNode*>(allocate(kAllocateNode, sizeof(FieldNode)));
-        if (descriptor == nullptr || node == nullptr) return kStatusNotEnoughMemory;
+        if (descriptor == nullptr || node == nullptr)
+            return kStatusNotEnoughMemory;
         descriptor->name = copyText(field.name, allocate);
         descriptor->picture = copyText(pictureOf(field), allocate);
-        if (descriptor->name == nullptr || descriptor->picture == nullptr) return kStatusNotEnoughMemory;
+        if (descriptor->name == nullptr || descriptor->picture == nullptr)
+            return kStatusNotEnoughMemory;
         descriptor->number = ++number;
         descriptor->type = field.typeFlags;
         descriptor->length = static_cast<std::uint16_t>(field.bufferWidth);
@@ -225,14 +249,17 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
         return kStatusInvalidParameter;
     }
     std::int64_t size = sizeOf(file);
-    if (size < 0) return kStatusReadFault;
-    if (size != 0) return kStatusFileExists;
+    if (size < 0)
+        return kStatusReadFault;
+    if (size != 0)
+        return kStatusFileExists;
     clearStatusText();
     std::vector<NewField> newFields;
     std::vector<FieldNode*> nodes;
     FieldNode* node = *fields;
     do {
-        if (node->descriptor == nullptr || newFields.size() == kMaxFields) return kStatusInvalidParameter;
+        if (node->descriptor == nullptr || newFields.size() == kMaxFields)
+            return kStatusInvalidParameter;
         newFields.push_back(storedFieldOf(*node->descriptor));
         nodes.push_back(node);
         node = node->next;
@@ -242,17 +269,22 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
         bytes = emptiedTableHeader(*kept);
     } else {
         const std::uint8_t version = versionFor(fileName, newFields);
-        if (isVisualFoxVersion(version)) fitToVisualFox(newFields);
+        if (isVisualFoxVersion(version))
+            fitToVisualFox(newFields);
         std::uint32_t length = 1;
-        for (const NewField& each : newFields) length += each.width;
-        if (length > kMaxRecordLength) return kStatusInvalidParameter;
+        for (const NewField& each : newFields)
+            length += each.width;
+        if (length > kMaxRecordLength)
+            return kStatusInvalidParameter;
         fitFieldNames(newFields);
         bytes = newTableHeader(version, newTableDriverByte(), newFields);
     }
-    if (!writeAt(file, bytes.data(), bytes.size(), 0)) return kStatusWriteFault;
+    if (!writeAt(file, bytes.data(), bytes.size(), 0))
+        return kStatusWriteFault;
     TableLayout layout;
     TableCounts counts;
-    if (std::int16_t status = readLayout(file, layout, counts); status != 0) return status;
+    if (std::int16_t status = readLayout(file, layout, counts); status != 0)
+        return status;
     std::size_t at = 0;
     for (const FieldLayout& field : layout.fields) {
         if (field.kind != FieldKind::NullFlags && at < nodes.size())
@@ -265,26 +297,28 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
 }
 
 std::int16_t GetMemoFileName(char* nameBuffer) {
-    if (nameBuffer == nullptr) return 0;
+    if (nameBuffer == nullptr)
+        return 0;
     std::string dataName(nameBuffer, strnlen(nameBuffer, kDriverNameBufferSize - 1));
     std::string memoName = memoFileNameFor(dataName, isFoxVersion(firstByteOf(dataName)));
-    if (memoName.size() + 1 > static_cast<std::size_t>(kDriverNameBufferSize)) return 0;
+    if (memoName.size() + 1 > static_cast<std::size_t>(kDriverNameBufferSize))
+        return 0;
     std::memcpy(nameBuffer, memoName.c_str(), memoName.size() + 1);
     return 1;
 }
 
-std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field) {
-    return 0;
-}
+std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field) { return 0; }
 
 std::int32_t GetTableCodePage(std::int16_t file, const char* fileName) {
     unsigned char header[kTableHeaderSize];
     if (readExactly(file, header, sizeof header, 0) && header[kLanguageDriverOffset] != 0)
         return codePageOfDriverByte(header[kLanguageDriverOffset]);
-    if (fileName == nullptr) return 0;
+    if (fileName == nullptr)
+        return 0;
     // Other programs name the code page of a table whose byte says nothing in a .cpg file beside it.
     const int side = openFile(companionFileName(fileName, "cpg").c_str(), OpenMode::Read);
-    if (side < 0) return 0;
+    if (side < 0)
+        return 0;
     char text[64] = {};
     const std::int64_t got = readAt(side, text, sizeof text - 1, 0);
     closeFile(side);
@@ -294,6 +328,7 @@ std::int32_t GetTableCodePage(std::int16_t file, const char* fileName) {
 std::int16_t CheckTableChange(std::int16_t file) {
     clearStatusText();
     TableCounts counts;
-    if (std::int16_t status = readTableCounts(file, counts); status != 0) return status;
+    if (std::int16_t status = readTableCounts(file, counts); status != 0)
+        return status;
     return productionIndexRefusal(file, counts);
 }

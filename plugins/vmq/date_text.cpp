@@ -19,16 +19,20 @@ int daysInMonth(int year, int month) {
 // Digits at the front of text, taken off it; -1 when there are none or more than width.
 int takeNumber(std::string_view& text, std::size_t width) {
     std::size_t length = 0;
-    while (length < text.size() && std::isdigit(static_cast<unsigned char>(text[length]))) ++length;
-    if (length == 0 || length > width) return -1;
+    while (length < text.size() && std::isdigit(static_cast<unsigned char>(text[length])))
+        ++length;
+    if (length == 0 || length > width)
+        return -1;
     int value = 0;
-    for (std::size_t i = 0; i < length; ++i) value = value * 10 + (text[i] - '0');
+    for (std::size_t i = 0; i < length; ++i)
+        value = value * 10 + (text[i] - '0');
     text.remove_prefix(length);
     return value;
 }
 
 bool takeSeparator(std::string_view& text, const char* separators) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     for (const char* s = separators; *s != 0; ++s) {
         if (text[0] == *s) {
             text.remove_prefix(1);
@@ -49,8 +53,10 @@ namespace {
 
 // Writes value as width digits at out; false when it does not fit them.
 bool putDigits(char* out, int value, int width) {
-    if (value < 0) return false;
-    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    if (value < 0)
+        return false;
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
     return value == 0;
 }
 
@@ -73,9 +79,15 @@ std::string dateText(const CivilDate& date) {
         return std::string(text, 10);
     }
     switch (order) {
-        case DateOrder::MonthDayYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year); break;
-        case DateOrder::DayMonthYear: std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year); break;
-        case DateOrder::YearMonthDay: std::snprintf(text, sizeof text, "%04d/%02d/%02d", date.year, date.month, date.day); break;
+    case DateOrder::MonthDayYear:
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
+        break;
+    case DateOrder::DayMonthYear:
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year);
+        break;
+    case DateOrder::YearMonthDay:
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d", date.year, date.month, date.day);
+        break;
     }
     return text;
 }
@@ -94,16 +106,19 @@ bool parseDateText(std::string_view text, CivilDate& date) {
     const DateOrder order = systemDateOrder();
     for (int i = 0; i < 3; ++i) {
         const bool yearPart = (order == DateOrder::YearMonthDay) ? i == 0 : i == 2;
-        if (i > 0 && !takeSeparator(text, "/-.")) return false;
+        if (i > 0 && !takeSeparator(text, "/-."))
+            return false;
         const std::size_t before = text.size();
         parts[i] = takeNumber(text, yearPart ? 4 : 2);
-        if (parts[i] < 0 || (yearPart && before - text.size() != 4)) return false;
+        if (parts[i] < 0 || (yearPart && before - text.size() != 4))
+            return false;
     }
-    if (!text.empty()) return false;
+    if (!text.empty())
+        return false;
     switch (order) {
-        case DateOrder::MonthDayYear: date = {parts[2], parts[0], parts[1]}; break;
-        case DateOrder::DayMonthYear: date = {parts[2], parts[1], parts[0]}; break;
-        case DateOrder::YearMonthDay: date = {parts[0], parts[1], parts[2]}; break;
+    case DateOrder::MonthDayYear: date = {parts[2], parts[0], parts[1]}; break;
+    case DateOrder::DayMonthYear: date = {parts[2], parts[1], parts[0]}; break;
+    case DateOrder::YearMonthDay: date = {parts[0], parts[1], parts[2]}; break;
     }
     return possibleDate(date);
 }
@@ -140,20 +155,27 @@ std::string dateTimeText(const CivilDate& date, std::uint32_t milliseconds) {
 bool parseDateTimeText(std::string_view text, CivilDate& date, std::uint32_t& milliseconds) {
     const std::size_t split = text.find_first_of(" T");
     milliseconds = 0;
-    if (!parseDateText(text.substr(0, split), date)) return false;
-    if (split == std::string_view::npos) return true;
+    if (!parseDateText(text.substr(0, split), date))
+        return false;
+    if (split == std::string_view::npos)
+        return true;
     std::string_view time = text.substr(split + 1);
-    while (!time.empty() && time[0] == ' ') time.remove_prefix(1);
+    while (!time.empty() && time[0] == ' ')
+        time.remove_prefix(1);
     const int hours = takeNumber(time, 2);
-    if (hours < 0 || hours > 23 || !takeSeparator(time, ":")) return false;
+    if (hours < 0 || hours > 23 || !takeSeparator(time, ":"))
+        return false;
     const int minutes = takeNumber(time, 2);
     int seconds = 0;
-    if (minutes < 0 || minutes > 59) return false;
+    if (minutes < 0 || minutes > 59)
+        return false;
     if (takeSeparator(time, ":")) {
         seconds = takeNumber(time, 2);
-        if (seconds < 0 || seconds > 59) return false;
+        if (seconds < 0 || seconds > 59)
+            return false;
     }
-    if (!time.empty()) return false;
+    if (!time.empty())
+        return false;
     milliseconds = static_cast<std::uint32_t>(((hours * 60 + minutes) * 60 + seconds) * 1000);
     return true;
 }

@@ -16,23 +16,45 @@
 namespace vmq {
 namespace {
 
-enum class TextKind { Character, Numeric, Date, Logical, Integer, Double, Currency, DateTime, VarChar, Blob, Untouched };
+enum class TextKind {
+    Character,
+    Numeric,
+    Date,
+    Logical,
+    Integer,
+    Double,
+    Currency,
+    DateTime,
+    VarChar,
+    Blob,
+    Untouched
+};
 
 TextKind textKindOf(std::uint32_t type) {
-    if (type == kFieldMemo || (type & kFieldTextMask) == 0) return TextKind::Untouched;
+    if (type == kFieldMemo || (type & kFieldTextMask) == 0)
+        return TextKind::Untouched;
     std::uint32_t low = type & kFieldTextMask;
     switch (letterOf(type)) {
-        case 'I': case '+': return TextKind::Integer;
-        case 'B': case 'O': return (low & kFieldNumeric) ? TextKind::Double : TextKind::Blob;
-        case 'Y': return TextKind::Currency;
-        case 'T': case '@': return TextKind::DateTime;
-        case 'V': case 'Q': return TextKind::VarChar;
-        case 'G': case 'P': case 'W': return TextKind::Blob;
-        default: break;
+    case 'I':
+    case '+': return TextKind::Integer;
+    case 'B':
+    case 'O': return (low & kFieldNumeric) ? TextKind::Double : TextKind::Blob;
+    case 'Y': return TextKind::Currency;
+    case 'T':
+    case '@': return TextKind::DateTime;
+    case 'V':
+    case 'Q': return TextKind::VarChar;
+    case 'G':
+    case 'P':
+    case 'W': return TextKind::Blob;
+    default: break;
     }
-    if (low == kFieldLogical) return TextKind::Logical;
-    if (low & kFieldNumeric) return TextKind::Numeric;
-    if (low & kFieldDate) return TextKind::Date;
+    if (low == kFieldLogical)
+        return TextKind::Logical;
+    if (low & kFieldNumeric)
+        return TextKind::Numeric;
+    if (low & kFieldDate)
+        return TextKind::Date;
     return TextKind::Character;
 }
 
@@ -40,7 +62,8 @@ TextKind textKindOf(std::uint32_t type) {
 std::string_view givenText(const char* text, std::int16_t length) {
     std::string_view value(text, strnlen(text, static_cast<std::size_t>(length)));
     std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
@@ -49,7 +72,8 @@ void store(char* text, std::int16_t length, std::string_view value, bool rightAl
     const std::size_t width = static_cast<std::size_t>(length);
     const std::size_t size = std::min(value.size(), width);
     const std::size_t start = rightAligned ? width - size : 0;
-    if (size > 0) std::memmove(text + start, value.data(), size);
+    if (size > 0)
+        std::memmove(text + start, value.data(), size);
     if (start > 0)
         std::memset(text, fill, start);
     if (start + size < width)
@@ -58,7 +82,8 @@ void store(char* text, std::int16_t length, std::string_view value, bool rightAl
 }
 
 void storeEmpty(char* text, std::int16_t length, std::string_view given, std::int32_t note) {
-    if (!given.empty()) noteValue(note);
+    if (!given.empty())
+        noteValue(note);
     store(text, length, {}, false);
 }
 
@@ -103,10 +128,12 @@ bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
 void writeInteger(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
     std::optional<DecimalText> number = parseDecimal(given);
-    if (!number) return storeEmpty(text, length, given, kValueNoNumber);
+    if (!number)
+        return storeEmpty(text, length, given, kValueNoNumber);
     const std::string rounded = roundedText(*number, 0);
     std::optional<std::int64_t> value = scaledInteger(rounded, 0);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max())
         return storeEmpty(text, length, given, kValueUnwritable);
     store(text, length, rounded, false);
 }
@@ -114,16 +141,19 @@ void writeInteger(char* text, std::int16_t length) {
 void writeDouble(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
     std::optional<double> value = parseDouble(given);
-    if (!value) return storeEmpty(text, length, given, kValueNoNumber);
+    if (!value)
+        return storeEmpty(text, length, given, kValueNoNumber);
     store(text, length, shortestDoubleText(*value), false);
 }
 
 void writeCurrency(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
     std::optional<DecimalText> number = parseDecimal(given);
-    if (!number) return storeEmpty(text, length, given, kValueNoNumber);
+    if (!number)
+        return storeEmpty(text, length, given, kValueNoNumber);
     const std::string rounded = roundedText(*number, kCurrencyDecimals);
-    if (!scaledInteger(rounded, kCurrencyDecimals)) return storeEmpty(text, length, given, kValueUnwritable);
+    if (!scaledInteger(rounded, kCurrencyDecimals))
+        return storeEmpty(text, length, given, kValueUnwritable);
     store(text, length, rounded, false);
 }
 
@@ -159,7 +189,8 @@ void writeDateTime(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
     CivilDate date;
     std::uint32_t milliseconds = 0;
-    if (!parseDateTimeText(given, date, milliseconds)) return storeEmpty(text, length, given, kValueNoDate);
+    if (!parseDateTimeText(given, date, milliseconds))
+        return storeEmpty(text, length, given, kValueNoDate);
     store(text, length, dateTimeText(date, milliseconds), false);
 }
 
@@ -198,7 +229,8 @@ std::size_t readDate(const char* stored, DateOrder order, char* out) {
 // The text as stored up to its zero, at out (which may be stored itself); its length.
 std::size_t readStored(const char* stored, std::size_t width, char* out) {
     const std::size_t used = strnlen(stored, width);
-    if (out != stored) std::memcpy(out, stored, used);
+    if (out != stored)
+        std::memcpy(out, stored, used);
     out[used] = 0;
     return used;
 }
@@ -215,7 +247,8 @@ std::size_t copyStored(const char* stored, std::size_t width, char* out) {
     std::size_t at = 0;
     for (; at + sizeof word <= width; at += sizeof word) {
         std::memcpy(&word, stored + at, sizeof word);
-        if (holdsZeroByte(word)) break;
+        if (holdsZeroByte(word))
+            break;
         std::memcpy(out + at, &word, sizeof word);
     }
     if (at < width && at + sizeof word > width && width >= sizeof word) {
@@ -225,7 +258,8 @@ std::size_t copyStored(const char* stored, std::size_t width, char* out) {
             at = width;
         }
     }
-    for (; at < width && stored[at] != 0; ++at) out[at] = stored[at];
+    for (; at < width && stored[at] != 0; ++at)
+        out[at] = stored[at];
     out[at] = 0;
     return at;
 }
@@ -233,8 +267,10 @@ std::size_t copyStored(const char* stored, std::size_t width, char* out) {
 // The same without the blanks after it.
 std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
     std::size_t used = strnlen(stored, width);
-    while (used > 0 && stored[used - 1] == ' ') --used;
-    if (out != stored) std::memcpy(out, stored, used);
+    while (used > 0 && stored[used - 1] == ' ')
+        --used;
+    if (out != stored)
+        std::memcpy(out, stored, used);
     out[used] = 0;
     return used;
 }
@@ -243,54 +279,58 @@ std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
 
 std::size_t storedText(const char* stored, std::size_t width, std::uint32_t type, DateOrder order, char* out) {
     switch (textKindOf(type)) {
-        case TextKind::Untouched: out[0] = 0; return 0;
-        case TextKind::Date:
-            return width < kDateTextWidth ? readStored(stored, width, out) : readDate(stored, order, out);
-        case TextKind::Integer: case TextKind::Double: case TextKind::Currency: case TextKind::DateTime:
-            return readTrimmed(stored, width, out);
-        case TextKind::Blob: out[0] = 0; return 0;
-        default: return copyStored(stored, width, out);
+    case TextKind::Untouched: out[0] = 0; return 0;
+    case TextKind::Date: return width < kDateTextWidth ? readStored(stored, width, out) : readDate(stored, order, out);
+    case TextKind::Integer:
+    case TextKind::Double:
+    case TextKind::Currency:
+    case TextKind::DateTime: return readTrimmed(stored, width, out);
+    case TextKind::Blob: out[0] = 0; return 0;
+    default: return copyStored(stored, width, out);
     }
 }
 
 void storedToText(char* text, std::int16_t length, std::uint32_t type) {
-    if (text == nullptr || length < 0) return;
+    if (text == nullptr || length < 0)
+        return;
     const std::size_t width = static_cast<std::size_t>(length);
     switch (textKindOf(type)) {
-        case TextKind::Untouched: return;
-        case TextKind::Date:
-            // A field too narrow for the date's text keeps its bytes.
-            if (width >= kDateTextWidth) {
-                char shown[kDateTextWidth + 1];
-                std::memcpy(text, shown, readDate(text, systemDateOrder(), shown) + 1);
-            }
-            return;
-        case TextKind::Integer: case TextKind::Double: case TextKind::Currency: case TextKind::DateTime:
-            readTrimmed(text, width, text);
-            return;
-        case TextKind::Blob: text[0] = 0; return;
-        default: text[length] = 0; return;
+    case TextKind::Untouched: return;
+    case TextKind::Date:
+        // A field too narrow for the date's text keeps its bytes.
+        if (width >= kDateTextWidth) {
+            char shown[kDateTextWidth + 1];
+            std::memcpy(text, shown, readDate(text, systemDateOrder(), shown) + 1);
+        }
+        return;
+    case TextKind::Integer:
+    case TextKind::Double:
+    case TextKind::Currency:
+    case TextKind::DateTime: readTrimmed(text, width, text); return;
+    case TextKind::Blob: text[0] = 0; return;
+    default: text[length] = 0; return;
     }
 }
 
 bool textToStored(char* text, std::int16_t length, std::uint32_t type) {
-    if (text == nullptr || length < 0) return false;
+    if (text == nullptr || length < 0)
+        return false;
     switch (textKindOf(type)) {
-        case TextKind::Untouched: return false;
-        case TextKind::Numeric: return writeNumber(text, length, type);
-        case TextKind::Integer: writeInteger(text, length); return false;
-        case TextKind::Double: writeDouble(text, length); return false;
-        case TextKind::Currency: writeCurrency(text, length); return false;
-        case TextKind::Date: writeDate(text, length); return false;
-        case TextKind::DateTime: writeDateTime(text, length); return false;
-        case TextKind::Logical: writeLogical(text, length); return false;
-        case TextKind::VarChar: {
-            std::size_t used = strnlen(text, static_cast<std::size_t>(length));
-            store(text, length, std::string_view(text, used), false, '\0');
-            return false;
-        }
-        case TextKind::Blob: store(text, length, {}, false, '\0'); return false;
-        case TextKind::Character: break;
+    case TextKind::Untouched: return false;
+    case TextKind::Numeric: return writeNumber(text, length, type);
+    case TextKind::Integer: writeInteger(text, length); return false;
+    case TextKind::Double: writeDouble(text, length); return false;
+    case TextKind::Currency: writeCurrency(text, length); return false;
+    case TextKind::Date: writeDate(text, length); return false;
+    case TextKind::DateTime: writeDateTime(text, length); return false;
+    case TextKind::Logical: writeLogical(text, length); return false;
+    case TextKind::VarChar: {
+        std::size_t used = strnlen(text, static_cast<std::size_t>(length));
+        store(text, length, std::string_view(text, used), false, '\0');
+        return false;
+    }
+    case TextKind::Blob: store(text, length, {}, false, '\0'); return false;
+    case TextKind::Character: break;
     }
     std::size_t used = strnlen(text, static_cast<std::size_t>(length));
     std::memset(text + used, ' ', static_cast<std::size_t>(length) - used);

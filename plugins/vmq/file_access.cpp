@@ -23,7 +23,8 @@ bool truncateTo(int file, std::uint64_t size) { return host() != nullptr && host
 std::uint64_t fileVersion(int file) { return hostHasFileVersion() ? host()->fileVersion(file) : 0; }
 
 int openFile(const char* name, OpenMode mode) {
-    if (host() == nullptr || name == nullptr) return -1;
+    if (host() == nullptr || name == nullptr)
+        return -1;
     const std::int32_t hostMode = mode == OpenMode::Read        ? kHostOpenRead
                                   : mode == OpenMode::ReadWrite ? kHostOpenReadWrite
                                                                 : kHostOpenCreate;
@@ -31,14 +32,16 @@ int openFile(const char* name, OpenMode mode) {
 }
 
 void closeFile(int file) {
-    if (host() != nullptr && file >= 0) host()->closeFile(file);
+    if (host() != nullptr && file >= 0)
+        host()->closeFile(file);
 }
 
 std::uint8_t firstByteOf(const std::string& name) {
     unsigned char byte = 0;
     const int file = openFile(name.c_str(), OpenMode::Read);
     if (file >= 0) {
-        if (readAt(file, &byte, 1, 0) != 1) byte = 0;
+        if (readAt(file, &byte, 1, 0) != 1)
+            byte = 0;
         closeFile(file);
     }
     return byte;

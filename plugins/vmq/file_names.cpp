@@ -12,7 +12,8 @@
 namespace vmq {
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
@@ -21,10 +22,12 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 std::string findIgnoringCase(const std::string& folder, const std::string& name) {
-    if (host() == nullptr) return "";
+    if (host() == nullptr)
+        return "";
     std::string path = joinPath(folder, name);
     std::vector<char> found(path.size() + 1);
-    if (host()->findIgnoringCase(path.c_str(), found.data(), static_cast<std::uint32_t>(found.size())) == 0) return "";
+    if (host()->findIgnoringCase(path.c_str(), found.data(), static_cast<std::uint32_t>(found.size())) == 0)
+        return "";
     return nameOf(found.data());
 }
 
@@ -35,8 +38,10 @@ bool looksUpperCase(const std::string& sample) {
     bool upper = false;
     for (const char each : sample) {
         const auto c = static_cast<unsigned char>(each);
-        if (std::islower(c)) return false;
-        if (std::isupper(c)) upper = true;
+        if (std::islower(c))
+            return false;
+        if (std::isupper(c))
+            upper = true;
     }
     return upper;
 }
@@ -61,7 +66,8 @@ std::string companionFileName(const std::string& dataFileName, const std::string
     std::string extension = given;
     std::string wanted = withoutExtension(name) + "." + extension;
     std::string found = findIgnoringCase(folder, wanted);
-    if (!found.empty()) return joinPath(folder, found);
+    if (!found.empty())
+        return joinPath(folder, found);
     std::string sample = extensionOf(name).empty() ? name : extensionOf(name);
     if (looksUpperCase(sample)) {
         std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);

@@ -18,14 +18,17 @@ std::vector<std::unique_ptr<KeyTree>>& openKeys() {
 
 KeyTree* treeOf(std::int32_t handle) {
     auto& keys = openKeys();
-    if (handle < 1 || static_cast<std::size_t>(handle) > keys.size()) return nullptr;
+    if (handle < 1 || static_cast<std::size_t>(handle) > keys.size())
+        return nullptr;
     return keys[static_cast<std::size_t>(handle) - 1].get();
 }
 
 std::int16_t positioned(KeyTree* tree, bool found, const KeyEntry& entry, char* key, std::uint32_t* recordNumber) {
-    if (!found) return 0;
+    if (!found)
+        return 0;
     tree->copyKey(entry, key);
-    if (recordNumber != nullptr) *recordNumber = entry.record;
+    if (recordNumber != nullptr)
+        *recordNumber = entry.record;
     return 1;
 }
 
@@ -47,7 +50,8 @@ std::int32_t CreateIndex(const char* fileName, std::int16_t keyLength, std::int1
 }
 
 std::int16_t DeleteIndex(std::int32_t handle) {
-    if (treeOf(handle) == nullptr) return kKeyErrorReading;
+    if (treeOf(handle) == nullptr)
+        return kKeyErrorReading;
     openKeys()[static_cast<std::size_t>(handle) - 1].reset();
     return 0;
 }
@@ -64,14 +68,16 @@ std::int16_t GetKeyError(std::int32_t handle) {
 
 std::int16_t SetKeyError(std::int32_t handle, std::int16_t value) {
     KeyTree* tree = treeOf(handle);
-    if (tree == nullptr) return kKeyErrorReading;
+    if (tree == nullptr)
+        return kKeyErrorReading;
     tree->setError(value);
     return 0;
 }
 
 std::int16_t SetKeyDupes(std::int32_t handle, std::int16_t value) {
     KeyTree* tree = treeOf(handle);
-    if (tree == nullptr) return kKeyErrorReading;
+    if (tree == nullptr)
+        return kKeyErrorReading;
     tree->setDuplicates(value != 0);
     return 0;
 }
@@ -93,10 +99,12 @@ std::int16_t SearchExactKey(std::int32_t handle, const char* key, std::uint32_t 
 
 std::int16_t SearchKey(std::int32_t handle, char* key, std::uint32_t* recordNumber) {
     KeyTree* tree = treeOf(handle);
-    if (tree == nullptr) return 0;
+    if (tree == nullptr)
+        return 0;
     KeyEntry found;
     int result = tree->search(tree->entryOf(key, 0).key, found);
-    if (result != 0) positioned(tree, true, found, key, recordNumber);
+    if (result != 0)
+        positioned(tree, true, found, key, recordNumber);
     return static_cast<std::int16_t>(result);
 }
 

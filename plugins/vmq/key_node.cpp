@@ -28,7 +28,8 @@ void encodeHeader(const KeyHeader& header, unsigned char* page) {
 }
 
 bool decodeHeader(const unsigned char* page, KeyHeader& header) {
-    if (std::memcmp(page, kKeyFileMark, sizeof kKeyFileMark) != 0) return false;
+    if (std::memcmp(page, kKeyFileMark, sizeof kKeyFileMark) != 0)
+        return false;
     header.version = getLittle16(page + 6);
     header.keyLength = getLittle16(page + 8);
     header.keyKind = getLittle16(page + 10);
@@ -57,11 +58,13 @@ void encodeNode(const KeyNode& node, std::uint32_t keyLength, unsigned char* pag
 }
 
 bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_t pageCount, KeyNode& node) {
-    node = KeyNode {};
-    if (page[0] > 1) return false;
+    node = KeyNode{};
+    if (page[0] > 1)
+        return false;
     node.leaf = page[0] == 1;
     std::uint32_t count = getLittle16(page + 2);
-    if (count > nodeCapacity(node.leaf, keyLength)) return false;
+    if (count > nodeCapacity(node.leaf, keyLength))
+        return false;
     auto validPage = [pageCount](std::uint32_t number, bool optional) {
         return (optional && number == 0) || (number >= 1 && number < pageCount);
     };
@@ -69,9 +72,11 @@ bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_
     if (node.leaf) {
         node.nextLeaf = first;
         node.previousLeaf = getLittle32(page + 8);
-        if (!validPage(node.nextLeaf, true) || !validPage(node.previousLeaf, true)) return false;
+        if (!validPage(node.nextLeaf, true) || !validPage(node.previousLeaf, true))
+            return false;
     } else {
-        if (!validPage(first, false) || count == 0) return false;
+        if (!validPage(first, false) || count == 0)
+            return false;
         node.children.push_back(first);
     }
     const unsigned char* at = page + kKeyNodeHeaderSize;
@@ -82,7 +87,8 @@ bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_
         at += keyLength + 4;
         if (!node.leaf) {
             std::uint32_t child = getLittle32(at);
-            if (!validPage(child, false)) return false;
+            if (!validPage(child, false))
+                return false;
             node.children.push_back(child);
             at += 4;
         }
@@ -110,9 +116,12 @@ std::optional<DecimalText> keyDecimal(const std::string& key, bool withFraction)
 }
 
 int compareMagnitude(const DecimalText& a, const DecimalText& b) {
-    if (a.whole.size() != b.whole.size()) return a.whole.size() < b.whole.size() ? -1 : 1;
-    if (int c = a.whole.compare(b.whole); c != 0) return c < 0 ? -1 : 1;
-    if (int c = a.fraction.compare(b.fraction); c != 0) return c < 0 ? -1 : 1;
+    if (a.whole.size() != b.whole.size())
+        return a.whole.size() < b.whole.size() ? -1 : 1;
+    if (int c = a.whole.compare(b.whole); c != 0)
+        return c < 0 ? -1 : 1;
+    if (int c = a.fraction.compare(b.fraction); c != 0)
+        return c < 0 ? -1 : 1;
     return 0;
 }
 
@@ -142,19 +151,24 @@ int compareKeyTexts(const std::string& a, const std::string& b, std::int16_t kin
     if (kind == kKeyInteger) {
         const std::int64_t x = keyDate(a);
         const std::int64_t y = keyDate(b);
-        if (x != 0 && y != 0 && x != y) return x < y ? -1 : 1;
+        if (x != 0 && y != 0 && x != y)
+            return x < y ? -1 : 1;
     }
     if (kind == kKeyInteger || kind == kKeyReal) {
-        if (int c = compareDecimals(a, b, kind == kKeyReal); c != 0) return c;
+        if (int c = compareDecimals(a, b, kind == kKeyReal); c != 0)
+            return c;
     }
     int c = std::memcmp(a.data(), b.data(), a.size() < b.size() ? a.size() : b.size());
-    if (c != 0) return c < 0 ? -1 : 1;
+    if (c != 0)
+        return c < 0 ? -1 : 1;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 int compareEntries(const KeyEntry& a, const KeyEntry& b, std::int16_t kind) {
-    if (int c = compareKeyTexts(a.key, b.key, kind); c != 0) return c;
-    if (a.record != b.record) return a.record < b.record ? -1 : 1;
+    if (int c = compareKeyTexts(a.key, b.key, kind); c != 0)
+        return c;
+    if (a.record != b.record)
+        return a.record < b.record ? -1 : 1;
     return 0;
 }
 

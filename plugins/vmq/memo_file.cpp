@@ -16,9 +16,7 @@
 
 namespace vmq {
 
-bool isFoxMemoName(const std::string& name) {
-    return sameNameIgnoringCase(extensionOf(name), ".fpt");
-}
+bool isFoxMemoName(const std::string& name) { return sameNameIgnoringCase(extensionOf(name), ".fpt"); }
 
 void putReferenceDigits(char* reference, std::uint64_t block) {
     char digits[32];
@@ -34,8 +32,10 @@ bool readReferenceDigits(const char* reference, std::size_t width, ReferenceByte
         if (c >= '0' && c <= '9') {
             block = block * 10 + static_cast<std::uint64_t>(c - '0');
         } else if (bytes == ReferenceBytes::HandedIn) {
-            if (c == 0) break;
-            if (c != ' ') return false;
+            if (c == 0)
+                break;
+            if (c != ' ')
+                return false;
         }
     }
     return true;
@@ -44,7 +44,8 @@ bool readReferenceDigits(const char* reference, std::size_t width, ReferenceByte
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
     unsigned char header[kMemoHeaderSize] = {};
     std::int64_t got = readAt(file, header, sizeof header, 0);
-    if (got < 0) return kStatusReadFault;
+    if (got < 0)
+        return kStatusReadFault;
     if (got < static_cast<std::int64_t>(kDbase4BlockSizeOffset) + 2)
         return refuse(kDriverBadMemoFormat, "it is shorter than a memo file's header");
     if (fox) {
@@ -64,28 +65,32 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
 std::int16_t writeNewMemoFile(int file, MemoKind kind) {
     unsigned char header[kMemoHeaderSize] = {};
     switch (kind) {
-        case MemoKind::Fox:
-            putBig32(header, kMemoHeaderSize / kFoxBlockSize);
-            putBig16(header + kFoxBlockSizeOffset, kFoxBlockSize);
-            break;
-        case MemoKind::Dbase4:
-            putLittle32(header, 1);
-            putLittle16(header + kDbase4BlockSizeOffset, kDbase3BlockSize);
-            break;
-        case MemoKind::Dbase3:
-            putLittle32(header, 1);
-            header[kDbase3VersionOffset] = kDbase3;
-            break;
+    case MemoKind::Fox:
+        putBig32(header, kMemoHeaderSize / kFoxBlockSize);
+        putBig16(header + kFoxBlockSizeOffset, kFoxBlockSize);
+        break;
+    case MemoKind::Dbase4:
+        putLittle32(header, 1);
+        putLittle16(header + kDbase4BlockSizeOffset, kDbase3BlockSize);
+        break;
+    case MemoKind::Dbase3:
+        putLittle32(header, 1);
+        header[kDbase3VersionOffset] = kDbase3;
+        break;
     }
-    if (!truncateTo(file, 0) || !writeAt(file, header, sizeof header, 0)) return kStatusWriteFault;
+    if (!truncateTo(file, 0) || !writeAt(file, header, sizeof header, 0))
+        return kStatusWriteFault;
     return 0;
 }
 
-std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block, std::uint64_t& start, std::uint64_t& length) {
+std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block, std::uint64_t& start,
+                        std::uint64_t& length) {
     std::int64_t size = sizeOf(file);
-    if (size < 0) return kStatusReadFault;
+    if (size < 0)
+        return kStatusReadFault;
     std::uint64_t offset = block * format.blockSize;
-    if (block == 0 || offset >= static_cast<std::uint64_t>(size)) return kDriverBadMemoPointer;
+    if (block == 0 || offset >= static_cast<std::uint64_t>(size))
+        return kDriverBadMemoPointer;
     std::uint64_t available = static_cast<std::uint64_t>(size) - offset;
     start = offset;
     length = available;
@@ -93,25 +98,30 @@ std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block,
     unsigned char head[8] = {};
     bool headed = available >= sizeof head && readExactly(file, head, sizeof head, offset);
     if (format.kind == MemoKind::Fox) {
-        if (!headed) return kDriverMemoTooShort;
+        if (!headed)
+            return kDriverMemoTooShort;
         length = getBig32(head + 4);
         start = offset + kFoxBlockHeaderSize;
         terminated = false;
     } else if (format.kind == MemoKind::Dbase4 && headed && std::memcmp(head, kDbase4BlockMark, 4) == 0) {
         std::uint32_t total = getLittle32(head + 4);
-        if (total < kDbase4BlockHeaderSize) return kDriverBadMemoFormat;
+        if (total < kDbase4BlockHeaderSize)
+            return kDriverBadMemoFormat;
         length = total - kDbase4BlockHeaderSize;
         start = offset + kDbase4BlockHeaderSize;
         terminated = false;
     }
-    if (!terminated && start + length > static_cast<std::uint64_t>(size)) return kDriverMemoTooShort;
+    if (!terminated && start + length > static_cast<std::uint64_t>(size))
+        return kDriverMemoTooShort;
     if (terminated) {
         // A dBASE III memo runs to its 0x1A: its length is found by looking for it.
         std::uint64_t scanned = 0;
         unsigned char chunk[kMemoScanChunk];
         for (length = available; scanned < available;) {
-            const std::int64_t got = readAt(file, chunk, std::min<std::uint64_t>(sizeof chunk, available - scanned), start + scanned);
-            if (got <= 0) return got < 0 ? kStatusReadFault : kDriverMemoTooShort;
+            const std::int64_t got =
+                readAt(file, chunk, std::min<std::uint64_t>(sizeof chunk, available - scanned), start + scanned);
+            if (got <= 0)
+                return got < 0 ? kStatusReadFault : kDriverMemoTooShort;
             if (const void* end = std::memchr(chunk, kEndOfFile, static_cast<std::size_t>(got))) {
                 length = scanned + static_cast<std::uint64_t>(static_cast<const unsigned char*>(end) - chunk);
                 break;
@@ -126,11 +136,13 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
     text[0] = 0;
     std::uint64_t start = 0;
     std::uint64_t length = 0;
-    if (std::int16_t status = locateMemo(file, format, block, start, length); status != 0) return status;
+    if (std::int16_t status = locateMemo(file, format, block, start, length); status != 0)
+        return status;
     if (length >= capacity) {
         // Longer than the engine's buffer: the host gives room for the whole memo, or the memo is
         // read as far as the buffer goes.
-        char* room = host() != nullptr && host()->memoTextRoom != nullptr ? host()->memoTextRoom(text, length) : nullptr;
+        char* room =
+            host() != nullptr && host()->memoTextRoom != nullptr ? host()->memoTextRoom(text, length) : nullptr;
         if (room != nullptr) {
             text = room;
             capacity = static_cast<std::size_t>(length) + 1;
@@ -139,18 +151,20 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
             length = capacity - 1;
         }
     }
-    if (!readExactly(file, text, static_cast<std::size_t>(length), start)) return kStatusReadFault;
+    if (!readExactly(file, text, static_cast<std::size_t>(length), start))
+        return kStatusReadFault;
     text[length] = 0;
     return 0;
 }
 
 std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block) {
     std::int64_t fileBytes = sizeOf(file);
-    if (fileBytes < 0) return kStatusReadFault;
+    if (fileBytes < 0)
+        return kStatusReadFault;
     std::uint64_t blockSize = format.blockSize;
-    std::uint64_t first = std::max<std::uint64_t>(
-        {format.nextFree, (static_cast<std::uint64_t>(fileBytes) + blockSize - 1) / blockSize,
-         (kMemoHeaderSize + blockSize - 1) / blockSize});
+    std::uint64_t first =
+        std::max<std::uint64_t>({format.nextFree, (static_cast<std::uint64_t>(fileBytes) + blockSize - 1) / blockSize,
+                                 (kMemoHeaderSize + blockSize - 1) / blockSize});
     std::vector<unsigned char> bytes;
     if (format.kind == MemoKind::Fox) {
         bytes.resize(kFoxBlockHeaderSize);
@@ -165,18 +179,25 @@ std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std:
     if (format.kind == MemoKind::Dbase3) {
         // A dBASE III memo ends at its first 0x1A: the text keeps none of its own.
         const auto kept = std::remove(bytes.begin(), bytes.end(), kEndOfFile);
-        if (kept != bytes.end()) noteValue(kValueMemoBytesLost);
+        if (kept != bytes.end())
+            noteValue(kValueMemoBytesLost);
         bytes.erase(kept, bytes.end());
         bytes.insert(bytes.end(), {kEndOfFile, kEndOfFile});
     }
     std::uint64_t blocks = (bytes.size() + blockSize - 1) / blockSize;
     bytes.resize(blocks * blockSize, 0);
-    if (first + blocks > UINT32_MAX) return kDriverBadMemoPointer;
-    if (!writeAt(file, bytes.data(), bytes.size(), first * blockSize)) return kStatusWriteFault;
+    if (first + blocks > UINT32_MAX)
+        return kDriverBadMemoPointer;
+    if (!writeAt(file, bytes.data(), bytes.size(), first * blockSize))
+        return kStatusWriteFault;
     unsigned char next[4];
     std::uint32_t nextFree = static_cast<std::uint32_t>(first + blocks);
-    if (format.kind == MemoKind::Fox) putBig32(next, nextFree); else putLittle32(next, nextFree);
-    if (!writeAt(file, next, sizeof next, 0)) return kStatusWriteFault;
+    if (format.kind == MemoKind::Fox)
+        putBig32(next, nextFree);
+    else
+        putLittle32(next, nextFree);
+    if (!writeAt(file, next, sizeof next, 0))
+        return kStatusWriteFault;
     format.nextFree = nextFree;
     block = static_cast<std::uint32_t>(first);
     return 0;

@@ -35,23 +35,25 @@ void putReference(char* reference, std::uint32_t block) {
 MemoKind dbtKindFor(const std::string& memoName) {
     const std::string folder = folderOf(memoName);
     const std::string table = findIgnoringCase(folder, withoutExtension(nameOf(memoName)) + ".dbf");
-    if (table.empty()) return MemoKind::Dbase3;
+    if (table.empty())
+        return MemoKind::Dbase3;
     const std::uint8_t version = firstByteOf(joinPath(folder, table));
     return version == kDbase4Memo || version == kLevel7Memo ? MemoKind::Dbase4 : MemoKind::Dbase3;
 }
 
 }  // namespace
 
-std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b) {
-    return 0;
-}
+std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b) { return 0; }
 
 std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {
-    if (text == nullptr || reference == nullptr) return kDriverBadMemoPointer;
+    if (text == nullptr || reference == nullptr)
+        return kDriverBadMemoPointer;
     text[0] = 0;
     std::uint64_t block = 0;
-    if (!referenceBlock(reference, block)) return kDriverBadMemoPointer;
-    if (block == 0) return 0;
+    if (!referenceBlock(reference, block))
+        return kDriverBadMemoPointer;
+    if (block == 0)
+        return 0;
     MemoFormat format;
     if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
         return status;
@@ -59,7 +61,8 @@ std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::u
 }
 
 std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {
-    if (text == nullptr || reference == nullptr) return kDriverBadMemoPointer;
+    if (text == nullptr || reference == nullptr)
+        return kDriverBadMemoPointer;
     // The engine's memo texts are terminated; they may be longer than kMemoTextSize.
     std::size_t size = std::strlen(text);
     if (size == 0) {
@@ -70,35 +73,46 @@ std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::
     if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
         return status;
     std::uint32_t block = 0;
-    if (std::int16_t status = appendMemoText(memoFile, format, text, size, block); status != 0) return status;
+    if (std::int16_t status = appendMemoText(memoFile, format, text, size, block); status != 0)
+        return status;
     putReference(reference, block);
     return 0;
 }
 
-std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes, std::uint64_t size) {
+std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes,
+                             std::uint64_t size) {
     std::uint64_t block = 0;
-    if (field == nullptr || (bytes == nullptr && size > 0) || !referenceBlock(field, block)) return -kDriverBadMemoPointer;
-    if (block == 0) return 0;
+    if (field == nullptr || (bytes == nullptr && size > 0) || !referenceBlock(field, block))
+        return -kDriverBadMemoPointer;
+    if (block == 0)
+        return 0;
     MemoFormat format;
     std::uint64_t start = 0;
     std::uint64_t length = 0;
     std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format);
-    if (status == 0) status = locateMemo(memoFile, format, block, start, length);
-    if (status == 0 && size > 0 && !readExactly(memoFile, bytes, static_cast<std::size_t>(std::min(size, length)), start))
+    if (status == 0)
+        status = locateMemo(memoFile, format, block, start, length);
+    if (status == 0 && size > 0 &&
+        !readExactly(memoFile, bytes, static_cast<std::size_t>(std::min(size, length)), start))
         status = kStatusReadFault;
-    if (status != 0) return -status;
+    if (status != 0)
+        return -status;
     return static_cast<std::int64_t>(length);
 }
 
-std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field, std::uint32_t type) {
-    if (field == nullptr || (bytes == nullptr && length > 0)) return kDriverBadMemoPointer;
+std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field,
+                              std::uint32_t type) {
+    if (field == nullptr || (bytes == nullptr && length > 0))
+        return kDriverBadMemoPointer;
     char reference[kMemoReferenceWidth + 1];
     std::uint32_t block = 0;
     if (length > 0) {
         MemoFormat format;
-        if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
+        if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format);
+            status != 0)
             return status;
-        if (std::int16_t status = appendMemoText(memoFile, format, bytes, static_cast<std::size_t>(length), block); status != 0)
+        if (std::int16_t status = appendMemoText(memoFile, format, bytes, static_cast<std::size_t>(length), block);
+            status != 0)
             return status;
     }
     putReference(reference, block);

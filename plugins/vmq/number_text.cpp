@@ -138,20 +138,25 @@ std::optional<double> parseDouble(std::string_view text) {
     if (std::size_t e = text.find_first_of("eE"); e != std::string_view::npos) {
         mantissa = text.substr(0, e);
         exponent = text.substr(e + 1);
-        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
-        if (exponent.empty() || !allDigits(exponent)) return std::nullopt;
+        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+'))
+            exponent.remove_prefix(1);
+        if (exponent.empty() || !allDigits(exponent))
+            return std::nullopt;
     }
-    if (!parseDecimal(mantissa)) return std::nullopt;
+    if (!parseDecimal(mantissa))
+        return std::nullopt;
     const std::string copy(text);
     errno = 0;
     const double value = std::strtod(copy.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value)) return std::nullopt;
+    if (errno == ERANGE && std::isinf(value))
+        return std::nullopt;
     return value;
 }
 
 std::optional<std::int64_t> scaledInteger(std::string_view text, std::uint32_t decimals) {
     std::optional<DecimalText> number = parseDecimal(text);
-    if (!number || number->fraction.size() != decimals) return std::nullopt;
+    if (!number || number->fraction.size() != decimals)
+        return std::nullopt;
     if (std::max<std::size_t>(number->whole.size(), 1) + number->fraction.size() > kLongestScaledDigits)
         return std::nullopt;
     unsigned long long magnitude = 0;
@@ -165,12 +170,15 @@ std::optional<std::int64_t> scaledInteger(std::string_view text, std::uint32_t d
 
 std::string scaledText(std::int64_t value, std::uint32_t decimals) {
     const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0 - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        negative ? 0 - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     std::string digits = std::to_string(magnitude);
-    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    if (digits.size() <= decimals)
+        digits.insert(0, decimals + 1 - digits.size(), '0');
     std::string out = negative ? "-" : "";
     out += digits.substr(0, digits.size() - decimals);
-    if (decimals > 0) out += "." + digits.substr(digits.size() - decimals);
+    if (decimals > 0)
+        out += "." + digits.substr(digits.size() - decimals);
     return out;
 }
 

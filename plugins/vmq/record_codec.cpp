@@ -39,11 +39,14 @@ void copyText(unsigned char* to, const unsigned char* from, std::uint32_t width)
 
 bool isBinary(const FieldLayout& field) {
     switch (field.kind) {
-        case FieldKind::Integer: case FieldKind::Double: case FieldKind::Currency: case FieldKind::DateTime:
-        case FieldKind::BinaryMemo: case FieldKind::NullFlags:
-            return true;
-        case FieldKind::Blob: return field.fileWidth == kBinaryMemoWidth;
-        default: return false;
+    case FieldKind::Integer:
+    case FieldKind::Double:
+    case FieldKind::Currency:
+    case FieldKind::DateTime:
+    case FieldKind::BinaryMemo:
+    case FieldKind::NullFlags: return true;
+    case FieldKind::Blob: return field.fileWidth == kBinaryMemoWidth;
+    default: return false;
     }
 }
 
@@ -55,7 +58,8 @@ void setBit(unsigned char* flags, std::uint32_t bit, bool on) {
 
 bool allZero(const unsigned char* bytes, std::uint32_t width) {
     for (std::uint32_t i = 0; i < width; ++i)
-        if (bytes[i] != 0) return false;
+        if (bytes[i] != 0)
+            return false;
     return true;
 }
 
@@ -72,10 +76,12 @@ std::uint64_t bitsOfDouble(double value) {
 
 // A level 7 timestamp's text, empty for an empty or impossible one.
 std::string timestampText(const unsigned char* from) {
-    if (allZero(from, kDateTimeWidth)) return "";
+    if (allZero(from, kDateTimeWidth))
+        return "";
     const double milliseconds = doubleOfBits(getBig64(from));
     constexpr double kLatest = 3652060.0 * kMillisecondsPerDay;  // past 31 December 9999
-    if (!(milliseconds >= kMillisecondsPerDay && milliseconds < kLatest)) return "";
+    if (!(milliseconds >= kMillisecondsPerDay && milliseconds < kLatest))
+        return "";
     const auto whole = static_cast<std::int64_t>(std::llround(milliseconds));
     const CivilDate date = dateOfJulianDay(whole / kMillisecondsPerDay + kJulianDayBeforeTimestampDays);
     return possibleDate(date) ? dateTimeText(date, static_cast<std::uint32_t>(whole % kMillisecondsPerDay)) : "";
@@ -89,68 +95,83 @@ void putTimestamp(unsigned char* to, const CivilDate& date, std::uint32_t millis
 // The text of a binary value, empty for an empty one.
 std::string binaryText(const FieldLayout& field, const unsigned char* from, bool level7) {
     switch (field.kind) {
-        case FieldKind::Integer:
-            if (level7) return allZero(from, kIntegerWidth) ? "" : std::to_string(static_cast<std::int32_t>(getBig32(from) ^ kSortableSignBit));
-            return std::to_string(static_cast<std::int32_t>(getLittle32(from)));
-        case FieldKind::Double: {
-            if (!level7) return shortestDoubleText(doubleOfBits(getLittle64(from)));
-            if (allZero(from, kDoubleWidth)) return "";
-            const std::uint64_t bits = getBig64(from);
-            return shortestDoubleText(doubleOfBits(bits & kSortableDoubleSignBit ? bits ^ kSortableDoubleSignBit : ~bits));
-        }
-        case FieldKind::Currency:
-            return scaledText(static_cast<std::int64_t>(getLittle64(from)), kCurrencyDecimals);
-        case FieldKind::DateTime: {
-            if (level7) return timestampText(from);
-            const std::uint32_t day = getLittle32(from);
-            const std::uint32_t milliseconds = getLittle32(from + 4);
-            if (day == 0) return "";
-            const CivilDate date = dateOfJulianDay(day);
-            return possibleDate(date) ? dateTimeText(date, milliseconds % kMillisecondsPerDay) : "";
-        }
-        default: return "";
+    case FieldKind::Integer:
+        if (level7)
+            return allZero(from, kIntegerWidth)
+                       ? ""
+                       : std::to_string(static_cast<std::int32_t>(getBig32(from) ^ kSortableSignBit));
+        return std::to_string(static_cast<std::int32_t>(getLittle32(from)));
+    case FieldKind::Double: {
+        if (!level7)
+            return shortestDoubleText(doubleOfBits(getLittle64(from)));
+        if (allZero(from, kDoubleWidth))
+            return "";
+        const std::uint64_t bits = getBig64(from);
+        return shortestDoubleText(doubleOfBits(bits & kSortableDoubleSignBit ? bits ^ kSortableDoubleSignBit : ~bits));
+    }
+    case FieldKind::Currency: return scaledText(static_cast<std::int64_t>(getLittle64(from)), kCurrencyDecimals);
+    case FieldKind::DateTime: {
+        if (level7)
+            return timestampText(from);
+        const std::uint32_t day = getLittle32(from);
+        const std::uint32_t milliseconds = getLittle32(from + 4);
+        if (day == 0)
+            return "";
+        const CivilDate date = dateOfJulianDay(day);
+        return possibleDate(date) ? dateTimeText(date, milliseconds % kMillisecondsPerDay) : "";
+    }
+    default: return "";
     }
 }
 
 // The stored bytes of a binary value from its text (field_text.h made it well formed).
 void putBinary(const FieldLayout& field, const std::string& text, unsigned char* to, bool level7) {
     std::memset(to, 0, field.fileWidth);
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     switch (field.kind) {
-        case FieldKind::Integer: {
-            const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
-            if (level7) putBig32(to, value ^ kSortableSignBit); else putLittle32(to, value);
+    case FieldKind::Integer: {
+        const auto value =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
+        if (level7)
+            putBig32(to, value ^ kSortableSignBit);
+        else
+            putLittle32(to, value);
+        break;
+    }
+    case FieldKind::Double: {
+        const std::uint64_t bits = bitsOfDouble(std::strtod(text.c_str(), nullptr));
+        if (level7)
+            putBig64(to, bits & kSortableDoubleSignBit ? ~bits : bits ^ kSortableDoubleSignBit);
+        else
+            putLittle64(to, bits);
+        break;
+    }
+    case FieldKind::Currency:
+        putLittle64(to, static_cast<std::uint64_t>(scaledInteger(text, kCurrencyDecimals).value_or(0)));
+        break;
+    case FieldKind::DateTime: {
+        CivilDate date;
+        std::uint32_t milliseconds = 0;
+        if (!parseDateTimeText(text, date, milliseconds))
+            break;
+        if (level7) {
+            putTimestamp(to, date, milliseconds);
             break;
         }
-        case FieldKind::Double: {
-            const std::uint64_t bits = bitsOfDouble(std::strtod(text.c_str(), nullptr));
-            if (level7) putBig64(to, bits & kSortableDoubleSignBit ? ~bits : bits ^ kSortableDoubleSignBit);
-            else putLittle64(to, bits);
-            break;
-        }
-        case FieldKind::Currency:
-            putLittle64(to, static_cast<std::uint64_t>(scaledInteger(text, kCurrencyDecimals).value_or(0)));
-            break;
-        case FieldKind::DateTime: {
-            CivilDate date;
-            std::uint32_t milliseconds = 0;
-            if (!parseDateTimeText(text, date, milliseconds)) break;
-            if (level7) {
-                putTimestamp(to, date, milliseconds);
-                break;
-            }
-            putLittle32(to, static_cast<std::uint32_t>(julianDayOf(date)));
-            putLittle32(to + 4, milliseconds);
-            break;
-        }
-        default: break;
+        putLittle32(to, static_cast<std::uint32_t>(julianDayOf(date)));
+        putLittle32(to + 4, milliseconds);
+        break;
+    }
+    default: break;
     }
 }
 
 // The buffer's text of a field, up to its first zero and without the blanks after it.
 std::string bufferText(const unsigned char* from, std::uint32_t width) {
     std::size_t used = strnlen(reinterpret_cast<const char*>(from), width);
-    while (used > 0 && from[used - 1] == ' ') --used;
+    while (used > 0 && from[used - 1] == ' ')
+        --used;
     return std::string(reinterpret_cast<const char*>(from), used);
 }
 
@@ -169,7 +190,8 @@ bool storesNullWhenEmpty(const FieldLayout& field) {
 void blankStoredRecord(const TableLayout& layout, unsigned char* stored) {
     std::memset(stored, ' ', layout.fileRecordLength);
     for (const FieldLayout& field : layout.fields)
-        if (isBinary(field)) std::memset(stored + field.fileOffset, 0, field.fileWidth);
+        if (isBinary(field))
+            std::memset(stored + field.fileOffset, 0, field.fileWidth);
 }
 
 void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
@@ -185,35 +207,30 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
             continue;
         }
         switch (field.kind) {
-            case FieldKind::Date:
-                std::memcpy(to, from, kDateWidth);
-                std::memset(to + kDateWidth, ' ', kDateTextWidth - kDateWidth);
-                break;
-            case FieldKind::Memo:
-                putReferenceDigits(to, referenceNumber(from, field.fileWidth));
-                break;
-            case FieldKind::BinaryMemo:
-                putReferenceDigits(to, getLittle32(from));
-                break;
-            case FieldKind::Integer: case FieldKind::Double: case FieldKind::Currency: case FieldKind::DateTime:
-                putText(to, binaryText(field, from, layout.level7), field.bufferWidth, ' ');
-                break;
-            case FieldKind::VarChar: {
-                std::uint32_t length = field.fileWidth;
-                if (flags != nullptr && bitOf(flags, field.lengthBit)) length = std::min<std::uint32_t>(from[field.fileWidth - 1], field.fileWidth - 1);
-                std::memset(to, 0, field.bufferWidth);
-                std::memcpy(to, from, length);
-                break;
-            }
-            case FieldKind::Blob:
-                putReferenceDigits(to, field.fileWidth == kBinaryMemoWidth ? getLittle32(from)
-                                                                         : referenceNumber(from, field.fileWidth));
-                break;
-            case FieldKind::NullFlags:
-                break;
-            default:
-                std::memcpy(to, from, field.fileWidth);
-                break;
+        case FieldKind::Date:
+            std::memcpy(to, from, kDateWidth);
+            std::memset(to + kDateWidth, ' ', kDateTextWidth - kDateWidth);
+            break;
+        case FieldKind::Memo: putReferenceDigits(to, referenceNumber(from, field.fileWidth)); break;
+        case FieldKind::BinaryMemo: putReferenceDigits(to, getLittle32(from)); break;
+        case FieldKind::Integer:
+        case FieldKind::Double:
+        case FieldKind::Currency:
+        case FieldKind::DateTime: putText(to, binaryText(field, from, layout.level7), field.bufferWidth, ' '); break;
+        case FieldKind::VarChar: {
+            std::uint32_t length = field.fileWidth;
+            if (flags != nullptr && bitOf(flags, field.lengthBit))
+                length = std::min<std::uint32_t>(from[field.fileWidth - 1], field.fileWidth - 1);
+            std::memset(to, 0, field.bufferWidth);
+            std::memcpy(to, from, length);
+            break;
+        }
+        case FieldKind::Blob:
+            putReferenceDigits(to, field.fileWidth == kBinaryMemoWidth ? getLittle32(from)
+                                                                       : referenceNumber(from, field.fileWidth));
+            break;
+        case FieldKind::NullFlags: break;
+        default: std::memcpy(to, from, field.fileWidth); break;
         }
     }
 }
@@ -228,43 +245,43 @@ void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsi
         if (flags != nullptr && field.nullable)
             setBit(flags, field.nullBit, storesNullWhenEmpty(field) && bufferText(from, field.bufferWidth).empty());
         switch (field.kind) {
-            case FieldKind::Memo: case FieldKind::Blob: {
-                std::uint64_t number = referenceNumber(from, kMemoReferenceWidth);
-                if (field.fileWidth == kBinaryMemoWidth) {
-                    putLittle32(to, static_cast<std::uint32_t>(number));
-                    break;
-                }
-                std::memset(to, ' ', field.fileWidth);
-                if (number == 0) break;
-                char digits[32];
-                int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(number));
-                if (static_cast<std::uint32_t>(length) <= field.fileWidth)
-                    std::memcpy(to + field.fileWidth - length, digits, static_cast<std::size_t>(length));
+        case FieldKind::Memo:
+        case FieldKind::Blob: {
+            std::uint64_t number = referenceNumber(from, kMemoReferenceWidth);
+            if (field.fileWidth == kBinaryMemoWidth) {
+                putLittle32(to, static_cast<std::uint32_t>(number));
                 break;
             }
-            case FieldKind::BinaryMemo:
-                putLittle32(to, static_cast<std::uint32_t>(referenceNumber(from, kMemoReferenceWidth)));
+            std::memset(to, ' ', field.fileWidth);
+            if (number == 0)
                 break;
-            case FieldKind::Integer: case FieldKind::Double: case FieldKind::Currency: case FieldKind::DateTime:
-                putBinary(field, bufferText(from, field.bufferWidth), to, layout.level7);
-                break;
-            case FieldKind::VarChar: {
-                const std::size_t length = strnlen(reinterpret_cast<const char*>(from), field.bufferWidth);
-                std::memset(to, 0, field.fileWidth);
-                std::memcpy(to, from, length);
-                const bool shorter = length < field.fileWidth;
-                if (shorter) to[field.fileWidth - 1] = static_cast<unsigned char>(length);
-                if (flags != nullptr) setBit(flags, field.lengthBit, shorter);
-                break;
-            }
-            case FieldKind::NullFlags:
-                break;  // kept as stored
-            case FieldKind::Other:
-                std::memcpy(to, from, field.fileWidth);
-                break;
-            default:
-                copyText(to, from, field.fileWidth);
-                break;
+            char digits[32];
+            int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(number));
+            if (static_cast<std::uint32_t>(length) <= field.fileWidth)
+                std::memcpy(to + field.fileWidth - length, digits, static_cast<std::size_t>(length));
+            break;
+        }
+        case FieldKind::BinaryMemo:
+            putLittle32(to, static_cast<std::uint32_t>(referenceNumber(from, kMemoReferenceWidth)));
+            break;
+        case FieldKind::Integer:
+        case FieldKind::Double:
+        case FieldKind::Currency:
+        case FieldKind::DateTime: putBinary(field, bufferText(from, field.bufferWidth), to, layout.level7); break;
+        case FieldKind::VarChar: {
+            const std::size_t length = strnlen(reinterpret_cast<const char*>(from), field.bufferWidth);
+            std::memset(to, 0, field.fileWidth);
+            std::memcpy(to, from, length);
+            const bool shorter = length < field.fileWidth;
+            if (shorter)
+                to[field.fileWidth - 1] = static_cast<unsigned char>(length);
+            if (flags != nullptr)
+                setBit(flags, field.lengthBit, shorter);
+            break;
+        }
+        case FieldKind::NullFlags: break;  // kept as stored
+        case FieldKind::Other: std::memcpy(to, from, field.fileWidth); break;
+        default: copyText(to, from, field.fileWidth); break;
         }
     }
 }

@@ -25,9 +25,11 @@ namespace {
 
 // The layout a record call names, with the engine's buffer length checked against it.
 const TableLayout* layoutFor(const std::uint32_t* recordLength, const std::uint32_t* header) {
-    if (recordLength == nullptr || header == nullptr) return nullptr;
+    if (recordLength == nullptr || header == nullptr)
+        return nullptr;
     const TableLayout* layout = findLayout(*header);
-    if (layout == nullptr || layout->bufferRecordLength != *recordLength) return nullptr;
+    if (layout == nullptr || layout->bufferRecordLength != *recordLength)
+        return nullptr;
     return layout;
 }
 
@@ -36,7 +38,8 @@ const TableLayout* layoutFor(const std::uint32_t* recordLength, const std::uint3
 class RecordBytes {
 public:
     explicit RecordBytes(std::size_t size) : size_(size) {
-        if (size > sizeof small_) large_.resize(size);
+        if (size > sizeof small_)
+            large_.resize(size);
     }
     unsigned char* data() { return size_ > sizeof small_ ? large_.data() : small_; }
     std::size_t size() const { return size_; }
@@ -55,7 +58,8 @@ std::uint64_t recordOffset(const TableLayout& layout, std::uint32_t number) {
 
 // The table's counts, checked to belong to this layout.
 std::int16_t countsFor(int file, const TableLayout& layout, TableCounts& counts) {
-    if (std::int16_t status = readTableCounts(file, counts); status != 0) return status;
+    if (std::int16_t status = readTableCounts(file, counts); status != 0)
+        return status;
     if (counts.empty || counts.headerLength != layout.headerLength || counts.recordLength != layout.fileRecordLength)
         return kDriverBadPointer;
     return 0;
@@ -64,13 +68,19 @@ std::int16_t countsFor(int file, const TableLayout& layout, TableCounts& counts)
 std::int16_t markRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
                         std::uint32_t* header, std::int16_t* deletedFlag, char mark) {
     const TableLayout* layout = layoutFor(recordLength, header);
-    if (layout == nullptr || recordNumber == nullptr) return kDriverBadPointer;
+    if (layout == nullptr || recordNumber == nullptr)
+        return kDriverBadPointer;
     TableCounts counts;
-    if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
-    if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
-    if (!writeAt(file, &mark, 1, recordOffset(*layout, *recordNumber))) return kStatusWriteFault;
-    if (recordBuffer != nullptr) recordBuffer[0] = mark;
-    if (deletedFlag != nullptr) *deletedFlag = mark == kDeletedMark ? 1 : 0;
+    if (std::int16_t status = countsFor(file, *layout, counts); status != 0)
+        return status;
+    if (*recordNumber == 0 || *recordNumber > counts.present)
+        return kDriverNoRecord;
+    if (!writeAt(file, &mark, 1, recordOffset(*layout, *recordNumber)))
+        return kStatusWriteFault;
+    if (recordBuffer != nullptr)
+        recordBuffer[0] = mark;
+    if (deletedFlag != nullptr)
+        *deletedFlag = mark == kDeletedMark ? 1 : 0;
     return 0;
 }
 
@@ -87,20 +97,26 @@ struct NextValue {
 std::int16_t numberAutoIncrements(int file, const TableLayout& layout, const unsigned char* buffer,
                                   unsigned char* stored, std::vector<NextValue>& next) {
     for (const FieldLayout& field : layout.fields) {
-        if (!field.autoIncrement) continue;
+        if (!field.autoIncrement)
+            continue;
         unsigned char counter[kVisualFoxStepOffset - kVisualFoxNextValueOffset + 1] = {};
         const std::uint64_t at =
             field.descriptorOffset + (layout.level7 ? kLevel7NextValueOffset : kVisualFoxNextValueOffset);
-        if (!readExactly(file, counter, layout.level7 ? 4 : sizeof counter, at)) return kStatusReadFault;
+        if (!readExactly(file, counter, layout.level7 ? 4 : sizeof counter, at))
+            return kStatusReadFault;
         const std::uint32_t value = getLittle32(counter);
         const std::uint32_t step = layout.level7 ? 1 : counter[sizeof counter - 1];
-        const std::string givenText(reinterpret_cast<const char*>(buffer + field.bufferOffset),
-                                    strnlen(reinterpret_cast<const char*>(buffer + field.bufferOffset), field.bufferWidth));
+        const std::string givenText(
+            reinterpret_cast<const char*>(buffer + field.bufferOffset),
+            strnlen(reinterpret_cast<const char*>(buffer + field.bufferOffset), field.bufferWidth));
         const std::size_t end = givenText.find(' ');
         const std::string given = givenText.substr(0, end);
-        if (!given.empty() && given != std::to_string(static_cast<std::int32_t>(value))) noteValue(kValueUnwritable);
-        if (layout.level7) putBig32(stored + field.fileOffset, value ^ kSortableSignBit);
-        else putLittle32(stored + field.fileOffset, value);
+        if (!given.empty() && given != std::to_string(static_cast<std::int32_t>(value)))
+            noteValue(kValueUnwritable);
+        if (layout.level7)
+            putBig32(stored + field.fileOffset, value ^ kSortableSignBit);
+        else
+            putLittle32(stored + field.fileOffset, value);
         next.push_back({at, value + step});
     }
     return 0;
@@ -111,33 +127,46 @@ std::int16_t numberAutoIncrements(int file, const TableLayout& layout, const uns
 std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
                         std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag) {
     const TableLayout* layout = layoutFor(recordLength, header);
-    if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr) return kDriverBadPointer;
+    if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr)
+        return kDriverBadPointer;
     TableCounts counts;
-    if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
-    if (*recordNumber == 0 || *recordNumber > counts.present) return kDriverNoRecord;
-    if (recordCount != nullptr) *recordCount = counts.present;
+    if (std::int16_t status = countsFor(file, *layout, counts); status != 0)
+        return status;
+    if (*recordNumber == 0 || *recordNumber > counts.present)
+        return kDriverNoRecord;
+    if (recordCount != nullptr)
+        *recordCount = counts.present;
     RecordBytes stored(layout->fileRecordLength);
     std::int64_t got = readAt(file, stored.data(), stored.size(), recordOffset(*layout, *recordNumber));
-    if (got < 0) return kStatusReadFault;
-    if (got != static_cast<std::int64_t>(stored.size())) return kDriverNoRecord;
+    if (got < 0)
+        return kStatusReadFault;
+    if (got != static_cast<std::int64_t>(stored.size()))
+        return kDriverNoRecord;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
     recordToBuffer(*layout, stored.data(), buffer);
     buffer[layout->bufferRecordLength] = 0;
-    if (deletedFlag != nullptr) *deletedFlag = stored[0] == kDeletedMark ? 1 : 0;
+    if (deletedFlag != nullptr)
+        *deletedFlag = stored[0] == kDeletedMark ? 1 : 0;
     return 0;
 }
 
-std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
-                         std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag) {
+std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                         std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                         std::int16_t* deletedFlag) {
     const TableLayout* layout = layoutFor(recordLength, header);
-    if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr) return kDriverBadPointer;
+    if (layout == nullptr || recordNumber == nullptr || recordBuffer == nullptr)
+        return kDriverBadPointer;
     TableCounts counts;
-    if (std::int16_t status = countsFor(file, *layout, counts); status != 0) return status;
-    if (std::int16_t status = productionIndexRefusal(file, counts); status != 0) return status;
+    if (std::int16_t status = countsFor(file, *layout, counts); status != 0)
+        return status;
+    if (std::int16_t status = productionIndexRefusal(file, counts); status != 0)
+        return status;
     bool append = *recordNumber == 0;
-    if (append && counts.present == UINT32_MAX) return kStatusWriteFault;
+    if (append && counts.present == UINT32_MAX)
+        return kStatusWriteFault;
     std::uint32_t number = append ? counts.present + 1 : *recordNumber;
-    if (number > counts.present + (append ? 1 : 0)) return kDriverNoRecord;
+    if (number > counts.present + (append ? 1 : 0))
+        return kDriverNoRecord;
     // Room for the end-of-file mark that follows an appended record.
     const std::size_t length = layout->fileRecordLength;
     RecordBytes stored(length + 1);
@@ -158,26 +187,31 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     for (const NextValue& each : next) {
         unsigned char value[4];
         putLittle32(value, each.value);
-        if (!writeAt(file, value, sizeof value, each.at)) return kStatusWriteFault;
+        if (!writeAt(file, value, sizeof value, each.at))
+            return kStatusWriteFault;
     }
     if (append) {
         HeaderDate date = today();
         unsigned char update[7] = {date.year, date.month, date.day};
         putLittle32(update + 3, number);
-        if (!writeAt(file, update, sizeof update, kDateOffset)) return kStatusWriteFault;
+        if (!writeAt(file, update, sizeof update, kDateOffset))
+            return kStatusWriteFault;
         counts.headerCount = number;
         counts.present = number;
         keepWrittenCounts(file, counts);
     }
     recordToBuffer(*layout, stored.data(), buffer);
     *recordNumber = number;
-    if (recordCount != nullptr) *recordCount = append ? number : counts.present;
-    if (deletedFlag != nullptr) *deletedFlag = stored[0] == kDeletedMark ? 1 : 0;
+    if (recordCount != nullptr)
+        *recordCount = append ? number : counts.present;
+    if (deletedFlag != nullptr)
+        *deletedFlag = stored[0] == kDeletedMark ? 1 : 0;
     return 0;
 }
 
-std::int16_t DeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
-                          std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag) {
+std::int16_t DeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
+                          std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                          std::int16_t* deletedFlag) {
     return markRecord(file, recordNumber, recordBuffer, recordLength, header, deletedFlag, kDeletedMark);
 }
 
@@ -188,19 +222,23 @@ std::int16_t UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char
 }
 
 std::int32_t ByteOffsetToRecordNumber(void* byteOffset, void* header, void* unused) {
-    if (byteOffset == nullptr || header == nullptr) return 0;
+    if (byteOffset == nullptr || header == nullptr)
+        return 0;
     const TableLayout* layout = findLayout(*static_cast<const std::uint32_t*>(header));
     std::int64_t offset = *static_cast<const std::int64_t*>(byteOffset);
-    if (layout == nullptr || offset < static_cast<std::int64_t>(layout->headerLength)) return 0;
+    if (layout == nullptr || offset < static_cast<std::int64_t>(layout->headerLength))
+        return 0;
     std::uint64_t number = (static_cast<std::uint64_t>(offset) - layout->headerLength) / layout->fileRecordLength + 1;
     return number > INT32_MAX ? 0 : static_cast<std::int32_t>(number);
 }
 
 std::int32_t RecordNumberToByteOffset(void* recordNumber, void* header, void* byteOffset) {
-    if (recordNumber == nullptr || header == nullptr || byteOffset == nullptr) return 0;
+    if (recordNumber == nullptr || header == nullptr || byteOffset == nullptr)
+        return 0;
     const TableLayout* layout = findLayout(*static_cast<const std::uint32_t*>(header));
     std::uint32_t number = *static_cast<const std::uint32_t*>(recordNumber);
-    if (layout == nullptr || number == 0) return 0;
+    if (layout == nullptr || number == 0)
+        return 0;
     *static_cast<std::int64_t*>(byteOffset) = static_cast<std::int64_t>(recordOffset(*layout, number));
     return 1;
 }
@@ -222,7 +260,8 @@ std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type)
 std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header, char* texts,
                              std::uint32_t textsSize) {
     const TableLayout* layout = layoutFor(recordLength, header);
-    if (layout == nullptr || recordBuffer == nullptr || texts == nullptr) return 0;
+    if (layout == nullptr || recordBuffer == nullptr || texts == nullptr)
+        return 0;
     const DateOrder order = systemDateOrder();
     std::uint32_t used = 0;
     for (const FieldLayout& field : layout->fields) {
@@ -230,7 +269,8 @@ std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLeng
         const char* stored = recordBuffer + field.bufferOffset;
         const std::uint32_t width = hasText && stored[0] != 0 ? field.bufferWidth : 0;
         // Room for the widest text form of the value, as the engine gives ProcessFieldRead.
-        if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize) return 0;
+        if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize)
+            return 0;
         used += static_cast<std::uint32_t>(storedText(stored, width, field.typeFlags, order, texts + used)) + 1;
     }
     return used;

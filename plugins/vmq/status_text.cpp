@@ -40,7 +40,8 @@ const std::string& statusText(std::int16_t status) {
 
 std::int32_t GetStatusText(std::int16_t status, char* text, std::uint32_t size) {
     const std::string& words = vmq::statusText(status);
-    if (text == nullptr || size == 0 || words.empty()) return 0;
+    if (text == nullptr || size == 0 || words.empty())
+        return 0;
     const std::size_t length = std::min<std::size_t>(words.size(), size - 1);
     std::memcpy(text, words.data(), length);
     text[length] = 0;

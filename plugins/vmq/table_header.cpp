@@ -62,61 +62,67 @@ void classify(FieldLayout& field, const TableLayout& table) {
     const std::uint32_t nullable = field.nullable ? kNullableBit : 0;
     setKind(field, FieldKind::Other, 0, width);
     switch (letter) {
-        case 'C':
-            // A long character field says so, so that a table written from it gets one again; other
-            // character fields stay within what every program reads.
-            setKind(field, FieldKind::Character,
-                    (width > kMaxFieldWidth ? withLetter(kFieldCharacter, 'C') : kFieldCharacter) | nullable, width);
-            break;
-        case 'N': case 'F':
-            setKind(field, FieldKind::Numeric, numericFlags(field.decimals) | nullable, width);
-            break;
-        case 'D':
-            if (width == kDateWidth) setKind(field, FieldKind::Date, kFieldDate | nullable, kDateTextWidth);
-            break;
-        case 'L':
-            if (width == kLogicalWidth) setKind(field, FieldKind::Logical, kFieldLogical | nullable, width);
-            break;
-        case 'M':
-            if (fox && width == kBinaryMemoWidth)
-                setKind(field, FieldKind::BinaryMemo, kFieldMemo, kMemoReferenceWidth);
-            else if (!fox && width >= 1 && width <= kMemoReferenceWidth)
-                setKind(field, FieldKind::Memo, kFieldMemo, kMemoReferenceWidth);
-            break;
-        case 'I': case '+':
-            if ((fox || level7) && width == kIntegerWidth && (letter == 'I' || level7))
-                setKind(field, FieldKind::Integer, withLetter(numericFlags(0), letter) | nullable, kIntegerTextWidth);
-            break;
-        case 'B': case 'O':
-            if (((fox && letter == 'B') || (level7 && letter == 'O')) && width == kDoubleWidth)
-                setKind(field, FieldKind::Double, withLetter(numericFlags(field.decimals), letter) | nullable,
-                        kDoubleTextWidth);
-            else if (letter == 'B' && !fox)
-                setKind(field, FieldKind::Blob, withLetter(kFieldCharacter | kFieldBinaryValue, letter),
-                        kMemoReferenceWidth);
-            break;
-        case 'Y':
-            if (fox && width == kCurrencyWidth)
-                setKind(field, FieldKind::Currency, withLetter(numericFlags(kCurrencyDecimals), letter) | nullable,
-                        kCurrencyTextWidth);
-            break;
-        case 'T': case '@':
-            if (((fox && letter == 'T') || (level7 && letter == '@')) && width == kDateTimeWidth)
-                setKind(field, FieldKind::DateTime, withLetter(kFieldCharacter, letter) | nullable,
-                        kDateTimeTextWidth);
-            break;
-        case 'V': case 'Q':
-            if (fox) setKind(field, FieldKind::VarChar, withLetter(kFieldCharacter, letter) | nullable, width);
-            break;
-        case 'G': case 'P': case 'W':
+    case 'C':
+        // A long character field says so, so that a table written from it gets one again; other
+        // character fields stay within what every program reads.
+        setKind(field, FieldKind::Character,
+                (width > kMaxFieldWidth ? withLetter(kFieldCharacter, 'C') : kFieldCharacter) | nullable, width);
+        break;
+    case 'N':
+    case 'F': setKind(field, FieldKind::Numeric, numericFlags(field.decimals) | nullable, width); break;
+    case 'D':
+        if (width == kDateWidth)
+            setKind(field, FieldKind::Date, kFieldDate | nullable, kDateTextWidth);
+        break;
+    case 'L':
+        if (width == kLogicalWidth)
+            setKind(field, FieldKind::Logical, kFieldLogical | nullable, width);
+        break;
+    case 'M':
+        if (fox && width == kBinaryMemoWidth)
+            setKind(field, FieldKind::BinaryMemo, kFieldMemo, kMemoReferenceWidth);
+        else if (!fox && width >= 1 && width <= kMemoReferenceWidth)
+            setKind(field, FieldKind::Memo, kFieldMemo, kMemoReferenceWidth);
+        break;
+    case 'I':
+    case '+':
+        if ((fox || level7) && width == kIntegerWidth && (letter == 'I' || level7))
+            setKind(field, FieldKind::Integer, withLetter(numericFlags(0), letter) | nullable, kIntegerTextWidth);
+        break;
+    case 'B':
+    case 'O':
+        if (((fox && letter == 'B') || (level7 && letter == 'O')) && width == kDoubleWidth)
+            setKind(field, FieldKind::Double, withLetter(numericFlags(field.decimals), letter) | nullable,
+                    kDoubleTextWidth);
+        else if (letter == 'B' && !fox)
             setKind(field, FieldKind::Blob, withLetter(kFieldCharacter | kFieldBinaryValue, letter),
                     kMemoReferenceWidth);
-            break;
-        case kNullFlagsType:
-            if (fox) setKind(field, FieldKind::NullFlags, 0, 0);
-            break;
-        default:
-            break;
+        break;
+    case 'Y':
+        if (fox && width == kCurrencyWidth)
+            setKind(field, FieldKind::Currency, withLetter(numericFlags(kCurrencyDecimals), letter) | nullable,
+                    kCurrencyTextWidth);
+        break;
+    case 'T':
+    case '@':
+        if (((fox && letter == 'T') || (level7 && letter == '@')) && width == kDateTimeWidth)
+            setKind(field, FieldKind::DateTime, withLetter(kFieldCharacter, letter) | nullable, kDateTimeTextWidth);
+        break;
+    case 'V':
+    case 'Q':
+        if (fox)
+            setKind(field, FieldKind::VarChar, withLetter(kFieldCharacter, letter) | nullable, width);
+        break;
+    case 'G':
+    case 'P':
+    case 'W':
+        setKind(field, FieldKind::Blob, withLetter(kFieldCharacter | kFieldBinaryValue, letter), kMemoReferenceWidth);
+        break;
+    case kNullFlagsType:
+        if (fox)
+            setKind(field, FieldKind::NullFlags, 0, 0);
+        break;
+    default: break;
     }
     if (field.kind != FieldKind::Character && field.kind != FieldKind::Numeric && field.kind != FieldKind::Date &&
         field.kind != FieldKind::Logical)
@@ -138,9 +144,10 @@ std::int16_t checkHeaderFigures(std::uint8_t version, std::uint32_t headerLength
 
 // The counts as the file holds them now.
 std::int16_t readCountsFromFile(int file, TableCounts& counts) {
-    counts = TableCounts {};
+    counts = TableCounts{};
     std::int64_t size = sizeOf(file);
-    if (size < 0) return kStatusReadFault;
+    if (size < 0)
+        return kStatusReadFault;
     if (size == 0) {
         counts.empty = true;
         return 0;
@@ -148,7 +155,8 @@ std::int16_t readCountsFromFile(int file, TableCounts& counts) {
     unsigned char header[kTableHeaderSize];
     if (size < static_cast<std::int64_t>(kTableHeaderSize))
         return refuse(kStatusBadFormat, "it is shorter than a table header");
-    if (!readExactly(file, header, sizeof header, 0)) return kStatusReadFault;
+    if (!readExactly(file, header, sizeof header, 0))
+        return kStatusReadFault;
     counts.version = header[kVersionOffset];
     counts.headerLength = getLittle16(header + kHeaderLengthOffset);
     counts.recordLength = getLittle16(header + kRecordLengthOffset);
@@ -213,8 +221,10 @@ namespace {
 
 // One descriptor into field, the decimals byte of a character field read as the high byte of its
 // width when longCharacters; false at the end of the field array.
-bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, bool longCharacters, FieldLayout& field) {
-    if (descriptor[0] == kFieldTerminator || descriptor[0] == 0) return false;
+bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, bool longCharacters,
+                    FieldLayout& field) {
+    if (descriptor[0] == kFieldTerminator || descriptor[0] == 0)
+        return false;
     const bool level7 = table.level7;
     const std::size_t nameSize = level7 ? kLevel7NameSize : kDescriptorNameSize;
     field.name.assign(reinterpret_cast<const char*>(descriptor),
@@ -242,10 +252,14 @@ std::int16_t assignNullBits(TableLayout& layout) {
     const FieldLayout* flags = layout.nullFlags();
     std::uint32_t next = 0;
     for (FieldLayout& field : layout.fields) {
-        if (flags == nullptr) field.nullable = false;
-        if (flags == nullptr || field.kind == FieldKind::NullFlags) continue;
-        if (field.kind == FieldKind::VarChar) field.lengthBit = next++;
-        if (field.nullable) field.nullBit = next++;
+        if (flags == nullptr)
+            field.nullable = false;
+        if (flags == nullptr || field.kind == FieldKind::NullFlags)
+            continue;
+        if (field.kind == FieldKind::VarChar)
+            field.lengthBit = next++;
+        if (field.nullable)
+            field.nullBit = next++;
     }
     if (flags != nullptr && next > flags->fileWidth * 8)
         return refuse(kStatusBadFormat, "its _NullFlags field is too short for its fields");
@@ -258,7 +272,8 @@ std::int16_t assignNullBits(TableLayout& layout) {
 }  // namespace
 
 std::int16_t productionIndexRefusal(int file, const TableCounts& counts) {
-    if ((counts.flags & kTableHasIndex) == 0 || counts.empty) return 0;
+    if ((counts.flags & kTableHasIndex) == 0 || counts.empty)
+        return 0;
     const std::string index =
         nameOf(companionFileName(nameOfDescriptor(file), isFoxVersion(counts.version) ? "cdx" : "mdx"));
     return refuse(kStatusAccessDenied, "it keeps the production index " + index +
@@ -267,8 +282,9 @@ std::int16_t productionIndexRefusal(int file, const TableCounts& counts) {
 }
 
 std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout) {
-    layout = TableLayout {};
-    if (size < kTableHeaderSize) return refuse(kStatusBadFormat, "it is shorter than a table header");
+    layout = TableLayout{};
+    if (size < kTableHeaderSize)
+        return refuse(kStatusBadFormat, "it is shorter than a table header");
     layout.version = bytes[kVersionOffset];
     layout.visualFox = isVisualFoxVersion(layout.version);
     layout.level7 = isLevel7(layout.version);
@@ -282,7 +298,8 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
     const std::uint32_t first = firstDescriptorAt(layout.version);
     const std::uint32_t step = descriptorSizeOf(layout.version);
     std::uint32_t end = layout.headerLength;
-    if (layout.visualFox && end >= first + kVisualFoxBacklinkSize) end -= kVisualFoxBacklinkSize;
+    if (layout.visualFox && end >= first + kVisualFoxBacklinkSize)
+        end -= kVisualFoxBacklinkSize;
     // Reads the fields and where their record ends; false for a field of width 0.
     std::uint32_t fileOffset = 1;
     std::uint32_t bufferOffset = 1;
@@ -292,7 +309,8 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
         fileOffset = bufferOffset = 1;
         for (std::uint32_t at = first; at + step <= end; at += step) {
             FieldLayout field;
-            if (!readDescriptor(bytes + at, layout, longCharacters, field)) break;
+            if (!readDescriptor(bytes + at, layout, longCharacters, field))
+                break;
             field.descriptorOffset = at;
             if (field.fileWidth == 0) {
                 widthless = field.name;
@@ -303,7 +321,8 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
             field.bufferOffset = bufferOffset;
             fileOffset += field.fileWidth;
             bufferOffset += field.bufferWidth;
-            if (fileOffset > layout.fileRecordLength || bufferOffset > kMaxRecordLength) break;
+            if (fileOffset > layout.fileRecordLength || bufferOffset > kMaxRecordLength)
+                break;
             layout.fields.push_back(field);
         }
         return true;
@@ -316,18 +335,22 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
         const bool plain = readFields(false) && fileOffset == layout.fileRecordLength;
         read = plain || readFields(true);  // else the long reading again, for what it finds wrong
     }
-    if (!read) return refuse(kStatusBadFormat, "its field " + widthless + " has a width of 0");
-    if (layout.fields.empty()) return refuse(kStatusBadFormat, "it has no field descriptors");
+    if (!read)
+        return refuse(kStatusBadFormat, "its field " + widthless + " has a width of 0");
+    if (layout.fields.empty())
+        return refuse(kStatusBadFormat, "it has no field descriptors");
     if (fileOffset != layout.fileRecordLength)
         return refuse(kStatusBadFormat, "its header gives records of " + std::to_string(layout.fileRecordLength) +
                                             " bytes, but its fields make " + std::to_string(fileOffset) +
                                             " bytes or more");
-    if (std::int16_t status = assignNullBits(layout); status != 0) return status;
+    if (std::int16_t status = assignNullBits(layout); status != 0)
+        return status;
     // Level 7 names run to 32 characters; the engine and every other table take 10, so the names are
     // cut and kept apart as the driver cuts the names of a new table.
     if (layout.level7) {
         std::vector<std::string*> names;
-        for (FieldLayout& field : layout.fields) names.push_back(&field.name);
+        for (FieldLayout& field : layout.fields)
+            names.push_back(&field.name);
         fitNames(names);
     }
     layout.bufferRecordLength = bufferOffset;
@@ -336,10 +359,12 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
 }
 
 std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts) {
-    layout = TableLayout {};
-    if (std::int16_t status = readTableCounts(file, counts); status != 0 || counts.empty) return status;
+    layout = TableLayout{};
+    if (std::int16_t status = readTableCounts(file, counts); status != 0 || counts.empty)
+        return status;
     std::vector<unsigned char> header(counts.headerLength);
-    if (!readExactly(file, header.data(), header.size(), 0)) return kStatusReadFault;
+    if (!readExactly(file, header.data(), header.size(), 0))
+        return kStatusReadFault;
     return layoutFromHeader(header.data(), header.size(), layout);
 }
 
@@ -352,7 +377,8 @@ void fitNames(std::vector<std::string*> names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string given = *names[i];
         std::string name = given.substr(0, kLongestName);
-        if (name.empty()) name = "FIELD" + std::to_string(i + 1);
+        if (name.empty())
+            name = "FIELD" + std::to_string(i + 1);
         for (unsigned suffix = 1; isTaken(name); ++suffix) {
             std::string tail = "_" + std::to_string(suffix);
             name = given.substr(0, kLongestName - tail.size()) + tail;
@@ -365,13 +391,15 @@ void fitNames(std::vector<std::string*> names) {
 void fitFieldNames(std::vector<NewField>& fields) {
     std::vector<std::string*> names;
     names.reserve(fields.size());
-    for (NewField& field : fields) names.push_back(&field.name);
+    for (NewField& field : fields)
+        names.push_back(&field.name);
     fitNames(names);
 }
 
 namespace {
 
-void putHeaderStart(unsigned char* bytes, std::uint8_t version, std::uint32_t headerLength, std::uint32_t recordLength) {
+void putHeaderStart(unsigned char* bytes, std::uint8_t version, std::uint32_t headerLength,
+                    std::uint32_t recordLength) {
     HeaderDate date = today();
     bytes[kVersionOffset] = version;
     bytes[kDateOffset] = date.year;
@@ -397,7 +425,8 @@ void putDescriptor(unsigned char* descriptor, const NewField& field, std::uint32
     std::uint8_t flags = field.nullable ? kVisualFoxNullable : 0;
     if (field.typeLetter == 'Q' || field.typeLetter == 'G' || field.typeLetter == 'P' || field.typeLetter == 'W')
         flags |= kVisualFoxBinary;
-    if (field.typeLetter == kNullFlagsType) flags = kVisualFoxSystemField | kVisualFoxBinary;
+    if (field.typeLetter == kNullFlagsType)
+        flags = kVisualFoxSystemField | kVisualFoxBinary;
     descriptor[kVisualFoxFlagsOffset] = flags;
 }
 
@@ -409,11 +438,14 @@ std::vector<unsigned char> newTableHeader(std::uint8_t version, std::uint8_t lan
     std::vector<NewField> fields = given;
     if (visualFox) {
         std::uint32_t bits = 0;
-        for (const NewField& field : given) bits += (field.typeLetter == 'V' || field.typeLetter == 'Q') + field.nullable;
-        if (bits > 0) fields.push_back({kNullFlagsName, kNullFlagsType, (bits + 7) / 8, 0, false, false});
+        for (const NewField& field : given)
+            bits += (field.typeLetter == 'V' || field.typeLetter == 'Q') + field.nullable;
+        if (bits > 0)
+            fields.push_back({kNullFlagsName, kNullFlagsType, (bits + 7) / 8, 0, false, false});
     }
     std::uint32_t headerLength = kTableHeaderSize + kDescriptorSize * static_cast<std::uint32_t>(fields.size()) + 1;
-    if (visualFox) headerLength += kVisualFoxBacklinkSize;
+    if (visualFox)
+        headerLength += kVisualFoxBacklinkSize;
     std::vector<unsigned char> bytes(headerLength + 1, 0);
     std::uint32_t recordLength = 1;
     unsigned char* descriptor = &bytes[kTableHeaderSize];
@@ -425,7 +457,8 @@ std::vector<unsigned char> newTableHeader(std::uint8_t version, std::uint8_t lan
         descriptor += kDescriptorSize;
     }
     putHeaderStart(bytes.data(), version, headerLength, recordLength);
-    if (visualFox && memo) bytes[kTableFlagsOffset] = kVisualFoxHasMemo;
+    if (visualFox && memo)
+        bytes[kTableFlagsOffset] = kVisualFoxHasMemo;
     bytes[kLanguageDriverOffset] = languageDriver;
     *descriptor = kFieldTerminator;
     bytes[headerLength] = kEndOfFile;

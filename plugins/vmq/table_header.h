@@ -20,8 +20,8 @@ struct TableCounts {
     std::uint32_t headerLength = 0;
     std::uint32_t recordLength = 0;
     std::uint32_t headerCount = 0;  // as the header says
-    std::uint32_t present = 0;  // the complete records the file holds, at most headerCount
-    std::uint8_t flags = 0;  // byte 28: a production index
+    std::uint32_t present = 0;      // the complete records the file holds, at most headerCount
+    std::uint8_t flags = 0;         // byte 28: a production index
 };
 // 0, or a status code for a file that is no table. Read from the file at every call, but for a file
 // the host holds (fileVersion): then again only once it changed.
@@ -46,7 +46,7 @@ struct NewField {
     std::uint32_t width = 0;
     std::uint8_t decimals = 0;
     bool nullable = false;  // Visual FoxPro
-    bool keyed = false;  // the engine keeps a key file of the field
+    bool keyed = false;     // the engine keeps a key file of the field
 };
 // Whether fields of this letter are stored only by Visual FoxPro.
 bool isVisualFoxLetter(char letter);

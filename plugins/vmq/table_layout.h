@@ -17,12 +17,12 @@ enum class FieldKind {
     Logical,
     Memo,
     BinaryMemo,
-    Integer,  // Visual FoxPro I; level 7 I and +
-    Double,  // Visual FoxPro B; level 7 O
-    Currency,  // Visual FoxPro Y
-    DateTime,  // Visual FoxPro T; level 7 @
-    VarChar,  // Visual FoxPro V and Q: shorter values hold their length in the last byte
-    Blob,  // G, P, W, dBASE B: the empty text; the buffer holds the memo reference as 10 digits
+    Integer,    // Visual FoxPro I; level 7 I and +
+    Double,     // Visual FoxPro B; level 7 O
+    Currency,   // Visual FoxPro Y
+    DateTime,   // Visual FoxPro T; level 7 @
+    VarChar,    // Visual FoxPro V and Q: shorter values hold their length in the last byte
+    Blob,       // G, P, W, dBASE B: the empty text; the buffer holds the memo reference as 10 digits
     NullFlags,  // Visual FoxPro _NullFlags: never shown to the engine
     Other,
 };
@@ -38,10 +38,10 @@ struct FieldLayout {
     std::uint32_t bufferWidth = 0;  // the length the engine is told
     std::uint8_t decimals = 0;
     bool keyed = false;
-    bool nullable = false;  // Visual FoxPro: has a null bit
-    std::uint32_t nullBit = 0;  // its bit in _NullFlags
-    std::uint32_t lengthBit = 0;  // a VarChar's bit in _NullFlags: set when the value is shorter
-    bool autoIncrement = false;  // Visual FoxPro I, level 7 +: numbered by the table at each append
+    bool nullable = false;               // Visual FoxPro: has a null bit
+    std::uint32_t nullBit = 0;           // its bit in _NullFlags
+    std::uint32_t lengthBit = 0;         // a VarChar's bit in _NullFlags: set when the value is shorter
+    bool autoIncrement = false;          // Visual FoxPro I, level 7 +: numbered by the table at each append
     std::uint32_t descriptorOffset = 0;  // where its descriptor lies in the header
 
     bool operator==(const FieldLayout&) const = default;
@@ -51,7 +51,7 @@ struct TableLayout {
     std::uint8_t version = 0;
     bool visualFox = false;
     bool level7 = false;
-    std::uint8_t flags = 0;  // header byte 28
+    std::uint8_t flags = 0;           // header byte 28
     std::uint8_t languageDriver = 0;  // header byte 29
     const FieldLayout* nullFlags() const;
     // The header bytes after the first 32, up to the first record: a table emptied keeps them.

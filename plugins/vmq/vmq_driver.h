@@ -33,8 +33,8 @@ VMQ_EXPORT std::int16_t DeleteRecord(std::int16_t file, std::uint32_t* recordNum
                                      std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
                                      std::int16_t* deletedFlag);
 VMQ_EXPORT std::int16_t UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
-                                       std::uint32_t* recordLength, std::uint32_t* header,
-                                       std::uint32_t* recordCount, std::int16_t* deletedFlag);
+                                       std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                       std::int16_t* deletedFlag);
 // (const int64_t* byte offset, const uint32_t* header, unused): the record holding that byte, 0 for
 // none.
 VMQ_EXPORT std::int32_t ByteOffsetToRecordNumber(void* byteOffset, void* header, void* unused);

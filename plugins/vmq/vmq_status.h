@@ -11,7 +11,7 @@ constexpr std::int16_t kStatusNotEnoughMemory = 8;
 constexpr std::int16_t kStatusBadFormat = 11;  // not a table, or a header that does not hold together
 constexpr std::int16_t kStatusWriteFault = 29;
 constexpr std::int16_t kStatusReadFault = 30;
-constexpr std::int16_t kStatusFileExists = 80;  // WriteHeader on a file that is not empty
+constexpr std::int16_t kStatusFileExists = 80;        // WriteHeader on a file that is not empty
 constexpr std::int16_t kStatusInvalidParameter = 87;  // a field list that cannot be stored
 
 }  // namespace vmq

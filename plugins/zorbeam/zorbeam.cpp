@@ -13,22 +13,15 @@ constexpr UINT kSetCount = WM_USER + 2;
 
 HINSTANCE self = 0;
 
-LRESULT MeterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT MeterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kSetTotal:
-        SetMeterRange(window, static_cast<std::uint32_t>(lParam));
-        return 0;
-    case kSetCount:
-        SetMeterPosition(window, static_cast<std::uint32_t>(lParam));
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    case kSetTotal: SetMeterRange(window, static_cast<std::uint32_t>(lParam)); return 0;
+    case kSetCount: SetMeterPosition(window, static_cast<std::uint32_t>(lParam)); return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
-__attribute__((destructor)) void unregisterClass()
-{
+__attribute__((destructor)) void unregisterClass() {
     if (self != 0) {
         UnregisterClass(kMeterClass, self);
     }
@@ -36,8 +29,7 @@ __attribute__((destructor)) void unregisterClass()
 
 }  // namespace
 
-extern "C" int LibMain(HINSTANCE instance)
-{
+extern "C" int LibMain(HINSTANCE instance) {
     self = instance;
     WNDCLASS windowClass{kMeterClass, MeterWindowProc, ClassKind::Meter, instance};
     return RegisterClass(&windowClass) != 0 ? 1 : 0;

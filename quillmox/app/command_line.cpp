@@ -38,18 +38,22 @@ constexpr CharacterSetWord kCharacterSetWords[] = {
 template <std::size_t N>
 std::optional<char> characterOf(const std::string& value, const NamedCharacter (&names)[N]) {
     for (const NamedCharacter& name : names) {
-        if (value == name.word) return name.character;
+        if (value == name.word)
+            return name.character;
     }
-    if (value.size() == 1) return value[0];
+    if (value.size() == 1)
+        return value[0];
     return std::nullopt;
 }
 
 bool isOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
 std::optional<int> centuryOf(const std::string& text) {
-    if (text.empty() || text.size() > 2) return std::nullopt;
+    if (text.empty() || text.size() > 2)
+        return std::nullopt;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
     }
     const int century = std::atoi(text.c_str());
     return century <= kHighestCentury ? std::optional<int>(century) : std::nullopt;
@@ -80,13 +84,15 @@ StartRequest readConversion(const std::vector<std::string>& words) {
         }
         if (word == "--append" || word == "--replace") {
             const ExistingRecords existing = word == "--append" ? ExistingRecords::Append : ExistingRecords::Replace;
-            if (existingGiven && conversion.existing != existing) return refused("--append and --replace exclude each other");
+            if (existingGiven && conversion.existing != existing)
+                return refused("--append and --replace exclude each other");
             conversion.existing = existing;
             existingGiven = true;
         } else if (word == "--header" || word == "--no-header") {
             conversion.text.headerLine = word == "--header";
         } else if (word == "--separator" || word == "--delimiter" || word == "--charset") {
-            if (i + 1 >= words.size()) return refused(word + " needs a value");
+            if (i + 1 >= words.size())
+                return refused(word + " needs a value");
             const std::string& value = words[++i];
             if (word == "--separator") {
                 conversion.text.separator = characterOf(value, kSeparatorWords);
@@ -100,16 +106,20 @@ StartRequest readConversion(const std::vector<std::string>& words) {
                 }
             } else {
                 for (const CharacterSetWord& set : kCharacterSetWords) {
-                    if (value == set.word) conversion.text.codePage = set.codePage;
+                    if (value == set.word)
+                        conversion.text.codePage = set.codePage;
                 }
-                if (!conversion.text.codePage) return refused("--charset takes ansi, dos or utf8, not \"" + value + "\"");
+                if (!conversion.text.codePage)
+                    return refused("--charset takes ansi, dos or utf8, not \"" + value + "\"");
             }
         } else if (word == "--date-order" || word == "--century") {
-            if (i + 1 >= words.size()) return refused(word + " needs a value");
+            if (i + 1 >= words.size())
+                return refused(word + " needs a value");
             const std::string& value = words[++i];
             if (word == "--century") {
                 conversion.century = centuryOf(value);
-                if (!conversion.century) return refused("--century takes a number from 0 to 99, not \"" + value + "\"");
+                if (!conversion.century)
+                    return refused("--century takes a number from 0 to 99, not \"" + value + "\"");
                 continue;
             }
             bool known = false;
@@ -119,13 +129,16 @@ StartRequest readConversion(const std::vector<std::string>& words) {
                     known = true;
                 }
             }
-            if (!known) return refused("--date-order takes mdy, dmy, ymd or system, not \"" + value + "\"");
+            if (!known)
+                return refused("--date-order takes mdy, dmy, ymd or system, not \"" + value + "\"");
         } else {
             return refused("unknown option " + word);
         }
     }
-    if (names.size() != 2) return refused("--convert takes an input and an output file name");
-    if (names[0].empty() || names[1].empty()) return refused("a file name cannot be empty");
+    if (names.size() != 2)
+        return refused("--convert takes an input and an output file name");
+    if (names[0].empty() || names[1].empty())
+        return refused("a file name cannot be empty");
     conversion.inputName = names[0];
     conversion.outputName = names[1];
     return request;
@@ -141,22 +154,29 @@ StartRequest readCommandLine(const std::vector<std::string>& words) {
     }
     const std::string& first = words[0];
     if (first == "--help" || first == "--version") {
-        if (words.size() > 1) return refused(first + " takes nothing after it");
+        if (words.size() > 1)
+            return refused(first + " takes nothing after it");
         request.kind = first == "--help" ? StartKind::Help : StartKind::Version;
         return request;
     }
-    if (first == "--convert") return readConversion(words);
+    if (first == "--convert")
+        return readConversion(words);
     return refused("unknown option " + first);
 }
 
 std::string usageText(const char* programName) {
     const std::string name = programName;
-    return "Usage: " + name + " [INPUT [OUTPUT]]\n"
-           "       " + name + " --convert INPUT OUTPUT [--append | --replace]\n"
+    return "Usage: " + name +
+           " [INPUT [OUTPUT]]\n"
+           "       " +
+           name +
+           " --convert INPUT OUTPUT [--append | --replace]\n"
            "                [--date-order mdy|dmy|ymd|system] [--century NN]\n"
            "                [--header | --no-header] [--separator S] [--delimiter D]\n"
            "                [--charset ansi|dos|utf8]\n"
-           "       " + name + " --help | --version\n"
+           "       " +
+           name +
+           " --help | --version\n"
            "\n"
            "Copies records between xBase tables and text files.\n"
            "\n"

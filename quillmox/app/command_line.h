@@ -20,9 +20,9 @@ enum class DateOrderChoice { System, MonthDayYear, DayMonthYear, YearMonthDay };
 // keeps what the dialog presets (the file's saved layout, or its defaults).
 struct TextChoices {
     std::optional<bool> headerLine;  // "First line holds field names"
-    std::optional<char> separator;  // ',' '.' '\t' or another character
-    std::optional<char> delimiter;  // '"', 0 for none, or another character
-    std::optional<int> codePage;  // kCodePageWindowsAnsi, kCodePageDos or kCodePageUtf8
+    std::optional<char> separator;   // ',' '.' '\t' or another character
+    std::optional<char> delimiter;   // '"', 0 for none, or another character
+    std::optional<int> codePage;     // kCodePageWindowsAnsi, kCodePageDos or kCodePageUtf8
     bool delimited() const { return headerLine || separator || delimiter; }
 };
 
@@ -32,14 +32,14 @@ struct ConversionRequest {
     ExistingRecords existing = ExistingRecords::Refuse;
     DateOrderChoice dateOrder = DateOrderChoice::System;
     std::optional<int> century;  // none: the one in effect, which the dialog shows
-    TextChoices text;  // for every side that is a text file
+    TextChoices text;            // for every side that is a text file
 };
 
 struct StartRequest {
     StartKind kind = StartKind::Windows;
     std::vector<std::string> names;  // Windows: the words after the program's name
-    ConversionRequest conversion;  // Convert
-    std::string error;  // not empty: the command line is refused with this reason
+    ConversionRequest conversion;    // Convert
+    std::string error;               // not empty: the command line is refused with this reason
 };
 
 // Reads the words after the program's name. A first word that starts with "--" is an option (a name

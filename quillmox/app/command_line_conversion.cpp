@@ -21,21 +21,26 @@ bool refuse(const char* programName, const std::string& name, const char* reason
 // The input must be a file; the output a file or a new name in a folder that exists.
 bool filesUsable(const char* programName, const ConversionRequest& request) {
     struct stat status {};
-    if (stat(request.inputName.c_str(), &status) != 0) return refuse(programName, request.inputName, std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) return refuse(programName, request.inputName, "not a file");
+    if (stat(request.inputName.c_str(), &status) != 0)
+        return refuse(programName, request.inputName, std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        return refuse(programName, request.inputName, "not a file");
     if (stat(request.outputName.c_str(), &status) == 0) {
         return S_ISREG(status.st_mode) || refuse(programName, request.outputName, "not a file");
     }
-    if (errno != ENOENT) return refuse(programName, request.outputName, std::strerror(errno));
+    if (errno != ENOENT)
+        return refuse(programName, request.outputName, std::strerror(errno));
     const std::string folder = folderOrCurrent(folderOf(request.outputName));
-    if (stat(folder.c_str(), &status) != 0) return refuse(programName, request.outputName, std::strerror(errno));
+    if (stat(folder.c_str(), &status) != 0)
+        return refuse(programName, request.outputName, std::strerror(errno));
     return S_ISDIR(status.st_mode) || refuse(programName, request.outputName, "its folder is not a folder");
 }
 
 }  // namespace
 
 int convertFromCommandLine(const char* programName, const ConversionRequest& request) {
-    if (!filesUsable(programName, request)) return kExitUsage;
+    if (!filesUsable(programName, request))
+        return kExitUsage;
     auto backend = std::make_unique<ConversionBackend>(programName, request);
     const ConversionBackend& answers = *backend;
     startUserInterfaceWith(std::move(backend));

@@ -1,18 +1,18 @@
 #include "quillmox/app/conversion_backend.h"
 
 #include "platform/ui/user_actions.h"
-#include "quillmox/app/main_dialog.h"
 #include "platform/ui/window_model.h"
+#include "quillmox/app/main_dialog.h"
 #include "quillmox/ascii/ascii_options_dialog.h"
 #include "quillmox/match/match_fields_dialog.h"
 #include "quillmox/transfer/date_conversion.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <csignal>
-#include <initializer_list>
-#include <utility>
 #include <cstdio>
+#include <initializer_list>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -41,12 +41,14 @@ std::string resourceText(UINT id) {
 }
 
 void clickControl(HWND dialog, int id) {
-    if (HWND control = GetDlgItem(dialog, id)) userClick(control);
+    if (HWND control = GetDlgItem(dialog, id))
+        userClick(control);
 }
 
 // Gives a radio button or check box the check, clicking it when it has not.
 void checkControl(HWND dialog, int id, bool checked) {
-    if ((IsDlgButtonChecked(dialog, id) == BST_CHECKED) != checked) clickControl(dialog, id);
+    if ((IsDlgButtonChecked(dialog, id) == BST_CHECKED) != checked)
+        clickControl(dialog, id);
 }
 
 // Chooses a button for a character the dialog names, else types it into the Other box.
@@ -63,8 +65,10 @@ void chooseCharacter(HWND dialog, char character, std::initializer_list<std::pai
 }
 
 void chooseTextLayout(HWND dialog, const TextChoices& text) {
-    if (text.delimited()) clickControl(dialog, kDelimitedButton);
-    if (text.headerLine) checkControl(dialog, kFieldNamesLineBox, *text.headerLine);
+    if (text.delimited())
+        clickControl(dialog, kDelimitedButton);
+    if (text.headerLine)
+        checkControl(dialog, kFieldNamesLineBox, *text.headerLine);
     if (text.separator) {
         chooseCharacter(dialog, *text.separator, {{',', kCommasButton}, {'.', kDotsButton}, {'\t', kTabsButton}},
                         kOtherSeparatorButton, kSeparatorEdit);
@@ -100,9 +104,7 @@ ConversionBackend::ConversionBackend(const char* programName, const ConversionRe
     sigaction(SIGINT, &action, nullptr);
 }
 
-ConversionBackend::~ConversionBackend() {
-    std::signal(SIGINT, SIG_DFL);
-}
+ConversionBackend::~ConversionBackend() { std::signal(SIGINT, SIG_DFL); }
 
 void ConversionBackend::waitForUser() {
     const HWND active = GetActiveWindow();
@@ -145,7 +147,8 @@ int ConversionBackend::messageBox(HWND owner, const std::string& text, const std
         case ExistingRecords::Replace: return IDYES;
         case ExistingRecords::Refuse:
             endProgressLine();
-            std::fprintf(stderr, "%s: %s already holds records: give --append to add to them or --replace to replace them\n",
+            std::fprintf(stderr,
+                         "%s: %s already holds records: give --append to add to them or --replace to replace them\n",
                          program.c_str(), request.outputName.c_str());
             refusedExisting = true;
             return IDCANCEL;
@@ -176,9 +179,11 @@ int ConversionBackend::messageBox(HWND owner, const std::string& text, const std
 }
 
 void ConversionBackend::windowChanged(HWND window, Change what) {
-    if (what != Change::Meter) return;
+    if (what != Change::Meter)
+        return;
     const Window* meter = findWindow(window);
-    if (meter == nullptr) return;
+    if (meter == nullptr)
+        return;
     if (interrupted) {
         interrupted = 0;
         endProgressLine();
@@ -195,22 +200,24 @@ void ConversionBackend::meterOpened(HWND meterDialog, const std::string& title, 
     showProgress(0, total);
 }
 
-void ConversionBackend::meterClosed(HWND meterDialog, std::uint32_t steps) {
-    endProgressLine();
-}
+void ConversionBackend::meterClosed(HWND meterDialog, std::uint32_t steps) { endProgressLine(); }
 
 void ConversionBackend::showProgress(std::uint32_t count, std::uint32_t total) {
-    if (!progressOnTerminal) return;
-    const int percent = total == 0 ? kWholePercent
-                                   : static_cast<int>(static_cast<std::uint64_t>(count) * kWholePercent / total);
-    if (percent == shownPercent) return;
+    if (!progressOnTerminal)
+        return;
+    const int percent =
+        total == 0 ? kWholePercent : static_cast<int>(static_cast<std::uint64_t>(count) * kWholePercent / total);
+    if (percent == shownPercent)
+        return;
     shownPercent = percent;
     std::fprintf(stderr, "\r%s: %3d%% (%u of %u records)", meterTitle.c_str(), percent, count, total);
     std::fflush(stderr);
 }
 
 void ConversionBackend::endProgressLine() {
-    if (shownPercent < 0) return;
+    if (shownPercent < 0)
+        return;
     shownPercent = -1;
-    if (progressOnTerminal) std::fputc('\n', stderr);
+    if (progressOnTerminal)
+        std::fputc('\n', stderr);
 }

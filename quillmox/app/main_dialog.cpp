@@ -22,29 +22,21 @@ std::vector<char> shownName(HWND dialog, int textId) {
 
 BOOL MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
         if (LOWORD(static_cast<std::uintptr_t>(lParam)) == 0) {
             return FALSE;
         }
         switch (wParam) {
-        case kInputFileButton:
-            chooseInputFile(dialog);
-            return TRUE;
-        case kOutputFileButton:
-            chooseOutputFile(dialog);
-            return TRUE;
+        case kInputFileButton: chooseInputFile(dialog); return TRUE;
+        case kOutputFileButton: chooseOutputFile(dialog); return TRUE;
         case kMatchFieldsButton:
             if (startMatchFields(dialog)) {
                 PostQuitMessage(kExitTransferDone);
             }
             return TRUE;
-        case kExitButton:
-            PostQuitMessage(kExitCancelled);
-            return TRUE;
-        default:
-            return FALSE;
+        case kExitButton: PostQuitMessage(kExitCancelled); return TRUE;
+        default: return FALSE;
         }
     case WM_SYSCOMMAND:
         if ((wParam & kSystemCommandMask) == SC_CLOSE) {
@@ -52,8 +44,7 @@ BOOL MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -17,9 +17,9 @@ inline bool isKnownCodePage(std::int32_t codePage) {
 
 struct AsciiOptions {
     std::int16_t layout = kLayoutDelimited;
-    std::int16_t characterFieldsOnly = 0;  // 1: only character fields are enclosed in the delimiter
-    char separator = ' ';  // written between the values of a delimited record
-    char delimiter = ' ';  // written around a value; 0: values are not enclosed
-    std::int16_t firstLineNames = 0;  // 1: the first line of a delimited file holds the field names
+    std::int16_t characterFieldsOnly = 0;          // 1: only character fields are enclosed in the delimiter
+    char separator = ' ';                          // written between the values of a delimited record
+    char delimiter = ' ';                          // written around a value; 0: values are not enclosed
+    std::int16_t firstLineNames = 0;               // 1: the first line of a delimited file holds the field names
     std::int32_t codePage = kCodePageWindowsAnsi;  // the text's character set
 };

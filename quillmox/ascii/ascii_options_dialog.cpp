@@ -39,7 +39,8 @@ OpenDialog current;
 // The last-write time in nanoseconds; 0 for a file that is missing or cannot be read.
 std::int64_t writeTime(const std::string& name) {
     struct stat status;
-    if (::stat(name.c_str(), &status) != 0 || ::access(name.c_str(), R_OK) != 0) return 0;
+    if (::stat(name.c_str(), &status) != 0 || ::access(name.c_str(), R_OK) != 0)
+        return 0;
     return static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanosecondsPerSecond + status.st_mtim.tv_nsec;
 }
 
@@ -47,11 +48,12 @@ std::int64_t writeTime(const std::string& name) {
 // clock has not moved since the other was saved.
 void markNewer(const std::string& saved, const std::string& other) {
     const std::int64_t otherTime = writeTime(other);
-    if (writeTime(saved) > otherTime) return;
+    if (writeTime(saved) > otherTime)
+        return;
     const std::int64_t newer = otherTime + 1;
-    const struct timespec times[2] = {{0, UTIME_OMIT},
-                                      {static_cast<time_t>(newer / kNanosecondsPerSecond),
-                                       static_cast<long>(newer % kNanosecondsPerSecond)}};
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(newer / kNanosecondsPerSecond), static_cast<long>(newer % kNanosecondsPerSecond)}};
     ::utimensat(AT_FDCWD, saved.c_str(), times, 0);
 }
 
@@ -61,7 +63,8 @@ std::string formatName() { return sideFileName(current.request.fileName, kFormat
 void showGroup(HWND dialog, int first, int last, bool shown) {
     for (int id = first; id <= last; ++id) {
         HWND control = GetDlgItem(dialog, id);
-        if (control == 0) continue;
+        if (control == 0)
+            continue;
         EnableWindow(control, shown ? TRUE : FALSE);
         ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
     }
@@ -96,7 +99,8 @@ const struct {
 
 std::int32_t chosenCodePage(HWND dialog) {
     for (const auto& entry : kCharacterSetButtons)
-        if (IsDlgButtonChecked(dialog, entry.button) == BST_CHECKED) return entry.codePage;
+        if (IsDlgButtonChecked(dialog, entry.button) == BST_CHECKED)
+            return entry.codePage;
     return kCodePageWindowsAnsi;
 }
 
@@ -142,7 +146,8 @@ void showRecord(HWND dialog) {
 }
 
 void firstRecord(HWND dialog) {
-    if (current.preview && current.preview->firstRecord()) showRecord(dialog);
+    if (current.preview && current.preview->firstRecord())
+        showRecord(dialog);
 }
 
 void nextRecord(HWND dialog) {
@@ -158,7 +163,8 @@ void appendBoxLine(HWND dialog, int id, const std::string& text) {
     HWND box = GetDlgItem(dialog, id);
     std::string contents(static_cast<std::size_t>(GetWindowTextLength(box)) + 1, '\0');
     contents.resize(static_cast<std::size_t>(GetWindowText(box, contents.data(), static_cast<int>(contents.size()))));
-    if (!contents.empty()) contents += kLineBreak;
+    if (!contents.empty())
+        contents += kLineBreak;
     contents += text;
     SetWindowText(box, contents.c_str());
 }
@@ -201,7 +207,8 @@ void chooseDelimited(HWND dialog) {
 void chooseFixedLength(HWND dialog) {
     showGroup(dialog, kFirstDelimitedControl, kLastDelimitedControl, false);
     showGroup(dialog, kFirstFixedControl, kLastFixedControl, true);
-    if (!current.previewBuilt) buildPreview(dialog);
+    if (!current.previewBuilt)
+        buildPreview(dialog);
 }
 
 void openDialog(HWND dialog, const AsciiOptionsRequest& request) {
@@ -224,8 +231,8 @@ std::string boxLine(HWND dialog, int id, int index) {
     std::vector<char> buffer(kFieldBoxLineLimit);
     const WORD size = static_cast<WORD>(buffer.size());
     std::memcpy(buffer.data(), &size, sizeof size);
-    const LRESULT length = SendDlgItemMessage(dialog, id, EM_GETLINE, static_cast<WPARAM>(index),
-                                              reinterpret_cast<LPARAM>(buffer.data()));
+    const LRESULT length =
+        SendDlgItemMessage(dialog, id, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
     return std::string(buffer.data(), static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
@@ -238,7 +245,8 @@ bool refuse(HWND dialog, const std::string& text) {
 // The first line whose type word is none of the known ones, from 1; 0 when all are known.
 int unknownTypeLine(const std::vector<StructureLine>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (fixedFieldType(lines[i].typeWord) == FixedFieldType::unknown) return static_cast<int>(i + 1);
+        if (fixedFieldType(lines[i].typeWord) == FixedFieldType::unknown)
+            return static_cast<int>(i + 1);
     return 0;
 }
 
@@ -247,7 +255,8 @@ int unknownTypeLine(const std::vector<StructureLine>& lines) {
 bool saveFixedCharacterSet(std::int32_t codePage) {
     FormatChoices choices;
     const bool saved = readFormatFile(current.request.fileName, choices) == SideFileStatus::read;
-    if (!saved && codePage == kCodePageWindowsAnsi) return true;
+    if (!saved && codePage == kCodePageWindowsAnsi)
+        return true;
     choices.codePage = codePage;
     return writeFormatFile(current.request.fileName, choices);
 }
@@ -272,11 +281,13 @@ bool saveFixedLength(HWND dialog) {
     }
     if (const int line = unknownTypeLine(lines)) {
         char text[kCaptionedFormatSize + kFieldBoxLineLimit];
-        std::snprintf(text, sizeof text, kTextUnknownTypeFormat, line, lines[static_cast<std::size_t>(line - 1)].typeWord.c_str());
+        std::snprintf(text, sizeof text, kTextUnknownTypeFormat, line,
+                      lines[static_cast<std::size_t>(line - 1)].typeWord.c_str());
         return refuse(dialog, text);
     }
     const std::int32_t codePage = chosenCodePage(dialog);
-    if (!writeStructureFile(current.request.fileName, lines)) return false;
+    if (!writeStructureFile(current.request.fileName, lines))
+        return false;
     saveFixedCharacterSet(codePage);
     markNewer(structureName(), formatName());
     *current.request.options = AsciiOptions{kLayoutFixedLength, 0, kComma, kQuote, 0, codePage};
@@ -288,7 +299,8 @@ bool saveFixedLength(HWND dialog) {
 // the delimiter.
 bool saveDelimited(HWND dialog) {
     AsciiOptions options;
-    options.layout = IsDlgButtonChecked(dialog, kDelimitedButton) == BST_CHECKED ? kLayoutDelimited : kLayoutFixedLength;
+    options.layout =
+        IsDlgButtonChecked(dialog, kDelimitedButton) == BST_CHECKED ? kLayoutDelimited : kLayoutFixedLength;
     options.characterFieldsOnly = IsDlgButtonChecked(dialog, kCharacterFieldsButton) == BST_CHECKED ? 1 : 0;
     if (IsDlgButtonChecked(dialog, kCommasButton) == BST_CHECKED) {
         options.separator = kComma;
@@ -306,58 +318,46 @@ bool saveDelimited(HWND dialog) {
     } else {
         options.delimiter = editCharacter(dialog, kDelimiterEdit);
     }
-    if (options.separator == 0) return refuse(dialog, kTextNoOtherSeparator);
-    if (options.separator == options.delimiter) return refuse(dialog, kTextSeparatorIsDelimiter);
+    if (options.separator == 0)
+        return refuse(dialog, kTextNoOtherSeparator);
+    if (options.separator == options.delimiter)
+        return refuse(dialog, kTextSeparatorIsDelimiter);
     options.firstLineNames = IsDlgButtonChecked(dialog, kFieldNamesLineBox) == BST_CHECKED ? 1 : 0;
     options.codePage = chosenCodePage(dialog);
     *current.request.options = options;
     const FormatChoices choices{options.characterFieldsOnly, options.separator, options.delimiter,
                                 options.firstLineNames, options.codePage};
-    if (writeFormatFile(current.request.fileName, choices)) markNewer(formatName(), structureName());
+    if (writeFormatFile(current.request.fileName, choices))
+        markNewer(formatName(), structureName());
     return true;
 }
 
 void okPressed(HWND dialog) {
-    const bool saved = IsDlgButtonChecked(dialog, kFixedLengthButton) == BST_CHECKED ? saveFixedLength(dialog)
-                                                                                      : saveDelimited(dialog);
-    if (saved) EndDialog(dialog, IDOK);
+    const bool saved =
+        IsDlgButtonChecked(dialog, kFixedLengthButton) == BST_CHECKED ? saveFixedLength(dialog) : saveDelimited(dialog);
+    if (saved)
+        EndDialog(dialog, IDOK);
 }
 
 }  // namespace
 
 BOOL AsciiOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        openDialog(dialog, *reinterpret_cast<const AsciiOptionsRequest*>(lParam));
-        return TRUE;
+    case WM_INITDIALOG: openDialog(dialog, *reinterpret_cast<const AsciiOptionsRequest*>(lParam)); return TRUE;
     case WM_COMMAND:
         switch (wParam) {
-        case kDelimitedButton:
-            chooseDelimited(dialog);
-            return TRUE;
-        case kFixedLengthButton:
-            chooseFixedLength(dialog);
-            return TRUE;
-        case kFirstRecordButton:
-            firstRecord(dialog);
-            return TRUE;
-        case kNextRecordButton:
-            nextRecord(dialog);
-            return TRUE;
-        case IDOK:
-            okPressed(dialog);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case kDelimitedButton: chooseDelimited(dialog); return TRUE;
+        case kFixedLengthButton: chooseFixedLength(dialog); return TRUE;
+        case kFirstRecordButton: firstRecord(dialog); return TRUE;
+        case kNextRecordButton: nextRecord(dialog); return TRUE;
+        case IDOK: okPressed(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
     case WM_DESTROY:
         current.preview.reset();
         current.previewBuilt = false;
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

@@ -7,8 +7,8 @@
 // choice too.
 #pragma once
 
-#include "quillmox/ascii/ascii_options.h"
 #include "platform/win/win_types.h"
+#include "quillmox/ascii/ascii_options.h"
 
 #include <cstddef>
 

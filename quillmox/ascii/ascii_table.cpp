@@ -36,9 +36,11 @@ std::int32_t nextFieldNumber() { return numberCounter++; }
 void storeValue(AsciiField& field, std::string_view text) {
     field.lent = {};
     std::optional<std::string>& value = field.value;
-    if (!value) value.emplace();
+    if (!value)
+        value.emplace();
     value->assign(text);
-    if (value->find('\0') == std::string::npos) return;
+    if (value->find('\0') == std::string::npos)
+        return;
     std::replace(value->begin(), value->end(), '\0', kLackingCharacter);
     noteValueChange(kValueCharacterLacking);
 }
@@ -68,9 +70,12 @@ void appendFixedValue(std::string& line, std::string_view value, const AsciiFiel
             at += bytes;
         }
     }
-    if (!trimBlanks(value.substr(at)).empty()) noteValueChange(kValueCut);
-    if (lineBreak) noteValueChange(kValueLineBreakBlank);
-    if (unwritable) noteValueChange(kValueUnwritable);
+    if (!trimBlanks(value.substr(at)).empty())
+        noteValueChange(kValueCut);
+    if (lineBreak)
+        noteValueChange(kValueLineBreakBlank);
+    if (unwritable)
+        noteValueChange(kValueUnwritable);
     line.insert(field.numeric ? start : line.size(), field.length - characters, ' ');
 }
 
@@ -96,13 +101,15 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access
 }
 
 void AsciiTable::setValueCodePage(std::int32_t codePage) {
-    if (codePage == 0) codePage = kCodePageWindowsAnsi;
+    if (codePage == 0)
+        codePage = kCodePageWindowsAnsi;
     reading_.convertBetween(textCodePage_, codePage);
     writing_.convertBetween(codePage, textCodePage_);
     // Names from the file's first line are text of the file's; the others are the program's own.
     // Two names the conversion makes alike are kept apart again.
     const std::size_t named = std::min(namesRead_.size(), fields_.size());
-    for (std::size_t i = 0; i < named; ++i) fields_[i].name.clear();
+    for (std::size_t i = 0; i < named; ++i)
+        fields_[i].name.clear();
     for (std::size_t i = 0; i < named; ++i) {
         std::string name = namesRead_[i];
         reading_.convert(name, scratch_);
@@ -117,7 +124,8 @@ std::size_t AsciiTable::textLength(std::string_view text) const {
 void AsciiTable::countLines() {
     file_.rewind();
     std::string nothing;
-    while (recordCount_ < UINT32_MAX && file_.readLine(nothing, 0)) ++recordCount_;
+    while (recordCount_ < UINT32_MAX && file_.readLine(nothing, 0))
+        ++recordCount_;
     file_.clearError();
 }
 
@@ -145,10 +153,10 @@ void AsciiTable::buildFixedFields() {
         appendField(kSingleFieldName, false, static_cast<std::uint16_t>(textLength(first)));
         break;
     }
-    case SideFileStatus::unreadable:
-        break;
+    case SideFileStatus::unreadable: break;
     }
-    for (const AsciiField& field : fields_) lineLimit_ += field.length;
+    for (const AsciiField& field : fields_)
+        lineLimit_ += field.length;
     // Enough of a line beyond its fields to see whether anything stands there.
     lineLimit_ = (lineLimit_ + kSingleFieldLimit) * (textCodePage_ == kCodePageUtf8 ? kUtf8MostBytes : 1);
 }
@@ -157,32 +165,39 @@ void AsciiTable::buildFixedFields() {
 // read once to count the records and measure the fields' lengths.
 void AsciiTable::buildDelimitedFields() {
     file_.rewind();
-    if (!readDelimitedRecord(file_, format(), values_, true)) return;
+    if (!readDelimitedRecord(file_, format(), values_, true))
+        return;
     const bool named = holdsNames();
-    for (const std::string& value : values_) appendField(named ? namedField(value) : nextGeneratedFieldName(), false, 1);
+    for (const std::string& value : values_)
+        appendField(named ? namedField(value) : nextGeneratedFieldName(), false, 1);
     if (named)
-        for (const AsciiField& field : fields_) namesRead_.push_back(field.name);
+        for (const AsciiField& field : fields_)
+            namesRead_.push_back(field.name);
     values_.resize(fields_.size());
     namesLinePresent_ = named;
     // Each record widens the fields to its values' lengths.
     const auto widen = [this](std::size_t field, std::size_t length) {
         length = std::min<std::size_t>(length, UINT16_MAX);
-        if (length > fields_[field].length) fields_[field].length = static_cast<std::uint16_t>(length);
+        if (length > fields_[field].length)
+            fields_[field].length = static_cast<std::uint16_t>(length);
     };
     if (!named) {
-        for (std::size_t i = 0; i < fields_.size(); ++i) widen(i, textLength(values_[i]));
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            widen(i, textLength(values_[i]));
         ++recordCount_;
     }
     if (textCodePage_ == kCodePageUtf8) {
         // A length in characters needs the value's bytes.
         while (recordCount_ < UINT32_MAX && readDelimitedRecord(file_, format(), values_)) {
-            for (std::size_t i = 0; i < fields_.size(); ++i) widen(i, textLength(values_[i]));
+            for (std::size_t i = 0; i < fields_.size(); ++i)
+                widen(i, textLength(values_[i]));
             ++recordCount_;
         }
     } else {
         std::vector<std::size_t> sizes(fields_.size());
         while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), sizes)) {
-            for (std::size_t i = 0; i < fields_.size(); ++i) widen(i, sizes[i]);
+            for (std::size_t i = 0; i < fields_.size(); ++i)
+                widen(i, sizes[i]);
             ++recordCount_;
         }
     }
@@ -206,10 +221,12 @@ std::string AsciiTable::uniqueName(std::string name) const {
 
 bool AsciiTable::writeNamesLine() {
     std::string* waiting = file_.startLine();
-    if (waiting == nullptr) return false;
+    if (waiting == nullptr)
+        return false;
     std::string& line = *waiting;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (i > 0) line += options_.separator;
+        if (i > 0)
+            line += options_.separator;
         converted_ = fields_[i].name;
         writing_.convert(converted_, scratch_);
         appendDelimitedValue(line, converted_, options_.delimiter != 0, format());
@@ -219,7 +236,8 @@ bool AsciiTable::writeNamesLine() {
 }
 
 bool AsciiTable::readRecord() {
-    if (fields_.empty()) return false;
+    if (fields_.empty())
+        return false;
     if (options_.layout == kLayoutFixedLength) {
         if (!file_.readLine(line_, lineLimit_)) {
             file_.clearError();
@@ -230,19 +248,22 @@ bool AsciiTable::readRecord() {
         std::size_t offset = 0;
         for (AsciiField& field : fields_) {
             const std::string_view rest = line.substr(std::min(offset, line.size()));
-            const std::size_t length = utf8 ? utf8Prefix(rest, field.length) : std::min<std::size_t>(field.length, rest.size());
+            const std::size_t length =
+                utf8 ? utf8Prefix(rest, field.length) : std::min<std::size_t>(field.length, rest.size());
             storeValue(field, rest.substr(0, length));
             reading_.convert(*field.value, scratch_);
             offset += length;
         }
         // What stands past the last field is left out, and told unless it is blanks.
-        if (!trimBlanks(line.substr(std::min(offset, line.size()))).empty()) noteValueChange(kValueExtraValues);
+        if (!trimBlanks(line.substr(std::min(offset, line.size()))).empty())
+            noteValueChange(kValueExtraValues);
         return true;
     }
     // The values are read into the fields' own, which keep their room from record to record.
     slots_.resize(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (!fields_[i].value) fields_[i].value.emplace();
+        if (!fields_[i].value)
+            fields_[i].value.emplace();
         slots_[i] = &*fields_[i].value;
     }
     if (!readDelimitedRecord(file_, format(), slots_)) {
@@ -267,16 +288,20 @@ bool AsciiTable::firstRecord() {
 }
 
 bool AsciiTable::nextRecord() {
-    if (!readRecord()) return false;
+    if (!readRecord())
+        return false;
     ++recordNumber_;
     return true;
 }
 
 bool AsciiTable::writeRecord() {
-    if (fields_.empty() || !opened_) return false;
-    if (holdsNames() && !namesLinePresent_ && !wrote(writeNamesLine())) return false;
+    if (fields_.empty() || !opened_)
+        return false;
+    if (holdsNames() && !namesLinePresent_ && !wrote(writeNamesLine()))
+        return false;
     std::string* waiting = file_.startLine();
-    if (waiting == nullptr) return wrote(false);
+    if (waiting == nullptr)
+        return wrote(false);
     std::string& line = *waiting;
     const bool delimited = options_.layout != kLayoutFixedLength;
     // A delimited line is written into room for its longest form, made once, then cut to what it
@@ -284,7 +309,8 @@ bool AsciiTable::writeRecord() {
     std::size_t end = line.size();
     if (delimited) {
         std::size_t room = 0;
-        for (const AsciiField& field : fields_) room += delimitedRoom(valueOf(field)) + 1;
+        for (const AsciiField& field : fields_)
+            room += delimitedRoom(valueOf(field)) + 1;
         line.resize(end + room);
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -305,34 +331,44 @@ bool AsciiTable::writeRecord() {
             continue;
         }
         const std::size_t room = delimitedRoom(value) + 1;
-        if (line.size() - end < room) line.resize(end + room);
+        if (line.size() - end < room)
+            line.resize(end + room);
         char* out = line.data() + end;
-        if (i > 0) *out++ = options_.separator;
+        if (i > 0)
+            *out++ = options_.separator;
         end = static_cast<std::size_t>(putDelimitedValue(out, value, encloses(field), format()) - line.data());
     }
-    if (delimited) line.resize(end);
+    if (delimited)
+        line.resize(end);
     return wrote(file_.endLine());
 }
 
 bool AsciiTable::holdRecords(bool replacing) {
-    if (!opened_ || !wrote(file_.hold(replacing))) return false;
+    if (!opened_ || !wrote(file_.hold(replacing)))
+        return false;
     // Records in place of the file's own start with the names again.
-    if (replacing) namesLinePresent_ = false;
+    if (replacing)
+        namesLinePresent_ = false;
     return true;
 }
 
 bool AsciiTable::finishWrites() {
-    if (!opened_) return true;
+    if (!opened_)
+        return true;
     const bool held = file_.holding();
-    if (wrote(file_.release())) return true;
+    if (wrote(file_.release()))
+        return true;
     // The system's reason came first; this tells what became of the file.
-    if (held) showLeftAsItWas(fileName_.c_str());
+    if (held)
+        showLeftAsItWas(fileName_.c_str());
     return false;
 }
 
 bool AsciiTable::wrote(bool written) {
-    if (written) return true;
-    if (!writeErrorShown_) showWriteError(errno);
+    if (written)
+        return true;
+    if (!writeErrorShown_)
+        showWriteError(errno);
     writeErrorShown_ = true;
     return false;
 }
@@ -341,7 +377,8 @@ bool AsciiTable::eraseAllRecords() {
     file_.close();
     opened_ = file_.open(fileName_.c_str(), TextFile::Mode::emptied);
     namesLinePresent_ = false;
-    if (!opened_) showCannotOpen(fileName_.c_str());
+    if (!opened_)
+        showCannotOpen(fileName_.c_str());
     return opened_;
 }
 
@@ -351,7 +388,8 @@ bool AsciiTable::firstField() {
 }
 
 bool AsciiTable::nextField() {
-    if (cursor_ + 1 >= fields_.size()) return false;
+    if (cursor_ + 1 >= fields_.size())
+        return false;
     ++cursor_;
     return true;
 }
@@ -360,7 +398,8 @@ bool AsciiTable::selectField(const char* name) { return selectFieldAt(fieldPosit
 
 int AsciiTable::fieldPosition(const char* name) const {
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name == name) return static_cast<int>(i);
+        if (fields_[i].name == name)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -370,13 +409,15 @@ const char* AsciiTable::fieldName() const {
 }
 
 int AsciiTable::fieldCount() {
-    if (!fields_.empty()) cursor_ = fields_.size() - 1;
+    if (!fields_.empty())
+        cursor_ = fields_.size() - 1;
     return static_cast<int>(fields_.size());
 }
 
 bool AsciiTable::getFieldText(char* out, std::size_t size) const {
     const char* text = fieldText();
-    if (out == nullptr || size == 0 || text == nullptr) return false;
+    if (out == nullptr || size == 0 || text == nullptr)
+        return false;
     std::size_t length = std::min(std::strlen(text), size - 1);
     std::memcpy(out, text, length);
     out[length] = '\0';
@@ -385,13 +426,15 @@ bool AsciiTable::getFieldText(char* out, std::size_t size) const {
 
 const char* AsciiTable::fieldText() const {
     const AsciiField* field = currentField();
-    if (field && field->lent.data()) return field->lent.data();
+    if (field && field->lent.data())
+        return field->lent.data();
     return field && field->value ? field->value->c_str() : nullptr;
 }
 
 bool AsciiTable::putFieldText(const char* text) {
     AsciiField* field = currentField();
-    if (field == nullptr || text == nullptr) return false;
+    if (field == nullptr || text == nullptr)
+        return false;
     field->lent = {};
     try {
         // The value keeps its room from record to record.
@@ -414,7 +457,8 @@ const std::vector<std::string_view>& AsciiTable::recordTexts() {
 
 bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) const {
     const AsciiField* field = currentField();
-    if (field == nullptr) return false;
+    if (field == nullptr)
+        return false;
     if (descriptor.name != nullptr) {
         std::size_t length = std::min(field->name.size(), static_cast<std::size_t>(kAsciiMaxFieldNameLength));
         std::memcpy(descriptor.name, field->name.data(), length);

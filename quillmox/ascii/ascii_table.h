@@ -27,7 +27,7 @@
 constexpr int kAsciiMaxFieldNameLength = 254;
 constexpr int kAsciiMaxPictureLength = 254;
 constexpr const char* kSingleFieldName = "FIELD1";  // the one field of a fixed-length file without a structure file
-constexpr std::size_t kSingleFieldLimit = 2047;  // the most characters of the first line FIELD1 takes
+constexpr std::size_t kSingleFieldLimit = 2047;     // the most characters of the first line FIELD1 takes
 constexpr const char* kCharacterPictureFormat = "%dX";
 constexpr const char* kNumericPictureFormat = "%d#";
 
@@ -37,7 +37,7 @@ struct AsciiField {
     bool numeric = false;
     std::uint16_t length = 0;
     std::optional<std::string> value;  // none until the field is first given one
-    std::string_view lent;  // the value lent by lendFieldText until writeRecord; null data() when none
+    std::string_view lent;             // the value lent by lendFieldText until writeRecord; null data() when none
 };
 
 class AsciiTable {
@@ -112,7 +112,8 @@ public:
     // after which the field has no value. False without fields.
     bool lendFieldText(std::string_view text) {
         AsciiField* field = currentField();
-        if (field == nullptr || text.data() == nullptr) return false;
+        if (field == nullptr || text.data() == nullptr)
+            return false;
         field->lent = text;
         return true;
     }
@@ -150,7 +151,8 @@ private:
     }
     // The field's value: lent or its own, empty when it has none.
     static std::string_view valueOf(const AsciiField& field) {
-        if (field.lent.data()) return field.lent;
+        if (field.lent.data())
+            return field.lent;
         return field.value ? std::string_view(*field.value) : std::string_view();
     }
     bool readRecord();
@@ -177,14 +179,14 @@ private:
     std::vector<AsciiField> fields_;
     std::vector<std::string> values_;  // the values of the names line and of records read to measure
     std::vector<std::string*> slots_;  // the fields' values, which a record is read into
-    std::size_t lineLimit_ = 0;  // the characters of a fixed-length line its fields can take
-    bool namesLinePresent_ = false;  // the file starts with the names line
+    std::size_t lineLimit_ = 0;        // the characters of a fixed-length line its fields can take
+    bool namesLinePresent_ = false;    // the file starts with the names line
     std::int32_t textCodePage_ = kCodePageWindowsAnsi;
     std::vector<std::string_view> texts_;  // recordTexts
-    std::vector<std::string> namesRead_;  // the field names as the names line gave them
-    CodePageConverter reading_;  // the text's code page to the values'
-    CodePageConverter writing_;  // the values' code page to the text's
-    std::string converted_;  // a value in the text's code page, being written
+    std::vector<std::string> namesRead_;   // the field names as the names line gave them
+    CodePageConverter reading_;            // the text's code page to the values'
+    CodePageConverter writing_;            // the values' code page to the text's
+    std::string converted_;                // a value in the text's code page, being written
     std::string scratch_;
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;

@@ -20,14 +20,10 @@ constexpr std::int32_t kCodePageMacintosh = 10000;
 // iconv's name of a Windows code page number; a table may be in any of them.
 std::string iconvName(std::int32_t codePage) {
     switch (codePage) {
-    case kCodePageUtf8:
-        return "UTF-8";
-    case kCodePageLatin1:
-        return "ISO-8859-1";
-    case kCodePageMacintosh:
-        return "MACINTOSH";
-    default:
-        return "CP" + std::to_string(codePage);
+    case kCodePageUtf8: return "UTF-8";
+    case kCodePageLatin1: return "ISO-8859-1";
+    case kCodePageMacintosh: return "MACINTOSH";
+    default: return "CP" + std::to_string(codePage);
     }
 }
 
@@ -38,9 +34,11 @@ bool continuesCharacter(unsigned char c) { return (c & 0xC0) == 0x80; }
 std::size_t utf8CharacterBytes(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
-    if (length > text.size()) return 1;
+    if (length > text.size())
+        return 1;
     for (std::size_t i = 1; i < length; ++i)
-        if (!continuesCharacter(static_cast<unsigned char>(text[i]))) return 1;
+        if (!continuesCharacter(static_cast<unsigned char>(text[i])))
+            return 1;
     return length;
 }
 
@@ -55,23 +53,27 @@ bool isAscii(std::string_view text) {
 CodePageConverter::~CodePageConverter() { close(); }
 
 void CodePageConverter::close() {
-    if (descriptor_ != nullptr) iconv_close(static_cast<iconv_t>(descriptor_));
+    if (descriptor_ != nullptr)
+        iconv_close(static_cast<iconv_t>(descriptor_));
     descriptor_ = nullptr;
 }
 
 void CodePageConverter::convertBetween(std::int32_t from, std::int32_t to) {
     close();
-    if (from == to) return;
+    if (from == to)
+        return;
     iconv_t opened = iconv_open(iconvName(to).c_str(), iconvName(from).c_str());
     // Without the system's conversion tables the bytes pass as they are.
-    if (opened != kNoDescriptor) descriptor_ = opened;
+    if (opened != kNoDescriptor)
+        descriptor_ = opened;
     fromUtf8_ = from == kCodePageUtf8;
 }
 
 bool CodePageConverter::changes(std::string_view text) const { return descriptor_ != nullptr && !isAscii(text); }
 
 void CodePageConverter::convert(std::string& text, std::string& scratch) {
-    if (!changes(text)) return;
+    if (!changes(text))
+        return;
     const auto cd = static_cast<iconv_t>(descriptor_);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     scratch.resize(text.size() * 3 + 4);  // a byte of 1252 or 850 takes at most three in UTF-8
@@ -88,7 +90,8 @@ void CodePageConverter::convert(std::string& text, std::string& scratch) {
         outLeft = scratch.size() - used;
     };
     while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)) break;
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
+            break;
         if (errno == E2BIG) {
             grow();
             continue;
@@ -97,7 +100,8 @@ void CodePageConverter::convert(std::string& text, std::string& scratch) {
         const std::size_t skipped = fromUtf8_ ? utf8CharacterBytes(std::string_view(in, inLeft)) : 1;
         in += skipped;
         inLeft -= skipped;
-        if (outLeft == 0) grow();
+        if (outLeft == 0)
+            grow();
         *out++ = kLackingCharacter;
         --outLeft;
         lacking = true;
@@ -105,12 +109,14 @@ void CodePageConverter::convert(std::string& text, std::string& scratch) {
     }
     scratch.resize(static_cast<std::size_t>(out - scratch.data()));
     text.swap(scratch);
-    if (lacking) noteValueChange(kValueCharacterLacking);
+    if (lacking)
+        noteValueChange(kValueCharacterLacking);
 }
 
 std::size_t utf8Length(std::string_view text) {
     std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); at += utf8CharacterBytes(text.substr(at))) ++characters;
+    for (std::size_t at = 0; at < text.size(); at += utf8CharacterBytes(text.substr(at)))
+        ++characters;
     return characters;
 }
 

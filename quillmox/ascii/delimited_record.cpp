@@ -28,7 +28,8 @@ std::size_t valueSize(std::size_t size) { return size; }
 bool appendValue(std::string& value, std::string_view bytes) {
     const std::size_t start = value.size();
     value.append(bytes);
-    if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) return false;
+    if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr)
+        return false;
     std::replace(value.begin() + static_cast<std::ptrdiff_t>(start), value.end(), '\0', kLackingCharacter);
     return true;
 }
@@ -46,19 +47,24 @@ template <class Value>
 class ValueReader {
 public:
     explicit ValueReader(Value* value) : value_(value) {
-        if (value_) clearValue(*value_);
+        if (value_)
+            clearValue(*value_);
     }
     ~ValueReader() {
-        if (cut_) noteValueChange(kValueCut);
-        if (zero_) noteValueChange(kValueCharacterLacking);
+        if (cut_)
+            noteValueChange(kValueCut);
+        if (zero_)
+            noteValueChange(kValueCharacterLacking);
     }
     ValueReader(const ValueReader&) = delete;
     ValueReader& operator=(const ValueReader&) = delete;
 
     void keep(std::string_view bytes) {
-        if (bytes.empty()) return;
+        if (bytes.empty())
+            return;
         empty_ = false;
-        if (value_ == nullptr) return;
+        if (value_ == nullptr)
+            return;
         const std::size_t size = valueSize(*value_);
         if (size + bytes.size() > kMaxValueLength) {
             cut_ = true;
@@ -83,10 +89,12 @@ void readPlain(Source& source, const DelimitedFormat& format, ValueReader<Value>
     for (;;) {
         const std::string_view run = source.buffered();
         std::size_t end = 0;
-        while (end < run.size() && run[end] != format.separator && run[end] != '\n' && run[end] != '\r') ++end;
+        while (end < run.size() && run[end] != format.separator && run[end] != '\n' && run[end] != '\r')
+            ++end;
         value.keep(run.substr(0, end));
         source.take(end);
-        if (end < run.size() || run.empty()) return;
+        if (end < run.size() || run.empty())
+            return;
     }
 }
 
@@ -103,9 +111,11 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Val
         const std::size_t close = std::min(run.find(format.delimiter), run.size());
         value.keep(run.substr(0, close));
         source.take(close);
-        if (close == run.size()) continue;
+        if (close == run.size())
+            continue;
         source.get();
-        if (source.peek() != static_cast<unsigned char>(format.delimiter)) break;
+        if (source.peek() != static_cast<unsigned char>(format.delimiter))
+            break;
         source.get();  // a doubled delimiter stands for one
         value.keep(std::string_view(&format.delimiter, 1));
     }
@@ -200,7 +210,8 @@ void clearValues(std::vector<Value>& values, bool growing) {
 // Reads the next record into values, as readDelimitedRecord tells.
 template <class Source, class Value>
 bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value>& values, bool growing) {
-    if (source.peek() < 0) return false;
+    if (source.peek() < 0)
+        return false;
     // An empty line is a record of empty values, unless nothing follows it.
     const bool emptyLine = source.takeLineEnd();
     if (emptyLine && source.peek() < 0)
@@ -208,7 +219,8 @@ bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value
     // The values change only for a record.
     clearValues(values, growing);
     if (emptyLine) {
-        if (growing) values.emplace_back();
+        if (growing)
+            values.emplace_back();
         return true;
     }
     if (readWholeRecord(source, format, values, growing))
@@ -218,7 +230,8 @@ bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value
     std::size_t index = 0;
     bool extra = false;
     for (;; ++index) {
-        if (growing && index == values.size() && index < kMaxFieldCount) values.emplace_back();
+        if (growing && index == values.size() && index < kMaxFieldCount)
+            values.emplace_back();
         {
             ValueReader<Value> value(index < values.size() ? &values[index] : nullptr);
             if (format.delimiter != 0 && source.peek() == static_cast<unsigned char>(format.delimiter)) {
@@ -230,11 +243,13 @@ bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value
             // Empty values past the fields, as a trailing separator leaves, lose nothing.
             extra = extra || (index >= values.size() && !value.empty());
         }
-        if (source.peek() != static_cast<unsigned char>(format.separator)) break;
+        if (source.peek() != static_cast<unsigned char>(format.separator))
+            break;
         source.get();
     }
     source.takeLineEnd();
-    if (extra) noteValueChange(kValueExtraValues);
+    if (extra)
+        noteValueChange(kValueExtraValues);
     return true;
 }
 
@@ -242,9 +257,11 @@ bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value
 
 bool TextSource::takeLineEnd() {
     const int c = peek();
-    if (!isLineEnd(c)) return false;
+    if (!isLineEnd(c))
+        return false;
     get();
-    if (c == '\r' && peek() == '\n') get();
+    if (c == '\r' && peek() == '\n')
+        get();
     return true;
 }
 
@@ -306,32 +323,37 @@ std::size_t firstOf(std::string_view value, std::size_t at, const std::array<cha
     std::uint64_t word;
     for (; at + sizeof word <= value.size(); at += sizeof word) {
         std::memcpy(&word, value.data() + at, sizeof word);
-        if (std::any_of(stops.begin(), stops.end(), [word](char stop) { return wordHolds(word, stop); })) break;
+        if (std::any_of(stops.begin(), stops.end(), [word](char stop) { return wordHolds(word, stop); }))
+            break;
     }
     for (; at < value.size(); ++at) {
         const char c = value[at];
-        if (std::any_of(stops.begin(), stops.end(), [c](char stop) { return c == stop; })) return at;
+        if (std::any_of(stops.begin(), stops.end(), [c](char stop) { return c == stop; }))
+            return at;
     }
     return value.size();
 }
 
 // True when the value, written without delimiters, would not read back as itself.
 bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
-    if (!value.empty() && value.front() == format.delimiter) return true;
+    if (!value.empty() && value.front() == format.delimiter)
+        return true;
     return firstOf(value, 0, std::array{'\r', '\n', format.separator}) != value.size();
 }
 
 template <std::size_t Count>
 bool holdsAny(std::uint64_t word, const std::array<char, Count>& stops) {
     bool holds = false;
-    for (char stop : stops) holds |= wordHolds(word, stop);
+    for (char stop : stops)
+        holds |= wordHolds(word, stop);
     return holds;
 }
 
 template <std::size_t Count>
 bool isStop(char c, const std::array<char, Count>& stops) {
     bool stop = false;
-    for (char each : stops) stop |= c == each;
+    for (char each : stops)
+        stop |= c == each;
     return stop;
 }
 
@@ -346,7 +368,8 @@ std::uint64_t shortWord(const char* bytes, std::size_t size) {
         return first | (std::uint64_t{last} << (8 * (size - sizeof last)));
     }
     std::uint64_t word = 0;
-    for (std::size_t i = 0; i < size; ++i) word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    for (std::size_t i = 0; i < size; ++i)
+        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
     return word;
 }
 
@@ -369,7 +392,8 @@ std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, C
     std::size_t at = 0;
     for (; at + sizeof word <= value.size(); at += sizeof word) {
         std::memcpy(&word, value.data() + at, sizeof word);
-        if (holdsAny(word, stops)) break;
+        if (holdsAny(word, stops))
+            break;
         std::memcpy(out + at, &word, sizeof word);
     }
     if (at < value.size() && at + sizeof word > value.size() && value.size() >= sizeof word) {
@@ -380,7 +404,8 @@ std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, C
             return value.size();
         }
     }
-    for (; at < value.size() && !isStop(value[at], stops); ++at) out[at] = value[at];
+    for (; at < value.size() && !isStop(value[at], stops); ++at)
+        out[at] = value[at];
     return at;
 }
 
@@ -404,7 +429,8 @@ char* putEnclosed(char* out, std::string_view value, char delimiter) {
         }
     }
     *out++ = delimiter;
-    if (unwritable) noteValueChange(kValueUnwritable);
+    if (unwritable)
+        noteValueChange(kValueUnwritable);
     return out;
 }
 
@@ -414,15 +440,18 @@ char* putPlain(char* out, std::string_view value, const DelimitedFormat& format)
     std::size_t at = copyUpTo(out, value, std::array{'\r', '\n', format.separator, kCtrlZ});
     const bool opensEnclosed = format.delimiter != 0 && !value.empty() && value.front() == format.delimiter;
     // Most values hold nothing to change: they are in whole.
-    if (at == value.size() && !opensEnclosed) return out + at;
-    if (format.delimiter != 0 && needsEnclosing(value, format)) return putEnclosed(out, value, format.delimiter);
+    if (at == value.size() && !opensEnclosed)
+        return out + at;
+    if (format.delimiter != 0 && needsEnclosing(value, format))
+        return putEnclosed(out, value, format.delimiter);
     out += at;
     bool lineBreak = false;
     bool unwritable = false;
     for (; at < value.size(); ++at) {
         const char c = value[at];
         if (c == '\r' || c == '\n') {
-            if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n') ++at;
+            if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n')
+                ++at;
             *out++ = ' ';
             lineBreak = true;
         } else if (c == format.separator || c == kCtrlZ) {
@@ -432,8 +461,10 @@ char* putPlain(char* out, std::string_view value, const DelimitedFormat& format)
             *out++ = c;
         }
     }
-    if (lineBreak) noteValueChange(kValueLineBreakBlank);
-    if (unwritable) noteValueChange(kValueUnwritable);
+    if (lineBreak)
+        noteValueChange(kValueLineBreakBlank);
+    if (unwritable)
+        noteValueChange(kValueUnwritable);
     return out;
 }
 

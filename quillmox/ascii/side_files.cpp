@@ -22,7 +22,8 @@ bool exists(const std::string& name) {
 
 // Opens an existing side file for reading; unreadable after the message when it cannot be opened.
 SideFileStatus openForReading(const std::string& name, TextFile& file) {
-    if (!exists(name)) return SideFileStatus::missing;
+    if (!exists(name))
+        return SideFileStatus::missing;
     if (!file.open(name.c_str(), TextFile::Mode::readOnly)) {
         showCannotOpen(name.c_str());
         return SideFileStatus::unreadable;
@@ -49,7 +50,8 @@ bool replaceContents(const std::string& name, const std::string& contents) {
 std::string sideFileName(const char* textFileName, const char* extension) {
     std::string name(textFileName);
     std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
+    if (dot != std::string::npos)
+        name.erase(dot);
     return name + extension;
 }
 
@@ -60,9 +62,11 @@ StructureLine parseStructureLine(std::string_view line) {
     const std::size_t limits[] = {kStructureNameLimit, kStructureLengthWordLimit, kStructureTypeWordLimit};
     std::size_t position = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        while (position < line.size() && isWhiteSpace(line[position])) ++position;
+        while (position < line.size() && isWhiteSpace(line[position]))
+            ++position;
         std::size_t start = position;
-        while (position < line.size() && !isWhiteSpace(line[position])) ++position;
+        while (position < line.size() && !isWhiteSpace(line[position]))
+            ++position;
         words[i]->assign(line.substr(start, std::min(position - start, limits[i])));
     }
     return result;
@@ -70,12 +74,15 @@ StructureLine parseStructureLine(std::string_view line) {
 
 std::uint16_t structureLength(std::string_view lengthWord) {
     lengthWord = trimBlanks(lengthWord);
-    if (!lengthWord.empty() && lengthWord.front() == '+') lengthWord = trimBlanks(lengthWord.substr(1));
+    if (!lengthWord.empty() && lengthWord.front() == '+')
+        lengthWord = trimBlanks(lengthWord.substr(1));
     std::uint32_t value = 0;
     for (char c : lengthWord) {
-        if (c < '0' || c > '9') break;
+        if (c < '0' || c > '9')
+            break;
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > UINT16_MAX) return 0;
+        if (value > UINT16_MAX)
+            return 0;
     }
     return static_cast<std::uint16_t>(value);
 }
@@ -85,25 +92,28 @@ FixedFieldType fixedFieldType(std::string_view typeWord) {
         const char* word;
         FixedFieldType type;
     } kTypeWords[] = {
-        {"", FixedFieldType::character},       {"C", FixedFieldType::character},
-        {"CHAR", FixedFieldType::character},   {"CHARACTER", FixedFieldType::character},
-        {"N", FixedFieldType::numeric},        {"NUM", FixedFieldType::numeric},
-        {"NUMERIC", FixedFieldType::numeric},  {"F", FixedFieldType::numeric},
-        {"FLOAT", FixedFieldType::numeric},    {"D", FixedFieldType::date},
-        {"DATE", FixedFieldType::date},        {"L", FixedFieldType::logical},
+        {"", FixedFieldType::character},      {"C", FixedFieldType::character},
+        {"CHAR", FixedFieldType::character},  {"CHARACTER", FixedFieldType::character},
+        {"N", FixedFieldType::numeric},       {"NUM", FixedFieldType::numeric},
+        {"NUMERIC", FixedFieldType::numeric}, {"F", FixedFieldType::numeric},
+        {"FLOAT", FixedFieldType::numeric},   {"D", FixedFieldType::date},
+        {"DATE", FixedFieldType::date},       {"L", FixedFieldType::logical},
         {"LOGICAL", FixedFieldType::logical},
     };
     for (const auto& entry : kTypeWords)
-        if (strcasecmp(std::string(typeWord).c_str(), entry.word) == 0) return entry.type;
+        if (strcasecmp(std::string(typeWord).c_str(), entry.word) == 0)
+            return entry.type;
     return FixedFieldType::unknown;
 }
 
 SideFileStatus readStructureFile(const char* textFileName, std::vector<StructureLine>& lines) {
     TextFile file;
     SideFileStatus status = openForReading(sideFileName(textFileName, kStructureFileExtension), file);
-    if (status != SideFileStatus::read) return status;
+    if (status != SideFileStatus::read)
+        return status;
     std::string line;
-    while (file.readLine(line, kStructureLineLimit)) lines.push_back(parseStructureLine(line));
+    while (file.readLine(line, kStructureLineLimit))
+        lines.push_back(parseStructureLine(line));
     return status;
 }
 
@@ -123,12 +133,14 @@ bool writeStructureFile(const char* textFileName, const std::vector<StructureLin
 void parseFormatText(std::string_view bytes, FormatChoices& choices) {
     std::size_t position = 0;
     auto nextItem = [&]() -> int {
-        while (position < bytes.size() && isWhiteSpace(bytes[position])) ++position;
+        while (position < bytes.size() && isWhiteSpace(bytes[position]))
+            ++position;
         return position < bytes.size() ? static_cast<unsigned char>(bytes[position++]) : -1;
     };
     // The number is written as one digit; reading one keeps a digit separator from joining it.
     int first = nextItem();
-    if (first < 0) return;
+    if (first < 0)
+        return;
     if (first >= '0' && first <= '9') {
         choices.characterFieldsOnly = first != '0' ? 1 : 0;
     } else {
@@ -136,13 +148,16 @@ void parseFormatText(std::string_view bytes, FormatChoices& choices) {
     }
     // The separator follows the digit at once; a Tab there is the separator, not white space.
     int separator = position < bytes.size() && bytes[position] == '\t' ? bytes[position++] : nextItem();
-    if (separator < 0) return;
+    if (separator < 0)
+        return;
     choices.separator = static_cast<char>(separator);
     int delimiter = nextItem();
-    if (delimiter < 0) return;
+    if (delimiter < 0)
+        return;
     choices.delimiter = static_cast<char>(delimiter);
     int header = nextItem();
-    if (header < '0' || header > '9') return;
+    if (header < '0' || header > '9')
+        return;
     choices.firstLineNames = header != '0' ? 1 : 0;
     std::int32_t codePage = 0;
     for (; position < bytes.size() && bytes[position] >= '0' && bytes[position] <= '9' && codePage < kCodePageUtf8;
@@ -154,13 +169,15 @@ void parseFormatText(std::string_view bytes, FormatChoices& choices) {
 SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices) {
     TextFile file;
     SideFileStatus status = openForReading(sideFileName(textFileName, kFormatFileExtension), file);
-    if (status != SideFileStatus::read) return status;
+    if (status != SideFileStatus::read)
+        return status;
     // Collect enough of the file to hold the three items; line ends read as white space.
     std::string bytes;
     std::string line;
     std::size_t items = 0;
     while (items < kFormatItemCount && file.readLine(line, kFormatLineLimit)) {
-        for (char c : line) items += isWhiteSpace(c) ? 0 : 1;
+        for (char c : line)
+            items += isWhiteSpace(c) ? 0 : 1;
         bytes += line;
         bytes += '\n';
     }

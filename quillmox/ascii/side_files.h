@@ -27,7 +27,7 @@ constexpr std::size_t kStructureTypeWordLimit = 29;
 enum class FixedFieldType { character, numeric, date, logical, unknown };
 
 enum class SideFileStatus {
-    missing,  // no such side file
+    missing,     // no such side file
     unreadable,  // it exists but cannot be opened; the message has been shown
     read,
 };

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <string>
-#include <vector>
-#include <sys/stat.h>
 #include <linux/magic.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,10 +40,12 @@ std::string pathOfOpenFile(int descriptor, const struct stat& status) {
     std::string link = "/proc/self/fd/" + std::to_string(descriptor);
     std::vector<char> target(kPathBufferSize);
     const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
-    if (length <= 0 || target[0] != '/') return {};
+    if (length <= 0 || target[0] != '/')
+        return {};
     std::string path(target.data(), static_cast<std::size_t>(length));
     struct stat named;
-    if (::stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino) return {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino)
+        return {};
     return path;
 }
 
@@ -58,9 +60,11 @@ int replacementFile(const std::string& target, const struct stat& status, std::s
     const bool given = ::fstat(made, &fresh) == 0 && ::fchmod(made, status.st_mode & 07777) == 0 &&
                        ((fresh.st_uid == status.st_uid && fresh.st_gid == status.st_gid) ||
                         ::fchown(made, status.st_uid, status.st_gid) == 0);
-    if (given) return made;
+    if (given)
+        return made;
     ::close(made);
-    if (!name.empty()) ::unlink(name.c_str());
+    if (!name.empty())
+        ::unlink(name.c_str());
     name.clear();
     return -1;
 }
@@ -73,7 +77,8 @@ std::string nameBeside(int descriptor, const std::string& target) {
         if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
             return name;
-        if (errno != EEXIST) return {};
+        if (errno != EEXIST)
+            return {};
     }
     return {};
 }
@@ -84,12 +89,7 @@ std::string nameBeside(int descriptor, const std::string& target) {
 constexpr __fsword_t kZfsSuperMagic = 0x2FC12FC1;
 constexpr std::array<__fsword_t, 7> kLocalDiskFileSystems = {
     EXT4_SUPER_MAGIC,  // also ext2 and ext3, which share it
-    XFS_SUPER_MAGIC,
-    BTRFS_SUPER_MAGIC,
-    TMPFS_MAGIC,
-    F2FS_SUPER_MAGIC,
-    kZfsSuperMagic,
-    OVERLAYFS_SUPER_MAGIC,
+    XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC, kZfsSuperMagic, OVERLAYFS_SUPER_MAGIC,
 };
 
 // True when what was written into the file is sure to be in it: on a local disk at once; on any
@@ -97,8 +97,8 @@ constexpr std::array<__fsword_t, 7> kLocalDiskFileSystems = {
 // the file is synced. False (errno set) when the sync fails.
 bool writtenThrough(int descriptor) {
     struct statfs system;
-    if (::fstatfs(descriptor, &system) == 0 &&
-        std::find(kLocalDiskFileSystems.begin(), kLocalDiskFileSystems.end(), system.f_type) != kLocalDiskFileSystems.end())
+    if (::fstatfs(descriptor, &system) == 0 && std::find(kLocalDiskFileSystems.begin(), kLocalDiskFileSystems.end(),
+                                                         system.f_type) != kLocalDiskFileSystems.end())
         return true;
     return ::fsync(descriptor) == 0;
 }
@@ -112,16 +112,21 @@ bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset,
         loff_t source = fromOffset + done;
         loff_t target = toOffset + done;
         ssize_t copied = ::copy_file_range(from, &source, to, &target, static_cast<std::size_t>(length - done), 0);
-        if (copied < 0 && errno == EINTR) continue;
+        if (copied < 0 && errno == EINTR)
+            continue;
         if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-            if (chunk.empty()) chunk.resize(kReadBufferSize);
-            const auto wanted = static_cast<std::size_t>(std::min(length - done, static_cast<std::int64_t>(chunk.size())));
+            if (chunk.empty())
+                chunk.resize(kReadBufferSize);
+            const auto wanted =
+                static_cast<std::size_t>(std::min(length - done, static_cast<std::int64_t>(chunk.size())));
             copied = readAllAt(from, chunk.data(), wanted, static_cast<std::uint64_t>(fromOffset + done));
-            if (copied > 0 && !writeAllAt(to, chunk.data(), static_cast<std::size_t>(copied), static_cast<std::uint64_t>(target)))
+            if (copied > 0 &&
+                !writeAllAt(to, chunk.data(), static_cast<std::size_t>(copied), static_cast<std::uint64_t>(target)))
                 copied = -1;
         }
         if (copied <= 0) {
-            if (copied == 0) errno = EIO;
+            if (copied == 0)
+                errno = EIO;
             return false;
         }
         done += copied;
@@ -168,7 +173,8 @@ void TextFile::close() {
         drop();
     else
         flush();
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
     descriptor_ = -1;
 }
 
@@ -181,7 +187,8 @@ void TextFile::rewind() {
     failed_ = false;
     lastRaw_ = '\n';
     byteOrderMark_ = false;
-    if (descriptor_ >= 0 && fillBuffer() && std::string_view(buffer_.data(), bufferLength_).starts_with(kByteOrderMark)) {
+    if (descriptor_ >= 0 && fillBuffer() &&
+        std::string_view(buffer_.data(), bufferLength_).starts_with(kByteOrderMark)) {
         bufferPosition_ = kByteOrderMark.size();
         byteOrderMark_ = true;
     }
@@ -211,14 +218,15 @@ void TextFile::reachEnd() {
     if (!failed_ && !endKnown_) {
         // Read sequentially from the start, so the last byte seen is the text's last byte.
         textEnd_ = bufferOffset_ + static_cast<std::int64_t>(bufferPosition_);
-        lastLineOpen_ = textEnd_ > static_cast<std::int64_t>(byteOrderMark_ ? kByteOrderMark.size() : 0) &&
-                        !endsLine(lastRaw_);
+        lastLineOpen_ =
+            textEnd_ > static_cast<std::int64_t>(byteOrderMark_ ? kByteOrderMark.size() : 0) && !endsLine(lastRaw_);
         endKnown_ = true;
     }
 }
 
 int TextFile::peekSlowly() {
-    if (atEnd_ || descriptor_ < 0) return -1;
+    if (atEnd_ || descriptor_ < 0)
+        return -1;
     if (bufferPosition_ == bufferLength_ && !fillBuffer()) {
         reachEnd();
         return -1;
@@ -232,9 +240,11 @@ int TextFile::peekSlowly() {
 
 bool TextFile::takeLineEnd() {
     const int c = peek();
-    if (c != '\n' && c != '\r') return false;
+    if (c != '\n' && c != '\r')
+        return false;
     get();
-    if (c == '\r' && peek() == '\n') get();
+    if (c == '\r' && peek() == '\n')
+        get();
     return true;
 }
 
@@ -242,39 +252,49 @@ bool TextFile::readLine(std::string& line, std::size_t limit) {
     line.clear();
     bool content = false;  // a byte of the line itself was read
     for (;;) {
-        if (peek() < 0) return content && !failed_;
+        if (peek() < 0)
+            return content && !failed_;
         // The run of line bytes in the buffer, up to a line end, a Ctrl-Z or the buffer's end.
         const char* data = buffer_.data() + bufferPosition_;
         const std::size_t available = bufferStop_ - bufferPosition_;
         std::size_t run = 0;
-        while (run < available && data[run] != '\n' && data[run] != '\r') ++run;
+        while (run < available && data[run] != '\n' && data[run] != '\r')
+            ++run;
         if (run > 0) {
             content = true;
-            if (line.size() < limit) line.append(data, std::min(run, limit - line.size()));
+            if (line.size() < limit)
+                line.append(data, std::min(run, limit - line.size()));
             lastRaw_ = data[run - 1];
             bufferPosition_ += run;
         }
-        if (takeLineEnd()) return content || peek() >= 0;
+        if (takeLineEnd())
+            return content || peek() >= 0;
     }
 }
 
 bool TextFile::locateEnd() {
-    if (!flush()) return false;
+    if (!flush())
+        return false;
     std::vector<char> chunk(kReadBufferSize);
     std::int64_t offset = 0;
     char last = '\n';
     bool startsWithMark = false;
     for (;;) {
         ssize_t got = readAllAt(descriptor_, chunk.data(), chunk.size(), static_cast<std::uint64_t>(offset));
-        if (got < 0) return false;
-        if (got == 0) break;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
         const void* stop = std::memchr(chunk.data(), kCtrlZ, static_cast<std::size_t>(got));
         std::size_t used = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - chunk.data())
                                 : static_cast<std::size_t>(got);
-        if (used > 0) last = chunk[used - 1];
-        if (offset == 0) startsWithMark = std::string_view(chunk.data(), used).starts_with(kByteOrderMark);
+        if (used > 0)
+            last = chunk[used - 1];
+        if (offset == 0)
+            startsWithMark = std::string_view(chunk.data(), used).starts_with(kByteOrderMark);
         offset += static_cast<std::int64_t>(used);
-        if (stop) break;
+        if (stop)
+            break;
     }
     textEnd_ = offset;
     // A text that is only a byte order mark has no line to end.
@@ -284,12 +304,14 @@ bool TextFile::locateEnd() {
     return true;
 }
 
-
 bool TextFile::dropTail() {
-    if (tailDropped_) return true;
+    if (tailDropped_)
+        return true;
     struct stat status;
-    if (::fstat(descriptor_, &status) != 0) return false;
-    if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0) return false;
+    if (::fstat(descriptor_, &status) != 0)
+        return false;
+    if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0)
+        return false;
     tailDropped_ = true;
     return true;
 }
@@ -306,20 +328,25 @@ bool TextFile::startAppending() {
     }
     // The file is prepared for the first write; held texts leave it alone until they are released.
     if (waiting_.empty() && !holding()) {
-        if (!endKnown_ && !locateEnd()) return false;
-        if (!dropTail()) return false;
+        if (!endKnown_ && !locateEnd())
+            return false;
+        if (!dropTail())
+            return false;
     }
-    if (lastLineOpen_) waiting_ += "\r\n";
+    if (lastLineOpen_)
+        waiting_ += "\r\n";
     return true;
 }
 
 bool TextFile::appended() {
-    if (!waiting_.empty()) lastLineOpen_ = !endsLine(waiting_.back());
+    if (!waiting_.empty())
+        lastLineOpen_ = !endsLine(waiting_.back());
     return waiting_.size() < kJoinedTextLimit || flush();
 }
 
 bool TextFile::append(std::string_view text) {
-    if (!startAppending()) return false;
+    if (!startAppending())
+        return false;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t lineEnd = text.find('\n', at);
         if (lineEnd == std::string_view::npos) {
@@ -335,7 +362,8 @@ bool TextFile::append(std::string_view text) {
 
 bool TextFile::appendLine(std::string_view text) {
     std::string* line = startLine();
-    if (line == nullptr) return false;
+    if (line == nullptr)
+        return false;
     line->append(text);
     return endLine();
 }
@@ -348,11 +376,14 @@ bool TextFile::endLine() {
 }
 
 bool TextFile::flush() {
-    if (waiting_.empty()) return true;
+    if (waiting_.empty())
+        return true;
     if (holding()) {
         const bool written = writeAllAt(held_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(heldEnd_));
-        if (written) heldEnd_ += static_cast<std::int64_t>(waiting_.size());
-        else heldError_ = errno;
+        if (written)
+            heldEnd_ += static_cast<std::int64_t>(waiting_.size());
+        else
+            heldError_ = errno;
         waiting_.clear();
         return written;
     }
@@ -374,8 +405,10 @@ bool TextFile::flush() {
 void TextFile::textGrew(std::int64_t added) {
     // Buffered bytes from the old end on are stale now.
     std::int64_t bufferEnd = bufferOffset_ + static_cast<std::int64_t>(bufferLength_);
-    if (bufferEnd > textEnd_) bufferLength_ = static_cast<std::size_t>(std::max<std::int64_t>(textEnd_ - bufferOffset_, 0));
-    if (bufferPosition_ > bufferLength_) bufferPosition_ = bufferLength_;
+    if (bufferEnd > textEnd_)
+        bufferLength_ = static_cast<std::size_t>(std::max<std::int64_t>(textEnd_ - bufferOffset_, 0));
+    if (bufferPosition_ > bufferLength_)
+        bufferPosition_ = bufferLength_;
     bufferStop_ = std::min(bufferStop_, bufferLength_);
     textEnd_ += added;
 }
@@ -385,7 +418,8 @@ bool TextFile::hold(bool emptying) {
         errno = EBADF;
         return false;
     }
-    if (!flush()) return false;
+    if (!flush())
+        return false;
     // Where the held texts will go decides whether the first of them starts a new line.
     if (emptying) {
         lastLineOpen_ = false;
@@ -394,9 +428,11 @@ bool TextFile::hold(bool emptying) {
     }
     emptying_ = emptying;
     heldStart_ = heldEnd_ = 0;
-    if (holdReplacement()) return true;
+    if (holdReplacement())
+        return true;
     held_ = temporaryFile(folderOrCurrent(folderOf(name_)));
-    if (held_ < 0) held_ = temporaryFile(std::filesystem::temp_directory_path().string());
+    if (held_ < 0)
+        held_ = temporaryFile(std::filesystem::temp_directory_path().string());
     if (held_ < 0) {
         forgetEnd();
         return false;
@@ -411,9 +447,11 @@ bool TextFile::holdReplacement() {
         ::fgetxattr(descriptor_, kAccessListAttribute, nullptr, 0) >= 0)
         return false;
     const std::string target = pathOfOpenFile(descriptor_, status);
-    if (target.empty()) return false;
+    if (target.empty())
+        return false;
     held_ = replacementFile(target, status, replacementName_);
-    if (held_ < 0) return false;
+    if (held_ < 0)
+        return false;
     // Kept records come first in the new content; anything after a Ctrl-Z is left behind.
     if (!emptying_ && !copyBytes(descriptor_, 0, held_, 0, textEnd_)) {
         drop();
@@ -425,7 +463,8 @@ bool TextFile::holdReplacement() {
 }
 
 bool TextFile::release() {
-    if (!holding()) return flush();
+    if (!holding())
+        return flush();
     // Texts that could not all be held are not put in: the file stays as it was.
     if (!flush() || heldError_ != 0) {
         const int error = heldError_;
@@ -438,9 +477,9 @@ bool TextFile::release() {
     // The new content goes in whole or not at all; only a new content that cannot be named beside the
     // file is written into the file itself.
     const Replacement replaced = replaceTarget_.empty() ? Replacement::unnamed : replaceFile();
-    const bool released = replaced == Replacement::done ||
-                          (replaced == Replacement::unnamed && (!emptying_ || empty()) &&
-                           (endKnown_ || locateEnd()) && dropTail() && copyHeld());
+    const bool released =
+        replaced == Replacement::done || (replaced == Replacement::unnamed && (!emptying_ || empty()) &&
+                                          (endKnown_ || locateEnd()) && dropTail() && copyHeld());
     const int error = errno;
     drop();
     if (released)
@@ -452,9 +491,11 @@ bool TextFile::release() {
 }
 
 TextFile::Replacement TextFile::replaceFile() {
-    if (!writtenThrough(held_)) return Replacement::failed;
+    if (!writtenThrough(held_))
+        return Replacement::failed;
     std::string from = replacementName_.empty() ? nameBeside(held_, replaceTarget_) : replacementName_;
-    if (from.empty()) return Replacement::unnamed;
+    if (from.empty())
+        return Replacement::unnamed;
     if (::rename(from.c_str(), replaceTarget_.c_str()) != 0) {
         ::unlink(from.c_str());
         replacementName_.clear();
@@ -474,8 +515,10 @@ TextFile::Replacement TextFile::replaceFile() {
 
 void TextFile::drop() {
     waiting_.clear();
-    if (held_ >= 0) ::close(held_);
-    if (!replacementName_.empty()) ::unlink(replacementName_.c_str());
+    if (held_ >= 0)
+        ::close(held_);
+    if (!replacementName_.empty())
+        ::unlink(replacementName_.c_str());
     held_ = -1;
     heldStart_ = heldEnd_ = 0;
     heldError_ = 0;
@@ -500,7 +543,8 @@ bool TextFile::copyHeld() {
 
 bool TextFile::empty() {
     waiting_.clear();
-    if (descriptor_ < 0 || ::ftruncate(descriptor_, 0) != 0) return false;
+    if (descriptor_ < 0 || ::ftruncate(descriptor_, 0) != 0)
+        return false;
     endKnown_ = true;
     textEnd_ = 0;
     lastLineOpen_ = false;

@@ -33,9 +33,9 @@ constexpr std::size_t kJoinedTextLimit = std::size_t{64} * 1024;
 class TextFile {
 public:
     enum class Mode {
-        readOnly,  // the file must exist
+        readOnly,   // the file must exist
         readWrite,  // created when missing, not emptied
-        emptied,  // created when missing, emptied
+        emptied,    // created when missing, emptied
     };
 
     TextFile() = default;
@@ -60,17 +60,20 @@ public:
     // The next byte of the text (0 to 255) without taking it, or -1 at the end of the text or on a
     // read error.
     int peek() {
-        if (bufferPosition_ < bufferStop_) return static_cast<unsigned char>(buffer_[bufferPosition_]);
+        if (bufferPosition_ < bufferStop_)
+            return static_cast<unsigned char>(buffer_[bufferPosition_]);
         return peekSlowly();
     }
     // The bytes of the text read ahead from the read position on, at least one unless the text has
     // ended; take() passes over the first count of them.
     std::string_view buffered() {
-        if (peek() < 0) return {};
+        if (peek() < 0)
+            return {};
         return std::string_view(buffer_.data() + bufferPosition_, bufferStop_ - bufferPosition_);
     }
     void take(std::size_t count) {
-        if (count == 0) return;
+        if (count == 0)
+            return;
         bufferPosition_ += count;
         lastRaw_ = buffer_[bufferPosition_ - 1];
     }
@@ -148,7 +151,7 @@ private:
     std::vector<char> buffer_;
     std::size_t bufferPosition_ = 0;
     std::size_t bufferLength_ = 0;
-    std::size_t bufferStop_ = 0;  // where a Ctrl-Z stands in the buffer, else bufferLength_
+    std::size_t bufferStop_ = 0;     // where a Ctrl-Z stands in the buffer, else bufferLength_
     std::int64_t bufferOffset_ = 0;  // file offset of buffer_[0]
     bool atEnd_ = false;
     bool byteOrderMark_ = false;
@@ -156,16 +159,16 @@ private:
     bool failed_ = false;
 
     bool endKnown_ = false;
-    std::int64_t textEnd_ = 0;  // offset of the Ctrl-Z, or the file's length
+    std::int64_t textEnd_ = 0;   // offset of the Ctrl-Z, or the file's length
     bool lastLineOpen_ = false;  // the text's last byte is not an LF
-    bool tailDropped_ = false;  // bytes after a Ctrl-Z have been removed
-    std::string waiting_;  // appended, to be written at textEnd_ (or heldEnd_)
+    bool tailDropped_ = false;   // bytes after a Ctrl-Z have been removed
+    std::string waiting_;        // appended, to be written at textEnd_ (or heldEnd_)
 
-    int held_ = -1;  // the file of the held texts: the new content, or the texts alone
+    int held_ = -1;               // the file of the held texts: the new content, or the texts alone
     std::int64_t heldStart_ = 0;  // where the held texts begin in it
     std::int64_t heldEnd_ = 0;
     int heldError_ = 0;  // the error of the first held write that failed
     bool emptying_ = false;
-    std::string replaceTarget_;  // the file the new content replaces; empty when the texts are held alone
+    std::string replaceTarget_;    // the file the new content replaces; empty when the texts are held alone
     std::string replacementName_;  // the new content's name beside it, when it could not be unnamed
 };

@@ -21,10 +21,10 @@ extern "C" {
 #pragma pack(push, 1)
 
 struct FieldDescriptor {
-    char* name;  // zero-terminated
-    std::int32_t number;  // 1-based
-    std::uint32_t type;  // kFieldCharacter, kFieldNumeric, kFieldDate, kFieldMemo
-    char* picture;  // zero-terminated, for instance "10X" or "8#"
+    char* name;            // zero-terminated
+    std::int32_t number;   // 1-based
+    std::uint32_t type;    // kFieldCharacter, kFieldNumeric, kFieldDate, kFieldMemo
+    char* picture;         // zero-terminated, for instance "10X" or "8#"
     std::uint16_t length;  // characters
     std::uint8_t decimals;
     std::uint16_t keyFlag;  // nonzero when the field has a key file
@@ -33,13 +33,13 @@ struct FieldDescriptor {
 struct FieldNode {
     FieldDescriptor* descriptor;
     std::int32_t offset;  // byte offset of the field's value in the record buffer
-    FieldNode* next;  // circular: the last node's next is the first
+    FieldNode* next;      // circular: the last node's next is the first
     FieldNode* previous;  // the first node's previous is the last
 };
 
 struct FileCaps {
     std::uint8_t reserved0[16];
-    std::uint8_t longestName;  // name buffers hold this + 1 bytes
+    std::uint8_t longestName;     // name buffers hold this + 1 bytes
     std::uint8_t longestPicture;  // picture buffers hold this + 1 bytes
     std::uint8_t reserved18[8];
     std::uint16_t addKeyTextSize;  // text buffer for adding key entries holds this + 1 bytes
@@ -79,9 +79,9 @@ static_assert(sizeof(FileCaps) == 45);
 constexpr std::uint32_t kFieldCharacter = 0x1;
 constexpr std::uint32_t kFieldNumeric = 0x2;
 constexpr std::uint32_t kFieldDate = 0x8;
-constexpr std::uint32_t kFieldMemo = 0x00010000;  // exactly this value: a memo field
-constexpr std::uint32_t kFieldTextMask = 0x1f;  // none of these bits: neither read nor written as text
-constexpr std::uint32_t kFieldMemoBit = 0x00010000;  // selects the memo path of get and put
+constexpr std::uint32_t kFieldMemo = 0x00010000;      // exactly this value: a memo field
+constexpr std::uint32_t kFieldTextMask = 0x1f;        // none of these bits: neither read nor written as text
+constexpr std::uint32_t kFieldMemoBit = 0x00010000;   // selects the memo path of get and put
 constexpr std::uint32_t kFieldIntegerKeyMask = 0x1a;  // any of these: integer key kind
 // Besides the text bits: the field holds a reference to bytes in the memo file (a picture, an OLE
 // object) that are no text. Its text is empty; its bytes pass only from such a field to such a field,
@@ -117,16 +117,15 @@ using AllocateCallback = void* (*)(std::int16_t kind, std::int16_t size);
 using GetFileCapsFn = std::int16_t (*)(FileCaps* caps);
 using GetNumberofRecordsFn = std::int16_t (*)(std::int16_t file, std::uint32_t* count);
 using ReadHeaderFn = std::int16_t (*)(std::int16_t file, const char* fileName, FieldNode** fields,
-                                      std::uint32_t* recordLength, std::uint32_t* header,
-                                      std::uint32_t* recordCount, AllocateCallback allocate);
+                                      std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                      AllocateCallback allocate);
 using WriteHeaderFn = std::int16_t (*)(std::int16_t file, const char* fileName, FieldNode** fields,
-                                       std::uint32_t* recordLength, std::uint32_t* header,
-                                       std::uint32_t* recordCount);
+                                       std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount);
 // ReadRecord, WriteRecord, DeleteRecord, UndeleteRecord. WriteRecord with record number 0 appends
 // and stores the new number and count.
 using RecordFn = std::int16_t (*)(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
-                                  std::uint32_t* recordLength, std::uint32_t* header,
-                                  std::uint32_t* recordCount, std::int16_t* deletedFlag);
+                                  std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                  std::int16_t* deletedFlag);
 using OffsetFn = std::int32_t (*)(void* a, void* b, void* c);
 // ProcessFieldRead (stored bytes to text) and ProcessFieldWrite (text to stored bytes), in place.
 // The buffer holds length + the trailing bytes + 1 bytes, and kFieldTextSlack bytes more, room for a
@@ -162,16 +161,16 @@ constexpr const char* kGetDateName = "K_GETDATE";
 
 // What a driver or a text side changed in a value so that it could be stored or written: each is
 // counted against the record in hand and told in the run's report.
-constexpr std::int32_t kValueOverflowMark = 1;  // a number too wide for its field, stored as the mark
-constexpr std::int32_t kValueCut = 2;  // a value cut to its field's length
-constexpr std::int32_t kValueNoNumber = 3;  // a text that is no number, stored empty
-constexpr std::int32_t kValueNoDate = 4;  // a text that is no possible date, stored empty
+constexpr std::int32_t kValueOverflowMark = 1;      // a number too wide for its field, stored as the mark
+constexpr std::int32_t kValueCut = 2;               // a value cut to its field's length
+constexpr std::int32_t kValueNoNumber = 3;          // a text that is no number, stored empty
+constexpr std::int32_t kValueNoDate = 4;            // a text that is no possible date, stored empty
 constexpr std::int32_t kValueCharacterLacking = 5;  // a character the other code page lacks, written "?"
-constexpr std::int32_t kValueLineBreakBlank = 6;  // a line break the format cannot hold, written as a blank
-constexpr std::int32_t kValueMemoUnreadable = 7;  // a memo that could not be read, taken as empty
-constexpr std::int32_t kValueExtraValues = 8;  // a text record with more values than the file has fields
-constexpr std::int32_t kValueMemoBytesLost = 9;  // bytes a memo file kind cannot hold
-constexpr std::int32_t kValueUnwritable = 10;  // a value written as the format allows, not as it was
+constexpr std::int32_t kValueLineBreakBlank = 6;    // a line break the format cannot hold, written as a blank
+constexpr std::int32_t kValueMemoUnreadable = 7;    // a memo that could not be read, taken as empty
+constexpr std::int32_t kValueExtraValues = 8;       // a text record with more values than the file has fields
+constexpr std::int32_t kValueMemoBytesLost = 9;     // bytes a memo file kind cannot hold
+constexpr std::int32_t kValueUnwritable = 10;       // a value written as the format allows, not as it was
 constexpr std::int32_t kValueUnclosed = 11;  // an enclosed text value without its closing delimiter, read to the end
 
 // The calls a driver makes of its host, handed to it once at load through its exported
@@ -181,7 +180,7 @@ constexpr std::int32_t kValueUnclosed = 11;  // an enclosed text value without i
 constexpr std::uint32_t kDriverHostVersion = 2;
 struct DriverHost {
     std::uint32_t version;  // kDriverHostVersion of the host
-    std::uint32_t size;  // sizeof(DriverHost) of the host
+    std::uint32_t size;     // sizeof(DriverHost) of the host
     // Reads up to size bytes at offset: the count read (short at the end of the file), or -1.
     std::int64_t (*readAt)(std::int32_t file, void* buffer, std::uint64_t size, std::uint64_t offset);
     // Writes all size bytes at offset: 1, or 0 when that fails.
@@ -199,8 +198,8 @@ struct DriverHost {
     std::int32_t (*findIgnoringCase)(const char* path, char* out, std::uint32_t outSize);
     // A value of a profile file in the settings folder ("WIN.INI"), fallback when missing; written
     // into out as the profile functions do; the number of characters written.
-    std::uint32_t (*profileString)(const char* profile, const char* section, const char* key,
-                                   const char* fallback, char* out, std::uint32_t outSize);
+    std::uint32_t (*profileString)(const char* profile, const char* section, const char* key, const char* fallback,
+                                   char* out, std::uint32_t outSize);
     // The driver changed a value (kValue...); the host counts it against the record in hand.
     void (*noteValue)(std::int32_t kind);
     // Room for a memo text of length characters: given the text buffer the engine passed to
@@ -240,21 +239,21 @@ constexpr const char* kCheckTableChangeName = "CheckTableChange";
 // byte is zero, and for a memo field or a field without text bits), zero-terminated, one after the
 // other in texts (textsSize bytes). The number of bytes used, or 0 when they do not fit or the
 // header value is not known; the engine then asks field by field.
-using GetRecordTextsFn = std::uint32_t (*)(const char* recordBuffer, std::uint32_t* recordLength,
-                                           std::uint32_t* header, char* texts, std::uint32_t textsSize);
+using GetRecordTextsFn = std::uint32_t (*)(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
+                                           char* texts, std::uint32_t textsSize);
 constexpr const char* kGetRecordTextsName = "GetRecordTexts";
 
 // The bytes of a binary value (kFieldBinaryValue): field is the field's bytes in the record buffer,
 // which hold its reference. Copies at most size bytes of the value into bytes and returns its whole
 // length (0 for none, so a caller may ask once with size 0 for the room it needs), or the negative of
 // a status when it cannot be read.
-using ReadBinaryValueFn = std::int64_t (*)(std::int16_t memoFile, const char* field, std::uint32_t type,
-                                           char* bytes, std::uint64_t size);
+using ReadBinaryValueFn = std::int64_t (*)(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes,
+                                           std::uint64_t size);
 constexpr const char* kReadBinaryValueName = "ReadBinaryValue";
 // Stores length bytes as a new binary value in the memo file and its reference into field (the field's
 // bytes in the record buffer); length 0 stores none. A status.
-using WriteBinaryValueFn = std::int16_t (*)(std::int16_t memoFile, const char* bytes, std::uint64_t length,
-                                            char* field, std::uint32_t type);
+using WriteBinaryValueFn = std::int16_t (*)(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field,
+                                            std::uint32_t type);
 constexpr const char* kWriteBinaryValueName = "WriteBinaryValue";
 // ProcessFieldWrite that tells what it stored: kStoredOverflowMark when it stored the field's overflow
 // mark for a text that was not the mark (a number too wide for the field), else 0. An engine that has

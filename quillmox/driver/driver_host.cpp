@@ -46,10 +46,13 @@ std::int32_t hostOpenFile(const char* name, std::int32_t mode) {
 void hostCloseFile(std::int32_t file) { _lclose(static_cast<HFILE>(file)); }
 
 std::int32_t hostFindIgnoringCase(const char* path, char* out, std::uint32_t outSize) {
-    if (path == nullptr || out == nullptr || outSize == 0) return 0;
+    if (path == nullptr || out == nullptr || outSize == 0)
+        return 0;
     const std::string found = findFileIgnoringCase(folderOf(path), nameOf(path));
-    if (found.empty()) return 0;
-    if (found.size() + 1 > outSize) return 0;
+    if (found.empty())
+        return 0;
+    if (found.size() + 1 > outSize)
+        return 0;
     std::memcpy(out, found.c_str(), found.size() + 1);
     return 1;
 }
@@ -70,9 +73,9 @@ std::uint64_t hostRunNumber() { return runUnderWay; }
 std::uint64_t hostFileVersion(std::int32_t file) { return heldFileVersion(file); }
 
 const DriverHost kHost = {
-    kDriverHostVersion, sizeof(DriverHost), hostReadAt,       hostWriteAt,   hostSizeOf,       hostTruncateTo,
-    hostOpenFile,       hostCloseFile,      hostFindIgnoringCase, hostProfileString, hostNoteValue, hostMemoTextRoom,
-    hostRunNumber,      hostFileVersion,
+    kDriverHostVersion, sizeof(DriverHost), hostReadAt,    hostWriteAt,          hostSizeOf,
+    hostTruncateTo,     hostOpenFile,       hostCloseFile, hostFindIgnoringCase, hostProfileString,
+    hostNoteValue,      hostMemoTextRoom,   hostRunNumber, hostFileVersion,
 };
 
 }  // namespace

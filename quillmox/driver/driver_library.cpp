@@ -8,21 +8,17 @@
 #include "platform/ui/window_core.h"
 #include "platform/version/version_info.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 extern "C" void* allocateForDriver(std::int16_t kind, std::int16_t size) {
     switch (kind) {
-    case kAllocateDescriptor:
-        return std::calloc(1, sizeof(FieldDescriptor));
-    case kAllocateNode:
-        return std::calloc(1, sizeof(FieldNode));
-    case kAllocateBlock:
-        return size > 0 ? std::calloc(1, static_cast<std::size_t>(size)) : nullptr;
-    default:
-        return nullptr;
+    case kAllocateDescriptor: return std::calloc(1, sizeof(FieldDescriptor));
+    case kAllocateNode: return std::calloc(1, sizeof(FieldNode));
+    case kAllocateBlock: return size > 0 ? std::calloc(1, static_cast<std::size_t>(size)) : nullptr;
+    default: return nullptr;
     }
 }
 
@@ -139,10 +135,11 @@ bool DriverLibrary::GetNumberofRecords(std::int16_t file, std::uint32_t* count) 
     return status(getNumberofRecords_ ? getNumberofRecords_(file, count) : kDriverFunctionMissing);
 }
 
-bool DriverLibrary::ReadHeader(std::int16_t file, const char* fileName, FieldNode** fields,
-                               std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount) {
-    return status(readHeader_ ? readHeader_(file, fileName, fields, recordLength, header, recordCount, allocateForDriver)
-                              : kDriverFunctionMissing);
+bool DriverLibrary::ReadHeader(std::int16_t file, const char* fileName, FieldNode** fields, std::uint32_t* recordLength,
+                               std::uint32_t* header, std::uint32_t* recordCount) {
+    return status(readHeader_
+                      ? readHeader_(file, fileName, fields, recordLength, header, recordCount, allocateForDriver)
+                      : kDriverFunctionMissing);
 }
 
 bool DriverLibrary::WriteHeader(std::int16_t file, const char* fileName, FieldNode** fields,

@@ -96,9 +96,8 @@ public:
                      std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag);
     bool DeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
                       std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag);
-    bool UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
-                        std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
-                        std::int16_t* deletedFlag);
+    bool UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
+                        std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag);
     std::int32_t ByteOffsetToRecordNumber(void* a, void* b, void* c);
     std::int32_t RecordNumberToByteOffset(void* a, void* b, void* c);
     char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type);

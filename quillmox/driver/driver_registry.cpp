@@ -17,9 +17,11 @@ std::string keyName(int number) { return kDriverKeyPrefix + std::to_string(numbe
 
 // The next whitespace-separated word from position; empty when none is left.
 std::string nextWord(std::string_view text, std::size_t& position) {
-    while (position < text.size() && isWhiteSpace(text[position])) ++position;
+    while (position < text.size() && isWhiteSpace(text[position]))
+        ++position;
     std::size_t start = position;
-    while (position < text.size() && !isWhiteSpace(text[position])) ++position;
+    while (position < text.size() && !isWhiteSpace(text[position]))
+        ++position;
     return std::string(text.substr(start, position - start));
 }
 
@@ -32,10 +34,12 @@ std::string defaultText(UINT id) {
 // Says once in a run of the program which settings folder or file could not be used.
 void reportUnusableSettings() {
     static bool reported = false;
-    if (reported) return;
+    if (reported)
+        return;
     reported = true;
     std::string where = unusableProfilePath(kSettingsFileName);
-    if (where.empty()) where = settingsDirectory();
+    if (where.empty())
+        where = settingsDirectory();
     messageBox(0, withArgument(kUnusableSettingsText, where).c_str(), MB_ICONEXCLAMATION);
 }
 
@@ -44,7 +48,8 @@ void reportUnusableSettings() {
 DriverRegistry::DriverRegistry() {
     const bool registered = ensureDefaultEntry();
     DriverEntry entry;
-    for (int number = 1; readEntry(number, entry); ++number) entries_.insert(entries_.begin(), entry);
+    for (int number = 1; readEntry(number, entry); ++number)
+        entries_.insert(entries_.begin(), entry);
     // Settings that can be neither read nor written still leave the default driver its tables.
     if (!registered && entries_.empty()) {
         entries_.push_back(defaultEntry());
@@ -54,8 +59,8 @@ DriverRegistry::DriverRegistry() {
 
 bool DriverRegistry::readEntry(int number, DriverEntry& entry) {
     char value[kDriverValueSize];
-    if (GetPrivateProfileString(kDriverSection, keyName(number).c_str(), "", value, sizeof value,
-                                kSettingsFileName) == 0) {
+    if (GetPrivateProfileString(kDriverSection, keyName(number).c_str(), "", value, sizeof value, kSettingsFileName) ==
+        0) {
         return false;
     }
     std::size_t position = 0;
@@ -89,12 +94,15 @@ void DriverRegistry::buildFilter(char* out) const {
     auto addPiece = [&filter](const DriverEntry& entry) {
         std::string piece = entry.typeName + " Files (" + entry.extension + ")" + kFilterSeparator + "*" +
                             entry.extension + kFilterSeparator;
-        if (filter.size() + piece.size() < static_cast<std::size_t>(kFilterBufferSize)) filter += piece;
+        if (filter.size() + piece.size() < static_cast<std::size_t>(kFilterBufferSize))
+            filter += piece;
     };
     for (const DriverEntry& entry : entries_)
-        if (entry.extension == defaultExtension) addPiece(entry);
+        if (entry.extension == defaultExtension)
+            addPiece(entry);
     for (const DriverEntry& entry : entries_)
-        if (entry.extension != defaultExtension) addPiece(entry);
+        if (entry.extension != defaultExtension)
+            addPiece(entry);
     std::memcpy(out, filter.c_str(), filter.size() + 1);
 }
 

@@ -11,7 +11,7 @@
 
 constexpr const char* kDriverSection = "FileAccessDLLs";
 constexpr const char* kDriverKeyPrefix = "DLL";
-constexpr int kDriverValueSize = 200;  // a value is read up to 199 characters
+constexpr int kDriverValueSize = 200;      // a value is read up to 199 characters
 constexpr int kDefaultEntryTextSize = 10;  // each default text is read up to 9 characters
 constexpr int kFilterBufferSize = 300;
 constexpr char kFilterSeparator = 1;  // the caller turns each into a zero byte
@@ -19,8 +19,8 @@ constexpr const char* kUnusableSettingsText =
     "The settings in %s cannot be read or written. Until they can, only the default file type is registered.";
 
 struct DriverEntry {
-    std::string typeName;  // shown in the filter ("XBASE")
-    std::string extension;  // ".DBF"
+    std::string typeName;     // shown in the filter ("XBASE")
+    std::string extension;    // ".DBF"
     std::string libraryFile;  // "VMQ.DLL", handed unchanged to the library loader
 };
 

@@ -29,13 +29,16 @@ std::vector<char> driverFilter() {
     std::vector<char> filter(kFilterBufferSize + 2, '\0');
     DriverRegistry().buildFilter(filter.data());
     for (int i = 0; i < kFilterBufferSize; ++i) {
-        if (filter[static_cast<std::size_t>(i)] == kFilterSeparator) filter[static_cast<std::size_t>(i)] = '\0';
+        if (filter[static_cast<std::size_t>(i)] == kFilterSeparator)
+            filter[static_cast<std::size_t>(i)] = '\0';
     }
     // The pairs end at the first empty text.
     std::size_t end = 0;
-    while (filter[end] != '\0') end += std::strlen(&filter[end]) + 1;
+    while (filter[end] != '\0')
+        end += std::strlen(&filter[end]) + 1;
     filter.resize(end);
-    for (const char* part : kTextFilesFilter) filter.insert(filter.end(), part, part + std::strlen(part) + 1);
+    for (const char* part : kTextFilesFilter)
+        filter.insert(filter.end(), part, part + std::strlen(part) + 1);
     filter.push_back('\0');
     return filter;
 }
@@ -44,7 +47,8 @@ std::vector<char> driverFilter() {
 // to kDefaultExtensionLength characters.
 std::string defaultExtension(const char* filter) {
     const char* dot = std::strchr(filter, '.');
-    if (dot == nullptr) return std::string();
+    if (dot == nullptr)
+        return std::string();
     std::string extension;
     for (const char* c = dot + 1; *c != '\0' && *c != ')' && extension.size() < kDefaultExtensionLength; ++c) {
         extension += *c;
@@ -60,7 +64,8 @@ std::vector<char> shownText(HWND dialog, int textId) {
 
 // A name that does not fit the name buffers is refused, never cut.
 bool nameFits(HWND dialog, const char* name) {
-    if (std::strlen(name) < static_cast<std::size_t>(kPathBufferSize)) return true;
+    if (std::strlen(name) < static_cast<std::size_t>(kPathBufferSize))
+        return true;
     messageBox(dialog, withArgument(kNameTooLongText, name).c_str(), kWarningStyle);
     return false;
 }
@@ -74,7 +79,8 @@ bool showAcceptedName(HWND dialog, const char* name, int textId) {
 // The steps both sides share; the input side also refuses an empty text file.
 bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, AsciiOptions& options,
                 bool mustHaveText) {
-    if (!nameFits(dialog, name) || !namesDiffer(dialog, name, otherTextId)) return false;
+    if (!nameFits(dialog, name) || !namesDiffer(dialog, name, otherTextId))
+        return false;
     // An empty name (a command line with one word) chooses no file: there is no layout to describe.
     std::string library;
     if (*name != '\0' && !driverForFile(dialog, name, library)) {
@@ -82,7 +88,8 @@ bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, A
             warningMessage(dialog, kTextAsciiInputEmpty);
             return false;
         }
-        if (!editAsciiOptions(dialog, name, options)) return false;
+        if (!editAsciiOptions(dialog, name, options))
+            return false;
     }
     return showAcceptedName(dialog, name, ownTextId);
 }
@@ -90,15 +97,18 @@ bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, A
 bool chooseFile(HWND dialog, int ownTextId, UINT titleId, DWORD flags, bool (*accept)(HWND, const char*)) {
     const std::vector<char> filter = driverFilter();
     std::vector<char> name = shownText(dialog, ownTextId);
-    if (!pickFile(dialog, filter.data(), name.data(), titleId, flags, false)) return false;
+    if (!pickFile(dialog, filter.data(), name.data(), titleId, flags, false))
+        return false;
     return accept(dialog, name.data());
 }
 
 // Two names of one file: the same text ignoring case, or two names of files that both exist and are
 // one file (the same name spelled with another path, a symbolic link, a hard link).
 bool sameFile(const char* name, const char* otherName) {
-    if (strcasecmp(name, otherName) == 0) return true;
-    struct stat first {}, second {};
+    if (strcasecmp(name, otherName) == 0)
+        return true;
+    struct stat first {
+    }, second{};
     return *name != '\0' && *otherName != '\0' && stat(name, &first) == 0 && stat(otherName, &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
@@ -135,9 +145,11 @@ bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD fl
     record.lpstrTitle = title;
     record.lpstrDefExt = extension.c_str();
     record.Flags = flags | kPickFileFlags;
-    if (GetOpenFileName(&record)) return true;
+    if (GetOpenFileName(&record))
+        return true;
     const DWORD error = CommDlgExtendedError();
-    if (error != 0 && !quiet) warningNumber(owner, kTextCommonDialogError, static_cast<std::int32_t>(error));
+    if (error != 0 && !quiet)
+        warningNumber(owner, kTextCommonDialogError, static_cast<std::int32_t>(error));
     return false;
 }
 
@@ -152,7 +164,8 @@ bool namesDiffer(HWND dialog, const char* name, int otherSideId) {
 bool driverForFile(HWND dialog, const char* fileName, std::string& libraryFile) {
     std::string upper(fileName);
     for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     std::string typeName;
     return DriverRegistry().findDriverForFile(upper.c_str(), typeName, libraryFile);

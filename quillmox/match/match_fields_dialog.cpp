@@ -48,8 +48,10 @@ LRESULT findInputField(HWND dialog, const std::string& name) {
     LRESULT otherCase = LB_ERR;
     for (LRESULT i = kSpecialEntryCount; i < count; ++i) {
         const std::string entry = entryText(dialog, kInputFieldList, i);
-        if (entry == name) return i;
-        if (otherCase == LB_ERR && equalIgnoringCase(entry, name)) otherCase = i;
+        if (entry == name)
+            return i;
+        if (otherCase == LB_ERR && equalIgnoringCase(entry, name))
+            otherCase = i;
     }
     return otherCase;
 }
@@ -73,13 +75,17 @@ void noFieldsSelected(HWND dialog) {
 std::vector<std::optional<std::string>> automaticSources(const std::vector<std::string>& inputNames,
                                                          const std::vector<std::string>& outputNames) {
     const std::vector<std::string>& madeFrom = job->outputFieldSources();
-    if (!madeFrom.empty()) return {madeFrom.begin(), madeFrom.end()};
+    if (!madeFrom.empty())
+        return {madeFrom.begin(), madeFrom.end()};
     NameList unmatched;
-    for (const std::string& name : inputNames) unmatched.pushFront(name);
+    for (const std::string& name : inputNames)
+        unmatched.pushFront(name);
     std::vector<std::optional<std::string>> sources(outputNames.size());
-    for (std::size_t i = 0; i < outputNames.size(); ++i) sources[i] = unmatched.takeExactName(outputNames[i]);
     for (std::size_t i = 0; i < outputNames.size(); ++i)
-        if (!sources[i]) sources[i] = unmatched.takeByName(outputNames[i]);
+        sources[i] = unmatched.takeExactName(outputNames[i]);
+    for (std::size_t i = 0; i < outputNames.size(); ++i)
+        if (!sources[i])
+            sources[i] = unmatched.takeByName(outputNames[i]);
     return sources;
 }
 
@@ -100,7 +106,8 @@ void initMatchFields(HWND dialog, const MatchFieldsRequest& request) {
     addListResourceText(dialog, kInputFieldList, kTextSystemDate);
     addListResourceText(dialog, kInputFieldList, kTextSystemTime);
     const std::vector<std::string> inputNames = job->input().fieldNames();
-    for (const std::string& name : inputNames) addListText(dialog, kInputFieldList, name.c_str());
+    for (const std::string& name : inputNames)
+        addListText(dialog, kInputFieldList, name.c_str());
     const std::vector<std::string> outputNames = job->output().fieldNames();
     const std::vector<std::optional<std::string>> sources = automaticSources(inputNames, outputNames);
     // The Don't Erase box is clear, so a linked input leaves its list.
@@ -113,7 +120,8 @@ void initMatchFields(HWND dialog, const MatchFieldsRequest& request) {
         const std::string& inputName = *sources[i];
         addLinkedEntry(dialog, inputName, outputName);
         const LRESULT entry = findInputField(dialog, inputName);
-        if (entry != LB_ERR) deleteEntry(dialog, kInputFieldList, entry);
+        if (entry != LB_ERR)
+            deleteEntry(dialog, kInputFieldList, entry);
         job->addLink(inputName.c_str(), outputName.c_str(), LinkKind::InputField);
     }
     if (SendDlgItemMessage(dialog, kOutputFieldList, LB_GETCOUNT, 0, 0) > 0) {
@@ -170,7 +178,8 @@ void unmatchSelected(HWND dialog) {
 }
 
 bool convertPressed(HWND dialog) {
-    if (job->hasLinks()) return runTransfer(*job, dialog);
+    if (job->hasLinks())
+        return runTransfer(*job, dialog);
     noFieldsSelected(dialog);
     return false;
 }
@@ -179,42 +188,35 @@ bool convertPressed(HWND dialog) {
 
 BOOL MatchFieldsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        initMatchFields(dialog, *reinterpret_cast<const MatchFieldsRequest*>(lParam));
-        return TRUE;
+    case WM_INITDIALOG: initMatchFields(dialog, *reinterpret_cast<const MatchFieldsRequest*>(lParam)); return TRUE;
     case WM_COMMAND: {
         const bool doubleClick = HIWORD(static_cast<std::uintptr_t>(lParam)) == LBN_DBLCLK;
         switch (wParam) {
-        case kMatchButton:
-            matchSelected(dialog);
-            return TRUE;
+        case kMatchButton: matchSelected(dialog); return TRUE;
         case kInputFieldList:
         case kOutputFieldList:
-            if (!doubleClick) return FALSE;
+            if (!doubleClick)
+                return FALSE;
             matchSelected(dialog);
             return TRUE;
-        case kUnmatchButton:
-            unmatchSelected(dialog);
-            return TRUE;
+        case kUnmatchButton: unmatchSelected(dialog); return TRUE;
         case kLinkedList:
-            if (!doubleClick) return FALSE;
+            if (!doubleClick)
+                return FALSE;
             unmatchSelected(dialog);
             return TRUE;
         case kConvertButton:
-            if (convertPressed(dialog)) EndDialog(dialog, IDOK);
+            if (convertPressed(dialog))
+                EndDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
     }
     case WM_DESTROY:
         job.reset();
         linkedEntries.clear();
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

@@ -33,8 +33,7 @@ std::int16_t compareKeys(const char* a, const char* b, std::int16_t kind) {
         if (!*b)
             return kKeyGreater;
         return order(leadingInteger(a), leadingInteger(b));
-    case kKeyReal:
-        return order(std::strtod(a, nullptr), std::strtod(b, nullptr));
+    case kKeyReal: return order(std::strtod(a, nullptr), std::strtod(b, nullptr));
     default: {
         const int result = std::strcmp(a, b);
         return result < 0 ? kKeyLess : (result == 0 ? kKeyEqual : kKeyGreater);

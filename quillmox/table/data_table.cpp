@@ -119,8 +119,8 @@ bool DataTable::readHeader() {
     if (!openDataFile(OF_READ))
         return false;
     FieldNode* read = nullptr;
-    const bool done = driver_->ReadHeader(dataFile_, dataFileName_.c_str(), &read, &recordLength_, &driverHeader_,
-                                          &numberOfRecords_);
+    const bool done =
+        driver_->ReadHeader(dataFile_, dataFileName_.c_str(), &read, &recordLength_, &driverHeader_, &numberOfRecords_);
     closeDataFile();
     if (!done) {
         releaseFields(read);
@@ -155,8 +155,8 @@ bool DataTable::readHeader() {
 bool DataTable::writeHeader() {
     if (!usable_ || !openDataFile(OF_READWRITE))
         return false;
-    const bool done = driver_->WriteHeader(dataFile_, dataFileName_.c_str(), &fields_, &recordLength_,
-                                           &driverHeader_, &numberOfRecords_);
+    const bool done = driver_->WriteHeader(dataFile_, dataFileName_.c_str(), &fields_, &recordLength_, &driverHeader_,
+                                           &numberOfRecords_);
     closeDataFile();
     if (!done) {
         takeDriverError(kNameWriteHeader);

@@ -57,7 +57,7 @@ constexpr std::int16_t kTableFailure = -1;
 // Which records a walk visits and in which order.
 enum class ViewMode : std::uint16_t {
     Active = 0,  // record number order, records not marked deleted
-    ByKey = 2,  // order of the current key file, all records
+    ByKey = 2,   // order of the current key file, all records
 };
 
 struct MemoBuffer {
@@ -203,7 +203,6 @@ private:
     // change the table (a production index it cannot keep).
     bool mayChange(UINT id);
 
-
     // Files (data_table_files.cpp).
     bool dataFileExists();
     bool openDataFile(UINT mode);
@@ -316,8 +315,8 @@ private:
     WriteFieldTextFn writeFieldText_ = nullptr;
     bool storedMark_ = false;                // of the last putFieldText, told by writeFieldText_
     std::vector<BinaryValue> binaryValues_;  // put since the record was last written
-    bool changeAllowed_ = false;  // the driver said it may change the table since its header was read
-    bool usable_ = false;  // the driver loaded and the data file name was taken
+    bool changeAllowed_ = false;             // the driver said it may change the table since its header was read
+    bool usable_ = false;                    // the driver loaded and the data file name was taken
     bool dataOpen_ = false;
     bool separateMemoFile_ = false;
     // The table's memo file was not there when it was opened: it is made only when a memo is written,
@@ -352,8 +351,8 @@ private:
     std::vector<std::string_view> textViews_;  // each field's text in recordTexts_
     bool textsValid_ = false;
     bool allTextsGiven_ = false;  // every field's text is among them (no memo), set with fieldOrder_
-    std::string fieldTextCopy_;  // the last fieldText asked of the driver field by field
-    bool recordAsRead_ = false;  // the buffer holds a record as a read left it
+    std::string fieldTextCopy_;   // the last fieldText asked of the driver field by field
+    bool recordAsRead_ = false;   // the buffer holds a record as a read left it
     // The zero-filled block a field's text is converted in, kept from call to call.
     HeapBlock fieldScratch_;
     std::size_t fieldScratchSize_ = 0;

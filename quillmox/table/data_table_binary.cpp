@@ -86,8 +86,8 @@ bool DataTable::writeBinaryValues() {
             currentField_ = kept;
             return false;
         }
-        const std::int16_t status = writeBinaryValue_(memoFile_, value.bytes.data(), value.bytes.size(), stored,
-                                                      value.field->descriptor->type);
+        const std::int16_t status =
+            writeBinaryValue_(memoFile_, value.bytes.data(), value.bytes.size(), stored, value.field->descriptor->type);
         closeMemoFile();
         if (status != kDriverOk) {
             reportDriverStatus(kNameWriteMemo, status);

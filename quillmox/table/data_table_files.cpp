@@ -2,9 +2,7 @@
 // for a run (data_table_hold.cpp), the held descriptors stand in for every open and close.
 #include "quillmox/table/data_table.h"
 
-bool DataTable::dataFileExists() {
-    return OpenFile(dataFileName_.c_str(), &dataFileInfo_, OF_EXIST) != HFILE_ERROR;
-}
+bool DataTable::dataFileExists() { return OpenFile(dataFileName_.c_str(), &dataFileInfo_, OF_EXIST) != HFILE_ERROR; }
 
 bool DataTable::openDataFile(UINT mode) {
     if (held_) {

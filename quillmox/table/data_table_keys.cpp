@@ -105,7 +105,7 @@ std::size_t DataTable::keyTextBufferSize(std::uint16_t driverSize) const {
     for (const FieldNode* node = fields_; node; node = node->next == fields_ ? nullptr : node->next)
         if (node->descriptor && node->descriptor->keyFlag)
             size = std::max(size, (node->descriptor->type & kFieldMemoBit) ? std::size_t{kMemoTextSize}
-                                                                             : fieldTextSize(*node->descriptor));
+                                                                           : fieldTextSize(*node->descriptor));
     return size + 1;
 }
 

@@ -142,8 +142,7 @@ bool DataTable::writeMemos() {
             currentField_ = kept;
             return false;
         }
-        const bool done =
-            driver_->WriteMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_);
+        const bool done = driver_->WriteMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_);
         closeMemoFile();
         std::memcpy(fieldBytes(recordBuffer_.get(), caps_.memoReferenceWidth), memoReference_.get(),
                     caps_.memoReferenceWidth);

@@ -58,8 +58,8 @@ bool DataTable::tookRecord(bool read) {
 bool DataTable::readOpenRecord() {
     if (recordNumber_ == 0 || recordNumber_ > numberOfRecords_ || !recordBuffer_)
         return false;
-    if (!tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_,
-                                        &driverHeader_, &numberOfRecords_, &deletedFlag_)))
+    if (!tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
+                                        &numberOfRecords_, &deletedFlag_)))
         return false;
     if (!readMemos())
         return false;
@@ -80,9 +80,9 @@ bool DataTable::readForward(bool& empty) {
     while (!empty && !found && !holdBroken_ && ++recordNumber_ <= numberOfRecords_) {
         if (!held) {
             found = readRecord(true);
-        } else if (recordBuffer_ && tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(),
-                                                                   &recordLength_, &driverHeader_,
-                                                                   &numberOfRecords_, &deletedFlag_))) {
+        } else if (recordBuffer_ &&
+                   tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_,
+                                                  &driverHeader_, &numberOfRecords_, &deletedFlag_))) {
             std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
             found = readMemos() && visible();
         }

@@ -14,8 +14,7 @@ std::int16_t storeDate(int year, int month, int day, std::uint8_t* yearOut, std:
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"), used)) std::int16_t K_GETDATE(std::uint8_t* year,
-                                                                               std::uint8_t* month,
+extern "C" __attribute__((visibility("default"), used)) std::int16_t K_GETDATE(std::uint8_t* year, std::uint8_t* month,
                                                                                std::uint8_t* day) {
     // The local date of the last second asked for, so that a run of appends converts the time once
     // a second.

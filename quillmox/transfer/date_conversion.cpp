@@ -48,17 +48,13 @@ DateOrder localeDateOrder() {
         }
         switch (*++p) {
         case 'd':
-        case 'e':
-            return kDayMonthYear;
+        case 'e': return kDayMonthYear;
         case 'y':
         case 'Y':
-        case 'F':
-            return kYearMonthDay;
+        case 'F': return kYearMonthDay;
         case 'm':
-        case 'D':
-            return kMonthDayYear;
-        default:
-            break;
+        case 'D': return kMonthDayYear;
+        default: break;
         }
     }
     return kMonthDayYear;
@@ -80,7 +76,8 @@ int centuryFromWholeBox(HWND dialog) {
     GetDlgItemText(dialog, kCenturyBox, text, sizeof text);
     std::string_view number(text);
     const std::size_t first = number.find_first_not_of(' ');
-    number = first == std::string_view::npos ? std::string_view() : number.substr(first, number.find_last_not_of(' ') - first + 1);
+    number = first == std::string_view::npos ? std::string_view()
+                                             : number.substr(first, number.find_last_not_of(' ') - first + 1);
     if (number.empty() || number.size() > static_cast<std::size_t>(kCenturyBoxDigits) ||
         number.find_first_not_of("0123456789") != std::string_view::npos) {
         return -1;
@@ -201,7 +198,8 @@ void convertDate(char* text, DateOrder order) {
         year = takeDigits(at, kYearDigits);
         month = takeDigits(at, kMonthDayDigits);
         day = takeDigits(at, kMonthDayDigits);
-    } else if (!scanDate(text, digits == static_cast<std::size_t>(kYearDigits) ? kYearMonthDay : order, year, month, day)) {
+    } else if (!scanDate(text, digits == static_cast<std::size_t>(kYearDigits) ? kYearMonthDay : order, year, month,
+                         day)) {
         text[0] = '\0';
         return;
     }
@@ -236,15 +234,9 @@ BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             currentCentury = centuryFromBoxStart(dialog);
             return TRUE;
         }
-        case kMonthDayYearButton:
-            pendingOrder = kMonthDayYear;
-            return TRUE;
-        case kDayMonthYearButton:
-            pendingOrder = kDayMonthYear;
-            return TRUE;
-        case kYearMonthDayButton:
-            pendingOrder = kYearMonthDay;
-            return TRUE;
+        case kMonthDayYearButton: pendingOrder = kMonthDayYear; return TRUE;
+        case kDayMonthYearButton: pendingOrder = kDayMonthYear; return TRUE;
+        case kYearMonthDayButton: pendingOrder = kYearMonthDay; return TRUE;
         case IDOK: {
             const int century = centuryFromWholeBox(dialog);
             if (century < 0) {
@@ -256,13 +248,9 @@ BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             EndDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
         }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

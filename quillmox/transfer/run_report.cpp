@@ -14,30 +14,18 @@ constexpr const char* kReportHeading = "Values changed by this transfer:";
 // What each kind did to its values, as the message's lines begin.
 const char* kindText(std::int32_t kind) {
     switch (kind) {
-    case kValueOverflowMark:
-        return "Numbers too wide for their fields, stored as the overflow mark (*)";
-    case kValueCut:
-        return "Values cut to the length of their fields";
-    case kValueNoNumber:
-        return "Texts that are no number, stored empty";
-    case kValueNoDate:
-        return "Texts that are no possible date, stored empty";
-    case kValueCharacterLacking:
-        return "Values with characters the other code page lacks, written with \"?\" for them";
-    case kValueLineBreakBlank:
-        return "Values with line breaks the output cannot hold, written with blanks for them";
-    case kValueMemoUnreadable:
-        return "Memos that could not be read, taken as empty";
-    case kValueExtraValues:
-        return "Text records with more values than the file has fields, the extra values left out";
-    case kValueMemoBytesLost:
-        return "Memos with bytes their memo file cannot hold, written without them";
-    case kValueUnwritable:
-        return "Values the output cannot hold as they are, written as its format allows";
-    case kValueUnclosed:
-        return "Text values without their closing delimiter, read to the end of the file";
-    default:
-        return "Values changed in other ways";
+    case kValueOverflowMark: return "Numbers too wide for their fields, stored as the overflow mark (*)";
+    case kValueCut: return "Values cut to the length of their fields";
+    case kValueNoNumber: return "Texts that are no number, stored empty";
+    case kValueNoDate: return "Texts that are no possible date, stored empty";
+    case kValueCharacterLacking: return "Values with characters the other code page lacks, written with \"?\" for them";
+    case kValueLineBreakBlank: return "Values with line breaks the output cannot hold, written with blanks for them";
+    case kValueMemoUnreadable: return "Memos that could not be read, taken as empty";
+    case kValueExtraValues: return "Text records with more values than the file has fields, the extra values left out";
+    case kValueMemoBytesLost: return "Memos with bytes their memo file cannot hold, written without them";
+    case kValueUnwritable: return "Values the output cannot hold as they are, written as its format allows";
+    case kValueUnclosed: return "Text values without their closing delimiter, read to the end of the file";
+    default: return "Values changed in other ways";
     }
 }
 

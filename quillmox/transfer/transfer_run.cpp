@@ -61,11 +61,11 @@ private:
         int input = -1;
         int output = -1;
         DateOrder dates = kMonthDayYear;  // the order a date is read in
-        bool binary = false;  // the bytes of a binary value pass as they are
-        bool fits = true;  // fitting may change a value (fitsValues)
-        bool marks = false;  // the output may store its overflow mark for the value
-        std::string fetched;  // the value of a clock or constant link
-        std::string fitted;  // a value fitting changed
+        bool binary = false;              // the bytes of a binary value pass as they are
+        bool fits = true;                 // fitting may change a value (fitsValues)
+        bool marks = false;               // the output may store its overflow mark for the value
+        std::string fetched;              // the value of a clock or constant link
+        std::string fitted;               // a value fitting changed
     };
 
     void fillOne(Places& places) {
@@ -97,7 +97,8 @@ private:
             fetchValue(link, cuts_, places.fetched);
             value_ = places.fetched;
         }
-        fitted_ = value_.empty() || !places.fits ? value_ : convertValue(link, value_, cuts_, places.dates, places.fitted);
+        fitted_ =
+            value_.empty() || !places.fits ? value_ : convertValue(link, value_, cuts_, places.dates, places.fitted);
         return output_.selectPlace(places.output);
     }
 
@@ -120,8 +121,8 @@ private:
     const bool cuts_;
     std::vector<Places> places_;
     const std::vector<std::string_view>* texts_ = nullptr;  // the input's values of the record, when it gives them so
-    std::string_view value_ = kNoText;  // the link's value for the record
-    std::string_view fitted_ = kNoText;  // the value fitted: value_ itself, or the link's fitted
+    std::string_view value_ = kNoText;                      // the link's value for the record
+    std::string_view fitted_ = kNoText;                     // the value fitted: value_ itself, or the link's fitted
     std::string bytes_;
 };
 
@@ -140,12 +141,9 @@ ExistingRecords askAboutExistingRecords(TransferJob& job, HWND owner) {
     if (job.output().recordCount() == 0)
         return ExistingRecords::keep;
     switch (askYesNoCancel(owner, kTextDeleteExisting)) {
-    case IDYES:
-        return ExistingRecords::replace;
-    case IDNO:
-        return ExistingRecords::keep;
-    default:
-        return ExistingRecords::stop;
+    case IDYES: return ExistingRecords::replace;
+    case IDNO: return ExistingRecords::keep;
+    default: return ExistingRecords::stop;
     }
 }
 

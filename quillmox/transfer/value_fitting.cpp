@@ -81,20 +81,14 @@ bool isOverflowMark(std::string_view text) {
 
 void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
     switch (link.kind) {
-    case LinkKind::SystemDate:
-        value = systemDateText();
-        break;
-    case LinkKind::SystemTime:
-        value = systemTimeText();
-        break;
+    case LinkKind::SystemDate: value = systemDateText(); break;
+    case LinkKind::SystemTime: value = systemTimeText(); break;
     case LinkKind::StaticText:
         value = link.sourceText;
         if (cutsToLength(link, cutsValues))
             value.resize(cutNoted(value, link.target.length).size());
         break;
-    case LinkKind::InputField:
-        value.clear();
-        break;
+    case LinkKind::InputField: value.clear(); break;
     }
 }
 

@@ -17,9 +17,7 @@ Application::Application(std::string name, HINSTANCE instance, HINSTANCE previou
 
 Application::~Application() = default;
 
-void Application::setMainWindow(std::unique_ptr<Window> window) {
-    mainWindow_ = std::move(window);
-}
+void Application::setMainWindow(std::unique_ptr<Window> window) { mainWindow_ = std::move(window); }
 
 int Application::run() {
     initMainWindow();

@@ -13,28 +13,20 @@ int Dialog::execute() {
                           reinterpret_cast<LPARAM>(this));
 }
 
-void Dialog::endDialog(int result) {
-    EndDialog(handle(), result);
-}
+void Dialog::endDialog(int result) { EndDialog(handle(), result); }
 
 void Dialog::initDialog(Message& message) {
     setupWindow();
     message.result = TRUE;
 }
 
-void Dialog::ok() {
-    endDialog(IDOK);
-}
+void Dialog::ok() { endDialog(IDOK); }
 
-void Dialog::cancel() {
-    endDialog(IDCANCEL);
-}
+void Dialog::cancel() { endDialog(IDCANCEL); }
 
 bool Dialog::respond(Message& message) {
     switch (message.message) {
-    case WM_INITDIALOG:
-        initDialog(message);
-        return true;
+    case WM_INITDIALOG: initDialog(message); return true;
     case WM_COMMAND:
         if (LOWORD(message.wParam) == IDOK) {
             ok();
@@ -51,14 +43,9 @@ bool Dialog::respond(Message& message) {
             return true;
         }
         return false;
-    case WM_CLOSE:
-        cancel();
-        return true;
-    case WM_DESTROY:
-        attach(0);
-        return false;
-    default:
-        return false;
+    case WM_CLOSE: cancel(); return true;
+    case WM_DESTROY: attach(0); return false;
+    default: return false;
     }
 }
 

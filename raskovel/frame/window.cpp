@@ -84,9 +84,9 @@ bool Window::create() {
             return false;
         }
     }
-    const HWND window = CreateWindow(kFrameWindowClass, caption_.c_str(), WS_OVERLAPPEDWINDOW, kFrameX, kFrameY,
-                                     kFrameWidth, kFrameHeight, parent_ != nullptr ? parent_->handle() : 0, menu,
-                                     application_.instance(), this);
+    const HWND window =
+        CreateWindow(kFrameWindowClass, caption_.c_str(), WS_OVERLAPPEDWINDOW, kFrameX, kFrameY, kFrameWidth,
+                     kFrameHeight, parent_ != nullptr ? parent_->handle() : 0, menu, application_.instance(), this);
     if (window == 0) {
         application_.error(kTextWindowNotCreated, caption_);
         return false;
@@ -96,9 +96,7 @@ bool Window::create() {
     return true;
 }
 
-void Window::closeWindow() {
-    SendMessage(handle_, WM_CLOSE, 0, 0);
-}
+void Window::closeWindow() { SendMessage(handle_, WM_CLOSE, 0, 0); }
 
 bool Window::respond(Message& message) {
     switch (message.message) {
@@ -127,8 +125,7 @@ bool Window::respond(Message& message) {
         }
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -14,8 +14,16 @@ constexpr DWORD kUpperCaseLines = kMultiLineEditStyle | ES_UPPERCASE;
 
 const DialogTemplate& asciiOptionsTemplate() {
     static const DialogTemplate dialog = {
-        "ASCIIOPTIONS", "ASCII File Format Options", "Bordlg",
-        WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL, 47, 19, 333, 220, nullptr, 0,
+        "ASCIIOPTIONS",
+        "ASCII File Format Options",
+        "Bordlg",
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL,
+        47,
+        19,
+        333,
+        220,
+        nullptr,
+        0,
         {
             {-1, kShadeClass, "", kShadeStyle, 7, 5, 230, 40},
             {-1, kShadeClass, "", kShadeStyle, 18, 20, 200, 20},

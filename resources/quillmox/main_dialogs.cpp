@@ -6,24 +6,39 @@
 #include "resources/shared/control_styles.h"
 
 const DialogTemplate& mainDialogTemplate() {
-    static const DialogTemplate dialog = {
-        "DIALOG_1", "Quillmox", kBorlandDialogClass, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-        18, 18, 245, 109, nullptr, 0,
-        {
-            {110, kButtonClass, "&Input File", kPushButtonStyle, 12, 17, 50, 16},
-            {120, kButtonClass, "&Output File", kPushButtonStyle, 12, 60, 50, 16},
-            {130, kStaticClass, "", kLabelStyle, 12, 38, 150, 8},
-            {140, kStaticClass, "", kLabelStyle, 12, 81, 150, 8},
-            {1, kButtonClass, "&Match Fields", kPushButtonStyle, 182, 22, 53, 21},
-            {2, kButtonClass, "E&xit", kPushButtonStyle, 196, 59, 24, 14},
-        }};
+    static const DialogTemplate dialog = {"DIALOG_1",
+                                          "Quillmox",
+                                          kBorlandDialogClass,
+                                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                          18,
+                                          18,
+                                          245,
+                                          109,
+                                          nullptr,
+                                          0,
+                                          {
+                                              {110, kButtonClass, "&Input File", kPushButtonStyle, 12, 17, 50, 16},
+                                              {120, kButtonClass, "&Output File", kPushButtonStyle, 12, 60, 50, 16},
+                                              {130, kStaticClass, "", kLabelStyle, 12, 38, 150, 8},
+                                              {140, kStaticClass, "", kLabelStyle, 12, 81, 150, 8},
+                                              {1, kButtonClass, "&Match Fields", kPushButtonStyle, 182, 22, 53, 21},
+                                              {2, kButtonClass, "E&xit", kPushButtonStyle, 196, 59, 24, 14},
+                                          }};
     return dialog;
 }
 
 const DialogTemplate& matchFieldsTemplate() {
     static const DialogTemplate dialog = {
-        "LINKFIELD", "Match Fields", kBorlandDialogClass, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL,
-        48, 32, 273, 212, nullptr, 0,
+        "LINKFIELD",
+        "Match Fields",
+        kBorlandDialogClass,
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SYSMODAL,
+        48,
+        32,
+        273,
+        212,
+        nullptr,
+        0,
         {
             {109, kShadeClass, "", kShadeStyle, 0, 0, 274, 125},
             {110, kShadeClass, "", kShadeStyle, 1, 142, 217, 70},
@@ -46,8 +61,16 @@ const DialogTemplate& matchFieldsTemplate() {
 
 const DialogTemplate& dateFormatTemplate() {
     static const DialogTemplate dialog = {
-        "DATEDLG", "Date Format", "BorDLG", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME,
-        107, 25, 116, 137, nullptr, 0,
+        "DATEDLG",
+        "Date Format",
+        "BorDLG",
+        WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME,
+        107,
+        25,
+        116,
+        137,
+        nullptr,
+        0,
         {
             {107, kShadeClass, "", kShadeStyle, 9, 11, 100, 94},
             {301, kButtonClass, "Windows System Format", kAutoRadioStyle | WS_GROUP | WS_TABSTOP, 13, 16, 95, 12},
@@ -63,16 +86,23 @@ const DialogTemplate& dateFormatTemplate() {
 }
 
 const DialogTemplate& staticDataTemplate() {
-    static const DialogTemplate dialog = {
-        "INPUT_DLG", "Static Data", kBorlandDialogClass,
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SYSMODAL, 95, 65, 167, 73, nullptr, 0,
-        {
-            {211, kShadeClass, "", kShadeStyle, 0, -1, 168, 45},
-            {202, kShadeClass, "", kShadeStyle, 8, 14, 150, 20},
-            {210, kStaticClass, "&Enter Static Data", kLabelStyle, 8, 4, 110, 8},
-            {310, kEditClass, "", kEditStyle, 16, 18, 130, 12},
-            {1, kButtonClass, "&OK", kDefaultButtonStyle, 36, 52, 35, 16},
-            {2, kButtonClass, "&Cancel", kPushButtonStyle, 99, 52, 36, 16},
-        }};
+    static const DialogTemplate dialog = {"INPUT_DLG",
+                                          "Static Data",
+                                          kBorlandDialogClass,
+                                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SYSMODAL,
+                                          95,
+                                          65,
+                                          167,
+                                          73,
+                                          nullptr,
+                                          0,
+                                          {
+                                              {211, kShadeClass, "", kShadeStyle, 0, -1, 168, 45},
+                                              {202, kShadeClass, "", kShadeStyle, 8, 14, 150, 20},
+                                              {210, kStaticClass, "&Enter Static Data", kLabelStyle, 8, 4, 110, 8},
+                                              {310, kEditClass, "", kEditStyle, 16, 18, 130, 12},
+                                              {1, kButtonClass, "&OK", kDefaultButtonStyle, 36, 52, 35, 16},
+                                              {2, kButtonClass, "&Cancel", kPushButtonStyle, 99, 52, 36, 16},
+                                          }};
     return dialog;
 }

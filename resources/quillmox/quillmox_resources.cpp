@@ -32,10 +32,9 @@ const std::vector<StringResource>& quillmoxStringTable() {
 }
 
 const ResourceSet& quillmoxResources() {
-    static const ResourceSet resources = {
-        {quillmoxStringTable(), sharedStringTable()},
-        {&mainDialogTemplate(), &matchFieldsTemplate(), &dateFormatTemplate(), &staticDataTemplate(),
-         &asciiOptionsTemplate(), &meterDialogTemplate()},
-        {}};
+    static const ResourceSet resources = {{quillmoxStringTable(), sharedStringTable()},
+                                          {&mainDialogTemplate(), &matchFieldsTemplate(), &dateFormatTemplate(),
+                                           &staticDataTemplate(), &asciiOptionsTemplate(), &meterDialogTemplate()},
+                                          {}};
     return resources;
 }

@@ -4,9 +4,9 @@
 
 #include "common/messages.h"
 
-constexpr UINT kTextDefaultTypeName = 594;  // "XBASE"
-constexpr UINT kTextDefaultExtension = 595;  // ".DBF"
-constexpr UINT kTextDefaultLibrary = 596;  // "VMQ.DLL"
+constexpr UINT kTextDefaultTypeName = 594;     // "XBASE"
+constexpr UINT kTextDefaultExtension = 595;    // ".DBF"
+constexpr UINT kTextDefaultLibrary = 596;      // "VMQ.DLL"
 constexpr UINT kTextCommonDialogError = 1002;  // "Common Dialog Error# %ld"
 constexpr UINT kTextAlreadyRunning = 5001;
 constexpr UINT kTextAsciiInputEmpty = 5003;

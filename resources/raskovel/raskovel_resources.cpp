@@ -14,7 +14,10 @@ const MenuTemplate& raskovelMenu() {
     static const MenuTemplate menu{
         kRaskovelMenuName,
         {
-            {MF_POPUP, 0, "File", {{MF_STRING, kCommandFileOpen, "&Open", {}}, {MF_STRING, frame::kCommandExit, "&Exit", {}}}},
+            {MF_POPUP,
+             0,
+             "File",
+             {{MF_STRING, kCommandFileOpen, "&Open", {}}, {MF_STRING, frame::kCommandExit, "&Exit", {}}}},
             {MF_POPUP | MF_HELP,
              0,
              "&Help",

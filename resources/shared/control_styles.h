@@ -13,7 +13,8 @@ constexpr DWORD kShadeStyle = kChildVisible;
 constexpr DWORD kAutoRadioStyle = kChildVisible | BS_AUTORADIOBUTTON;
 constexpr DWORD kAutoCheckStyle = kChildVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kEditStyle = kChildVisible | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kMultiLineEditStyle = kChildVisible | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
+constexpr DWORD kMultiLineEditStyle =
+    kChildVisible | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
 constexpr DWORD kListBoxStyle = kChildVisible | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY;
 
 // Class names of the control library.

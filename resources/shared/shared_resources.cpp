@@ -152,8 +152,16 @@ const std::vector<StringResource>& sharedStringTable() {
 // address, and Cancel.
 const DialogTemplate& meterDialogTemplate() {
     static const DialogTemplate dialog = {
-        "METER_DIALOG", "", nullptr, WS_POPUP | WS_CAPTION | DS_SETFONT | DS_SYSMODAL, 49, 25, 142, 92,
-        "MS Sans Serif", 14,
+        "METER_DIALOG",
+        "",
+        nullptr,
+        WS_POPUP | WS_CAPTION | DS_SETFONT | DS_SYSMODAL,
+        49,
+        25,
+        142,
+        92,
+        "MS Sans Serif",
+        14,
         {
             {200, "Zorbeam", "Zorbeam", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 33, 105, 12},
             {201, kStaticClass, "", WS_CHILD | SS_LEFT, 37, 13, 16, 8},

@@ -9,7 +9,7 @@ BOOL ownerProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDI
 
 const DialogTemplate& ownerTemplate() {
     static const DialogTemplate dialog = {"OWNER", "Owner", nullptr, WS_POPUP | WS_CAPTION, 0, 0, 100, 50,
-                                          nullptr, 0, {}};
+                                          nullptr, 0,       {}};
     return dialog;
 }
 
@@ -24,7 +24,8 @@ void registerTestResources() {
         {1002, "Common Dialog Error# %ld"},
         {5023, "Delete Existing Records in Output File ?"},
     };
-    static const ResourceSet set = {{programTexts, sharedStringTable()}, {&ownerTemplate(), &meterDialogTemplate()}, {}};
+    static const ResourceSet set = {
+        {programTexts, sharedStringTable()}, {&ownerTemplate(), &meterDialogTemplate()}, {}};
     registerResources(set);
 }
 

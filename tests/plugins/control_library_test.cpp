@@ -12,8 +12,7 @@ namespace {
 
 class ControlLibraryTest : public UiTest {};
 
-TEST_F(ControlLibraryTest, ControlLibraryRegistersItsClassesUntilFreed)
-{
+TEST_F(ControlLibraryTest, ControlLibraryRegistersItsClassesUntilFreed) {
     EXPECT_EQ(CreateDialogParam(0, "BOR_CONTROLS", 0, recordingDialog, 0), 0u);
     HINSTANCE library = LoadLibrary("Bwcc.DLL");
     ASSERT_GE(library, kFirstLibraryHandle);
@@ -25,12 +24,16 @@ TEST_F(ControlLibraryTest, ControlLibraryRegistersItsClassesUntilFreed)
 
     useScript("click 302\nclick 303\nclick 1\n");
     static UINT checksAtOk = 0;
-    EXPECT_EQ(DialogBoxParam(0, "BOR_CONTROLS", 0, [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
-                  if (m == WM_COMMAND && w == IDOK) {
-                      checksAtOk = IsDlgButtonChecked(d, 301) * 100 + IsDlgButtonChecked(d, 302) * 10 + IsDlgButtonChecked(d, 303);
-                  }
-                  return recordingDialog(d, m, w, l);
-              }, 0),
+    EXPECT_EQ(DialogBoxParam(
+                  0, "BOR_CONTROLS", 0,
+                  [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
+                      if (m == WM_COMMAND && w == IDOK) {
+                          checksAtOk = IsDlgButtonChecked(d, 301) * 100 + IsDlgButtonChecked(d, 302) * 10 +
+                                       IsDlgButtonChecked(d, 303);
+                      }
+                      return recordingDialog(d, m, w, l);
+                  },
+                  0),
               IDOK);
     EXPECT_EQ(checksAtOk, 11u);  // BorRadio and BorCheck behave as automatic buttons
     EXPECT_EQ(takeTranscript(), "dialog BOR_CONTROLS\nend BOR_CONTROLS 1\n");
@@ -40,8 +43,7 @@ TEST_F(ControlLibraryTest, ControlLibraryRegistersItsClassesUntilFreed)
     EXPECT_EQ(CreateDialogParam(0, "BOR_CONTROLS", 0, recordingDialog, 0), 0u);
 }
 
-TEST(ControlLibraryFiles, EachCarriesAVersionBlock)
-{
+TEST(ControlLibraryFiles, EachCarriesAVersionBlock) {
     for (const char* name : {"Bwcc.DLL", "Zorbeam.DLL"}) {
         const std::string path = resolveLibraryPath(name);
         ASSERT_FALSE(path.empty()) << name;
@@ -64,16 +66,18 @@ struct MeterRun {
 };
 bool meterCancelled = false;
 
-MeterRun runMeter(std::uint32_t total)
-{
+MeterRun runMeter(std::uint32_t total) {
     meterCancelled = false;
-    HWND meter = CreateDialogParam(0, "TEST_METER", 0, [](HWND, UINT m, WPARAM w, LPARAM) -> BOOL {
-        if (m == WM_COMMAND && w == IDCANCEL) {
-            meterCancelled = true;
-            return TRUE;
-        }
-        return FALSE;
-    }, 0);
+    HWND meter = CreateDialogParam(
+        0, "TEST_METER", 0,
+        [](HWND, UINT m, WPARAM w, LPARAM) -> BOOL {
+            if (m == WM_COMMAND && w == IDCANCEL) {
+                meterCancelled = true;
+                return TRUE;
+            }
+            return FALSE;
+        },
+        0);
     EXPECT_NE(meter, 0u);
     ShowWindow(meter, SW_SHOW);
     noteMeterOpened(meter, "Counting", total);
@@ -99,8 +103,7 @@ MeterRun runMeter(std::uint32_t total)
     return run;
 }
 
-TEST_F(ControlLibraryTest, ScriptedMeterCancelIsSeenAtItsStep)
-{
+TEST_F(ControlLibraryTest, ScriptedMeterCancelIsSeenAtItsStep) {
     HINSTANCE library = LoadLibrary("Zorbeam.DLL");
     ASSERT_GE(library, kFirstLibraryHandle);
     struct Case {

@@ -125,7 +125,8 @@ TEST_F(LegacyConverterTest, OnlyWholeRecordsAreConverted) {
     fields.resize(300, 0x01);  // 44 bytes of a third record: ignored
     writeDataSet(dictionaryBytes({{"A.DAT", 3}}), fields);
     convert();
-    EXPECT_EQ(readFileBytes(folder.file("A.N5X")), join({headerBytes(3), convertedBytes(kName), convertedBytes(kCity)}));
+    EXPECT_EQ(readFileBytes(folder.file("A.N5X")),
+              join({headerBytes(3), convertedBytes(kName), convertedBytes(kCity)}));
 
     Bytes partial = recordBytes(kNote);  // entry 2, but only 100 bytes: no record at all
     partial.resize(100);
@@ -163,9 +164,10 @@ TEST_F(LegacyConverterTest, StructureFilesGoToTheDataSetsFolderNotTheCurrentOne)
 TEST_F(LegacyConverterTest, EntriesOutsideTheFolderAreRefusedAndTheOthersConverted) {
     std::filesystem::create_directory(folder.file("IN"));
     base = folder.file("IN/SALES");
-    writeDataSet(dictionaryBytes({{"..\\OUT.DAT", 1}, {"\\ROOT.DAT", 2}, {"C:\\ROOT2.DAT", 3}, {"A.DAT", 4},
-                                  {"X\\..\\..\\UP.DAT", 5}}),
-                 fieldFileBytes({{1, "F", "", 'C', ""}, {4, "G", "", 'C', ""}}));
+    writeDataSet(
+        dictionaryBytes(
+            {{"..\\OUT.DAT", 1}, {"\\ROOT.DAT", 2}, {"C:\\ROOT2.DAT", 3}, {"A.DAT", 4}, {"X\\..\\..\\UP.DAT", 5}}),
+        fieldFileBytes({{1, "F", "", 'C', ""}, {4, "G", "", 'C', ""}}));
     const auto messages = convert(4);
     const std::string outside = "names a file outside the data set's folder; its structure file is not written.";
     EXPECT_EQ(messages, (std::vector<std::string>{
@@ -184,25 +186,26 @@ TEST_F(LegacyConverterTest, EntriesSharingAStructureFileDoNotOverwriteEachOther)
     EXPECT_EQ(convert(1), (std::vector<std::string>{message(
                               "The entry CUSTOMERS2.DAT has the same structure file as an earlier entry; its structure "
                               "file is not written.")}));
-    EXPECT_EQ(readFileBytes(folder.file("CUSTOMER.N5X")), join({headerBytes(1), convertedBytes({1, "ONE", "", 'C', ""})}));
+    EXPECT_EQ(readFileBytes(folder.file("CUSTOMER.N5X")),
+              join({headerBytes(1), convertedBytes({1, "ONE", "", 'C', ""})}));
 }
 
 TEST_F(LegacyConverterTest, RecordsOfNoEntryAreSkippedAndCountedOnce) {
     writeDataSet(dictionaryBytes({{"A.DAT", 1}, {"B.DAT", 2}}),
                  fieldFileBytes({{0, "ZERO", "", 'C', ""}, kName, {3, "THREE", "", 'C', ""}, {200, "", "", 'C', ""}}));
-    EXPECT_EQ(convert(1), (std::vector<std::string>{message(
-                              "3 field records name no entry of the dictionary and were skipped.")}));
+    EXPECT_EQ(convert(1),
+              (std::vector<std::string>{message("3 field records name no entry of the dictionary and were skipped.")}));
     EXPECT_EQ(readFileBytes(folder.file("A.N5X")), join({headerBytes(1), convertedBytes(kName)}));
     EXPECT_EQ(readFileBytes(folder.file("B.N5X")), headerBytes(2));
 
     writeDataSet(dictionaryBytes({}), fieldFileBytes({kName}));  // no entries: every record is skipped
-    EXPECT_EQ(convert(1), (std::vector<std::string>{message(
-                              "1 field record names no entry of the dictionary and was skipped.")}));
+    EXPECT_EQ(convert(1),
+              (std::vector<std::string>{message("1 field record names no entry of the dictionary and was skipped.")}));
 }
 
 TEST_F(LegacyConverterTest, LengthBytesBeyondTheirFieldStayInsideIt) {
     Bytes record = recordBytes({1, "ABCDEFGHIJKLMNOPQRST", "SECOND", 'C', "PIC"});
-    record[1] = 100;  // claims more than the 20 characters the field holds
+    record[1] = 100;    // claims more than the 20 characters the field holds
     record[22] = 0x90;  // 128 or more: the empty text
     Bytes dictionary = dictionaryBytes({{"ABCDEFGH.DAT", 1}});
     dictionary[40] = 60;  // a name claiming 60 characters: its 14 are taken
@@ -227,9 +230,7 @@ struct RefusedDataSet {
     std::string text;  // with $D for the dictionary's name, $F for the field file's
 };
 
-void PrintTo(const RefusedDataSet& dataSet, std::ostream* out) {
-    *out << dataSet.what;
-}
+void PrintTo(const RefusedDataSet& dataSet, std::ostream* out) { *out << dataSet.what; }
 
 class RefusedDataSetTest : public LegacyConverterTest, public ::testing::WithParamInterface<RefusedDataSet> {};
 
@@ -253,8 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "$D is not a legacy dictionary: it ends before the names of its entries."},
         RefusedDataSet{"emptyDictionary", Bytes{}, kFields,
                        "$D is not a legacy dictionary: it ends before the names of its entries."},
-        RefusedDataSet{"dictionaryTooLong", [] { Bytes d = kTwoEntries; d.resize(65536); return d; }(), kFields,
-                       "$D is not a legacy file: it holds 65,536 bytes or more."},
+        RefusedDataSet{"dictionaryTooLong",
+                       [] {
+                           Bytes d = kTwoEntries;
+                           d.resize(65536);
+                           return d;
+                       }(),
+                       kFields, "$D is not a legacy file: it holds 65,536 bytes or more."},
         RefusedDataSet{"fieldFileTooLong", kTwoEntries, Bytes(65536 + 128, 1),
                        "$F is not a legacy file: it holds 65,536 bytes or more."}),
     [](const ::testing::TestParamInfo<RefusedDataSet>& instance) { return std::string(instance.param.what); });
@@ -272,8 +278,8 @@ TEST_P(RefusedDataSetTest, IsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(LegacyConverterTest, MissingLegacyFilesAreBothReportedAndNothingIsWritten) {
-    EXPECT_EQ(convert(2), (std::vector<std::string>{message("File not found", "0x2000"),
-                                                     message("File not found", "0x2000")}));
+    EXPECT_EQ(convert(2),
+              (std::vector<std::string>{message("File not found", "0x2000"), message("File not found", "0x2000")}));
     writeFile(base + ".DD2", kFields);
     EXPECT_EQ(convert(1), (std::vector<std::string>{message("File not found", "0x2000")}));
     EXPECT_TRUE(structureFiles().empty());
@@ -309,7 +315,8 @@ TEST_F(LegacyConverterTest, LinksOutOfTheFolderAreRefusedAndWhatTheyLeadToIsLeft
               }));
     EXPECT_TRUE(fs::is_empty(folder.file("OUTSIDE")));
     EXPECT_EQ(readFileBytes(folder.file("VICTIM")), (Bytes{'k', 'e', 'p', 't'}));
-    EXPECT_EQ(readFileBytes(folder.file("IN/SUB/C.N5X")), join({headerBytes(3), convertedBytes({3, "H", "", 'C', ""})}));
+    EXPECT_EQ(readFileBytes(folder.file("IN/SUB/C.N5X")),
+              join({headerBytes(3), convertedBytes({3, "H", "", 'C', ""})}));
 }
 
 // Each structure file the disk cannot take is named, the second as well as the first.

@@ -16,25 +16,44 @@ struct PascalCase {
 
 TEST(PascalToCString, ConvertsInPlaceWithinTheField) {
     const PascalCase cases[] = {
-        {std::string("\x03" "ABCxy", 6), 5, std::string("ABC\0xy", 6)},
-        {std::string("\x00" "ABCxy", 6), 5, std::string("\0ABCxy", 6)},
-        {std::string("\x80" "ABCxy", 6), 5, std::string("\0ABCxy", 6)},  // 128 or more: empty
-        {std::string("\xFF" "ABCxy", 6), 5, std::string("\0ABCxy", 6)},
-        {std::string("\x05" "ABCDE", 6), 5, std::string("ABCDE\0", 6)},  // a full field
-        {std::string("\x7F" "ABCDE", 6), 5, std::string("ABCDE\0", 6)},  // beyond the field: cut to it
+        {std::string("\x03"
+                     "ABCxy",
+                     6),
+         5, std::string("ABC\0xy", 6)},
+        {std::string("\x00"
+                     "ABCxy",
+                     6),
+         5, std::string("\0ABCxy", 6)},
+        {std::string("\x80"
+                     "ABCxy",
+                     6),
+         5, std::string("\0ABCxy", 6)},  // 128 or more: empty
+        {std::string("\xFF"
+                     "ABCxy",
+                     6),
+         5, std::string("\0ABCxy", 6)},
+        {std::string("\x05"
+                     "ABCDE",
+                     6),
+         5, std::string("ABCDE\0", 6)},  // a full field
+        {std::string("\x7F"
+                     "ABCDE",
+                     6),
+         5, std::string("ABCDE\0", 6)},  // beyond the field: cut to it
     };
     for (const PascalCase& c : cases) {
         std::string field = c.field + "#";  // the byte after the field must stay
         pascalToCString(field.data(), c.capacity);
-        EXPECT_EQ(field, c.expected + "#") << "length byte " << static_cast<int>(static_cast<unsigned char>(c.field[0]));
+        EXPECT_EQ(field, c.expected + "#")
+            << "length byte " << static_cast<int>(static_cast<unsigned char>(c.field[0]));
     }
 }
 
 TEST(StructureFileName, CutsTheBaseAndReplacesTheExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"CUSTOMERS.DAT", "CUSTOMER.N5X"}, {"A.DAT", "A.N5X"},
-        {"  LINES.DAT", "LINES.N5X"},      {"NOEXT", "NOEXT.N5X"},
-        {"C:ORDERS.DAT", "C:ORDERS.N5X"},  {"C:\\DATA\\ORDERS12.DAT", "C:\\DATA\\ORDERS12.N5X"},
+        {"CUSTOMERS.DAT", "CUSTOMER.N5X"},  {"A.DAT", "A.N5X"},
+        {"  LINES.DAT", "LINES.N5X"},       {"NOEXT", "NOEXT.N5X"},
+        {"C:ORDERS.DAT", "C:ORDERS.N5X"},   {"C:\\DATA\\ORDERS12.DAT", "C:\\DATA\\ORDERS12.N5X"},
         {"DATA.OLD\\X", "DATA.OLD\\X.N5X"}, {"ABCDEFGHIJ", "ABCDEFGH.N5X"},
     };
     for (const auto& [entry, expected] : cases) {
@@ -44,8 +63,8 @@ TEST(StructureFileName, CutsTheBaseAndReplacesTheExtension) {
 
 TEST(FolderRelativeName, KeepsNamesInsideTheFolder) {
     const std::pair<const char*, const char*> inside[] = {
-        {"A.N5X", "A.N5X"},           {"C:A.N5X", "A.N5X"},         {"SUB\\A.N5X", "SUB/A.N5X"},
-        {"C:SUB\\A.N5X", "SUB/A.N5X"}, {"SUB\\..\\A.N5X", "A.N5X"}, {".\\A.N5X", "A.N5X"},
+        {"A.N5X", "A.N5X"},          {"C:A.N5X", "A.N5X"},  {"SUB\\A.N5X", "SUB/A.N5X"}, {"C:SUB\\A.N5X", "SUB/A.N5X"},
+        {"SUB\\..\\A.N5X", "A.N5X"}, {".\\A.N5X", "A.N5X"},
     };
     for (const auto& [name, expected] : inside) {
         std::string relative;

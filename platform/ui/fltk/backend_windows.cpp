@@ -34,9 +34,11 @@ class MessageIcon : public Fl_Widget {
 public:
     MessageIcon(int x, int y, UINT icon) : Fl_Widget(x, y, kIconSize, kIconSize), icon_(icon) {}
 
-    void draw() override
-    {
-        const char* mark = icon_ == MB_ICONHAND ? "X" : icon_ == MB_ICONQUESTION ? "?" : icon_ == MB_ICONEXCLAMATION ? "!" : "i";
+    void draw() override {
+        const char* mark = icon_ == MB_ICONHAND          ? "X"
+                           : icon_ == MB_ICONQUESTION    ? "?"
+                           : icon_ == MB_ICONEXCLAMATION ? "!"
+                                                         : "i";
         if (icon_ == MB_ICONEXCLAMATION) {
             fl_color(FL_YELLOW);
             fl_polygon(x() + w() / 2, y(), x() + w() - 1, y() + h() - 1, x(), y() + h() - 1);
@@ -58,16 +60,14 @@ private:
 // The box's window: Escape and the window manager's close give the escape result, when there is one.
 class MessageWindow : public Fl_Window {
 public:
-    MessageWindow(int w, int h, const char* caption, int escape) : Fl_Window(w, h), escape_(escape)
-    {
+    MessageWindow(int w, int h, const char* caption, int escape) : Fl_Window(w, h), escape_(escape) {
         copy_label(caption);
         callback(closeChosen);
     }
     int result = 0;
 
 private:
-    static void closeChosen(Fl_Widget* widget, void*)
-    {
+    static void closeChosen(Fl_Widget* widget, void*) {
         auto* window = static_cast<MessageWindow*>(widget);
         if (window->escape_ != 0) {
             window->result = window->escape_;
@@ -77,8 +77,7 @@ private:
     int escape_;
 };
 
-void buttonPressed(Fl_Widget* button, void* result)
-{
+void buttonPressed(Fl_Widget* button, void* result) {
     auto* window = static_cast<MessageWindow*>(button->window());
     window->result = static_cast<int>(reinterpret_cast<std::intptr_t>(result));
     window->hide();
@@ -86,8 +85,7 @@ void buttonPressed(Fl_Widget* button, void* result)
 
 }  // namespace
 
-int escapeResult(UINT style)
-{
+int escapeResult(UINT style) {
     const std::vector<int> buttons = messageButtons(style);
     for (int preferred : {IDCANCEL, IDNO, IDOK}) {
         if (std::find(buttons.begin(), buttons.end(), preferred) != buttons.end()) {
@@ -97,28 +95,19 @@ int escapeResult(UINT style)
     return 0;
 }
 
-const char* buttonText(int result)
-{
+const char* buttonText(int result) {
     switch (result) {
-    case IDCANCEL:
-        return "Cancel";
-    case IDABORT:
-        return "&Abort";
-    case IDRETRY:
-        return "&Retry";
-    case IDIGNORE:
-        return "&Ignore";
-    case IDYES:
-        return "&Yes";
-    case IDNO:
-        return "&No";
-    default:
-        return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "&Abort";
+    case IDRETRY: return "&Retry";
+    case IDIGNORE: return "&Ignore";
+    case IDYES: return "&Yes";
+    case IDNO: return "&No";
+    default: return "OK";
     }
 }
 
-int runMessageBox(const std::string& text, const std::string& caption, UINT style, Fl_Window* owner)
-{
+int runMessageBox(const std::string& text, const std::string& caption, UINT style, Fl_Window* owner) {
     const std::string label = fltkLabel(text);
     const UINT icon = style & MB_ICONMASK;
     const std::vector<int> buttons = messageButtons(style);
@@ -148,8 +137,8 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     int buttonX = (width - buttonsW) / 2;
     Fl_Button* first = nullptr;
     for (int result : buttons) {
-        auto* button = new PushButton(buttonX, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight,
-                                      first == nullptr);
+        auto* button =
+            new PushButton(buttonX, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, first == nullptr);
         button->label(buttonText(result));
         button->labelfont(kDialogFont);
         button->labelsize(dialogFontSize());
@@ -183,8 +172,7 @@ constexpr int kHelpHeight = 400;
 constexpr const char* kHelpCaption = "Help";
 
 struct HelpWindow {
-    HelpWindow() : window(scaledPixels(kHelpWidth), scaledPixels(kHelpHeight), kHelpCaption)
-    {
+    HelpWindow() : window(scaledPixels(kHelpWidth), scaledPixels(kHelpHeight), kHelpCaption) {
         view = new Fl_Text_Display(0, 0, window.w(), window.h());
         view->buffer(&text);
         view->textfont(kDialogFont);
@@ -201,16 +189,14 @@ struct HelpWindow {
     Fl_Text_Display* view;
 };
 
-std::unique_ptr<HelpWindow>& helpWindow()
-{
+std::unique_ptr<HelpWindow>& helpWindow() {
     static std::unique_ptr<HelpWindow> window;
     return window;
 }
 
 }  // namespace
 
-void showHelpWindow(const std::string& path)
-{
+void showHelpWindow(const std::string& path) {
     std::unique_ptr<HelpWindow>& help = helpWindow();
     if (!help) {
         help = std::make_unique<HelpWindow>();
@@ -227,8 +213,7 @@ void showHelpWindow(const std::string& path)
     help->window.show();
 }
 
-void closeHelpWindow()
-{
+void closeHelpWindow() {
     if (helpWindow()) {
         helpWindow()->window.hide();
     }

@@ -18,22 +18,17 @@ namespace {
 // The bits of a static control's style that give its type (SS_LEFT to SS_WHITEFRAME).
 constexpr DWORD kStaticTypeBits = 0xF;
 
-HWND handleOf(Fl_Widget* widget)
-{
-    return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(widget->user_data()));
-}
+HWND handleOf(Fl_Widget* widget) { return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(widget->user_data())); }
 
 // After an action the core may have kept a state other than the one FLTK changed to by itself (a
 // check box the program checks, an entry the program refuses): show the core's.
-void resync(Fl_Widget* widget, HWND handle, Change what)
-{
+void resync(Fl_Widget* widget, HWND handle, Change what) {
     if (const Window* control = findWindow(handle)) {
         syncControlWidget(*widget, *control, what);
     }
 }
 
-void buttonClicked(Fl_Widget* widget, void*)
-{
+void buttonClicked(Fl_Widget* widget, void*) {
     const HWND handle = handleOf(widget);
     Fl_Widget_Tracker tracker(widget);
     countUserAction();
@@ -43,8 +38,7 @@ void buttonClicked(Fl_Widget* widget, void*)
     }
 }
 
-void editChanged(Fl_Widget* widget, void*)
-{
+void editChanged(Fl_Widget* widget, void*) {
     const HWND handle = handleOf(widget);
     Fl_Widget_Tracker tracker(widget);
     countUserAction();
@@ -54,8 +48,7 @@ void editChanged(Fl_Widget* widget, void*)
     }
 }
 
-void listChanged(Fl_Widget* widget, void*)
-{
+void listChanged(Fl_Widget* widget, void*) {
     const HWND handle = handleOf(widget);
     auto* list = static_cast<Fl_Hold_Browser*>(widget);
     const int index = list->value() - 1;
@@ -79,43 +72,31 @@ void listChanged(Fl_Widget* widget, void*)
     }
 }
 
-DWORD buttonType(const Window& control)
-{
-    return control.style & BS_TYPEMASK;
-}
+DWORD buttonType(const Window& control) { return control.style & BS_TYPEMASK; }
 
-Fl_Widget* makeButton(const Window& control, int x, int y, int w, int h)
-{
+Fl_Widget* makeButton(const Window& control, int x, int y, int w, int h) {
     switch (buttonType(control)) {
-    case BS_GROUPBOX:
-        return new GroupBox(x, y, w, h);
+    case BS_GROUPBOX: return new GroupBox(x, y, w, h);
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
-    case BS_AUTO3STATE:
-        return new Fl_Check_Button(x, y, w, h);
+    case BS_AUTO3STATE: return new Fl_Check_Button(x, y, w, h);
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
         auto* radio = new Fl_Round_Button(x, y, w, h);
         radio->type(FL_TOGGLE_BUTTON);  // the core keeps the group's single check
         return radio;
     }
-    default:
-        return new PushButton(x, y, w, h, buttonType(control) == BS_DEFPUSHBUTTON);
+    default: return new PushButton(x, y, w, h, buttonType(control) == BS_DEFPUSHBUTTON);
     }
 }
 
-Fl_Widget* makeStatic(const Window& control, int x, int y, int w, int h)
-{
+Fl_Widget* makeStatic(const Window& control, int x, int y, int w, int h) {
     auto* text = new StaticText(x, y, w, h, (control.style & SS_NOPREFIX) == 0);
     const DWORD type = control.style & kStaticTypeBits;
     switch (type) {
-    case SS_CENTER:
-        text->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-        break;
-    case SS_RIGHT:
-        text->align(FL_ALIGN_TOP_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-        break;
+    case SS_CENTER: text->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP); break;
+    case SS_RIGHT: text->align(FL_ALIGN_TOP_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP); break;
     case SS_ICON:
         text->box(FL_DOWN_BOX);
         text->size(std::min(w, 32), std::min(h, 32));
@@ -132,17 +113,14 @@ Fl_Widget* makeStatic(const Window& control, int x, int y, int w, int h)
         text->box(FL_BORDER_FRAME);
         text->color(type == SS_BLACKFRAME ? FL_BLACK : type == SS_GRAYFRAME ? FL_DARK3 : FL_WHITE);
         break;
-    default:
-        text->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-        break;
+    default: text->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP); break;
     }
     return text;
 }
 
-Fl_Widget* makeEdit(const Window& control, int x, int y, int w, int h)
-{
-    Fl_Input* edit = (control.style & ES_MULTILINE) != 0 ? new Fl_Multiline_Input(x, y, w, h)
-                                                         : new Fl_Input(x, y, w, h);
+Fl_Widget* makeEdit(const Window& control, int x, int y, int w, int h) {
+    Fl_Input* edit =
+        (control.style & ES_MULTILINE) != 0 ? new Fl_Multiline_Input(x, y, w, h) : new Fl_Input(x, y, w, h);
     edit->when(FL_WHEN_CHANGED);
     edit->callback(editChanged);
     edit->textfont(kDialogFont);
@@ -153,8 +131,7 @@ Fl_Widget* makeEdit(const Window& control, int x, int y, int w, int h)
     return edit;
 }
 
-Fl_Widget* makeList(int x, int y, int w, int h)
-{
+Fl_Widget* makeList(int x, int y, int w, int h) {
     auto* list = new Fl_Hold_Browser(x, y, w, h);
     list->format_char(0);  // entries are shown as they stand
     list->column_char(0);
@@ -165,16 +142,14 @@ Fl_Widget* makeList(int x, int y, int w, int h)
     return list;
 }
 
-Fl_Widget* makeShade(int x, int y, int w, int h)
-{
+Fl_Widget* makeShade(int x, int y, int w, int h) {
     // A thin shade is a rule, a wider one a sunken panel.
     auto* shade = new Fl_Box(x, y, w, h);
     shade->box(w <= 3 || h <= 3 ? FL_THIN_DOWN_BOX : FL_THIN_DOWN_FRAME);
     return shade;
 }
 
-void syncList(Fl_Hold_Browser& list, const Window& control)
-{
+void syncList(Fl_Hold_Browser& list, const Window& control) {
     list.clear();
     for (const std::string& entry : control.entries) {
         list.add(entry.c_str());
@@ -186,18 +161,15 @@ void syncList(Fl_Hold_Browser& list, const Window& control)
 }
 
 // The core's selection, in bytes of its text with CR LF, as a place in FLTK's text with LF.
-int fltkPlace(const std::string& text, std::size_t place)
-{
+int fltkPlace(const std::string& text, std::size_t place) {
     return static_cast<int>(withoutCarriageReturns(text.substr(0, place)).size());
 }
 
-void syncSelection(Fl_Input& edit, const Window& control)
-{
+void syncSelection(Fl_Input& edit, const Window& control) {
     edit.position(fltkPlace(control.text, control.selectionEnd), fltkPlace(control.text, control.selectionStart));
 }
 
-void syncEdit(Fl_Input& edit, const Window& control)
-{
+void syncEdit(Fl_Input& edit, const Window& control) {
     const std::string text = withoutCarriageReturns(control.text);
     if (text != edit.value()) {
         const int position = edit.position();
@@ -210,8 +182,7 @@ void syncEdit(Fl_Input& edit, const Window& control)
 
 }  // namespace
 
-Fl_Widget* makeControlWidget(const Window& control, int x, int y)
-{
+Fl_Widget* makeControlWidget(const Window& control, int x, int y) {
     const int w = std::max(control.rect.right - control.rect.left, 1);
     const int h = std::max(control.rect.bottom - control.rect.top, 1);
     Fl_Widget* widget = nullptr;
@@ -220,23 +191,13 @@ Fl_Widget* makeControlWidget(const Window& control, int x, int y)
         widget = makeButton(control, x, y, w, h);
         widget->callback(buttonClicked);
         break;
-    case ClassKind::Static:
-        widget = makeStatic(control, x, y, w, h);
-        break;
-    case ClassKind::Edit:
-        widget = makeEdit(control, x, y, w, h);
-        break;
-    case ClassKind::ListBox:
-        widget = makeList(x, y, w, h);
-        break;
-    case ClassKind::Meter:
-        widget = new MeterBar(x, y, w, h);
-        break;
+    case ClassKind::Static: widget = makeStatic(control, x, y, w, h); break;
+    case ClassKind::Edit: widget = makeEdit(control, x, y, w, h); break;
+    case ClassKind::ListBox: widget = makeList(x, y, w, h); break;
+    case ClassKind::Meter: widget = new MeterBar(x, y, w, h); break;
     case ClassKind::Shade:
     case ClassKind::Frame:
-    case ClassKind::Dialog:
-        widget = makeShade(x, y, w, h);
-        break;
+    case ClassKind::Dialog: widget = makeShade(x, y, w, h); break;
     }
     widget->user_data(reinterpret_cast<void*>(static_cast<std::uintptr_t>(control.handle)));
     widget->labelfont(kDialogFont);
@@ -245,8 +206,7 @@ Fl_Widget* makeControlWidget(const Window& control, int x, int y)
     return widget;
 }
 
-void syncControlWidget(Fl_Widget& widget, const Window& control, Change what)
-{
+void syncControlWidget(Fl_Widget& widget, const Window& control, Change what) {
     switch (control.kind) {
     case ClassKind::Edit:
         if (what == Change::Selection) {
@@ -271,11 +231,8 @@ void syncControlWidget(Fl_Widget& widget, const Window& control, Change what)
             widget.copy_label(fltkLabel(control.text).c_str());
         }
         break;
-    case ClassKind::Meter:
-        static_cast<MeterBar&>(widget).setCounts(control.meterCount, control.meterTotal);
-        break;
-    default:
-        break;
+    case ClassKind::Meter: static_cast<MeterBar&>(widget).setCounts(control.meterCount, control.meterTotal); break;
+    default: break;
     }
     if (control.enabled) {
         widget.activate();

@@ -30,26 +30,18 @@ constexpr const char* kDpiResource = "Xft.dpi:";
 double dpi = kBaseDpi;
 const char* displayUser = "";
 
-int displayLost(Display*)
-{
+int displayLost(Display*) {
     std::fprintf(stderr, "%s: the connection to the display was lost; the program ends.\n", displayUser);
     // Nothing else may run: every window and the toolkit's own ending would reach for the display
     // that is gone. The outputs are left as a killed program leaves them.
     std::_Exit(kDisplayLostExitCode);
 }
 
-int requestRefused(Display*, XErrorEvent*)
-{
-    return 0;
-}
+int requestRefused(Display*, XErrorEvent*) { return 0; }
 
-bool plausible(double value)
-{
-    return value >= kLowestDpi && value <= kHighestDpi;
-}
+bool plausible(double value) { return value >= kLowestDpi && value <= kHighestDpi; }
 
-double screenDpi(Display* display)
-{
+double screenDpi(Display* display) {
     const int screen = DefaultScreen(display);
     if (const char* resources = XResourceManagerString(display)) {
         const double set = dpiFromResources(resources);
@@ -69,8 +61,7 @@ double screenDpi(Display* display)
 
 }  // namespace
 
-double dpiFromResources(const char* resources)
-{
+double dpiFromResources(const char* resources) {
     for (const char* line = resources; line != nullptr && *line != '\0';) {
         if (std::strncmp(line, kDpiResource, std::strlen(kDpiResource)) == 0) {
             return std::strtod(line + std::strlen(kDpiResource), nullptr);
@@ -83,8 +74,7 @@ double dpiFromResources(const char* resources)
     return 0.0;
 }
 
-bool openDisplay(const char* programName)
-{
+bool openDisplay(const char* programName) {
     displayUser = programName;
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
@@ -101,28 +91,15 @@ bool openDisplay(const char* programName)
     return true;
 }
 
-double displayDpi()
-{
-    return dpi;
-}
+double displayDpi() { return dpi; }
 
-double displayScale()
-{
-    return dpi / kBaseDpi;
-}
+double displayScale() { return dpi / kBaseDpi; }
 
-int scaledPixels(int pixelsAt96)
-{
-    return static_cast<int>(std::lround(pixelsAt96 * displayScale()));
-}
+int scaledPixels(int pixelsAt96) { return static_cast<int>(std::lround(pixelsAt96 * displayScale())); }
 
-Fl_Fontsize dialogFontSize()
-{
-    return static_cast<Fl_Fontsize>(std::lround(kDialogFontPixelsAt96 * displayScale()));
-}
+Fl_Fontsize dialogFontSize() { return static_cast<Fl_Fontsize>(std::lround(kDialogFontPixelsAt96 * displayScale())); }
 
-DisplaySizes measureDisplay()
-{
+DisplaySizes measureDisplay() {
     fl_font(kDialogFont, dialogFontSize());
     return DisplaySizes{Fl::w(), Fl::h(), fl_width(kAverageSample) / kAverageSampleLength,
                         static_cast<double>(fl_height())};
@@ -136,16 +113,15 @@ constexpr std::chrono::seconds kViewableWait{2};
 constexpr double kViewablePoll = 0.01;  // seconds
 
 // The window manager announces itself by a window named in this property of the root window.
-bool windowManagerRuns()
-{
+bool windowManagerRuns() {
     const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data);
     const bool runs = status == Success && type == XA_WINDOW && count == 1;
     if (data != nullptr) {
         XFree(data);
@@ -155,8 +131,7 @@ bool windowManagerRuns()
 
 // The focus can go only to a window the server shows. The wait is bounded, and ends when the window
 // is closed meanwhile (a key may close a box as it comes up).
-bool waitUntilViewable(Fl_Window& window)
-{
+bool waitUntilViewable(Fl_Window& window) {
     const auto deadline = std::chrono::steady_clock::now() + kViewableWait;
     while (window.shown()) {
         XWindowAttributes attributes{};
@@ -173,8 +148,7 @@ bool waitUntilViewable(Fl_Window& window)
 
 }  // namespace
 
-void keepAbove(Fl_Window& window, Fl_Window* owner)
-{
+void keepAbove(Fl_Window& window, Fl_Window* owner) {
     if (!window.shown()) {
         return;
     }
@@ -187,16 +161,14 @@ void keepAbove(Fl_Window& window, Fl_Window* owner)
     raiseWindow(window);
 }
 
-void raiseWindow(Fl_Window& window)
-{
+void raiseWindow(Fl_Window& window) {
     if (window.shown()) {
         XRaiseWindow(fl_display, fl_xid(&window));
         XFlush(fl_display);
     }
 }
 
-void giveKeyboard(Fl_Window& window)
-{
+void giveKeyboard(Fl_Window& window) {
     if (!window.shown()) {
         return;
     }

@@ -6,13 +6,9 @@
 #include <algorithm>
 #include <string>
 
-PushButton::PushButton(int x, int y, int w, int h, bool isDefault)
-    : Fl_Button(x, y, w, h), isDefault_(isDefault)
-{
-}
+PushButton::PushButton(int x, int y, int w, int h, bool isDefault) : Fl_Button(x, y, w, h), isDefault_(isDefault) {}
 
-void PushButton::draw()
-{
+void PushButton::draw() {
     Fl_Button::draw();
     if (isDefault_) {
         fl_color(active_r() ? FL_BLACK : fl_inactive(FL_BLACK));
@@ -20,13 +16,9 @@ void PushButton::draw()
     }
 }
 
-GroupBox::GroupBox(int x, int y, int w, int h) : Fl_Box(x, y, w, h)
-{
-    box(FL_NO_BOX);
-}
+GroupBox::GroupBox(int x, int y, int w, int h) : Fl_Box(x, y, w, h) { box(FL_NO_BOX); }
 
-void GroupBox::draw()
-{
+void GroupBox::draw() {
     fl_font(labelfont(), labelsize());
     const int textHeight = fl_height();
     const int lineY = y() + textHeight / 2;
@@ -44,29 +36,25 @@ void GroupBox::draw()
     fl_draw(label(), textX + 2, y(), w() - 12, textHeight, FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
 }
 
-StaticText::StaticText(int x, int y, int w, int h, bool mnemonic) : Fl_Box(x, y, w, h)
-{
+StaticText::StaticText(int x, int y, int w, int h, bool mnemonic) : Fl_Box(x, y, w, h) {
     box(FL_NO_BOX);
     if (mnemonic) {
         set_flag(SHORTCUT_LABEL);
     }
 }
 
-void StaticText::draw()
-{
+void StaticText::draw() {
     draw_box();
     draw_label(x(), y(), w(), h(), align());
 }
 
-MeterBar::MeterBar(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
-{
+MeterBar::MeterBar(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {
     box(FL_DOWN_BOX);
     color(FL_WHITE);
     selection_color(FL_DARK_BLUE);
 }
 
-int meterFill(std::uint32_t count, std::uint32_t total, int width)
-{
+int meterFill(std::uint32_t count, std::uint32_t total, int width) {
     if (count == 0 || width <= 0) {
         return 0;
     }
@@ -76,8 +64,7 @@ int meterFill(std::uint32_t count, std::uint32_t total, int width)
     return static_cast<int>(static_cast<std::uint64_t>(width) * count / total);
 }
 
-void MeterBar::setCounts(std::uint32_t count, std::uint32_t total)
-{
+void MeterBar::setCounts(std::uint32_t count, std::uint32_t total) {
     if (count != count_ || total != total_) {
         count_ = count;
         total_ = total;
@@ -85,8 +72,7 @@ void MeterBar::setCounts(std::uint32_t count, std::uint32_t total)
     }
 }
 
-void MeterBar::draw()
-{
+void MeterBar::draw() {
     draw_box();
     const int innerX = x() + Fl::box_dx(box());
     const int innerY = y() + Fl::box_dy(box());
@@ -110,8 +96,7 @@ void MeterBar::draw()
 
 // ---- texts as FLTK shows them ----
 
-std::string withoutCarriageReturns(const std::string& text)
-{
+std::string withoutCarriageReturns(const std::string& text) {
     std::string lines;
     lines.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -123,8 +108,7 @@ std::string withoutCarriageReturns(const std::string& text)
     return lines;
 }
 
-std::string fltkLabel(const std::string& text)
-{
+std::string fltkLabel(const std::string& text) {
     std::string label;
     for (char c : withoutCarriageReturns(text)) {
         if (c == '@') {
@@ -142,8 +126,7 @@ namespace {
 constexpr int kAcceleratorGap = 24;  // between an item's text and its accelerator text
 constexpr int kRightMargin = 4;
 
-void drawAcceleratorLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align)
-{
+void drawAcceleratorLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
     const std::string text = label->value;
     const std::size_t tab = text.find('\t');
     fl_font(label->font, label->size);
@@ -154,8 +137,7 @@ void drawAcceleratorLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_
     }
 }
 
-void measureAcceleratorLabel(const Fl_Label* label, int& w, int& h)
-{
+void measureAcceleratorLabel(const Fl_Label* label, int& w, int& h) {
     const std::string text = label->value;
     const std::size_t tab = text.find('\t');
     fl_font(label->font, label->size);
@@ -168,7 +150,4 @@ void measureAcceleratorLabel(const Fl_Label* label, int& w, int& h)
 
 }  // namespace
 
-void registerAcceleratorLabel()
-{
-    Fl::set_labeltype(kAcceleratorLabel, drawAcceleratorLabel, measureAcceleratorLabel);
-}
+void registerAcceleratorLabel() { Fl::set_labeltype(kAcceleratorLabel, drawAcceleratorLabel, measureAcceleratorLabel); }

@@ -55,25 +55,17 @@ constexpr Place kDriveChoice{110, 114, 92, 13};
 constexpr Place kOkButton{212, 6, 50, 14};
 constexpr Place kCancelButton{212, 24, 50, 14};
 
-bool hasWildcard(const std::string& name)
-{
-    return name.find_first_of("*?") != std::string::npos;
-}
+bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
-bool isFolder(const std::string& path)
-{
+bool isFolder(const std::string& path) {
     std::error_code error;
     return fs::is_directory(path, error);
 }
 
-bool lessIgnoringCase(const std::string& a, const std::string& b)
-{
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
+bool lessIgnoringCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 // A mount table's field, its blanks and tabs written as octal escapes ("\040").
-std::string unescapedField(const std::string& field)
-{
+std::string unescapedField(const std::string& field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size()) {
@@ -89,8 +81,7 @@ std::string unescapedField(const std::string& field)
     return out;
 }
 
-std::string readMountTable()
-{
+std::string readMountTable() {
     std::ifstream file(kMountTable);
     std::ostringstream text;
     text << file.rdbuf();
@@ -98,14 +89,12 @@ std::string readMountTable()
 }
 
 // The folder the dialog showed last, where the next one starts when nothing says otherwise.
-std::string& lastFolder()
-{
+std::string& lastFolder() {
     static std::string folder;
     return folder;
 }
 
-std::string startFolder(const OPENFILENAME& record, const std::string& refused)
-{
+std::string startFolder(const OPENFILENAME& record, const std::string& refused) {
     if (record.lpstrInitialDir != nullptr && isFolder(record.lpstrInitialDir)) {
         return fs::absolute(record.lpstrInitialDir).lexically_normal().string();
     }
@@ -135,8 +124,7 @@ private:
     // A widget of kind W at a place in dialog units, with the dialog font; args follow its position
     // and size.
     template <class W, class... Args>
-    W* place(const Place& at, Args... args)
-    {
+    W* place(const Place& at, Args... args) {
         auto* widget = new W(unitsToPixelsX(at.x, baseX_), unitsToPixelsY(at.y, baseY_), unitsToPixelsX(at.w, baseX_),
                              unitsToPixelsY(at.h, baseY_), args...);
         widget->labelfont(kDialogFont);
@@ -178,8 +166,7 @@ private:
 };
 
 OpenDialog::OpenDialog(const OPENFILENAME& record, const std::string& refused)
-    : Fl_Double_Window(1, 1), filters_(parseFilterPairs(record.lpstrFilter))
-{
+    : Fl_Double_Window(1, 1), filters_(parseFilterPairs(record.lpstrFilter)) {
     const DisplaySizes sizes = measureDisplay();
     baseX_ = sizes.charWidth;
     baseY_ = sizes.charHeight;
@@ -243,24 +230,21 @@ OpenDialog::OpenDialog(const OPENFILENAME& record, const std::string& refused)
     focusName();
 }
 
-PushButton* OpenDialog::button(const Place& at, const char* text, bool isDefault, Fl_Callback* pressed)
-{
+PushButton* OpenDialog::button(const Place& at, const char* text, bool isDefault, Fl_Callback* pressed) {
     auto* push = place<PushButton>(at, isDefault);
     push->label(text);
     push->callback(pressed, this);
     return push;
 }
 
-Fl_Box* OpenDialog::label(const Place& at, const char* text, bool mnemonic)
-{
+Fl_Box* OpenDialog::label(const Place& at, const char* text, bool mnemonic) {
     auto* box = place<StaticText>(at, mnemonic);
     box->copy_label(text);
     box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     return box;
 }
 
-void OpenDialog::fillChoice(Fl_Choice* choice, std::vector<std::string>& texts, const std::vector<std::string>& items)
-{
+void OpenDialog::fillChoice(Fl_Choice* choice, std::vector<std::string>& texts, const std::vector<std::string>& items) {
     texts.clear();
     for (const std::string& item : items) {
         // A menu text shows "&" as a mnemonic mark and "@" as a symbol: doubled, they show as they stand.
@@ -283,8 +267,7 @@ void OpenDialog::fillChoice(Fl_Choice* choice, std::vector<std::string>& texts, 
     choice->menu(menu.data());
 }
 
-void OpenDialog::showFolder(const std::string& folder)
-{
+void OpenDialog::showFolder(const std::string& folder) {
     folder_ = fs::path(folder).lexically_normal().string();
     if (folder_.size() > 1 && folder_.back() == '/') {
         folder_.pop_back();
@@ -302,7 +285,7 @@ void OpenDialog::showFolder(const std::string& folder)
     folderPaths_.clear();
     // The folder's ancestors from the root down, then its subfolders one level further in.
     std::vector<std::string> chain;
-    for (fs::path p = folder_; ; p = p.parent_path()) {
+    for (fs::path p = folder_;; p = p.parent_path()) {
         chain.push_back(p.string());
         if (p == p.parent_path() || p.empty()) {
             break;
@@ -346,8 +329,7 @@ void OpenDialog::showFolder(const std::string& folder)
     showFiles();
 }
 
-void OpenDialog::showFiles()
-{
+void OpenDialog::showFiles() {
     files_->clear();
     const std::string match = fltkPattern(pattern_);
     std::vector<std::string> names;
@@ -366,18 +348,15 @@ void OpenDialog::showFiles()
     }
 }
 
-void OpenDialog::focusName()
-{
+void OpenDialog::focusName() {
     name_->take_focus();
     name_->position(name_->size(), 0);  // the whole text selected, as a box given the focus shows it
 }
 
-void OpenDialog::accept()
-{
+void OpenDialog::accept() {
     const NameAction action = nameAction(name_->value(), folder_);
     switch (action.kind) {
-    case NameAction::Nothing:
-        break;
+    case NameAction::Nothing: break;
     case NameAction::Filter:
         pattern_ = action.value;
         showFiles();
@@ -395,8 +374,7 @@ void OpenDialog::accept()
     }
 }
 
-int OpenDialog::handle(int event)
-{
+int OpenDialog::handle(int event) {
     if (event == FL_SHORTCUT || event == FL_KEYBOARD) {
         const int key = Fl::event_key();
         if (key == FL_Enter || key == FL_KP_Enter) {
@@ -434,8 +412,7 @@ int OpenDialog::handle(int event)
     return Fl_Double_Window::handle(event);
 }
 
-void OpenDialog::fileClicked(Fl_Widget*, void* self)
-{
+void OpenDialog::fileClicked(Fl_Widget*, void* self) {
     auto* dialog = static_cast<OpenDialog*>(self);
     const int line = dialog->files_->value();
     if (line <= 0) {
@@ -448,8 +425,7 @@ void OpenDialog::fileClicked(Fl_Widget*, void* self)
     }
 }
 
-void OpenDialog::folderClicked(Fl_Widget*, void* self)
-{
+void OpenDialog::folderClicked(Fl_Widget*, void* self) {
     auto* dialog = static_cast<OpenDialog*>(self);
     const int line = dialog->folders_->value();
     const bool open = Fl::event() == FL_KEYBOARD || (Fl::event_clicks() > 0 && Fl::event() == FL_RELEASE);
@@ -459,15 +435,17 @@ void OpenDialog::folderClicked(Fl_Widget*, void* self)
     Fl::event_clicks(0);
     // Opening a folder from inside the list's own callback would delete the entry being handled.
     const std::string path = dialog->folderPaths_[static_cast<std::size_t>(line - 1)];
-    Fl::add_timeout(0.0, [](void* data) {
-        auto* pending = static_cast<std::pair<OpenDialog*, std::string>*>(data);
-        pending->first->showFolder(pending->second);
-        delete pending;
-    }, new std::pair<OpenDialog*, std::string>(dialog, path));
+    Fl::add_timeout(
+        0.0,
+        [](void* data) {
+            auto* pending = static_cast<std::pair<OpenDialog*, std::string>*>(data);
+            pending->first->showFolder(pending->second);
+            delete pending;
+        },
+        new std::pair<OpenDialog*, std::string>(dialog, path));
 }
 
-void OpenDialog::typeChosen(Fl_Widget*, void* self)
-{
+void OpenDialog::typeChosen(Fl_Widget*, void* self) {
     auto* dialog = static_cast<OpenDialog*>(self);
     const int index = dialog->types_->value();
     if (index < 0 || index >= static_cast<int>(dialog->filters_.size())) {
@@ -481,8 +459,7 @@ void OpenDialog::typeChosen(Fl_Widget*, void* self)
     dialog->showFiles();
 }
 
-void OpenDialog::driveChosen(Fl_Widget*, void* self)
-{
+void OpenDialog::driveChosen(Fl_Widget*, void* self) {
     auto* dialog = static_cast<OpenDialog*>(self);
     const int index = dialog->drivesChoice_->value();
     if (index >= 0 && index < static_cast<int>(dialog->drives_.size())) {
@@ -490,20 +467,13 @@ void OpenDialog::driveChosen(Fl_Widget*, void* self)
     }
 }
 
-void OpenDialog::okPressed(Fl_Widget*, void* self)
-{
-    static_cast<OpenDialog*>(self)->accept();
-}
+void OpenDialog::okPressed(Fl_Widget*, void* self) { static_cast<OpenDialog*>(self)->accept(); }
 
-void OpenDialog::cancelPressed(Fl_Widget*, void* self)
-{
-    static_cast<OpenDialog*>(self)->hide();
-}
+void OpenDialog::cancelPressed(Fl_Widget*, void* self) { static_cast<OpenDialog*>(self)->hide(); }
 
 }  // namespace
 
-NameAction nameAction(const std::string& typed, const std::string& folder)
-{
+NameAction nameAction(const std::string& typed, const std::string& folder) {
     const std::string name(trimBlanks(typed, kSpaces));
     if (name.empty()) {
         return {};
@@ -521,8 +491,7 @@ NameAction nameAction(const std::string& typed, const std::string& folder)
     return NameAction{NameAction::Choose, path};
 }
 
-std::vector<std::string> driveFolders(const char* home, const std::string& mountTable)
-{
+std::vector<std::string> driveFolders(const char* home, const std::string& mountTable) {
     std::vector<std::string> drives{"/"};
     if (home != nullptr && *home == '/' && isFolder(home)) {
         drives.push_back(fs::path(home).lexically_normal().string());
@@ -551,8 +520,7 @@ std::vector<std::string> driveFolders(const char* home, const std::string& mount
     return drives;
 }
 
-std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window* owner, const std::string& refused)
-{
+std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window* owner, const std::string& refused) {
     OpenDialog dialog(record, refused);
     dialog.set_modal();
     if (owner != nullptr && owner->shown()) {
@@ -569,8 +537,7 @@ std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window*
 
 // ---- filters ----
 
-std::vector<FileFilter> parseFilterPairs(const char* filterList)
-{
+std::vector<FileFilter> parseFilterPairs(const char* filterList) {
     std::vector<FileFilter> filters;
     if (filterList == nullptr) {
         return filters;
@@ -593,8 +560,7 @@ std::vector<FileFilter> parseFilterPairs(const char* filterList)
 namespace {
 
 // One pattern with each letter matched in either case.
-std::string caseless(const std::string& pattern)
-{
+std::string caseless(const std::string& pattern) {
     if (pattern == "*.*") {
         return "*";
     }
@@ -615,8 +581,7 @@ std::string caseless(const std::string& pattern)
 
 }  // namespace
 
-std::string fltkPattern(const std::string& pattern)
-{
+std::string fltkPattern(const std::string& pattern) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= pattern.size()) {

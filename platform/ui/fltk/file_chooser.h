@@ -18,10 +18,10 @@ std::optional<std::string> runFileChooser(const OPENFILENAME& record, Fl_Window*
 // What the dialog's OK does with the text of its File Name box, seen from folder.
 struct NameAction {
     enum Kind {
-        Nothing,  // an empty box
-        Filter,  // a pattern ("*.dbf"): the file list shows the names it matches
+        Nothing,     // an empty box
+        Filter,      // a pattern ("*.dbf"): the file list shows the names it matches
         OpenFolder,  // a folder: the dialog shows it
-        Choose,  // a file name: the dialog ends with it
+        Choose,      // a file name: the dialog ends with it
     };
     Kind kind = Nothing;
     std::string value;  // the pattern, or the absolute path of the folder or the file
@@ -34,7 +34,7 @@ std::vector<std::string> driveFolders(const char* home, const std::string& mount
 // The Open dialog's filters, from the record's zero-separated pairs to FLTK's file patterns.
 
 struct FileFilter {
-    std::string name;  // as the program gives it, e.g. "dBASE Files (*.DBF)"
+    std::string name;     // as the program gives it, e.g. "dBASE Files (*.DBF)"
     std::string pattern;  // as given, e.g. "*.DBF" or "*.TXT;*.ASC"
 };
 

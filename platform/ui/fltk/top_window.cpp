@@ -21,8 +21,7 @@ struct ClientArea {
     int x, y, w, h;
 };
 
-ClientArea clientArea(const Window& window)
-{
+ClientArea clientArea(const Window& window) {
     int x = 0;
     int y = 0;
     clientOrigin(window, &x, &y);
@@ -32,39 +31,30 @@ ClientArea clientArea(const Window& window)
 }
 
 // The virtual key of an FLTK key the programs react to, or 0.
-WPARAM virtualKey(int key)
-{
+WPARAM virtualKey(int key) {
     switch (key) {
     case FL_Enter:
-    case FL_KP_Enter:
-        return VK_RETURN;
-    case FL_Escape:
-        return VK_ESCAPE;
-    case FL_Tab:
-        return VK_TAB;
-    case FL_F + 1:
-        return VK_F1;
-    default:
-        return 0;
+    case FL_KP_Enter: return VK_RETURN;
+    case FL_Escape: return VK_ESCAPE;
+    case FL_Tab: return VK_TAB;
+    case FL_F + 1: return VK_F1;
+    default: return 0;
     }
 }
 
-std::map<HWND, TopWindow*>& topWindows()
-{
+std::map<HWND, TopWindow*>& topWindows() {
     static std::map<HWND, TopWindow*> windows;
     return windows;
 }
 
 }  // namespace
 
-TopWindow* TopWindow::find(HWND window)
-{
+TopWindow* TopWindow::find(HWND window) {
     const auto found = topWindows().find(window);
     return found == topWindows().end() ? nullptr : found->second;
 }
 
-std::vector<TopWindow*> TopWindow::all()
-{
+std::vector<TopWindow*> TopWindow::all() {
     std::vector<TopWindow*> windows;
     for (const auto& [handle, top] : topWindows()) {
         windows.push_back(top);
@@ -72,13 +62,9 @@ std::vector<TopWindow*> TopWindow::all()
     return windows;
 }
 
-TopWindow::~TopWindow()
-{
-    release();
-}
+TopWindow::~TopWindow() { release(); }
 
-void TopWindow::release()
-{
+void TopWindow::release() {
     const auto found = topWindows().find(handle_);
     if (found != topWindows().end() && found->second == this) {
         topWindows().erase(found);
@@ -86,9 +72,9 @@ void TopWindow::release()
 }
 
 TopWindow::TopWindow(const Window& window)
-    : Fl_Double_Window(0, 0, kMinimumWidth, kMinimumHeight), handle_(window.handle),
-      isDialog_(window.kind == ClassKind::Dialog)
-{
+    : Fl_Double_Window(0, 0, kMinimumWidth, kMinimumHeight),
+      handle_(window.handle),
+      isDialog_(window.kind == ClassKind::Dialog) {
     end();
     topWindows()[handle_] = this;
     callback(closeChosen);
@@ -100,19 +86,14 @@ TopWindow::TopWindow(const Window& window)
     }
 }
 
-void TopWindow::place(const Window& window)
-{
+void TopWindow::place(const Window& window) {
     const ClientArea area = clientArea(window);
     resize(area.x, area.y, area.w, area.h + menuHeight());
 }
 
-int TopWindow::menuHeight() const
-{
-    return menu_ != nullptr ? menuBarHeight() : 0;
-}
+int TopWindow::menuHeight() const { return menu_ != nullptr ? menuBarHeight() : 0; }
 
-void TopWindow::placeControl(Fl_Widget& widget, const Window& control)
-{
+void TopWindow::placeControl(Fl_Widget& widget, const Window& control) {
     const Window* self = findWindow(handle_);
     if (self == nullptr) {
         return;
@@ -123,8 +104,7 @@ void TopWindow::placeControl(Fl_Widget& widget, const Window& control)
                   std::max(control.rect.bottom - control.rect.top, 1));
 }
 
-void TopWindow::addControl(const Window& control)
-{
+void TopWindow::addControl(const Window& control) {
     begin();
     Fl_Widget* widget = makeControlWidget(control, 0, 0);
     end();
@@ -132,8 +112,7 @@ void TopWindow::addControl(const Window& control)
     controls_[control.handle] = widget;
 }
 
-void TopWindow::removeControl(HWND control)
-{
+void TopWindow::removeControl(HWND control) {
     const auto found = controls_.find(control);
     if (found == controls_.end()) {
         return;
@@ -144,8 +123,7 @@ void TopWindow::removeControl(HWND control)
     redraw();
 }
 
-void TopWindow::syncMenu(const Window& window)
-{
+void TopWindow::syncMenu(const Window& window) {
     const Menu* menu = window.menu != 0 ? findMenu(window.menu) : nullptr;
     if (menu == nullptr && menu_ == nullptr) {
         return;
@@ -172,8 +150,7 @@ void TopWindow::syncMenu(const Window& window)
     }
 }
 
-void TopWindow::sync(HWND window, Change what)
-{
+void TopWindow::sync(HWND window, Change what) {
     const Window* w = findWindow(window);
     if (w == nullptr) {
         return;
@@ -196,9 +173,7 @@ void TopWindow::sync(HWND window, Change what)
         return;
     }
     switch (what) {
-    case Change::Text:
-        copy_label(w->text.c_str());
-        break;
+    case Change::Text: copy_label(w->text.c_str()); break;
     case Change::Position:
         place(*w);
         if (menu_ != nullptr) {
@@ -210,9 +185,7 @@ void TopWindow::sync(HWND window, Change what)
             }
         }
         break;
-    case Change::Menu:
-        syncMenu(*w);
-        break;
+    case Change::Menu: syncMenu(*w); break;
     case Change::Enabled:
         // A disabled window looks as before; it only refuses the user's input (handle).
         break;
@@ -224,14 +197,12 @@ void TopWindow::sync(HWND window, Change what)
             hide();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     redraw();
 }
 
-void TopWindow::restoreFocus()
-{
+void TopWindow::restoreFocus() {
     // The focus the core gave a control before the window showed could not reach its widget then.
     const HWND focus = GetFocus();
     const auto found = controls_.find(focus);
@@ -244,8 +215,7 @@ void TopWindow::restoreFocus()
     }
 }
 
-int TopWindow::refuseInput(int event)
-{
+int TopWindow::refuseInput(int event) {
     switch (event) {
     case FL_PUSH: {
         // As on the programs' platform: a beep, and the window that takes the input comes forward.
@@ -264,19 +234,15 @@ int TopWindow::refuseInput(int event)
     case FL_DND_ENTER:
     case FL_DND_DRAG:
     case FL_DND_RELEASE:
-    case FL_PASTE:
-        return 1;
+    case FL_PASTE: return 1;
     case FL_KEYBOARD:
     case FL_KEYUP:
-    case FL_SHORTCUT:
-        return 0;  // not taken here, so that the window that takes the input may have it
-    default:
-        return Fl_Double_Window::handle(event);
+    case FL_SHORTCUT: return 0;  // not taken here, so that the window that takes the input may have it
+    default: return Fl_Double_Window::handle(event);
     }
 }
 
-int TopWindow::handle(int event)
-{
+int TopWindow::handle(int event) {
     if (!takesUserInput(handle_)) {
         return refuseInput(event);
     }
@@ -304,8 +270,7 @@ int TopWindow::handle(int event)
     return Fl_Double_Window::handle(event);
 }
 
-void TopWindow::closeChosen(Fl_Widget* widget, void*)
-{
+void TopWindow::closeChosen(Fl_Widget* widget, void*) {
     // The window manager's close: the system menu's Close, which a window that takes no input
     // (behind a modal dialog) does not offer. FLTK also closes a window this way for an Escape no
     // window took.
@@ -325,21 +290,13 @@ namespace {
 constexpr int kMenuBarHeightAt96 = 24;
 constexpr int kBarItemPadding = 16;  // around each title of the bar
 
-Fl_Menu_Item endOfMenu()
-{
-    return Fl_Menu_Item{nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0};
-}
+Fl_Menu_Item endOfMenu() { return Fl_Menu_Item{nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0}; }
 
 }  // namespace
 
-int menuBarHeight()
-{
-    return scaledPixels(kMenuBarHeightAt96);
-}
+int menuBarHeight() { return scaledPixels(kMenuBarHeightAt96); }
 
-WindowMenu::WindowMenu(int x, int y, int w, HWND window)
-    : Fl_Group(x, y, w, menuBarHeight()), window_(window)
-{
+WindowMenu::WindowMenu(int x, int y, int w, HWND window) : Fl_Group(x, y, w, menuBarHeight()), window_(window) {
     registerAcceleratorLabel();
     box(FL_UP_BOX);
     left_ = new Fl_Menu_Bar(x, y, w, menuBarHeight());
@@ -353,15 +310,13 @@ WindowMenu::WindowMenu(int x, int y, int w, HWND window)
     resizable(left_);
 }
 
-void WindowMenu::chosen(Fl_Widget* bar, void* id)
-{
+void WindowMenu::chosen(Fl_Widget* bar, void* id) {
     auto* menu = static_cast<WindowMenu*>(bar->parent());
     countUserAction();
     userMenu(menu->window_, static_cast<UINT>(reinterpret_cast<std::uintptr_t>(id)));
 }
 
-void WindowMenu::addItems(const std::vector<MenuItem>& items, std::vector<Fl_Menu_Item>& out)
-{
+void WindowMenu::addItems(const std::vector<MenuItem>& items, std::vector<Fl_Menu_Item>& out) {
     for (const MenuItem& item : items) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             if (!out.empty()) {
@@ -390,8 +345,7 @@ void WindowMenu::addItems(const std::vector<MenuItem>& items, std::vector<Fl_Men
     }
 }
 
-void WindowMenu::setMenu(const Menu* menu)
-{
+void WindowMenu::setMenu(const Menu* menu) {
     left_->menu(nullptr);
     right_->menu(nullptr);
     leftItems_.clear();
@@ -413,8 +367,7 @@ void WindowMenu::setMenu(const Menu* menu)
     layoutBars();
 }
 
-void WindowMenu::layoutBars()
-{
+void WindowMenu::layoutBars() {
     // The right bar is as wide as its titles.
     int rightWidth = 0;
     for (const Fl_Menu_Item* item = rightItems_.data(); item != nullptr && item->text != nullptr; item = item->next()) {
@@ -432,12 +385,6 @@ namespace {
 unsigned reported = 0;
 }
 
-void countUserAction()
-{
-    ++reported;
-}
+void countUserAction() { ++reported; }
 
-unsigned userActionCount()
-{
-    return reported;
-}
+unsigned userActionCount() { return reported; }

@@ -12,16 +12,15 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 
 namespace {
 
 // The dialog base units and screen size from the display; frame and caption keep the platform's
 // usual sizes, as the window manager's own are not known before a window shows.
-ScreenMetrics measureMetrics()
-{
+ScreenMetrics measureMetrics() {
     const DisplaySizes sizes = measureDisplay();
     ScreenMetrics metrics;
     metrics.width = sizes.screenWidth;
@@ -44,8 +43,7 @@ public:
 
     ScreenMetrics metrics() const override { return metrics_; }
 
-    void windowCreated(HWND window) override
-    {
+    void windowCreated(HWND window) override {
         const Window* w = findWindow(window);
         if (w == nullptr) {
             return;
@@ -59,8 +57,7 @@ public:
         }
     }
 
-    void windowDestroyed(HWND window) override
-    {
+    void windowDestroyed(HWND window) override {
         if (TopWindow* top = TopWindow::find(window)) {
             top->release();
             top->hide();
@@ -79,8 +76,7 @@ public:
         }
     }
 
-    void windowChanged(HWND window, Change what) override
-    {
+    void windowChanged(HWND window, Change what) override {
         const Window* w = findWindow(window);
         if (w == nullptr) {
             return;
@@ -104,8 +100,7 @@ public:
 
     void dialogEnded(HWND dialog, int result) override {}
 
-    void waitForUser() override
-    {
+    void waitForUser() override {
         const unsigned before = userActionCount();
         while (userActionCount() == before) {
             if (Fl::first_window() == nullptr) {
@@ -116,8 +111,7 @@ public:
         }
     }
 
-    void pollUser() override
-    {
+    void pollUser() override {
         // A long run steps its meter far more often than a screen changes or a hand moves: the
         // display is looked at once in a while, which is soon enough for a click on Cancel.
         const auto now = std::chrono::steady_clock::now();
@@ -127,20 +121,17 @@ public:
         }
     }
 
-    int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) override
-    {
+    int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) override {
         return runMessageBox(text, caption, style, ownerWindow(owner));
     }
 
-    std::optional<std::string> chooseFile(const OPENFILENAME& record, const std::string& refused) override
-    {
+    std::optional<std::string> chooseFile(const OPENFILENAME& record, const std::string& refused) override {
         return runFileChooser(record, ownerWindow(record.hwndOwner), refused);
     }
 
     void beep() override { fl_beep(); }
 
-    void showHelp(HWND window, const std::string& helpFile, UINT command) override
-    {
+    void showHelp(HWND window, const std::string& helpFile, UINT command) override {
         if (command == HELP_QUIT) {
             closeHelpWindow();
         } else {
@@ -155,8 +146,7 @@ public:
     void programEnded(int exitCode) override { closeAll(); }
 
 private:
-    static void keyboardToInputWindow(void*)
-    {
+    static void keyboardToInputWindow(void*) {
         if (TopWindow* next = TopWindow::find(userInputWindow())) {
             giveKeyboard(*next);
         }
@@ -164,8 +154,7 @@ private:
 
     // The FLTK window a box or dialog of the backend's own belongs above: its owner's, or, for one
     // without an owner, that of the window the user's input belongs to.
-    static Fl_Window* ownerWindow(HWND owner)
-    {
+    static Fl_Window* ownerWindow(HWND owner) {
         if (TopWindow* top = TopWindow::find(owner)) {
             return top;
         }
@@ -173,8 +162,7 @@ private:
     }
 
     // The FLTK window a child is drawn in: that of its top-level ancestor.
-    TopWindow* topOf(const Window& child) const
-    {
+    TopWindow* topOf(const Window& child) const {
         const Window* w = &child;
         while (w != nullptr && w->parent != 0) {
             w = findWindow(w->parent);
@@ -182,8 +170,7 @@ private:
         return w == nullptr ? nullptr : TopWindow::find(w->handle);
     }
 
-    void closeAll()
-    {
+    void closeAll() {
         closeHelpWindow();
         for (TopWindow* top : TopWindow::all()) {
             top->release();
@@ -200,8 +187,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(const char* programName)
-{
+std::unique_ptr<Backend> makeWindowBackend(const char* programName) {
     if (!openDisplay(programName)) {
         return nullptr;
     }

@@ -13,15 +13,14 @@ struct KeyName {
     WPARAM key;
 };
 constexpr KeyName kKeys[] = {
-    {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB}, {"Space", 0x20}, {"Backspace", 0x08},
-    {"Delete", 0x2E}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27}, {"Down", 0x28}, {"Home", 0x24},
-    {"End", 0x23}, {"F1", VK_F1}, {"F2", VK_F1 + 1}, {"F3", VK_F1 + 2}, {"F4", VK_F1 + 3}, {"F5", VK_F1 + 4},
-    {"F6", VK_F1 + 5}, {"F7", VK_F1 + 6}, {"F8", VK_F1 + 7}, {"F9", VK_F1 + 8}, {"F10", VK_F1 + 9},
-    {"F11", VK_F1 + 10}, {"F12", VK_F1 + 11},
+    {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},     {"Space", 0x20},     {"Backspace", 0x08},
+    {"Delete", 0x2E},     {"Left", 0x25},        {"Up", 0x26},        {"Right", 0x27},     {"Down", 0x28},
+    {"Home", 0x24},       {"End", 0x23},         {"F1", VK_F1},       {"F2", VK_F1 + 1},   {"F3", VK_F1 + 2},
+    {"F4", VK_F1 + 3},    {"F5", VK_F1 + 4},     {"F6", VK_F1 + 5},   {"F7", VK_F1 + 6},   {"F8", VK_F1 + 7},
+    {"F9", VK_F1 + 8},    {"F10", VK_F1 + 9},    {"F11", VK_F1 + 10}, {"F12", VK_F1 + 11},
 };
 
-bool parseId(const std::string& word, int* id)
-{
+bool parseId(const std::string& word, int* id) {
     char* end = nullptr;
     long value = std::strtol(word.c_str(), &end, 10);
     if (word.empty() || *end != '\0' || value < -32768 || value > 65535) {
@@ -31,8 +30,7 @@ bool parseId(const std::string& word, int* id)
     return true;
 }
 
-bool menuHas(const std::vector<MenuItem>& items, UINT id)
-{
+bool menuHas(const std::vector<MenuItem>& items, UINT id) {
     for (const MenuItem& item : items) {
         if (((item.flags & (MF_POPUP | MF_SEPARATOR)) == 0 && item.id == id) || menuHas(item.items, id)) {
             return true;
@@ -42,8 +40,7 @@ bool menuHas(const std::vector<MenuItem>& items, UINT id)
 }
 
 // The control of the active window a line names, usable by the user and of the kind the line needs.
-const Window* controlFor(HWND active, const std::vector<std::string>& words, ClassKind kind, std::string* reason)
-{
+const Window* controlFor(HWND active, const std::vector<std::string>& words, ClassKind kind, std::string* reason) {
     int id = 0;
     if (!parseId(words[1], &id)) {
         *reason = "not a control id";
@@ -64,8 +61,7 @@ const Window* controlFor(HWND active, const std::vector<std::string>& words, Cla
 
 }  // namespace
 
-bool ScriptBackend::perform(const ScriptLine& line, std::string* reason)
-{
+bool ScriptBackend::perform(const ScriptLine& line, std::string* reason) {
     const std::vector<std::string>& words = line.words;
     const std::string& verb = words[0];
     const std::size_t n = words.size();

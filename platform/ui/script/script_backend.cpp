@@ -22,16 +22,14 @@ struct Answer {
 };
 constexpr Answer kAnswers[] = {{"OK", IDOK}, {"CANCEL", IDCANCEL}, {"YES", IDYES}, {"NO", IDNO}};
 
-std::string hex(std::uint32_t value)
-{
+std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
     return text;
 }
 
 // The filter's zero-separated parts, written with | between them.
-std::string filterText(const char* filter)
-{
+std::string filterText(const char* filter) {
     std::string out;
     if (filter == nullptr) {
         return out;
@@ -45,13 +43,9 @@ std::string filterText(const char* filter)
     return out;
 }
 
-std::string text(const char* value)
-{
-    return value == nullptr ? "" : value;
-}
+std::string text(const char* value) { return value == nullptr ? "" : value; }
 
-ScreenMetrics screenFromEnvironment()
-{
+ScreenMetrics screenFromEnvironment() {
     ScreenMetrics metrics;
     if (const char* size = std::getenv(kScreenVariable)) {
         int width = 0;
@@ -68,19 +62,15 @@ ScreenMetrics screenFromEnvironment()
 }  // namespace
 
 ScriptBackend::ScriptBackend(ScriptSource script, ScreenMetrics metrics, std::FILE* transcript, bool inSession)
-    : source(std::move(script)), screen(metrics), file(transcript), session(inSession)
-{
-}
+    : source(std::move(script)), screen(metrics), file(transcript), session(inSession) {}
 
-ScriptBackend::~ScriptBackend()
-{
+ScriptBackend::~ScriptBackend() {
     if (file != nullptr && file != stderr) {
         std::fclose(file);
     }
 }
 
-void ScriptBackend::write(const std::string& line)
-{
+void ScriptBackend::write(const std::string& line) {
     if (file != nullptr) {
         std::fputs((line + "\n").c_str(), file);
         std::fflush(file);
@@ -89,15 +79,13 @@ void ScriptBackend::write(const std::string& line)
     }
 }
 
-std::string ScriptBackend::takeTranscript()
-{
+std::string ScriptBackend::takeTranscript() {
     std::string taken;
     taken.swap(memory);
     return taken;
 }
 
-void ScriptBackend::mismatch(const ScriptLine* line, const std::string& reason, const std::string& showing)
-{
+void ScriptBackend::mismatch(const ScriptLine* line, const std::string& reason, const std::string& showing) {
     std::string report = line == nullptr ? "script used up"
                                          : "mismatch line " + std::to_string(line->number) + " " +
                                                quoteTranscriptText(line->text) + ": " + reason;
@@ -110,8 +98,7 @@ void ScriptBackend::mismatch(const ScriptLine* line, const std::string& reason, 
     _exit(kScriptMismatchExitCode);
 }
 
-const ScriptLine& ScriptBackend::nextLine(const std::string& showing)
-{
+const ScriptLine& ScriptBackend::nextLine(const std::string& showing) {
     for (;;) {
         const ScriptLine* taken = source.take();
         if (taken == nullptr) {
@@ -129,15 +116,13 @@ const ScriptLine& ScriptBackend::nextLine(const std::string& showing)
     }
 }
 
-void ScriptBackend::dump()
-{
+void ScriptBackend::dump() {
     for (const std::string& line : dumpWindow(GetActiveWindow())) {
         write(line);
     }
 }
 
-void ScriptBackend::waitForUser()
-{
+void ScriptBackend::waitForUser() {
     const std::string showing = describeWindow(GetActiveWindow());
     const ScriptLine& line = nextLine(showing);
     std::string reason;
@@ -146,9 +131,9 @@ void ScriptBackend::waitForUser()
     }
 }
 
-int ScriptBackend::messageBox(HWND owner, const std::string& body, const std::string& caption, UINT style)
-{
-    const std::string shown = "message " + hex(style) + " " + quoteTranscriptText(caption) + " " + quoteTranscriptText(body);
+int ScriptBackend::messageBox(HWND owner, const std::string& body, const std::string& caption, UINT style) {
+    const std::string shown =
+        "message " + hex(style) + " " + quoteTranscriptText(caption) + " " + quoteTranscriptText(body);
     const ScriptLine& line = nextLine(shown);
     if (line.words.size() == 2 && line.words[0] == "answer") {
         for (const Answer& answer : kAnswers) {
@@ -166,8 +151,7 @@ int ScriptBackend::messageBox(HWND owner, const std::string& body, const std::st
     mismatch(&line, "a message box is showing", shown);
 }
 
-std::optional<std::string> ScriptBackend::chooseFile(const OPENFILENAME& record, const std::string&)
-{
+std::optional<std::string> ScriptBackend::chooseFile(const OPENFILENAME& record, const std::string&) {
     const std::string shown = "open " + quoteTranscriptText(record.lpstrTitle != nullptr ? record.lpstrTitle : "Open") +
                               " " + quoteTranscriptText(filterText(record.lpstrFilter)) + " " +
                               quoteTranscriptText(text(record.lpstrDefExt)) + " " + hex(record.Flags);
@@ -183,31 +167,23 @@ std::optional<std::string> ScriptBackend::chooseFile(const OPENFILENAME& record,
     mismatch(&line, "an Open dialog is showing", shown);
 }
 
-void ScriptBackend::beep()
-{
-    write("beep");
-}
+void ScriptBackend::beep() { write("beep"); }
 
-void ScriptBackend::showHelp(HWND window, const std::string& helpFile, UINT command)
-{
+void ScriptBackend::showHelp(HWND window, const std::string& helpFile, UINT command) {
     if (command == HELP_QUIT) {
         return;  // closing help shows nothing
     }
-    write("help " + quoteTranscriptText(helpFile) + (command == HELP_INDEX ? " index" : " command " + std::to_string(command)));
+    write("help " + quoteTranscriptText(helpFile) +
+          (command == HELP_INDEX ? " index" : " command " + std::to_string(command)));
 }
 
-void ScriptBackend::dialogStarted(HWND dialog)
-{
-    write("dialog " + findWindow(dialog)->templateName);
-}
+void ScriptBackend::dialogStarted(HWND dialog) { write("dialog " + findWindow(dialog)->templateName); }
 
-void ScriptBackend::dialogEnded(HWND dialog, int result)
-{
+void ScriptBackend::dialogEnded(HWND dialog, int result) {
     write("end " + findWindow(dialog)->templateName + " " + std::to_string(result));
 }
 
-void ScriptBackend::meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total)
-{
+void ScriptBackend::meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) {
     write("meter " + quoteTranscriptText(title) + " " + std::to_string(total));
     cancelMeter = 0;
     const ScriptLine* coming = source.peek();
@@ -223,8 +199,7 @@ void ScriptBackend::meterOpened(HWND meterDialog, const std::string& title, std:
     }
 }
 
-void ScriptBackend::windowChanged(HWND window, Change what)
-{
+void ScriptBackend::windowChanged(HWND window, Change what) {
     // Cancel is pressed as soon as the meter shows the chosen step, so that this step's drain of the
     // queue delivers it.
     const Window* w = findWindow(window);
@@ -236,39 +211,33 @@ void ScriptBackend::windowChanged(HWND window, Change what)
     }
 }
 
-void ScriptBackend::windowDestroyed(HWND window)
-{
+void ScriptBackend::windowDestroyed(HWND window) {
     if (window == cancelMeter) {
         cancelMeter = 0;
     }
 }
 
-void ScriptBackend::meterClosed(HWND meterDialog, std::uint32_t steps)
-{
+void ScriptBackend::meterClosed(HWND meterDialog, std::uint32_t steps) {
     write("meter-close " + std::to_string(steps));
     if (meterDialog == cancelMeter) {
         cancelMeter = 0;
     }
 }
 
-void ScriptBackend::programEnded(int exitCode)
-{
-    write("exit " + std::to_string(exitCode));
-}
+void ScriptBackend::programEnded(int exitCode) { write("exit " + std::to_string(exitCode)); }
 
-std::unique_ptr<ScriptBackend> makeScriptSessionBackend(const std::string& script, const char* programName)
-{
+std::unique_ptr<ScriptBackend> makeScriptSessionBackend(const std::string& script, const char* programName) {
     return std::make_unique<ScriptBackend>(ScriptSource(std::make_unique<std::istringstream>(script)),
                                            screenFromEnvironment(), nullptr, true);
 }
 
-std::unique_ptr<Backend> makeScriptBackend(const char* programName)
-{
+std::unique_ptr<Backend> makeScriptBackend(const char* programName) {
     std::unique_ptr<std::istream> script = std::make_unique<std::istringstream>();
     if (const char* path = std::getenv(kScriptVariable); path != nullptr && *path != '\0') {
         auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
         if (!*in) {
-            std::fprintf(stderr, "%s: cannot read the scenario script %s: %s\n", programName, path, std::strerror(errno));
+            std::fprintf(stderr, "%s: cannot read the scenario script %s: %s\n", programName, path,
+                         std::strerror(errno));
             std::exit(kScriptUnavailableExitCode);
         }
         script = std::move(in);

@@ -10,21 +10,19 @@ ScriptBackend* sessionBackend = nullptr;
 
 }  // namespace
 
-void startScriptSession(const std::string& script, const char* programName)
-{
+void startScriptSession(const std::string& script, const char* programName) {
     closeAllWindows();
     std::unique_ptr<ScriptBackend> backend = makeScriptSessionBackend(script, programName);
     sessionBackend = backend.get();
     replaceBackend(std::move(backend));
 }
 
-std::string takeTranscript()
-{
-    return sessionBackend != nullptr && &activeBackend() == sessionBackend ? sessionBackend->takeTranscript() : std::string();
+std::string takeTranscript() {
+    return sessionBackend != nullptr && &activeBackend() == sessionBackend ? sessionBackend->takeTranscript()
+                                                                           : std::string();
 }
 
-void endScriptSession()
-{
+void endScriptSession() {
     closeAllWindows();
     replaceBackend(nullptr);
     sessionBackend = nullptr;

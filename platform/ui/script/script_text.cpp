@@ -5,13 +5,9 @@
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -25,8 +21,7 @@ int hexValue(char c)
 }
 
 // Reads a quoted word starting after its opening quote; at returns after the closing quote.
-bool readQuoted(const std::string& line, std::size_t* at, std::string* word, std::string* error)
-{
+bool readQuoted(const std::string& line, std::size_t* at, std::string* word, std::string* error) {
     std::size_t i = *at;
     while (i < line.size() && line[i] != '"') {
         char c = line[i++];
@@ -55,9 +50,7 @@ bool readQuoted(const std::string& line, std::size_t* at, std::string* word, std
             i += 2;
             break;
         }
-        default:
-            *error = std::string("unknown escape \\") + e;
-            return false;
+        default: *error = std::string("unknown escape \\") + e; return false;
         }
     }
     if (i >= line.size()) {
@@ -70,8 +63,7 @@ bool readQuoted(const std::string& line, std::size_t* at, std::string* word, std
 
 }  // namespace
 
-bool splitScriptLine(const std::string& line, std::vector<std::string>* words, std::string* error)
-{
+bool splitScriptLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
     words->clear();
     std::size_t i = 0;
     while (i < line.size()) {
@@ -99,8 +91,7 @@ bool splitScriptLine(const std::string& line, std::vector<std::string>* words, s
     return true;
 }
 
-std::string quoteTranscriptText(const std::string& text)
-{
+std::string quoteTranscriptText(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);

@@ -6,8 +6,7 @@
 
 namespace {
 
-std::string stateWords(const Window& control)
-{
+std::string stateWords(const Window& control) {
     std::string words;
     if (control.kind == ClassKind::Button && control.check == BST_CHECKED) {
         words += " checked";
@@ -21,8 +20,7 @@ std::string stateWords(const Window& control)
     return words;
 }
 
-std::string controlLine(const Window& control)
-{
+std::string controlLine(const Window& control) {
     const std::string id = std::to_string(control.id);
     if (control.kind == ClassKind::ListBox) {
         std::string line = "list " + id + " sel=" + std::to_string(control.selection);
@@ -40,8 +38,7 @@ std::string controlLine(const Window& control)
 
 }  // namespace
 
-std::string describeWindow(HWND window)
-{
+std::string describeWindow(HWND window) {
     const Window* w = findWindow(window);
     if (w == nullptr) {
         return "nothing";
@@ -52,8 +49,7 @@ std::string describeWindow(HWND window)
     return "window " + quoteTranscriptText(w->text);
 }
 
-std::vector<std::string> dumpWindow(HWND window)
-{
+std::vector<std::string> dumpWindow(HWND window) {
     const Window* w = findWindow(window);
     if (w == nullptr) {
         return {"window none"};

@@ -27,7 +27,8 @@ const ScratchFolder& folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 4) return 0;
+    if (size < 4)
+        return 0;
     const std::string text = folder().file("in.txt");
     std::string_view rest(reinterpret_cast<const char*>(data) + 4, size - 4);
     std::size_t structureSize = rest.size() * data[3] / 256;
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     writeFile(text, body);
     ::unlink(sideFileName(text.c_str(), kStructureFileExtension).c_str());
-    if (data[0] & 4) writeFile(sideFileName(text.c_str(), kStructureFileExtension), structure);
+    if (data[0] & 4)
+        writeFile(sideFileName(text.c_str(), kStructureFileExtension), structure);
     writeFile(sideFileName(text.c_str(), kFormatFileExtension), structure);
 
     FormatChoices choices;
@@ -50,9 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::int32_t codePages[] = {kCodePageWindowsAnsi, kCodePageDos, kCodePageUtf8, 437};
-    AsciiOptions options{static_cast<std::int16_t>(data[0] & 1), static_cast<std::int16_t>((data[0] >> 1) & 1),
-                         static_cast<char>(data[1]), static_cast<char>(data[2]),
-                         static_cast<std::int16_t>((data[0] >> 3) & 1), codePages[(data[0] >> 4) & 3]};
+    AsciiOptions options{static_cast<std::int16_t>(data[0] & 1),
+                         static_cast<std::int16_t>((data[0] >> 1) & 1),
+                         static_cast<char>(data[1]),
+                         static_cast<char>(data[2]),
+                         static_cast<std::int16_t>((data[0] >> 3) & 1),
+                         codePages[(data[0] >> 4) & 3]};
     AsciiTable table(text.c_str(), options);
     const std::int32_t valueCodePage = codePages[(data[0] >> 6) & 3];
     table.setValueCodePage(valueCodePage);
@@ -63,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::uint32_t records = 0;
     for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
-        if (++records > table.recordCount()) std::abort();
+        if (++records > table.recordCount())
+            std::abort();
         for (bool field = table.firstField(); field; field = table.nextField()) {
             char name[kAsciiMaxFieldNameLength + 1];
             char picture[kAsciiMaxPictureLength + 1];
@@ -72,16 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             descriptor.picture = picture;
             table.getFieldDescriptor(descriptor);
             const char* value = table.fieldText();
-            if (value == nullptr) std::abort();
-            if (std::strlen(value) > kUtf8MostBytes * kMaxValueLength) std::abort();
-            if (!sameCodePage) continue;
+            if (value == nullptr)
+                std::abort();
+            if (std::strlen(value) > kUtf8MostBytes * kMaxValueLength)
+                std::abort();
+            if (!sameCodePage)
+                continue;
             std::size_t limit = options.layout == kLayoutFixedLength ? descriptor.length : kMaxValueLength;
-            if (length(value) > limit) std::abort();
+            if (length(value) > limit)
+                std::abort();
             // A delimited value never exceeds the length measured for its field.
-            if (options.layout == kLayoutDelimited && length(value) > descriptor.length) std::abort();
+            if (options.layout == kLayoutDelimited && length(value) > descriptor.length)
+                std::abort();
         }
     }
-    if (table.fieldCount() > 0 && records != table.recordCount()) std::abort();
+    if (table.fieldCount() > 0 && records != table.recordCount())
+        std::abort();
     table.writeRecord();
     return 0;
 }

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> file(data, data + size);
     ByteReader read = [&file](std::uint64_t offset, std::size_t length, void* out) {
-        if (offset > file.size() || length > file.size() - offset) abort();  // the reader checks first
+        if (offset > file.size() || length > file.size() - offset)
+            abort();  // the reader checks first
         memcpy(out, file.data() + offset, length);
         return true;
     };

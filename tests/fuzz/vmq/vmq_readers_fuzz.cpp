@@ -26,7 +26,8 @@ void* allocate(std::int16_t kind, std::int16_t size) {
                         : kind == kAllocateNode     ? sizeof(FieldNode)
                         : kind == kAllocateBlock    ? static_cast<std::size_t>(size)
                                                     : 0;
-    if (bytes == 0) return nullptr;
+    if (bytes == 0)
+        return nullptr;
     blocks.push_back(std::make_unique<unsigned char[]>(bytes));
     std::memset(blocks.back().get(), 0, bytes);
     return blocks.back().get();
@@ -49,7 +50,8 @@ int fileWith(const std::string& path, const std::uint8_t* data, std::size_t size
 void table(const std::uint8_t* data, std::size_t size) {
     std::string path = scratch("t.dbf");
     int file = fileWith(path, data, size);
-    if (file < 0) return;
+    if (file < 0)
+        return;
     FieldNode* fields = nullptr;
     std::uint32_t length = 0, header = 0, count = 0;
     std::uint32_t present = 0;
@@ -64,7 +66,8 @@ void table(const std::uint8_t* data, std::size_t size) {
         std::int16_t deleted = 0;
         for (std::uint32_t n = 1; n <= count && n <= kMaxRecordsRead; ++n) {
             std::uint32_t number = n;
-            if (ReadRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted) != 0)
+            if (ReadRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count,
+                           &deleted) != 0)
                 continue;
             FieldNode* node = fields;
             do {
@@ -95,14 +98,16 @@ void table(const std::uint8_t* data, std::size_t size) {
 void memo(const std::uint8_t* data, std::size_t size, bool fox) {
     std::string path = scratch(fox ? "m.fpt" : "m.dbt");
     int file = fileWith(path, data, size);
-    if (file < 0) return;
+    if (file < 0)
+        return;
     MemoFileReadHeader(static_cast<std::int16_t>(file), path.c_str());
     // The buffer grows for a memo longer than it, as the engine's does.
     struct Room {
         std::vector<char> text = std::vector<char>(kMemoTextSize, 0);
         static char* grow(void* owner, char* text, std::uint64_t length) {
             auto* room = static_cast<Room*>(owner);
-            if (text != room->text.data() || length > (1u << 24)) return nullptr;
+            if (text != room->text.data() || length > (1u << 24))
+                return nullptr;
             room->text.resize(static_cast<std::size_t>(length) + 1);
             return room->text.data();
         }
@@ -130,7 +135,8 @@ void memo(const std::uint8_t* data, std::size_t size, bool fox) {
 void keys(const std::uint8_t* data, std::size_t size) {
     std::string path = scratch("k.key");
     int file = fileWith(path, data, size);
-    if (file < 0) return;
+    if (file < 0)
+        return;
     ::close(file);
     std::int16_t keyLength = size >= 10 ? static_cast<std::int16_t>(data[8] | data[9] << 8) : std::int16_t{8};
     std::int16_t keyKind = size >= 12 ? static_cast<std::int16_t>(data[10] | data[11] << 8) : kKeyText;
@@ -144,7 +150,8 @@ void keys(const std::uint8_t* data, std::size_t size) {
         on = PreviousKey(handle, key.data(), &record) != 0;
     std::memcpy(key.data(), "5", 2);
     SearchKey(handle, key.data(), &record);
-    for (std::uint32_t n = 1; n <= 40; ++n) AddKey(handle, std::to_string(n * 7919 % 1000).c_str(), n);
+    for (std::uint32_t n = 1; n <= 40; ++n)
+        AddKey(handle, std::to_string(n * 7919 % 1000).c_str(), n);
     RemoveKey(handle, "7", 1);
     SearchExactKey(handle, "919", 2);
     DeleteIndex(handle);
@@ -158,12 +165,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     switch (data[0] % 4) {
-        case 0: table(data + 1, size - 1); break;
-        case 1: memo(data + 1, size - 1, false); break;
-        case 2: memo(data + 1, size - 1, true); break;
-        default: keys(data + 1, size - 1); break;
+    case 0: table(data + 1, size - 1); break;
+    case 1: memo(data + 1, size - 1, false); break;
+    case 2: memo(data + 1, size - 1, true); break;
+    default: keys(data + 1, size - 1); break;
     }
     return 0;
 }

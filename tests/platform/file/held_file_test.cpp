@@ -15,13 +15,15 @@ namespace {
 
 HFILE hold(const std::string& path) {
     OFSTRUCT record;
-    if (OpenFile(path.c_str(), &record, OF_EXIST) == HFILE_ERROR) return HFILE_ERROR;
+    if (OpenFile(path.c_str(), &record, OF_EXIST) == HFILE_ERROR)
+        return HFILE_ERROR;
     return holdFile(&record, OF_READWRITE);
 }
 
 std::string readAll(HFILE file) {
     std::string bytes(static_cast<std::size_t>(fileSizeOf(file)), '?');
-    return readFileAt(file, bytes.data(), bytes.size(), 0) == static_cast<std::int64_t>(bytes.size()) ? bytes : "<failed>";
+    return readFileAt(file, bytes.data(), bytes.size(), 0) == static_cast<std::int64_t>(bytes.size()) ? bytes
+                                                                                                      : "<failed>";
 }
 
 TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
@@ -30,7 +32,7 @@ TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
     const HFILE file = hold(path);
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_TRUE(writeFileAt(file, "ab\x1a", 3, 8));  // over the end mark, and past the end
-    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));  // a piece: the count
+    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));       // a piece: the count
     EXPECT_EQ(readAll(file), "HEAD9123ab\x1a");
     EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "nothing written yet";
     // Away from the extent: what waits goes out first, and the hole before it reads as zeros.

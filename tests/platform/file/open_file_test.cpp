@@ -150,7 +150,8 @@ TEST(OpenFile, ErrnoMapsToDosCodes) {
         WORD code;
     } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EPERM, 5},
                  {EROFS, 5},  {EEXIST, 80}, {EBADF, 6},  {ENOMEM, 8}, {0, 0}};
-    for (const auto& c : cases) EXPECT_EQ(dosErrorForErrno(c.error), c.code) << c.error;
+    for (const auto& c : cases)
+        EXPECT_EQ(dosErrorForErrno(c.error), c.code) << c.error;
     EXPECT_NE(dosErrorForErrno(EPROTO), 0);
 }
 

@@ -51,7 +51,8 @@ TEST_F(LibraryTest, SearchOrderIsPathThenLibpathThenBesideThenInstalled) {
     EXPECT_EQ(resolveLibraryPath("ORDER_PROBE.DLL"), canonical(listed.file("ORDER_PROBE.SO")));
     EXPECT_EQ(resolveLibraryPath((given.path() + "/order_probe.dll").c_str()), canonical(given.file("Order_Probe.so")));
     // A path whose folder lacks the file falls back to the search by file name.
-    EXPECT_EQ(resolveLibraryPath((empty.path() + "/order_probe.dll").c_str()), canonical(listed.file("ORDER_PROBE.SO")));
+    EXPECT_EQ(resolveLibraryPath((empty.path() + "/order_probe.dll").c_str()),
+              canonical(listed.file("ORDER_PROBE.SO")));
 }
 
 TEST_F(LibraryTest, DotInAFolderNameIsNoExtension) {

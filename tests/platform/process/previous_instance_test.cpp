@@ -46,11 +46,13 @@ TEST_F(PreviousInstanceTest, LockIsNotPassedToStartedPrograms) {
     pid_t holder = fork();
     if (holder == 0) {
         close(pipeFds[0]);
-        if (!claimSingleInstance("quillmox")) _exit(1);
+        if (!claimSingleInstance("quillmox"))
+            _exit(1);
         pid_t sleeper = 0;
         char sleepName[] = "sleep", seconds[] = "30";
         char* argv[] = {sleepName, seconds, nullptr};
-        if (posix_spawnp(&sleeper, "sleep", nullptr, nullptr, argv, environ) != 0) _exit(1);
+        if (posix_spawnp(&sleeper, "sleep", nullptr, nullptr, argv, environ) != 0)
+            _exit(1);
         (void)!write(pipeFds[1], &sleeper, sizeof sleeper);
         _exit(0);
     }

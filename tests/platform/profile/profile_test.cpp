@@ -30,21 +30,20 @@ protected:
 };
 
 TEST_F(ProfileTest, ReadsIgnoringCaseAndTrimming) {
-    folder.write(kIni,
-                 "; settings\r\n"
-                 "top=before any section\r\n"
-                 "[FileAccessDLLs]\r\n"
-                 "  DLL1 =  XBASE .DBF VMQ.DLL  \r\n"
-                 "dll1=second of the same name\r\n"
-                 "Quoted=\" padded \"\r\n"
-                 "Empty=\r\n"
-                 "[ fernwick ]\r\n"
-                 "DefaultDLLExt=.DBF\r\n"
-                 "Count=42 items\r\n"
-                 "Minus=-7\r\n"
-                 "Word=abc\r\n"
-                 "[FILEACCESSDLLS]\r\n"
-                 "DLL2=in a second section of the same name\r\n");
+    folder.write(kIni, "; settings\r\n"
+                       "top=before any section\r\n"
+                       "[FileAccessDLLs]\r\n"
+                       "  DLL1 =  XBASE .DBF VMQ.DLL  \r\n"
+                       "dll1=second of the same name\r\n"
+                       "Quoted=\" padded \"\r\n"
+                       "Empty=\r\n"
+                       "[ fernwick ]\r\n"
+                       "DefaultDLLExt=.DBF\r\n"
+                       "Count=42 items\r\n"
+                       "Minus=-7\r\n"
+                       "Word=abc\r\n"
+                       "[FILEACCESSDLLS]\r\n"
+                       "DLL2=in a second section of the same name\r\n");
     EXPECT_EQ(get("fileaccessdlls", "dll1"), "XBASE .DBF VMQ.DLL");
     EXPECT_EQ(get("FileAccessDLLs", "Quoted"), " padded ");
     EXPECT_EQ(get("FileAccessDLLs", "Empty"), "");
@@ -96,43 +95,40 @@ TEST_F(ProfileTest, MissingOrUnreadableFileGivesTheDefault) {
 }
 
 TEST_F(ProfileTest, WritesKeepEverythingElse) {
-    folder.write(kIni,
-                 "; comment kept\n"
-                 "[Fernwick]\n"
-                 "WorkingDir = c:\\work\n"
-                 "DefaultDLLExt=.DBF\n"
-                 "\n"
-                 "[FileAccessDLLs]\n"
-                 "DLL1=XBASE .DBF VMQ.DLL\n");
+    folder.write(kIni, "; comment kept\n"
+                       "[Fernwick]\n"
+                       "WorkingDir = c:\\work\n"
+                       "DefaultDLLExt=.DBF\n"
+                       "\n"
+                       "[FileAccessDLLs]\n"
+                       "DLL1=XBASE .DBF VMQ.DLL\n");
     ASSERT_TRUE(WritePrivateProfileString("FILEACCESSDLLS", "DLL2", "NATIVE .N5X N5X.DLL", kIni));
     ASSERT_TRUE(WritePrivateProfileString("fernwick", "defaultdllext", ".N5X", kIni));
     ASSERT_TRUE(WritePrivateProfileString("Fernwick", "GridOn", "1", kIni));
     ASSERT_TRUE(WritePrivateProfileString("New", "Key", "v", kIni));
-    EXPECT_EQ(folder.read(kIni),
-              "; comment kept\n"
-              "[Fernwick]\n"
-              "WorkingDir = c:\\work\n"
-              "DefaultDLLExt=.N5X\n"
-              "GridOn=1\n"
-              "\n"
-              "[FileAccessDLLs]\n"
-              "DLL1=XBASE .DBF VMQ.DLL\n"
-              "DLL2=NATIVE .N5X N5X.DLL\n"
-              "\n"
-              "[New]\n"
-              "Key=v\n");
+    EXPECT_EQ(folder.read(kIni), "; comment kept\n"
+                                 "[Fernwick]\n"
+                                 "WorkingDir = c:\\work\n"
+                                 "DefaultDLLExt=.N5X\n"
+                                 "GridOn=1\n"
+                                 "\n"
+                                 "[FileAccessDLLs]\n"
+                                 "DLL1=XBASE .DBF VMQ.DLL\n"
+                                 "DLL2=NATIVE .N5X N5X.DLL\n"
+                                 "\n"
+                                 "[New]\n"
+                                 "Key=v\n");
     ASSERT_TRUE(WritePrivateProfileString("Fernwick", "WorkingDir", nullptr, kIni));
     ASSERT_TRUE(WritePrivateProfileString("New", nullptr, nullptr, kIni));
-    EXPECT_EQ(folder.read(kIni),
-              "; comment kept\n"
-              "[Fernwick]\n"
-              "DefaultDLLExt=.N5X\n"
-              "GridOn=1\n"
-              "\n"
-              "[FileAccessDLLs]\n"
-              "DLL1=XBASE .DBF VMQ.DLL\n"
-              "DLL2=NATIVE .N5X N5X.DLL\n"
-              "\n");
+    EXPECT_EQ(folder.read(kIni), "; comment kept\n"
+                                 "[Fernwick]\n"
+                                 "DefaultDLLExt=.N5X\n"
+                                 "GridOn=1\n"
+                                 "\n"
+                                 "[FileAccessDLLs]\n"
+                                 "DLL1=XBASE .DBF VMQ.DLL\n"
+                                 "DLL2=NATIVE .N5X N5X.DLL\n"
+                                 "\n");
 }
 
 TEST_F(ProfileTest, WriteCreatesFolderAndFileAndKeepsLineEndsAndMode) {
@@ -151,7 +147,8 @@ TEST_F(ProfileTest, WriteCreatesFolderAndFileAndKeepsLineEndsAndMode) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(std::filesystem::directory_iterator(folder.path()) != std::filesystem::directory_iterator(), true);
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) entries += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        entries += entry.is_regular_file();
     EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 

@@ -48,9 +48,9 @@ TEST(AsciiTextTest, CopiesIntoABufferCutToItsSize) {
         int copied;
         std::string buffer;  // the buffer's bytes after the copy, up to its size
     };
-    for (const Case& c : {Case{8, 5, std::string("fruit\0##", 8)}, Case{6, 5, std::string("fruit\0", 6)},
-                          Case{4, 3, std::string("fru\0", 4)}, Case{1, 0, std::string("\0", 1)},
-                          Case{0, 0, ""}, Case{-1, 0, ""}}) {
+    for (const Case& c :
+         {Case{8, 5, std::string("fruit\0##", 8)}, Case{6, 5, std::string("fruit\0", 6)},
+          Case{4, 3, std::string("fru\0", 4)}, Case{1, 0, std::string("\0", 1)}, Case{0, 0, ""}, Case{-1, 0, ""}}) {
         char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
         EXPECT_EQ(copyIntoBuffer("fruit", buffer, c.size), c.copied) << c.size;
         EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max(c.size, 0))), c.buffer) << c.size;

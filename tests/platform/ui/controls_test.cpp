@@ -14,18 +14,15 @@ class ControlsTest : public UiTest {
 protected:
     HWND dialog = 0;
     // Starts a session with the script and shows the test dialog.
-    void open(const std::string& script = "")
-    {
+    void open(const std::string& script = "") {
         useScript(script);
         dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
         ShowWindow(dialog, SW_SHOW);
     }
-    LRESULT send(int id, UINT message, WPARAM wParam, const char* text = nullptr)
-    {
+    LRESULT send(int id, UINT message, WPARAM wParam, const char* text = nullptr) {
         return SendDlgItemMessage(dialog, id, message, wParam, reinterpret_cast<LPARAM>(text));
     }
-    std::string entries(int id)
-    {
+    std::string entries(int id) {
         std::string all;
         for (LRESULT i = 0; i < send(id, LB_GETCOUNT, 0); ++i) {
             char text[64] = "";
@@ -39,8 +36,7 @@ protected:
 
 constexpr WPARAM kFromStart = static_cast<WPARAM>(-1);
 
-TEST_F(ControlsTest, ListBoxKeepsEntriesAndSelectionInStep)
-{
+TEST_F(ControlsTest, ListBoxKeepsEntriesAndSelectionInStep) {
     open();
     for (const char* text : {"beta", "Alpha", "gamma"}) {
         send(kListId, LB_ADDSTRING, 0, text);
@@ -65,8 +61,7 @@ TEST_F(ControlsTest, ListBoxKeepsEntriesAndSelectionInStep)
     EXPECT_EQ(send(kListId, LB_GETCOUNT, 0), 0);
 }
 
-TEST_F(ControlsTest, ListBoxSearchIgnoresCaseAndWrapsAfterTheStart)
-{
+TEST_F(ControlsTest, ListBoxSearchIgnoresCaseAndWrapsAfterTheStart) {
     open();
     for (const char* text : {"beta", "Alpha", "alphabet", "BETAMAX"}) {
         send(kListId, LB_ADDSTRING, 0, text);
@@ -78,20 +73,25 @@ TEST_F(ControlsTest, ListBoxSearchIgnoresCaseAndWrapsAfterTheStart)
         LRESULT found;
     };
     const Case cases[] = {
-        {LB_FINDSTRING, kFromStart, "ALPHA", 1}, {LB_FINDSTRING, 1, "alpha", 2}, {LB_FINDSTRING, 3, "BE", 0},
-        {LB_FINDSTRING, 0, "beta", 3},           {LB_FINDSTRING, kFromStart, "x", LB_ERR},
-        {LB_FINDSTRING, kFromStart, "", 0},      {LB_FINDSTRINGEXACT, kFromStart, "BETA", 0},
-        {LB_FINDSTRINGEXACT, 0, "beta", 0},      {LB_FINDSTRINGEXACT, kFromStart, "alphabe", LB_ERR},
+        {LB_FINDSTRING, kFromStart, "ALPHA", 1},
+        {LB_FINDSTRING, 1, "alpha", 2},
+        {LB_FINDSTRING, 3, "BE", 0},
+        {LB_FINDSTRING, 0, "beta", 3},
+        {LB_FINDSTRING, kFromStart, "x", LB_ERR},
+        {LB_FINDSTRING, kFromStart, "", 0},
+        {LB_FINDSTRINGEXACT, kFromStart, "BETA", 0},
+        {LB_FINDSTRINGEXACT, 0, "beta", 0},
+        {LB_FINDSTRINGEXACT, kFromStart, "alphabe", LB_ERR},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(send(kListId, c.message, c.start, c.text), c.found) << c.text << " after " << static_cast<LRESULT>(c.start);
+        EXPECT_EQ(send(kListId, c.message, c.start, c.text), c.found)
+            << c.text << " after " << static_cast<LRESULT>(c.start);
     }
     EXPECT_EQ(send(kListId, LB_SELECTSTRING, kFromStart, "betam"), 3);
     EXPECT_EQ(send(kListId, LB_GETCURSEL, 0), 3);
 }
 
-TEST_F(ControlsTest, SortedListBoxInsertsInOrderIgnoringCase)
-{
+TEST_F(ControlsTest, SortedListBoxInsertsInOrderIgnoringCase) {
     open();
     for (const char* text : {"b", "A", "c", "a", "B"}) {
         send(kSortedListId, LB_ADDSTRING, 0, text);
@@ -99,8 +99,7 @@ TEST_F(ControlsTest, SortedListBoxInsertsInOrderIgnoringCase)
     EXPECT_EQ(entries(kSortedListId), "A,a,b,B,c");
 }
 
-TEST_F(ControlsTest, SelectAndDoubleClickNotifyANotifyingList)
-{
+TEST_F(ControlsTest, SelectAndDoubleClickNotifyANotifyingList) {
     open("select 103 Two\ndblclick 103\n");
     send(kListId, LB_ADDSTRING, 0, "One");
     send(kListId, LB_ADDSTRING, 0, "Two");
@@ -114,8 +113,7 @@ TEST_F(ControlsTest, SelectAndDoubleClickNotifyANotifyingList)
     EXPECT_EQ(commands[1].code, LBN_DBLCLK);
 }
 
-TEST_F(ControlsTest, MultiLineEditHoldsCrLfBetweenLines)
-{
+TEST_F(ControlsTest, MultiLineEditHoldsCrLfBetweenLines) {
     open("type 102 \"one\\ntwo\\n\\nfour\"\n");
     EXPECT_EQ(send(kLinesEditId, EM_GETLINECOUNT, 0), 1);  // an empty edit has one line
     pumpOnce(dialog);
@@ -137,20 +135,19 @@ TEST_F(ControlsTest, MultiLineEditHoldsCrLfBetweenLines)
     }
 }
 
-TEST_F(ControlsTest, TypedTextTakesTheLimitAndUpperCaseAndNotifies)
-{
+TEST_F(ControlsTest, TypedTextTakesTheLimitAndUpperCaseAndNotifies) {
     open("type 101 \"abc\xE9\x64\x65\x66\"\n");
     send(kUpperEditId, EM_LIMITTEXT, 5);
     SetDlgItemText(dialog, kUpperEditId, "set by the program");
     EXPECT_EQ(control(kUpperEditId).text, "set by the program");  // only typing converts
     pumpOnce(dialog);
-    EXPECT_EQ(control(kUpperEditId).text, "ABC\xC9" "D");
+    EXPECT_EQ(control(kUpperEditId).text, "ABC\xC9"
+                                          "D");
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].code, EN_CHANGE);
 }
 
-TEST_F(ControlsTest, AutomaticRadioButtonsTakeTheCheckFromTheirGroup)
-{
+TEST_F(ControlsTest, AutomaticRadioButtonsTakeTheCheckFromTheirGroup) {
     open("click 111\nclick 113\nclick 110\nclick 113\n");
     auto checks = [&] {
         std::string s;
@@ -172,8 +169,7 @@ TEST_F(ControlsTest, AutomaticRadioButtonsTakeTheCheckFromTheirGroup)
     EXPECT_EQ(checks(), "0011");
 }
 
-TEST_F(ControlsTest, ShowEnableCaptionAndPlacement)
-{
+TEST_F(ControlsTest, ShowEnableCaptionAndPlacement) {
     open();
     HWND label = GetDlgItem(dialog, kLabelId);
     EXPECT_TRUE(ShowWindow(label, SW_HIDE));
@@ -201,8 +197,7 @@ TEST_F(ControlsTest, ShowEnableCaptionAndPlacement)
     EXPECT_EQ(static_cast<DWORD>(GetWindowLong(label, GWL_STYLE)) & WS_VISIBLE, 0u);
 }
 
-TEST_F(ControlsTest, ScreenSizeComesFromTheEnvironment)
-{
+TEST_F(ControlsTest, ScreenSizeComesFromTheEnvironment) {
     setenv("FERNWICK_SCREEN", "800x600", 1);
     open();
     unsetenv("FERNWICK_SCREEN");
@@ -215,20 +210,19 @@ struct FrameLog {
 };
 FrameLog frameLog;
 
-LRESULT frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) {
         frameLog.events.push_back("command " + std::to_string(wParam) + " " + std::to_string(lParam));
     } else if (message == WM_KEYDOWN) {
-        frameLog.events.push_back("key " + std::to_string(wParam) + ((GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) ? " shift" : ""));
+        frameLog.events.push_back("key " + std::to_string(wParam) +
+                                  ((GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) ? " shift" : ""));
     } else if (message == WM_DESTROY) {
         frameLog.events.push_back("destroy");
     }
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-TEST_F(ControlsTest, FrameWindowTakesMenuCommandsKeysAndClose)
-{
+TEST_F(ControlsTest, FrameWindowTakesMenuCommandsKeysAndClose) {
     useScript(menu(kOpenCommandId) + "key F1 shift\nkey F1\nclose\n");
     frameLog.events.clear();
     WNDCLASS frame{"TestFrame", frameProc, ClassKind::Frame, 0};

@@ -9,8 +9,7 @@ namespace {
 
 class DialogTest : public UiTest {};
 
-TEST_F(DialogTest, TemplateIsLaidOutInPixelsAndInitialisedWithItsParameter)
-{
+TEST_F(DialogTest, TemplateIsLaidOutInPixelsAndInitialisedWithItsParameter) {
     HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 42);
     ASSERT_NE(dialog, 0u);
     EXPECT_EQ(initParam, 42);
@@ -27,7 +26,7 @@ TEST_F(DialogTest, TemplateIsLaidOutInPixelsAndInitialisedWithItsParameter)
     EXPECT_EQ(r.top, 54 + 140);
     EXPECT_EQ(r.right - r.left, 70);
     EXPECT_EQ(r.bottom - r.top, 25);
-    EXPECT_FALSE(IsWindowVisible(dialog));  // the template has no WS_VISIBLE
+    EXPECT_FALSE(IsWindowVisible(dialog));            // the template has no WS_VISIBLE
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));  // the first tab stop
     char text[16];
     EXPECT_EQ(GetDlgItemText(dialog, IDOK, text, sizeof text), 3u);
@@ -36,8 +35,7 @@ TEST_F(DialogTest, TemplateIsLaidOutInPixelsAndInitialisedWithItsParameter)
     EXPECT_STREQ(text, "&Ca");
 }
 
-TEST_F(DialogTest, TemplateWithAnUnregisteredClassIsNotCreated)
-{
+TEST_F(DialogTest, TemplateWithAnUnregisteredClassIsNotCreated) {
     for (const char* name : {"NO_CLASS", "NO_CONTROL_CLASS", "NO_SUCH_TEMPLATE"}) {
         EXPECT_EQ(CreateDialogParam(0, name, 0, recordingDialog, 0), 0u) << name;
         EXPECT_EQ(DialogBoxParam(0, name, 0, recordingDialog, 0), -1) << name;
@@ -46,8 +44,7 @@ TEST_F(DialogTest, TemplateWithAnUnregisteredClassIsNotCreated)
     EXPECT_EQ(takeTranscript(), "");
 }
 
-TEST_F(DialogTest, ModalDialogsNestAndDisableTheirOwner)
-{
+TEST_F(DialogTest, ModalDialogsNestAndDisableTheirOwner) {
     useScript("click 130\nclick 2\nclick 1\n");
     HWND owner = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
     ShowWindow(owner, SW_SHOW);
@@ -59,8 +56,7 @@ TEST_F(DialogTest, ModalDialogsNestAndDisableTheirOwner)
     EXPECT_EQ(topLevelWindows(), std::vector<HWND>{owner});
 }
 
-TEST_F(DialogTest, SystemMenuCloseBecomesCancel)
-{
+TEST_F(DialogTest, SystemMenuCloseBecomesCancel) {
     useScript("close\n");
     EXPECT_EQ(DialogBoxParam(0, "TEST_DIALOG", 0, recordingDialog, 0), IDCANCEL);
     ASSERT_EQ(commands.size(), 1u);
@@ -69,8 +65,7 @@ TEST_F(DialogTest, SystemMenuCloseBecomesCancel)
     EXPECT_NE(commands[0].control, 0u);
 }
 
-TEST_F(DialogTest, DialogKeyboardPressesTheRightButton)
-{
+TEST_F(DialogTest, DialogKeyboardPressesTheRightButton) {
     struct Case {
         const char* keys;
         int result;
@@ -89,8 +84,7 @@ TEST_F(DialogTest, DialogKeyboardPressesTheRightButton)
     }
 }
 
-TEST_F(DialogTest, EndDialogDuringInitialisationTakesNoScriptLine)
-{
+TEST_F(DialogTest, EndDialogDuringInitialisationTakesNoScriptLine) {
     auto endAtOnce = [](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
         if (message == WM_INITDIALOG) {
             EndDialog(dialog, 9);
@@ -101,8 +95,7 @@ TEST_F(DialogTest, EndDialogDuringInitialisationTakesNoScriptLine)
     EXPECT_EQ(takeTranscript(), "dialog TEST_DIALOG\nend TEST_DIALOG 9\n");
 }
 
-TEST_F(DialogTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop)
-{
+TEST_F(DialogTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop) {
     auto quitAtOnce = [](HWND, UINT message, WPARAM, LPARAM) -> BOOL {
         if (message == WM_INITDIALOG) {
             PostQuitMessage(4);
@@ -116,11 +109,11 @@ TEST_F(DialogTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop)
     EXPECT_EQ(message.wParam, 4u);
 }
 
-TEST_F(DialogTest, DestroyReachesTheDialogThenItsChildren)
-{
+TEST_F(DialogTest, DestroyReachesTheDialogThenItsChildren) {
     static std::vector<HWND> destroyedChildren;
     destroyedChildren.clear();
-    WNDCLASS recorder{"Recorder", [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    WNDCLASS recorder{"Recorder",
+                      [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
                           if (m == WM_DESTROY) {
                               destroyed.push_back(GetClassName(w));
                           }
@@ -140,8 +133,7 @@ TEST_F(DialogTest, DestroyReachesTheDialogThenItsChildren)
     UnregisterClass("Recorder", 0);
 }
 
-TEST_F(DialogTest, AnEditTheDialogFocusesHasItsWholeTextSelected)
-{
+TEST_F(DialogTest, AnEditTheDialogFocusesHasItsWholeTextSelected) {
     HWND dialog = CreateDialogParam(0, "EDIT_FOCUS", 0, recordingDialog, 0);
     ASSERT_NE(dialog, 0u);
     HWND edit = GetDlgItem(dialog, kUpperEditId);

@@ -18,8 +18,7 @@ protected:
     char name[512] = "";
     OPENFILENAME record;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         UiTest::SetUp();
         startDir = fs::current_path();
         dir = fs::weakly_canonical(scratch.path()).string();
@@ -33,14 +32,12 @@ protected:
         record.lpstrTitle = "Select";
         record.lpstrFilter = "XBASE\0*.DBF\0";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs::current_path(startDir);
         UiTest::TearDown();
     }
     // The transcript with the test folder written as $DIR.
-    std::string transcript()
-    {
+    std::string transcript() {
         std::string text = takeTranscript();
         for (std::size_t at = text.find(dir); at != std::string::npos; at = text.find(dir)) {
             text.replace(at, dir.size(), "$DIR");
@@ -52,8 +49,7 @@ protected:
 constexpr DWORD kInputFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
 constexpr DWORD kOutputFlags = 0x0001280C;  // create prompt, path must exist, ...
 
-TEST_F(OpenDialogTest, MissingFileIsRefusedUntilAnExistingOneIsChosen)
-{
+TEST_F(OpenDialogTest, MissingFileIsRefusedUntilAnExistingOneIsChosen) {
     useScript("open missing.dbf\nanswer OK\nopen cust.dbf\n");
     record.Flags = kInputFlags;
     ASSERT_TRUE(GetOpenFileName(&record));
@@ -65,29 +61,28 @@ TEST_F(OpenDialogTest, MissingFileIsRefusedUntilAnExistingOneIsChosen)
                             "open \"Select\" \"XBASE|*.DBF\" \"\" 0x180C -> \"cust.dbf\"\n");
 }
 
-TEST_F(OpenDialogTest, CreatePromptAcceptsOnYesAndAsksAgainOnNo)
-{
+TEST_F(OpenDialogTest, CreatePromptAcceptsOnYesAndAsksAgainOnNo) {
     useScript("open new.dbf\nanswer NO\nopen ./sub/../new2.dbf\nanswer YES\n");
     record.Flags = kOutputFlags;
     ASSERT_TRUE(GetOpenFileName(&record));
     EXPECT_EQ(std::string(name), dir + "/new2.dbf");
     EXPECT_FALSE(fs::exists(dir + "/new2.dbf"));  // the dialog does not create it
-    EXPECT_NE(transcript().find("message 0x24 \"Select\" \"$DIR/new2.dbf\\nThis file does not exist.\\nCreate the file?\" -> YES"),
+    EXPECT_NE(transcript().find(
+                  "message 0x24 \"Select\" \"$DIR/new2.dbf\\nThis file does not exist.\\nCreate the file?\" -> YES"),
               std::string::npos);
 }
 
-TEST_F(OpenDialogTest, MissingFolderIsRefused)
-{
+TEST_F(OpenDialogTest, MissingFolderIsRefused) {
     useScript("open nofolder/x.dbf\nanswer OK\nopen-cancel\n");
     record.Flags = kOutputFlags;
     EXPECT_FALSE(GetOpenFileName(&record));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
-    EXPECT_NE(transcript().find("\"$DIR/nofolder/x.dbf\\nPath not found.\\nPlease verify the correct path was given.\" -> OK"),
+    EXPECT_NE(transcript().find(
+                  "\"$DIR/nofolder/x.dbf\\nPath not found.\\nPlease verify the correct path was given.\" -> OK"),
               std::string::npos);
 }
 
-TEST_F(OpenDialogTest, NameWithoutExtensionTakesTheDefaultOne)
-{
+TEST_F(OpenDialogTest, NameWithoutExtensionTakesTheDefaultOne) {
     useScript("open cust\n");
     record.Flags = kInputFlags;
     record.lpstrDefExt = "dbf";
@@ -95,8 +90,7 @@ TEST_F(OpenDialogTest, NameWithoutExtensionTakesTheDefaultOne)
     EXPECT_EQ(std::string(name), dir + "/cust.dbf");
 }
 
-TEST_F(OpenDialogTest, PathLongerThanTheBufferFails)
-{
+TEST_F(OpenDialogTest, PathLongerThanTheBufferFails) {
     useScript("open cust.dbf\n");
     record.Flags = kInputFlags;
     record.nMaxFile = 8;
@@ -104,8 +98,7 @@ TEST_F(OpenDialogTest, PathLongerThanTheBufferFails)
     EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
 }
 
-TEST_F(OpenDialogTest, CurrentDirectoryFollowsTheChoiceUnlessKept)
-{
+TEST_F(OpenDialogTest, CurrentDirectoryFollowsTheChoiceUnlessKept) {
     useScript("open sub/in.txt\nopen sub/in.txt\n");
     record.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
     ASSERT_TRUE(GetOpenFileName(&record));
@@ -115,8 +108,7 @@ TEST_F(OpenDialogTest, CurrentDirectoryFollowsTheChoiceUnlessKept)
     EXPECT_EQ(fs::current_path(), fs::path(dir + "/sub"));
 }
 
-TEST_F(OpenDialogTest, WrongRecordSizeFails)
-{
+TEST_F(OpenDialogTest, WrongRecordSizeFails) {
     record.lStructSize = 4;
     EXPECT_FALSE(GetOpenFileName(&record));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);

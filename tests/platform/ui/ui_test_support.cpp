@@ -14,7 +14,16 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 constexpr DWORD kControl = WS_CHILD | WS_VISIBLE;
 
 const DialogTemplate kTestDialog{
-    "TEST_DIALOG", "Test", nullptr, kDialogStyle, 10, 20, 196, 100, nullptr, 0,
+    "TEST_DIALOG",
+    "Test",
+    nullptr,
+    kDialogStyle,
+    10,
+    20,
+    196,
+    100,
+    nullptr,
+    0,
     {
         {IDOK, "button", "&OK", kControl | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 80, 40, 14},
         {IDCANCEL, "button", "&Cancel", kControl | WS_TABSTOP, 60, 80, 40, 14},
@@ -31,7 +40,16 @@ const DialogTemplate kTestDialog{
     }};
 
 const DialogTemplate kBorlandControls{
-    "BOR_CONTROLS", "Borland", "BorDLG", kDialogStyle, 0, 0, 100, 60, nullptr, 0,
+    "BOR_CONTROLS",
+    "Borland",
+    "BorDLG",
+    kDialogStyle,
+    0,
+    0,
+    100,
+    60,
+    nullptr,
+    0,
     {
         {IDOK, "button", "OK", kControl | BS_DEFPUSHBUTTON, 10, 40, 30, 14},
         {IDCANCEL, "button", "Cancel", kControl, 50, 40, 30, 14},
@@ -42,19 +60,45 @@ const DialogTemplate kBorlandControls{
     }};
 
 const DialogTemplate kMissingClassDialog{"NO_CLASS", "x", "NOSUCHCLASS", kDialogStyle, 0, 0, 10, 10, nullptr, 0, {}};
-const DialogTemplate kMissingControlDialog{
-    "NO_CONTROL_CLASS", "x", nullptr, kDialogStyle, 0, 0, 10, 10, nullptr, 0, {{5, "NoSuchControl", "", kControl, 0, 0, 5, 5}}};
+const DialogTemplate kMissingControlDialog{"NO_CONTROL_CLASS",
+                                           "x",
+                                           nullptr,
+                                           kDialogStyle,
+                                           0,
+                                           0,
+                                           10,
+                                           10,
+                                           nullptr,
+                                           0,
+                                           {{5, "NoSuchControl", "", kControl, 0, 0, 5, 5}}};
 
-const DialogTemplate kMeterDialog{
-    "TEST_METER", "", nullptr, WS_POPUP | WS_CAPTION | DS_SYSMODAL, 49, 25, 142, 92, nullptr, 0,
-    {
-        {200, "Zorbeam", "Zorbeam", kControl | WS_BORDER, 20, 33, 105, 12},
-        {IDCANCEL, "button", "&Cancel", kControl | WS_TABSTOP, 59, 60, 30, 14},
-    }};
+const DialogTemplate kMeterDialog{"TEST_METER",
+                                  "",
+                                  nullptr,
+                                  WS_POPUP | WS_CAPTION | DS_SYSMODAL,
+                                  49,
+                                  25,
+                                  142,
+                                  92,
+                                  nullptr,
+                                  0,
+                                  {
+                                      {200, "Zorbeam", "Zorbeam", kControl | WS_BORDER, 20, 33, 105, 12},
+                                      {IDCANCEL, "button", "&Cancel", kControl | WS_TABSTOP, 59, 60, 30, 14},
+                                  }};
 
 // An edit that starts with text, first in the tab order, behind a label with a mnemonic.
 const DialogTemplate kEditFocusDialog{
-    "EDIT_FOCUS", "Edit", nullptr, kDialogStyle, 0, 0, 120, 60, nullptr, 0,
+    "EDIT_FOCUS",
+    "Edit",
+    nullptr,
+    kDialogStyle,
+    0,
+    0,
+    120,
+    60,
+    nullptr,
+    0,
     {
         {kLabelId, "static", "&Name:", kControl | SS_LEFT, 4, 4, 30, 8},
         {kUpperEditId, "edit", "Static Data...", kControl | WS_TABSTOP, 36, 4, 60, 12},
@@ -79,13 +123,9 @@ const ResourceSet kResources{
 
 }  // namespace
 
-void useScript(const std::string& script)
-{
-    startScriptSession(script);
-}
+void useScript(const std::string& script) { startScriptSession(script); }
 
-void pumpOnce(HWND dialog)
-{
+void pumpOnce(HWND dialog) {
     MSG message;
     ASSERT_TRUE(GetMessage(&message, 0, 0, 0));
     do {
@@ -95,8 +135,7 @@ void pumpOnce(HWND dialog)
     } while (PeekMessage(&message, 0, 0, 0, PM_REMOVE));
 }
 
-void UiTest::SetUp()
-{
+void UiTest::SetUp() {
     registerResources(kResources);
     commands.clear();
     destroyed.clear();
@@ -104,13 +143,9 @@ void UiTest::SetUp()
     startScriptSession("");
 }
 
-void UiTest::TearDown()
-{
-    endScriptSession();
-}
+void UiTest::TearDown() { endScriptSession(); }
 
-BOOL recordingDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL recordingDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         initParam = lParam;
@@ -118,7 +153,8 @@ BOOL recordingDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_COMMAND: {
         const int id = static_cast<int>(wParam);
-        commands.push_back({dialog, id, HIWORD(static_cast<std::uintptr_t>(lParam)), LOWORD(static_cast<std::uintptr_t>(lParam))});
+        commands.push_back(
+            {dialog, id, HIWORD(static_cast<std::uintptr_t>(lParam)), LOWORD(static_cast<std::uintptr_t>(lParam))});
         if (id == IDOK || id == IDCANCEL) {
             EndDialog(dialog, id);
         } else if (id == kNestedButtonId) {
@@ -126,10 +162,7 @@ BOOL recordingDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
-    case WM_DESTROY:
-        destroyed.push_back(GetClassName(dialog));
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_DESTROY: destroyed.push_back(GetClassName(dialog)); return FALSE;
+    default: return FALSE;
     }
 }

@@ -12,7 +12,8 @@ struct ElfImage {
 };
 
 inline void putLittle(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (std::size_t i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Header, then the section content, then the name table, then three section headers: the null
@@ -31,10 +32,10 @@ inline ElfImage makeElfImage(bool is64, const std::string& sectionName, const st
     image.sectionHeaderSize = entrySize;
     auto& b = image.bytes;
     b[0] = 0x7F, b[1] = 'E', b[2] = 'L', b[3] = 'F', b[4] = is64 ? 2 : 1, b[5] = 1, b[6] = 1;
-    putLittle(b, is64 ? 40 : 32, tableAt, word);     // e_shoff
-    putLittle(b, is64 ? 58 : 46, entrySize, 2);       // e_shentsize
-    putLittle(b, is64 ? 60 : 48, 3, 2);               // e_shnum
-    putLittle(b, is64 ? 62 : 50, 1, 2);               // e_shstrndx
+    putLittle(b, is64 ? 40 : 32, tableAt, word);  // e_shoff
+    putLittle(b, is64 ? 58 : 46, entrySize, 2);   // e_shentsize
+    putLittle(b, is64 ? 60 : 48, 3, 2);           // e_shnum
+    putLittle(b, is64 ? 62 : 50, 1, 2);           // e_shstrndx
     std::copy(content.begin(), content.end(), b.begin() + static_cast<std::ptrdiff_t>(contentAt));
     std::copy(names.begin(), names.end(), b.begin() + static_cast<std::ptrdiff_t>(namesAt));
     auto section = [&](std::size_t index, std::uint32_t name, std::size_t at, std::size_t size) {

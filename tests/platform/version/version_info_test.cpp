@@ -19,12 +19,15 @@ std::vector<int> fileVersion(const std::string& path) {
     DWORD handle = 99;
     DWORD size = GetFileVersionInfoSize(path.c_str(), &handle);
     EXPECT_EQ(handle, 0u);
-    if (size == 0) return {};
+    if (size == 0)
+        return {};
     std::vector<std::uint64_t> data(size / 8 + 1);  // aligned, as an allocated block is
-    if (!GetFileVersionInfo(path.c_str(), handle, size, data.data())) return {-1};
+    if (!GetFileVersionInfo(path.c_str(), handle, size, data.data()))
+        return {-1};
     void* block = nullptr;
     UINT length = 0;
-    if (!VerQueryValue(data.data(), "\\", &block, &length) || length != sizeof(VS_FIXEDFILEINFO)) return {-2};
+    if (!VerQueryValue(data.data(), "\\", &block, &length) || length != sizeof(VS_FIXEDFILEINFO))
+        return {-2};
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(block);
     EXPECT_EQ(fixed->dwSignature, kVersionSignature);
     return {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
@@ -33,8 +36,10 @@ std::vector<int> fileVersion(const std::string& path) {
 
 bool findIn(const std::vector<std::uint8_t>& image, std::vector<std::uint8_t>& content) {
     ByteReader read = [&](std::uint64_t offset, std::size_t length, void* out) {
-        if (offset > image.size() || length > image.size() - offset) ADD_FAILURE() << "read outside the image";
-        if (offset > image.size() || length > image.size() - offset) return false;
+        if (offset > image.size() || length > image.size() - offset)
+            ADD_FAILURE() << "read outside the image";
+        if (offset > image.size() || length > image.size() - offset)
+            return false;
         memcpy(out, image.data() + offset, length);
         return true;
     };
@@ -60,8 +65,8 @@ TEST(VersionInfo, FilesWithoutAVersionGiveNone) {
     ScratchFolder folder;
     folder.write("text.so", "not an object at all");
     folder.write("empty.so", "");
-    for (const std::string& path : {folder.file("text.so"), folder.file("empty.so"), folder.file("missing.so"),
-                                    folder.path()})
+    for (const std::string& path :
+         {folder.file("text.so"), folder.file("empty.so"), folder.file("missing.so"), folder.path()})
         EXPECT_EQ(GetFileVersionInfoSize(path.c_str(), nullptr), 0u) << path;
     EXPECT_EQ(GetFileVersionInfoSize(nullptr, nullptr), 0u);
 }
@@ -113,7 +118,8 @@ TEST(ElfSectionReader, CorruptImagesGiveNoSection) {
     for (bool is64 : {false, true}) {
         for (const Corruption& c : corruptions) {
             ElfImage image = makeElfImage(is64, kVersionSectionName, {9, 9, 9, 9});
-            std::size_t at = (is64 ? c.at64 : c.at32) + (c.inSection ? image.sectionTableAt + 2 * image.sectionHeaderSize : 0);
+            std::size_t at =
+                (is64 ? c.at64 : c.at32) + (c.inSection ? image.sectionTableAt + 2 * image.sectionHeaderSize : 0);
             putLittle(image.bytes, at, c.value, c.width);
             std::vector<std::uint8_t> found;
             EXPECT_FALSE(findIn(image.bytes, found)) << c.what << (is64 ? " (64)" : " (32)");

@@ -47,7 +47,8 @@ TEST(VmqCorrupt, CountAboveTheRecordsPresentReadsWhatIsThere) {
         std::uint32_t count = 0;
         ASSERT_EQ(table.recordCount(count), 0);
         EXPECT_EQ(count, c.present) << c.what;
-        for (std::uint32_t n = 1; n <= c.present; ++n) EXPECT_EQ(table.read(n), 0) << c.what;
+        for (std::uint32_t n = 1; n <= c.present; ++n)
+            EXPECT_EQ(table.read(n), 0) << c.what;
         EXPECT_EQ(table.read(c.present + 1), kDriverNoRecord) << c.what;
     }
     std::string path = folder.file("count.dbf");
@@ -131,8 +132,9 @@ TEST(VmqCorrupt, RecordCallsCheckTheLayoutTheyAreGiven) {
     std::int16_t deleted = 0;
     int file = ::open(table.path().c_str(), O_RDONLY);
     std::vector<char> buffer(64, 0);
-    EXPECT_EQ(vmq().ReadRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted),
-              kDriverBadPointer);
+    EXPECT_EQ(
+        vmq().ReadRecord(static_cast<std::int16_t>(file), &number, buffer.data(), &length, &header, &count, &deleted),
+        kDriverBadPointer);
     ::close(file);
 }
 
@@ -181,12 +183,14 @@ TEST(VmqCorrupt, BrokenKeyPagesAreReadErrors) {
     ScratchFolder folder;
     std::string path = folder.file("broken.key");
     std::int32_t handle = vmq().CreateIndex(path.c_str(), 8, kKeyText, 1, 1);
-    for (std::uint32_t record = 1; record <= 2000; ++record) vmq().AddKey(handle, std::to_string(record).c_str(), record);
+    for (std::uint32_t record = 1; record <= 2000; ++record)
+        vmq().AddKey(handle, std::to_string(record).c_str(), record);
     vmq().DeleteIndex(handle);
     std::string bytes = readFile(path);
     for (std::size_t page = 1; page * 4096 < bytes.size(); page += 3) {
         std::string damaged = bytes;
-        for (std::size_t i = 0; i < 12; ++i) damaged[page * 4096 + i] = static_cast<char>(0xEE);
+        for (std::size_t i = 0; i < 12; ++i)
+            damaged[page * 4096 + i] = static_cast<char>(0xEE);
         writeFile(path, damaged);
         handle = vmq().CreateIndex(path.c_str(), 8, kKeyText, 1, 0);
         char key[9] = {};

@@ -15,13 +15,16 @@ namespace {
 
 [[noreturn]] void appendForever(const std::string& path, int report) {
     TestTable table(path);
-    if (table.open() != 0) _exit(2);
+    if (table.open() != 0)
+        _exit(2);
     for (std::uint32_t n = 1;; ++n) {
         table.blank();
         table.put("ID", std::to_string(n));
         table.put("NAME", "name " + std::to_string(n));
-        if (table.append() != 0 || table.number() != n) _exit(3);
-        if (write(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
+        if (table.append() != 0 || table.number() != n)
+            _exit(3);
+        if (write(report, &n, sizeof n) != static_cast<ssize_t>(sizeof n))
+            _exit(4);
     }
 }
 
@@ -36,8 +39,8 @@ TEST(VmqCrash, KilledAppenderLosesNothingThatReturned) {
         TestTable table(path);
         ASSERT_EQ(table.create({{"ID", kFieldNumeric, 8}, {"NAME", kFieldCharacter, 16}}), 0);
         const KilledChild appender =
-            killAfterReports([&](int report) { appendForever(path, report); }, static_cast<std::uint32_t>(50 + random() % 400),
-                             static_cast<useconds_t>(random() % 2000));
+            killAfterReports([&](int report) { appendForever(path, report); },
+                             static_cast<std::uint32_t>(50 + random() % 400), static_cast<useconds_t>(random() % 2000));
         EXPECT_TRUE(appender.wasRunning) << "the appender stopped by itself";
         const std::uint32_t last = appender.lastReport;
         ASSERT_GT(last, 0u);

@@ -36,8 +36,9 @@ std::string level7Table() {
         char type;
         unsigned char length;
     };
-    const Field fields[] = {{"PRODUCT_NAME_LONG", 'C', 10}, {"QTY", 'I', 4}, {"RATIO", 'O', 8},
-                            {"MADE", 'D', 8},               {"ID", '+', 4},  {"PRODUCT_NAME_SHORT", '@', 8}};
+    const Field fields[] = {
+        {"PRODUCT_NAME_LONG", 'C', 10}, {"QTY", 'I', 4}, {"RATIO", 'O', 8}, {"MADE", 'D', 8}, {"ID", '+', 4},
+        {"PRODUCT_NAME_SHORT", '@', 8}};
     const std::size_t count = sizeof fields / sizeof fields[0];
     const std::size_t headerLength = 68 + 48 * count + 1;
     std::string bytes(headerLength, '\0');
@@ -53,12 +54,12 @@ std::string level7Table() {
         bytes[at + 33] = static_cast<char>(fields[i].length);
     }
     bytes[headerLength - 1] = 0x0D;
-    const std::string positive("\xC0\x04\0\0\0\0\0\0", 8);  // 2.5
+    const std::string positive("\xC0\x04\0\0\0\0\0\0", 8);              // 2.5
     const std::string negative("\x3F\xFB\xFF\xFF\xFF\xFF\xFF\xFF", 8);  // -2.5
-    bytes += std::string(" Widget    ") + big32(0x7FFFFFFB) + positive + "19940704" +
-             big32(0x80000001) + kStampOf16August2000;
-    bytes += std::string(" Gadget    ") + big32(0x80000007) + negative + "        " +
-             big32(0x80000002) + std::string(8, '\0');
+    bytes += std::string(" Widget    ") + big32(0x7FFFFFFB) + positive + "19940704" + big32(0x80000001) +
+             kStampOf16August2000;
+    bytes += std::string(" Gadget    ") + big32(0x80000007) + negative + "        " + big32(0x80000002) +
+             std::string(8, '\0');
     return bytes + "\x1A";
 }
 
@@ -77,8 +78,8 @@ TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
                             {"ACTIVE", kLogical, 1},
                             {"NOTES", kFieldMemo, 10}}),
               0);
-    for (const auto& [name, amount, born] : {std::tuple{"Ann", "12.5", "19931231"}, std::tuple{"", "", ""},
-                                             std::tuple{"Bo Bo", "-0.25", "20000229"}}) {
+    for (const auto& [name, amount, born] :
+         {std::tuple{"Ann", "12.5", "19931231"}, std::tuple{"", "", ""}, std::tuple{"Bo Bo", "-0.25", "20000229"}}) {
         three.blank();
         three.put("NAME", name);
         three.put("AMOUNT", amount);
@@ -95,7 +96,8 @@ TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
                 std::vector<std::string> expected;
                 for (const FieldDescriptor* field : table->descriptors())
                     expected.push_back(field->type == kFieldMemo ? "" : table->get(field->name));
-                EXPECT_EQ(table->recordTexts(), expected) << table->path() << " record " << number << " order " << order;
+                EXPECT_EQ(table->recordTexts(), expected)
+                    << table->path() << " record " << number << " order " << order;
             }
         }
     }
@@ -174,7 +176,7 @@ TEST(VmqFormats, VisualFoxValuesAndNullsRoundTrip) {
     const Row rows[] = {
         {"12.6", "0.1", "-1.23456", "02/29/2000 23:59:59", "abc", "13", "0.1", "-1.2346", "02/29/2000 23:59:59", "abc"},
         {"", "1e300", "0", "", "abcdef", "", "1e+300", "0.0000", "", "abcdef"},  // nulls; a full VarChar
-        {"abc", "x", "$1", "02/30/2000", "", "", "0", "0.0000", "", ""},  // no numbers, an impossible date
+        {"abc", "x", "$1", "02/30/2000", "", "", "0", "0.0000", "", ""},         // no numbers, an impossible date
     };
     for (const Row& row : rows) {
         table.blank();
@@ -207,8 +209,8 @@ TEST(VmqFormats, VisualFoxAutoIncrementFieldsAreNumberedByTheTable) {
     ASSERT_EQ(table.open(), 0);
     int unwritable = 0;
     {
-        const ValueNoteScope scope([](void* count, std::int32_t kind) { *static_cast<int*>(count) += kind == kValueUnwritable; },
-                                   &unwritable);
+        const ValueNoteScope scope(
+            [](void* count, std::int32_t kind) { *static_cast<int*>(count) += kind == kValueUnwritable; }, &unwritable);
         for (const char* given : {"", "7"}) {
             table.blank();
             table.put("ID", given);
@@ -238,8 +240,8 @@ TEST(VmqFormats, EmptyingAVisualFoxTableKeepsItsStructureAndCodePage) {
     table.put("NAME", "Ann");
     ASSERT_EQ(table.append(), 0);
     const std::string before = readFile(table.path());
-    const auto headerLength = static_cast<std::size_t>(static_cast<unsigned char>(before[8]) |
-                                                       static_cast<unsigned char>(before[9]) << 8);
+    const auto headerLength =
+        static_cast<std::size_t>(static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8);
     ASSERT_EQ(table.rewriteHeader(), 0);
     const std::string after = readFile(table.path());
     EXPECT_EQ(static_cast<unsigned char>(after[0]), 0x30);
@@ -270,7 +272,8 @@ TEST(VmqFormats, ProductionIndexTablesAreReadButNeverChanged) {
         bytes[0] = static_cast<char>(c.version);
         bytes[28] = 0x01;
         writeFile(table.path(), bytes);
-        if (c.indexFile) writeFile(folder.file(c.indexFile), "index");
+        if (c.indexFile)
+            writeFile(folder.file(c.indexFile), "index");
         ASSERT_EQ(table.open(), 0);
         ASSERT_EQ(table.read(1), 0);
         EXPECT_EQ(table.get("NAME"), "aaaa");

@@ -21,7 +21,9 @@ public:
     ~KeyFile() { vmq().DeleteIndex(handle_); }
     std::int32_t handle() const { return handle_; }
     std::int16_t error() const { return vmq().GetKeyError(handle_); }
-    std::int16_t add(const std::string& key, std::uint32_t record) { return vmq().AddKey(handle_, key.c_str(), record); }
+    std::int16_t add(const std::string& key, std::uint32_t record) {
+        return vmq().AddKey(handle_, key.c_str(), record);
+    }
     std::int16_t remove(const std::string& key, std::uint32_t record) {
         return vmq().RemoveKey(handle_, key.c_str(), record);
     }
@@ -35,7 +37,8 @@ public:
         for (bool on = start(handle_, key.data(), &record) != 0; on; on = step(handle_, key.data(), &record) != 0) {
             entries.emplace_back(key.data(), record);
         }
-        if (!forward) std::reverse(entries.begin(), entries.end());
+        if (!forward)
+            std::reverse(entries.begin(), entries.end());
         return entries;
     }
 
@@ -48,10 +51,10 @@ TEST(VmqKeys, TextKeysOrderByBytesAndEqualKeysByRecord) {
     ScratchFolder folder;
     KeyFile keys(folder.file("t.key"), 6, kKeyText, true);
     ASSERT_EQ(keys.error(), 0);
-    for (auto [key, record] : Entries {{"pear", 3}, {"apple", 9}, {"pear", 1}, {"Zebra", 4}, {"apple", 2}}) {
+    for (auto [key, record] : Entries{{"pear", 3}, {"apple", 9}, {"pear", 1}, {"Zebra", 4}, {"apple", 2}}) {
         EXPECT_NE(keys.add(key, record), 0);
     }
-    Entries expected {{"Zebra", 4}, {"apple", 2}, {"apple", 9}, {"pear", 1}, {"pear", 3}};
+    Entries expected{{"Zebra", 4}, {"apple", 2}, {"apple", 9}, {"pear", 1}, {"pear", 3}};
     EXPECT_EQ(keys.walk(true), expected);
     EXPECT_EQ(keys.walk(false), expected);
 }
@@ -59,10 +62,11 @@ TEST(VmqKeys, TextKeysOrderByBytesAndEqualKeysByRecord) {
 TEST(VmqKeys, IntegerKeysOrderByNumber) {
     ScratchFolder folder;
     KeyFile keys(folder.file("i.key"), 5, kKeyInteger, true);
-    for (auto [key, record] : Entries {{"   12", 1}, {"    9", 2}, {"  -40", 3}, {"", 4}, {"  100", 5}, {"    9", 0}}) {
+    for (auto [key, record] : Entries{{"   12", 1}, {"    9", 2}, {"  -40", 3}, {"", 4}, {"  100", 5}, {"    9", 0}}) {
         keys.add(key, record);
     }
-    EXPECT_EQ(keys.walk(true), (Entries {{"", 4}, {"  -40", 3}, {"    9", 0}, {"    9", 2}, {"   12", 1}, {"  100", 5}}));
+    EXPECT_EQ(keys.walk(true),
+              (Entries{{"", 4}, {"  -40", 3}, {"    9", 0}, {"    9", 2}, {"   12", 1}, {"  100", 5}}));
 }
 
 // Dates take the integer kind; their keys are the date texts in the system date order.
@@ -70,11 +74,12 @@ TEST(VmqKeys, DateKeysOrderAsDates) {
     MonthFirstDates dates;
     ScratchFolder folder;
     KeyFile keys(folder.file("d.key"), 10, kKeyInteger, true);
-    for (auto [key, record] : Entries {{"07/04/1994", 1}, {"12/31/1993", 2}, {"", 3}, {"01/15/2000", 4}, {"02/01/1994", 5}}) {
+    for (auto [key, record] :
+         Entries{{"07/04/1994", 1}, {"12/31/1993", 2}, {"", 3}, {"01/15/2000", 4}, {"02/01/1994", 5}}) {
         keys.add(key, record);
     }
     EXPECT_EQ(keys.walk(true),
-              (Entries {{"", 3}, {"12/31/1993", 2}, {"02/01/1994", 5}, {"07/04/1994", 1}, {"01/15/2000", 4}}));
+              (Entries{{"", 3}, {"12/31/1993", 2}, {"02/01/1994", 5}, {"07/04/1994", 1}, {"01/15/2000", 4}}));
 }
 
 TEST(VmqKeys, ManyKeysStayInOrderThroughSplitsAndRemovals) {
@@ -90,12 +95,14 @@ TEST(VmqKeys, ManyKeysStayInOrderThroughSplitsAndRemovals) {
             ASSERT_NE(keys.add(key, record), 0);
             expected.emplace_back(key, record);
         }
-        for (std::size_t i = 0; i < expected.size(); i += 3) EXPECT_NE(keys.remove(expected[i].first, expected[i].second), 0);
+        for (std::size_t i = 0; i < expected.size(); i += 3)
+            EXPECT_NE(keys.remove(expected[i].first, expected[i].second), 0);
         EXPECT_EQ(keys.remove("not there", 1), 0);
     }
     Entries kept;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (i % 3 != 0) kept.push_back(expected[i]);
+        if (i % 3 != 0)
+            kept.push_back(expected[i]);
     }
     std::sort(kept.begin(), kept.end());
     KeyFile reopened(path, 40, kKeyText, false);  // the entries are on disk
@@ -107,7 +114,8 @@ TEST(VmqKeys, ManyKeysStayInOrderThroughSplitsAndRemovals) {
 TEST(VmqKeys, SearchesPositionTheWalk) {
     ScratchFolder folder;
     KeyFile keys(folder.file("s.key"), 4, kKeyText, true);
-    for (auto [key, record] : Entries {{"bb", 2}, {"dd", 4}, {"bb", 7}, {"ff", 6}}) keys.add(key, record);
+    for (auto [key, record] : Entries{{"bb", 2}, {"dd", 4}, {"bb", 7}, {"ff", 6}})
+        keys.add(key, record);
     char key[5] = "bb";
     std::uint32_t record = 0;
     EXPECT_EQ(vmq().SearchKey(keys.handle(), key, &record), 1);
@@ -137,7 +145,7 @@ TEST(VmqKeys, DuplicatesCanBeRefused) {
     EXPECT_EQ(keys.add("aa", 2), 0);
     vmq().SetKeyDupes(keys.handle(), 1);
     EXPECT_NE(keys.add("aa", 3), 0);
-    EXPECT_EQ(keys.walk(true), (Entries {{"aa", 1}, {"aa", 3}}));
+    EXPECT_EQ(keys.walk(true), (Entries{{"aa", 1}, {"aa", 3}}));
 }
 
 TEST(VmqKeys, ClearLeavesAnEmptyUsableFile) {
@@ -147,13 +155,16 @@ TEST(VmqKeys, ClearLeavesAnEmptyUsableFile) {
     EXPECT_NE(vmq().ClearKeyFile(keys.handle()), 0);
     EXPECT_TRUE(keys.walk(true).empty());
     keys.add("bb", 2);
-    EXPECT_EQ(keys.walk(true), (Entries {{"bb", 2}}));
+    EXPECT_EQ(keys.walk(true), (Entries{{"bb", 2}}));
 }
 
 TEST(VmqKeys, OtherVersionsAndBrokenFilesAreReported) {
     ScratchFolder folder;
     std::string path = folder.file("v.key");
-    { KeyFile keys(path, 8, kKeyText, true); keys.add("x", 1); }
+    {
+        KeyFile keys(path, 8, kKeyText, true);
+        keys.add("x", 1);
+    }
     EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), 0);
     EXPECT_EQ(KeyFile(path, 9, kKeyText, false).error(), kKeyWrongVersion);
     EXPECT_EQ(KeyFile(path, 8, kKeyInteger, false).error(), kKeyWrongVersion);

@@ -35,7 +35,8 @@ std::string readMemo(const std::string& path, const std::string& reference, std:
     int file = ::open(path.c_str(), O_RDONLY);
     std::int16_t result = vmq().ReadMemo(static_cast<std::int16_t>(file), memo.data(), buffer.data(), 0);
     ::close(file);
-    if (status != nullptr) *status = result;
+    if (status != nullptr)
+        *status = result;
     return result == 0 ? std::string(memo.data()) : "";
 }
 
@@ -74,7 +75,8 @@ TEST(VmqMemo, ReadsADbase4MemoFile) {
     bytes[0] = 3;
     bytes[20] = 64;
     std::string text = "dBASE IV memo";
-    std::string block = std::string("\xff\xff\x08\x00", 4) + std::string(1, char(text.size() + 8)) + std::string(3, '\0') + text;
+    std::string block =
+        std::string("\xff\xff\x08\x00", 4) + std::string(1, char(text.size() + 8)) + std::string(3, '\0') + text;
     bytes.replace(64, block.size(), block);
     std::string path = folder.file("four.dbt");
     writeFile(path, bytes);
@@ -134,16 +136,14 @@ TEST(VmqMemo, MemoFileFoundWhateverItsCase) {
         const char* expected;
     };
     const Case cases[] = {
-        {"cust.dbf", "cust.DBT", "cust.DBT"},
-        {"cust.dbf", "CUST.DBT", "CUST.DBT"},
-        {"cust.dbf", nullptr, "cust.dbt"},
-        {"CUST.DBF", nullptr, "CUST.DBT"},
-        {"Cust.Dbf", nullptr, "Cust.dbt"},
+        {"cust.dbf", "cust.DBT", "cust.DBT"}, {"cust.dbf", "CUST.DBT", "CUST.DBT"}, {"cust.dbf", nullptr, "cust.dbt"},
+        {"CUST.DBF", nullptr, "CUST.DBT"},    {"Cust.Dbf", nullptr, "Cust.dbt"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
         writeFile(folder.file(c.data), std::string(1, char(0x83)));
-        if (c.present != nullptr) writeFile(folder.file(c.present), "");
+        if (c.present != nullptr)
+            writeFile(folder.file(c.present), "");
         TestTable table(folder.file(c.data));
         EXPECT_EQ(table.memoPath(), folder.file(c.expected)) << c.data;
     }

@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
-    if (result == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0) return kSkippedExitCode;
+    if (result == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0)
+        return kSkippedExitCode;
     return result;
 }

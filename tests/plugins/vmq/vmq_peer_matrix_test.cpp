@@ -134,8 +134,11 @@ TEST(VmqPeerMatrix, DriverReadsWhatPythonDbfWritesAsDbfreadDoes) {
     REQUIRE_PYTHON_MODULE("dbf");
     REQUIRE_PYTHON_MODULE("dbfread");
     MonthFirstDates dates;
-    const Written tables[] = {{"db3", "cp1252", 0x83, 0x03}, {"db4", "cp850", 0x8B, 0x02}, {"clp", "cp850", 0x83, 0x02},
-                              {"fp", "cp850", 0xF5, 0x02},   {"vfp", "cp1252", 0x30, 0x03}};
+    const Written tables[] = {{"db3", "cp1252", 0x83, 0x03},
+                              {"db4", "cp850", 0x8B, 0x02},
+                              {"clp", "cp850", 0x83, 0x02},
+                              {"fp", "cp850", 0xF5, 0x02},
+                              {"vfp", "cp1252", 0x30, 0x03}};
     for (const Written& written : tables) {
         SCOPED_TRACE(std::string(written.kind) + " " + written.codePage);
         ScratchFolder folder;
@@ -160,15 +163,26 @@ TEST(VmqPeerMatrix, DbfreadAndOgrinfoReadWhatTheDriverWrites) {
         std::int32_t codePage;
         std::vector<FieldShape> fields;
         const char* accented;  // in the code page's bytes
-        const char* decoded;  // as UTF-8
+        const char* decoded;   // as UTF-8
     };
     const Case cases[] = {
         {"ansi.dbf", 0, {{"NAME", kFieldCharacter, 20}, {"NOTES", kFieldMemo, 10}}, "Caf\xE9 M\xFCller", "Café Müller"},
-        {"oem.dbf", 850, {{"NAME", kFieldCharacter, 20}, {"NOTES", kFieldMemo, 10}}, "\xA5" "and\xA3", "Ñandú"},
-        {"fox.dbf", 1252,
-         {{"NAME", kFieldCharacter, 20}, {"COUNT", kVisualFoxInteger, 11}, {"RATIO", kVisualFoxDouble, 24},
-          {"COST", kVisualFoxCurrency, 21}, {"STAMP", kVisualFoxDateTime, 19}, {"NOTES", kFieldMemo, 10}},
-         "Caf\xE9", "Café"},
+        {"oem.dbf",
+         850,
+         {{"NAME", kFieldCharacter, 20}, {"NOTES", kFieldMemo, 10}},
+         "\xA5"
+         "and\xA3",
+         "Ñandú"},
+        {"fox.dbf",
+         1252,
+         {{"NAME", kFieldCharacter, 20},
+          {"COUNT", kVisualFoxInteger, 11},
+          {"RATIO", kVisualFoxDouble, 24},
+          {"COST", kVisualFoxCurrency, 21},
+          {"STAMP", kVisualFoxDateTime, 19},
+          {"NOTES", kFieldMemo, 10}},
+         "Caf\xE9",
+         "Café"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +203,8 @@ TEST(VmqPeerMatrix, DbfreadAndOgrinfoReadWhatTheDriverWrites) {
         }
         ASSERT_EQ(table.append(), 0);
         const std::string out = python("import dbfread\n"
-                                       "for r in dbfread.DBF('" + table.path() + "'): print(repr(list(r.values())))\n");
+                                       "for r in dbfread.DBF('" +
+                                       table.path() + "'): print(repr(list(r.values())))\n");
         std::string expected = std::string("['") + c.decoded + "', ";
         if (c.fields.size() > 2)
             expected += "-42, 0.1, Decimal('12.5'), datetime.datetime(1994, 7, 4, 13, 45, 30), ";

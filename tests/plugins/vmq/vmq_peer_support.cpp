@@ -12,7 +12,8 @@ std::string python(const std::string& script) { return pythonScript(script, {});
 std::string pythonScript(const std::string& script, const std::vector<std::string>& arguments) {
     const ScratchFolder folder;
     std::string command = std::string(kDebianPython) + " " + folder.write("script.py", script);
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
     return runCommand(command + " 2>&1");
 }
 
@@ -31,13 +32,16 @@ void setNewTableCodePage(std::int32_t codePage) {
 
 bool dumpTexts(const std::string& path, const std::string& out) {
     TestTable table(path);
-    if (table.open() != 0) return false;
+    if (table.open() != 0)
+        return false;
     std::ofstream dump(out);
     dump << "FIELDS";
-    for (const FieldDescriptor* field : table.descriptors()) dump << '\t' << field->name;
+    for (const FieldDescriptor* field : table.descriptors())
+        dump << '\t' << field->name;
     dump << '\n';
     for (std::uint32_t number = 1; number <= table.count(); ++number) {
-        if (table.read(number) != 0) return false;
+        if (table.read(number) != 0)
+            return false;
         for (const FieldDescriptor* field : table.descriptors()) {
             const std::string text = field->type == kFieldMemo ? table.getMemo(field->name) : table.get(field->name);
             dump << number << '\t' << field->name << '\t';

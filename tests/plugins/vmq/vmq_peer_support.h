@@ -13,10 +13,12 @@ constexpr std::uint32_t kVisualFoxDouble = 0x42000002;
 constexpr std::uint32_t kVisualFoxCurrency = 0x59000402;
 constexpr std::uint32_t kVisualFoxDateTime = 0x54000001;
 
-#define REQUIRE_PYTHON_MODULE(module) \
-    if (!debianPythonHas(module)) GTEST_SKIP() << kDebianPython << " has no " << (module)
-#define REQUIRE_COMMAND(program) \
-    if (!commandExists(program)) GTEST_SKIP() << (program) << " is not installed"
+#define REQUIRE_PYTHON_MODULE(module)                                                                                  \
+    if (!debianPythonHas(module))                                                                                      \
+    GTEST_SKIP() << kDebianPython << " has no " << (module)
+#define REQUIRE_COMMAND(program)                                                                                       \
+    if (!commandExists(program))                                                                                       \
+    GTEST_SKIP() << (program) << " is not installed"
 
 // Runs a script with its standard output and error.
 std::string python(const std::string& script);

@@ -46,13 +46,14 @@ TEST(VmqPeers, DbfreadReadsWhatTheDriverWrites) {
     TestTable table(folder.file("sample.dbf"));
     writeSample(table);
     std::string out = python("import dbfread\n"
-                             "t = dbfread.DBF('" + table.path() + "', char_decode_errors='strict')\n"
+                             "t = dbfread.DBF('" +
+                             table.path() +
+                             "', char_decode_errors='strict')\n"
                              "for r in t: print(repr(list(r.values())))\n"
                              "for r in t.deleted: print('deleted', repr(list(r.values())))\n");
-    EXPECT_EQ(out,
-              "['Ann', -1234.5, datetime.date(1993, 12, 31), True, \"Ann's memo\\r\\nline two\"]\n"
-              "['Cy', 0.25, None, False, None]\n"
-              "deleted ['Bob', 7.0, datetime.date(2000, 2, 29), False, \"Bob's memo\"]\n");
+    EXPECT_EQ(out, "['Ann', -1234.5, datetime.date(1993, 12, 31), True, \"Ann's memo\\r\\nline two\"]\n"
+                   "['Cy', 0.25, None, False, None]\n"
+                   "deleted ['Bob', 7.0, datetime.date(2000, 2, 29), False, \"Bob's memo\"]\n");
 }
 
 TEST(VmqPeers, OgrinfoReadsWhatTheDriverWrites) {
@@ -83,16 +84,17 @@ TEST(VmqPeers, DriverReadsTablesWrittenByPythonDbf) {
     for (const PeerTable& peer : tables) {
         ScratchFolder folder;
         std::string path = folder.file(peer.name);
-        std::string out = python(
-            "import dbf, datetime\n"
-            "t = dbf.Table('" + path + "', 'NAME C(12); PRICE N(8,2); SOLD D; PAID L; NOTES M', dbf_type='" +
-            peer.dbfType + "')\n"
-            "t.open(dbf.READ_WRITE)\n"
-            "t.append(('Widget', 12.75, datetime.date(1994, 7, 4), True, 'widget notes\\r\\nmore'))\n"
-            "t.append(('Gadget', -3, None, False, ''))\n"
-            "t.append(('Gizmo', 1000, datetime.date(2001, 1, 2), None, 'x' * 3000))\n"
-            "dbf.delete(t[1])\n"
-            "t.close()\n");
+        std::string out =
+            python("import dbf, datetime\n"
+                   "t = dbf.Table('" +
+                   path + "', 'NAME C(12); PRICE N(8,2); SOLD D; PAID L; NOTES M', dbf_type='" + peer.dbfType +
+                   "')\n"
+                   "t.open(dbf.READ_WRITE)\n"
+                   "t.append(('Widget', 12.75, datetime.date(1994, 7, 4), True, 'widget notes\\r\\nmore'))\n"
+                   "t.append(('Gadget', -3, None, False, ''))\n"
+                   "t.append(('Gizmo', 1000, datetime.date(2001, 1, 2), None, 'x' * 3000))\n"
+                   "dbf.delete(t[1])\n"
+                   "t.close()\n");
         ASSERT_EQ(out, "") << peer.what;
         EXPECT_EQ(static_cast<unsigned char>(readFile(path)[0]), peer.version) << peer.what;
         TestTable table(path);
@@ -123,7 +125,8 @@ TEST(VmqPeers, DriverReadsTablesWrittenByOgr2ogr) {
     writeFile(folder.file("in.csv"), "NAME,PRICE,SOLD,QTY\nWidget,12.75,1994-07-04,3\n\"Big, bad\",-0.5,,12\n");
     writeFile(folder.file("in.csvt"), "String(12),Real(10.2),Date,Integer(5)\n");
     int status = 0;
-    std::string out = runCommand("cd '" + folder.path() + "' && ogr2ogr -f 'ESRI Shapefile' out.dbf in.csv 2>&1", &status);
+    std::string out =
+        runCommand("cd '" + folder.path() + "' && ogr2ogr -f 'ESRI Shapefile' out.dbf in.csv 2>&1", &status);
     ASSERT_EQ(status, 0) << out;
     TestTable table(folder.file("out.dbf"));
     ASSERT_EQ(table.open(), 0);

@@ -12,12 +12,8 @@ namespace {
 constexpr std::uint32_t kLongCharacter = 0x43000001;  // a character field with its letter: longer than 254
 
 const std::vector<FieldShape> kAllTypes = {
-    {"NAME", kFieldCharacter, 12},
-    {"AMOUNT", kFieldNumeric, 9, 2},
-    {"COUNT", kFieldNumeric, 5},
-    {"BORN", kFieldDate, 8},
-    {"ACTIVE", kLogical, 1},
-    {"NOTES", kFieldMemo, 10},
+    {"NAME", kFieldCharacter, 12}, {"AMOUNT", kFieldNumeric, 9, 2}, {"COUNT", kFieldNumeric, 5},
+    {"BORN", kFieldDate, 8},       {"ACTIVE", kLogical, 1},         {"NOTES", kFieldMemo, 10},
 };
 
 TEST(VmqTable, FileCapsGiveTheFormatsFigures) {
@@ -112,8 +108,8 @@ TEST(VmqTable, ReportedFieldsDescribeTheTextForms) {
         std::uint16_t length;
         std::uint8_t decimals;
     };
-    const Expected expected[] = {{"NAME", 1, 12, 0},   {"AMOUNT", 0x202, 9, 2}, {"COUNT", 2, 5, 0},
-                                 {"BORN", 8, 10, 0},   {"ACTIVE", 5, 1, 0},     {"NOTES", kFieldMemo, 10, 0}};
+    const Expected expected[] = {{"NAME", 1, 12, 0}, {"AMOUNT", 0x202, 9, 2}, {"COUNT", 2, 5, 0},
+                                 {"BORN", 8, 10, 0}, {"ACTIVE", 5, 1, 0},     {"NOTES", kFieldMemo, 10, 0}};
     std::vector<FieldDescriptor*> fields = table.descriptors();
     ASSERT_EQ(fields.size(), std::size(expected));
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -137,14 +133,17 @@ TEST(VmqTable, LongNamesAreCutAndMadeUnique) {
                             {"short", kFieldCharacter, 4}}),
               0);
     std::vector<std::string> names;
-    for (FieldDescriptor* field : table.descriptors()) names.push_back(field->name);
-    EXPECT_EQ(names, (std::vector<std::string> {"CUSTOMERNU", "Customer_1", "FIELD3", "SHORT", "short_1"}));
+    for (FieldDescriptor* field : table.descriptors())
+        names.push_back(field->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"CUSTOMERNU", "Customer_1", "FIELD3", "SHORT", "short_1"}));
 }
 
 TEST(VmqTable, WidthsAreKeptWithinTheFormat) {
     ScratchFolder folder;
     TestTable table(folder.file("widths.dbf"));
-    ASSERT_EQ(table.create({{"WIDE", kFieldCharacter, 254}, {"LONG", kLongCharacter, 300}, {"BIG", kFieldNumeric, 30, 25},
+    ASSERT_EQ(table.create({{"WIDE", kFieldCharacter, 254},
+                            {"LONG", kLongCharacter, 300},
+                            {"BIG", kFieldNumeric, 30, 25},
                             {"D", kFieldDate, 10}}),
               0);
     std::vector<FieldDescriptor*> fields = table.descriptors();
@@ -174,7 +173,8 @@ TEST(VmqTable, WriteHeaderRefusesATableWithContents) {
     FieldNode* list = table.field("NAME");
     std::uint32_t length = 0, header = 0, count = 0;
     int file = ::open(table.path().c_str(), O_RDWR);
-    EXPECT_NE(vmq().WriteHeader(static_cast<std::int16_t>(file), table.path().c_str(), &list, &length, &header, &count), 0);
+    EXPECT_NE(vmq().WriteHeader(static_cast<std::int16_t>(file), table.path().c_str(), &list, &length, &header, &count),
+              0);
     ::close(file);
     EXPECT_EQ(readFile(table.path()), before);
 }
@@ -240,7 +240,9 @@ TEST(VmqTable, OffsetsAndRecordNumbersConvert) {
         std::uint32_t length = 0, count = 0;
         FieldNode* fields = nullptr;
         int file = ::open(table.path().c_str(), O_RDONLY);
-        ASSERT_EQ(vmq().ReadHeader(static_cast<std::int16_t>(file), nullptr, &fields, &length, &header, &count, testAllocate), 0);
+        ASSERT_EQ(
+            vmq().ReadHeader(static_cast<std::int16_t>(file), nullptr, &fields, &length, &header, &count, testAllocate),
+            0);
         ::close(file);
     }
     std::uint32_t number = 3;
@@ -273,7 +275,7 @@ TEST(VmqTable, TablesPastTwoGigabytesReadAndWrite) {
     ScratchFolder folder;
     TestTable table(folder.file("big.dbf"));
     ASSERT_EQ(table.create({{"NAME", kFieldCharacter, 9}}), 0);  // header 65 bytes, records of 10
-    constexpr std::uint32_t kRecords = 250'000'000;  // 2.5 GB, kept sparse
+    constexpr std::uint32_t kRecords = 250'000'000;              // 2.5 GB, kept sparse
     int file = ::open(table.path().c_str(), O_RDWR);
     ASSERT_EQ(::ftruncate(file, 65 + static_cast<off_t>(kRecords) * 10), 0);
     unsigned char count[4] = {kRecords & 0xff, (kRecords >> 8) & 0xff, (kRecords >> 16) & 0xff, kRecords >> 24};

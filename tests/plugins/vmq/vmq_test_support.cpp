@@ -29,27 +29,53 @@ namespace {
 template <typename T>
 void bind(void* library, T& slot, const char* name) {
     slot = reinterpret_cast<T>(dlsym(library, name));
-    if (slot == nullptr) ADD_FAILURE() << "vmq.so lacks " << name;
+    if (slot == nullptr)
+        ADD_FAILURE() << "vmq.so lacks " << name;
 }
 
 VmqDriver loadDriver() {
-    VmqDriver driver {};
+    VmqDriver driver{};
     void* library = dlopen(VMQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         ADD_FAILURE() << "cannot load " << VMQ_LIBRARY_PATH << ": " << dlerror();
         std::abort();
     }
     const auto attach = reinterpret_cast<AttachHostFn>(dlsym(library, kAttachHostName));
-    if (attach == nullptr || attach(driverHost()) != 0) ADD_FAILURE() << "vmq.so does not take the host table";
+    if (attach == nullptr || attach(driverHost()) != 0)
+        ADD_FAILURE() << "vmq.so does not take the host table";
 #define VMQ_BIND(name) bind(library, driver.name, #name)
-    VMQ_BIND(GetFileCaps); VMQ_BIND(GetNumberofRecords); VMQ_BIND(ReadHeader); VMQ_BIND(WriteHeader);
-    VMQ_BIND(ReadRecord); VMQ_BIND(WriteRecord); VMQ_BIND(DeleteRecord); VMQ_BIND(UndeleteRecord);
-    VMQ_BIND(ByteOffsetToRecordNumber); VMQ_BIND(RecordNumberToByteOffset); VMQ_BIND(ProcessFieldRead);
-    VMQ_BIND(ProcessFieldWrite); VMQ_BIND(RemoveMemo); VMQ_BIND(ReadMemo); VMQ_BIND(WriteMemo);
-    VMQ_BIND(MemoFileReadHeader); VMQ_BIND(MemoFileWriteHeader); VMQ_BIND(GetMemoFileName);
-    VMQ_BIND(GetIndexFileName); VMQ_BIND(CreateIndex); VMQ_BIND(DeleteIndex); VMQ_BIND(ClearKeyFile);
-    VMQ_BIND(GetKeyError); VMQ_BIND(SetKeyError); VMQ_BIND(SetKeyDupes); VMQ_BIND(AddKey); VMQ_BIND(RemoveKey);
-    VMQ_BIND(SearchExactKey); VMQ_BIND(SearchKey); VMQ_BIND(FirstKey); VMQ_BIND(LastKey); VMQ_BIND(NextKey);
+    VMQ_BIND(GetFileCaps);
+    VMQ_BIND(GetNumberofRecords);
+    VMQ_BIND(ReadHeader);
+    VMQ_BIND(WriteHeader);
+    VMQ_BIND(ReadRecord);
+    VMQ_BIND(WriteRecord);
+    VMQ_BIND(DeleteRecord);
+    VMQ_BIND(UndeleteRecord);
+    VMQ_BIND(ByteOffsetToRecordNumber);
+    VMQ_BIND(RecordNumberToByteOffset);
+    VMQ_BIND(ProcessFieldRead);
+    VMQ_BIND(ProcessFieldWrite);
+    VMQ_BIND(RemoveMemo);
+    VMQ_BIND(ReadMemo);
+    VMQ_BIND(WriteMemo);
+    VMQ_BIND(MemoFileReadHeader);
+    VMQ_BIND(MemoFileWriteHeader);
+    VMQ_BIND(GetMemoFileName);
+    VMQ_BIND(GetIndexFileName);
+    VMQ_BIND(CreateIndex);
+    VMQ_BIND(DeleteIndex);
+    VMQ_BIND(ClearKeyFile);
+    VMQ_BIND(GetKeyError);
+    VMQ_BIND(SetKeyError);
+    VMQ_BIND(SetKeyDupes);
+    VMQ_BIND(AddKey);
+    VMQ_BIND(RemoveKey);
+    VMQ_BIND(SearchExactKey);
+    VMQ_BIND(SearchKey);
+    VMQ_BIND(FirstKey);
+    VMQ_BIND(LastKey);
+    VMQ_BIND(NextKey);
     VMQ_BIND(PreviousKey);
 #undef VMQ_BIND
     return driver;
@@ -72,7 +98,8 @@ void* testAllocate(std::int16_t kind, std::int16_t size) {
                         : kind == kAllocateNode     ? sizeof(FieldNode)
                         : kind == kAllocateBlock    ? static_cast<std::size_t>(size)
                                                     : 0;
-    if (bytes == 0) return nullptr;
+    if (bytes == 0)
+        return nullptr;
     arena().push_back(std::make_unique<unsigned char[]>(bytes));
     std::memset(arena().back().get(), 0, bytes);
     return arena().back().get();
@@ -84,7 +111,8 @@ std::int16_t TestTable::create(const std::vector<FieldShape>& shapes) {
         const FieldShape& shape = shapes[i];
         auto* descriptor = static_cast<FieldDescriptor*>(testAllocate(kAllocateDescriptor, 0));
         auto* node = static_cast<FieldNode*>(testAllocate(kAllocateNode, 0));
-        descriptor->name = static_cast<char*>(testAllocate(kAllocateBlock, static_cast<std::int16_t>(shape.name.size() + 1)));
+        descriptor->name =
+            static_cast<char*>(testAllocate(kAllocateBlock, static_cast<std::int16_t>(shape.name.size() + 1)));
         std::memcpy(descriptor->name, shape.name.c_str(), shape.name.size() + 1);
         descriptor->picture = static_cast<char*>(testAllocate(kAllocateBlock, 1));
         descriptor->number = static_cast<std::int32_t>(i + 1);
@@ -101,16 +129,18 @@ std::int16_t TestTable::create(const std::vector<FieldShape>& shapes) {
     }
     FieldNode* list = nodes.empty() ? nullptr : nodes.front();
     int file = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::int16_t status = vmq().WriteHeader(static_cast<std::int16_t>(file), path_.c_str(), &list, &recordLength_,
-                                            &header_, &count_);
+    std::int16_t status =
+        vmq().WriteHeader(static_cast<std::int16_t>(file), path_.c_str(), &list, &recordLength_, &header_, &count_);
     ::close(file);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     return open();
 }
 
 std::int16_t TestTable::open() {
     int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return kDosFileNotFound;
+    if (file < 0)
+        return kDosFileNotFound;
     fields_ = nullptr;
     std::int16_t status = vmq().ReadHeader(static_cast<std::int16_t>(file), path_.c_str(), &fields_, &recordLength_,
                                            &header_, &count_, testAllocate);
@@ -129,7 +159,8 @@ std::string TestTable::memoPath() const {
 FieldNode* TestTable::field(const std::string& name) const {
     FieldNode* node = fields_;
     do {
-        if (node != nullptr && name == node->descriptor->name) return node;
+        if (node != nullptr && name == node->descriptor->name)
+            return node;
         node = node == nullptr ? nullptr : node->next;
     } while (node != nullptr && node != fields_);
     ADD_FAILURE() << "no field " << name;
@@ -140,7 +171,8 @@ std::vector<FieldDescriptor*> TestTable::descriptors() const {
     std::vector<FieldDescriptor*> list;
     FieldNode* node = fields_;
     do {
-        if (node == nullptr) break;
+        if (node == nullptr)
+            break;
         list.push_back(node->descriptor);
         node = node->next;
     } while (node != fields_);
@@ -154,26 +186,31 @@ void TestTable::blank() {
 
 void TestTable::put(const std::string& name, const std::string& text) {
     FieldNode* node = field(name);
-    if (node == nullptr) return;
+    if (node == nullptr)
+        return;
     std::vector<char> scratch(node->descriptor->length + 1u, 0);
     std::memcpy(scratch.data(), text.data(), std::min<std::size_t>(text.size(), node->descriptor->length));
-    vmq().ProcessFieldWrite(scratch.data(), static_cast<std::int16_t>(node->descriptor->length), node->descriptor->type);
+    vmq().ProcessFieldWrite(scratch.data(), static_cast<std::int16_t>(node->descriptor->length),
+                            node->descriptor->type);
     std::memcpy(buffer_.data() + node->offset, scratch.data(), node->descriptor->length);
 }
 
 std::string TestTable::get(const std::string& name) const {
     FieldNode* node = field(name);
-    if (node == nullptr) return "";
+    if (node == nullptr)
+        return "";
     std::vector<char> text(node->descriptor->length + 1u, 0);
     std::memcpy(text.data(), buffer_.data() + node->offset, node->descriptor->length);
     if (text[0] != 0)
-        vmq().ProcessFieldRead(text.data(), static_cast<std::int16_t>(node->descriptor->length), node->descriptor->type);
+        vmq().ProcessFieldRead(text.data(), static_cast<std::int16_t>(node->descriptor->length),
+                               node->descriptor->type);
     return text.data();
 }
 
 std::vector<std::string> TestTable::recordTexts() const {
     auto getTexts = reinterpret_cast<GetRecordTextsFn>(driverSymbol(kGetRecordTextsName));
-    if (getTexts == nullptr) return {};
+    if (getTexts == nullptr)
+        return {};
     std::uint32_t length = recordLength_;
     std::uint32_t header = header_;
     std::vector<char> block(recordLength_ + descriptors().size() * (kFieldTextSlack + 1) + 1);
@@ -187,7 +224,8 @@ std::vector<std::string> TestTable::recordTexts() const {
 
 void TestTable::putMemo(const std::string& name, const std::string& text) {
     FieldNode* node = field(name);
-    if (node == nullptr) return;
+    if (node == nullptr)
+        return;
     std::vector<char> memo(kMemoTextSize, 0);
     std::memcpy(memo.data(), text.data(), std::min<std::size_t>(text.size(), kMemoTextSize - 1));
     char reference[11] = "0000000000";
@@ -200,20 +238,24 @@ void TestTable::putMemo(const std::string& name, const std::string& text) {
 
 std::string TestTable::getMemo(const std::string& name, std::int16_t* status) const {
     FieldNode* node = field(name);
-    if (node == nullptr) return "";
+    if (node == nullptr)
+        return "";
     char reference[11] = {};
     std::memcpy(reference, buffer_.data() + node->offset, 10);
     std::vector<char> memo(kMemoTextSize, 0);
     int file = ::open(memoPath().c_str(), O_RDONLY | O_CLOEXEC);
     std::int16_t result = vmq().ReadMemo(static_cast<std::int16_t>(file), memo.data(), reference, recordLength_);
-    if (file >= 0) ::close(file);
-    if (status != nullptr) *status = result;
+    if (file >= 0)
+        ::close(file);
+    if (status != nullptr)
+        *status = result;
     return memo.data();
 }
 
 std::int16_t TestTable::recordCall(RecordFn function, int mode) {
     int file = ::open(path_.c_str(), mode | O_CLOEXEC);
-    if (file < 0) return kDosFileNotFound;
+    if (file < 0)
+        return kDosFileNotFound;
     std::int16_t status = function(static_cast<std::int16_t>(file), &number_, buffer_.data(), &recordLength_, &header_,
                                    &count_, &deleted_);
     ::close(file);
@@ -238,7 +280,8 @@ std::int16_t TestTable::markDeleted(bool deleted) {
 
 std::int16_t TestTable::recordCount(std::uint32_t& count) const {
     int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return kDosFileNotFound;
+    if (file < 0)
+        return kDosFileNotFound;
     std::int16_t status = vmq().GetNumberofRecords(static_cast<std::int16_t>(file), &count);
     ::close(file);
     return status;
@@ -246,9 +289,10 @@ std::int16_t TestTable::recordCount(std::uint32_t& count) const {
 
 std::int16_t TestTable::rewriteHeader() {
     int file = ::open(path_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-    if (file < 0) return kDosFileNotFound;
-    std::int16_t status = vmq().WriteHeader(static_cast<std::int16_t>(file), path_.c_str(), &fields_, &recordLength_,
-                                            &header_, &count_);
+    if (file < 0)
+        return kDosFileNotFound;
+    std::int16_t status =
+        vmq().WriteHeader(static_cast<std::int16_t>(file), path_.c_str(), &fields_, &recordLength_, &header_, &count_);
     ::close(file);
     return status != 0 ? status : open();
 }

@@ -26,9 +26,7 @@ protected:
         ASSERT_TRUE(program_.hasControls()) << "the control library must be beside the test";
         text_ = folder_.file("data.txt");
     }
-    void TearDown() override {
-        endScriptSession();
-    }
+    void TearDown() override { endScriptSession(); }
 
     // Runs the dialog on the text file under the script; the transcript it wrote.
     std::string run(const std::string& script, bool expectOk) {
@@ -99,8 +97,9 @@ TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetThe
     EXPECT_EQ(options_.codePage, kCodePageUtf8);
     const std::string transcript = run(
         "dump\n" + click(kCommasButton) + click(kFieldNamesLineBox) + click(kWindowsAnsiButton) + click(IDOK), true);
-    for (const char* checked : {"319 BorRadio \"Ta&bs\" checked", "320 BorCheck \"First line holds field names\" checked",
-                                "333 BorRadio \"&UTF-8\" checked"})
+    for (const char* checked :
+         {"319 BorRadio \"Ta&bs\" checked", "320 BorCheck \"First line holds field names\" checked",
+          "333 BorRadio \"&UTF-8\" checked"})
         EXPECT_TRUE(has(transcript, std::string("control ") + checked)) << checked << "\n" << transcript;
     EXPECT_TRUE(has(transcript, "control 302 BorRadio \"Commas &,\"")) << transcript;
     // Back to the defaults, the format file is as it always was.
@@ -115,10 +114,12 @@ TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
         run(click(kOtherSeparatorButton) + click(IDOK) + "answer OK\n" + type(kSeparatorEdit, "\"\\\"\"") +
                 click(IDOK) + "answer OK\n" + type(kSeparatorEdit, ";") + click(IDOK),
             true);
-    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Type the character that separates the fields in the Other box.\" -> OK"))
+    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Type the character that separates the fields "
+                                "in the Other box.\" -> OK"))
         << transcript;
-    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"The fields cannot be separated and delimited by "
-                                "the same character.\" -> OK"))
+    EXPECT_TRUE(has(transcript,
+                    "message 0x30 \"Fernwick For Windows!\" \"The fields cannot be separated and delimited by "
+                    "the same character.\" -> OK"))
         << transcript;
     EXPECT_EQ(options_.separator, ';');
 }
@@ -131,9 +132,10 @@ TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRef
                 click(IDOK) + "answer OK\n" + type(kFieldTypesEdit, "\"c\\nnumeric\\ndate\\nlogical\"") +
                 click(kDosButton) + click(IDOK),
             true);
-    EXPECT_TRUE(has(transcript, "message 0x30 \"Fernwick For Windows!\" \"Line 2 of the types: INT is no field type. The "
-                                "types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), F (FLOAT), D (DATE) and L "
-                                "(LOGICAL).\" -> OK"))
+    EXPECT_TRUE(has(transcript,
+                    "message 0x30 \"Fernwick For Windows!\" \"Line 2 of the types: INT is no field type. The "
+                    "types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), F (FLOAT), D (DATE) and L "
+                    "(LOGICAL).\" -> OK"))
         << transcript;
     EXPECT_EQ(readFile(asf()), "NAME 6 C\r\nAGE 2 NUMERIC\r\nBORN 8 DATE\r\nOK 1 LOGICAL\r\n");
     // The character set of a fixed-length file is kept in its format file; the structure file stays
@@ -219,7 +221,8 @@ TEST_F(AsciiOptionsDialogTest, AFailedFixedLengthSaveLeavesTheOptionsUnchanged) 
     fs::create_directory(asf());
     options_ = AsciiOptions{kLayoutDelimited, 1, ';', 0};
     const std::string transcript = run("answer OK\nanswer OK\n" + click(IDOK) + "answer OK\n" + click(IDCANCEL), false);
-    EXPECT_TRUE(has(transcript, "message 0x1040 \"Quillmox\" \"Cannot Open File: " + asf() + ".\" -> OK")) << transcript;
+    EXPECT_TRUE(has(transcript, "message 0x1040 \"Quillmox\" \"Cannot Open File: " + asf() + ".\" -> OK"))
+        << transcript;
     EXPECT_EQ(options_.layout, kLayoutDelimited);
     EXPECT_EQ(options_.characterFieldsOnly, 1);
     EXPECT_EQ(options_.separator, ';');

@@ -46,9 +46,11 @@ bool putRecord(AsciiTable& table, std::initializer_list<const char*> values) {
     table.firstField();
     bool first = true;
     for (const char* value : values) {
-        if (!first) table.nextField();
+        if (!first)
+            table.nextField();
         first = false;
-        if (value) table.putFieldText(value);
+        if (value)
+            table.putFieldText(value);
     }
     return table.writeRecord() && table.finishWrites();
 }
@@ -143,12 +145,15 @@ TEST_F(AsciiTableTest, DelimitedRecordsAsPeopleWriteThem) {
         {"a,b\r\nc,d", 2, {"a|b|", "c|d|"}},  // missing final line end
         {"a,b\rc,d\r", 2, {"a|b|", "c|d|"}},  // a lone CR ends a line
         {"a,b\nc,d\n", 2, {"a|b|", "c|d|"}},
-        {"a,b\r\n\x1a" "c,d\r\n", 1, {"a|b|"}},  // Ctrl-Z ends the file
+        {"a,b\r\n\x1a"
+         "c,d\r\n",
+         1,
+         {"a|b|"}},                                                     // Ctrl-Z ends the file
         {"\xEF\xBB\xBF\"id\",b\r\n\"1\",2\r\n", 2, {"id|b|", "1|2|"}},  // a byte order mark is no part of a value
-        {"a,\xEF\xBB\xBF\r\n", 1, {"a|\xEF\xBB\xBF|"}},  // one in the middle is text
+        {"a,\xEF\xBB\xBF\r\n", 1, {"a|\xEF\xBB\xBF|"}},                 // one in the middle is text
         {"\"one\r\ntwo\",x\r\n\"3\r\n\r\n\",y\r\n", 2, {"one\r\ntwo|x|", "3\r\n\r\n|y|"}},
         {"a,b,c\r\nx\r\np,q,r,s\r\n", 3, {"a|b|c|", "x|||", "p|q|r|"}},  // extra values are left out
-        {"a,b\r\n\r\n", 1, {"a|b|"}},  // an empty last line is no record
+        {"a,b\r\n\r\n", 1, {"a|b|"}},                                    // an empty last line is no record
         {std::string("a\0z,b\r\n", 7), 1, {"a?z|b|"}},
         {"\"open,b\r\nc,d\r\n", 1, {"open,b\r\nc,d\r\n|"}},  // unclosed: to the end of the text
         {"\r\n", 0, {}},
@@ -167,7 +172,8 @@ TEST_F(AsciiTableTest, FirstLineHoldsTheFieldNames) {
     AsciiTable table(path("in.txt").c_str(), named);
     EXPECT_EQ(table.recordCount(), 1u);
     std::vector<std::string> names;
-    for (bool more = table.firstField(); more; more = table.nextField()) names.push_back(table.fieldName());
+    for (bool more = table.firstField(); more; more = table.nextField())
+        names.push_back(table.fieldName());
     ASSERT_EQ(names.size(), 5u);
     EXPECT_EQ(names[0], "id");
     EXPECT_EQ(names[1], "Name");
@@ -220,7 +226,10 @@ TEST_F(AsciiTableTest, ValuesAreConvertedBetweenTheTextsCharacterSetAndTheTables
         Kinds kinds;
     } cases[] = {
         {"M\xC3\xBCller,\xE2\x82\xAC 5\r\n", utf8, kCodePageWindowsAnsi, {"M\xFCller|\x80 5|"}, {}},
-        {"\xE6\x97\xA5\xE6\x9C\xAC,x\xFFy\r\n", utf8, kCodePageWindowsAnsi, {"??|x?y|"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC,x\xFFy\r\n",
+         utf8,
+         kCodePageWindowsAnsi,
+         {"??|x?y|"},
          {kValueCharacterLacking, kValueCharacterLacking}},  // missing from 1252, and no UTF-8 at all
         {"M\xC3\xBCller,a\r\n", utf8, kCodePageDos, {"M\x81ller|a|"}, {}},
         // A byte order mark says UTF-8 whatever was chosen.
@@ -328,7 +337,8 @@ TEST_F(AsciiTableTest, ReadingNotesWhatItChanged) {
 
 TEST_F(AsciiTableTest, LongLinesAreOneRecordAndManyLinesAreCounted) {
     std::string bytes = std::string(10000, 'x') + "," + std::string(5000, 'y') + "\r\n";
-    for (int i = 0; i < 70000; ++i) bytes += "a,b\r\n";
+    for (int i = 0; i < 70000; ++i)
+        bytes += "a,b\r\n";
     AsciiTable table(write("in.txt", bytes).c_str(), delimited());
     EXPECT_EQ(table.recordCount(), 70001u);
     ASSERT_TRUE(table.firstRecord());

@@ -25,7 +25,8 @@ Values recordsOf(std::string_view text, std::size_t fieldCount, const DelimitedF
     Values values(fieldCount);
     while (readDelimitedRecord(source, format, values)) {
         std::string record;
-        for (const std::string& value : values) record += value + "|";
+        for (const std::string& value : values)
+            record += value + "|";
         records.push_back(record);
     }
     return records;
@@ -44,17 +45,18 @@ TEST(DelimitedRecord, SplitsALineIntoItsFields) {
         {"\"a\"\"b\",\"c\"\"\"", 2, kCommaQuote, {"a\"b", "c\""}},  // doubled delimiters read as one
         {"\"a,b\",c", 2, kCommaQuote, {"a,b", "c"}},
         {"\"a\" junk,b", 2, kCommaQuote, {"a", "b"}},  // after the closing delimiter up to the separator
-        {"x", 3, kCommaQuote, {"x", "", ""}},  // a short line gives empty values
-        {"a,b,c,d", 2, kCommaNone, {"a", "b"}},  // values past the fields are left out, not merged
+        {"x", 3, kCommaQuote, {"x", "", ""}},          // a short line gives empty values
+        {"a,b,c,d", 2, kCommaNone, {"a", "b"}},        // values past the fields are left out, not merged
         {"a,\"b\"\"\",c", 2, kCommaQuote, {"a", "b\""}},
         {"a,\"b", 2, kCommaQuote, {"a", "b"}},  // unclosed at the end of the text
         {"a,\"", 2, kCommaQuote, {"a", ""}},
         {"", 1, kCommaQuote, {""}},
         {"a;b", 2, {';', '\''}, {"a", "b"}},
-        {"\"x,y\",z", 2, kCommaNone, {"\"x", "y\""}},  // without a delimiter, quotes are text
+        {"\"x,y\",z", 2, kCommaNone, {"\"x", "y\""}},             // without a delimiter, quotes are text
         {std::string("a\0b,c", 5), 2, kCommaNone, {"a?b", "c"}},  // no value holds a zero byte
     };
-    for (const Case& c : cases) EXPECT_EQ(splitDelimited(c.line, c.fields, c.format), c.values) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(splitDelimited(c.line, c.fields, c.format), c.values) << c.line;
 }
 
 TEST(DelimitedRecord, RecordsEndAtLineEndsOutsideEnclosedValues) {
@@ -64,15 +66,16 @@ TEST(DelimitedRecord, RecordsEndAtLineEndsOutsideEnclosedValues) {
     } cases[] = {
         {"a,b\r\nc,d\r\n", {"a|b|", "c|d|"}},
         {"a,b\nc,d", {"a|b|", "c|d|"}},
-        {"a,b\rc,d\r", {"a|b|", "c|d|"}},  // a lone CR ends a line
+        {"a,b\rc,d\r", {"a|b|", "c|d|"}},                            // a lone CR ends a line
         {"\"one\r\ntwo\",x\r\ny,z\r\n", {"one\r\ntwo|x|", "y|z|"}},  // a value over two lines, kept as written
         {"\"a\nb\rc\",\"\"\"\r\n\"\"\"\r\n", {"a\nb\rc|\"\r\n\"|"}},
-        {"a,b\r\n\r\n", {"a|b|"}},  // an empty last line is no record
+        {"a,b\r\n\r\n", {"a|b|"}},                       // an empty last line is no record
         {"a,b\r\n\r\nc,d\r\n", {"a|b|", "||", "c|d|"}},  // an empty line inside is one
         {"\r\n", {}},
         {"\"open,b\r\nc,d\r\n", {"open,b\r\nc,d\r\n||"}},  // an unclosed value runs to the end of the text
     };
-    for (const Case& c : cases) EXPECT_EQ(recordsOf(c.text, 2), c.records) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(recordsOf(c.text, 2), c.records) << c.text;
 }
 
 TEST(DelimitedRecord, NotesWhatReadingChanged) {
@@ -82,7 +85,7 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
     } cases[] = {
         {"a,b\r\n", {}},
         {"a,b,c\r\nd,e,f,g\r\n", {kValueExtraValues, kValueExtraValues}},  // once per record
-        {"a,b,,\"\"\r\n", {}},  // empty values past the fields lose nothing
+        {"a,b,,\"\"\r\n", {}},                                             // empty values past the fields lose nothing
         {std::string("a\0\0,b\r\n", 7), {kValueCharacterLacking}},
         {std::string("\"a\0\"\"\",\"\0\"\r\n", 12), {kValueCharacterLacking, kValueCharacterLacking}},
         {std::string("a,b,c\0\r\n", 8), {kValueExtraValues}},  // a value left out is not looked into
@@ -95,13 +98,13 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
         NotedValues noted;
         Values records = recordsOf(c.text, 2);
         EXPECT_EQ(noted.take(), c.kinds) << c.text.substr(0, 20);
-        for (const std::string& record : records) EXPECT_LE(record.size(), 2 * kMaxValueLength + 2);
+        for (const std::string& record : records)
+            EXPECT_LE(record.size(), 2 * kMaxValueLength + 2);
     }
 }
 
 TEST(DelimitedRecord, ZeroBytesAreReadAsTheLackingCharacter) {
-    EXPECT_EQ(recordsOf(std::string("a\0\0b,\"\0\"\"\0\"\r\n\0,\0\r\n", 17), 2),
-              (Values{"a??b|?\"?|", "?|?|"}));
+    EXPECT_EQ(recordsOf(std::string("a\0\0b,\"\0\"\"\0\"\r\n\0,\0\r\n", 17), 2), (Values{"a??b|?\"?|", "?|?|"}));
     EXPECT_EQ(recordsOf(std::string("a\0b\0c\r\n", 7), 2, {'\0', '"'}), (Values{"a|b|"}));
 }
 
@@ -152,12 +155,19 @@ TEST(DelimitedRecord, CountsTheValuesOfTheFirstRecord) {
         DelimitedFormat format;
         std::size_t count;
     } cases[] = {
-        {"a,b,,c", kCommaNone, 4}, {"a,b,,c", kCommaQuote, 4}, {"", kCommaQuote, 1},
-        {"\"a,b\",\"c\"", kCommaQuote, 2}, {"\"a,b\",\"c\"", kCommaNone, 3}, {"\"a\"\",b\",c", kCommaQuote, 2},
-        {"\"unclosed,a,b", kCommaQuote, 1}, {",", kCommaQuote, 2}, {"\"a\r\nb,c\",d\r\ne,f,g", kCommaQuote, 2},
+        {"a,b,,c", kCommaNone, 4},
+        {"a,b,,c", kCommaQuote, 4},
+        {"", kCommaQuote, 1},
+        {"\"a,b\",\"c\"", kCommaQuote, 2},
+        {"\"a,b\",\"c\"", kCommaNone, 3},
+        {"\"a\"\",b\",c", kCommaQuote, 2},
+        {"\"unclosed,a,b", kCommaQuote, 1},
+        {",", kCommaQuote, 2},
+        {"\"a\r\nb,c\",d\r\ne,f,g", kCommaQuote, 2},
         {std::string(3 * kMaxFieldCount, ','), kCommaNone, kMaxFieldCount},
     };
-    for (const Case& c : cases) EXPECT_EQ(countDelimitedValues(c.text, c.format), c.count) << c.text.substr(0, 20);
+    for (const Case& c : cases)
+        EXPECT_EQ(countDelimitedValues(c.text, c.format), c.count) << c.text.substr(0, 20);
 }
 
 TEST(DelimitedRecord, MeasuringGivesTheSizesOfTheValuesRead) {
@@ -176,7 +186,8 @@ TEST(DelimitedRecord, MeasuringGivesTheSizesOfTheValuesRead) {
             for (int record = 0;; ++record) {
                 const bool more = readDelimitedRecord(read, format, values);
                 ASSERT_EQ(measureDelimitedRecord(measured, format, sizes), more) << record << text.substr(0, 40);
-                if (!more) break;
+                if (!more)
+                    break;
                 for (std::size_t i = 0; i < values.size(); ++i)
                     EXPECT_EQ(sizes[i], values[i].size()) << record << "," << i << text.substr(0, 40);
             }
@@ -201,8 +212,11 @@ TEST(DelimitedRecord, WritesValuesSoThatTheyReadBack) {
         // Blanks of a value padded to its field's width, in runs longer than a word and mixed.
         {"       7", false, kCommaQuote, "7", {}},
         {"Customer 1" + std::string(20, ' '), true, kCommaQuote, "\"Customer 1\"", {}},
-        {std::string(9, ' ') + "\t" + std::string(8, ' ') + "x y\t" + std::string(16, ' ') + "\n ", true, kCommaQuote,
-         "\"x y\"", {}},
+        {std::string(9, ' ') + "\t" + std::string(8, ' ') + "x y\t" + std::string(16, ' ') + "\n ",
+         true,
+         kCommaQuote,
+         "\"x y\"",
+         {}},
         {std::string(17, ' '), true, kCommaQuote, "\"\"", {}},
         {std::string(16, ' ') + "\t", false, kCommaQuote, "", {}},
         {"one\r\ntwo", true, kCommaQuote, "\"one\r\ntwo\"", {}},  // line ends stay inside the delimiters
@@ -258,8 +272,20 @@ TEST(DelimitedRecord, WhatMustChangeIsFoundAtEveryPlaceOfShortValues) {
 }
 
 TEST(DelimitedRecord, ValuesWrittenWithoutANoteReadBack) {
-    const Values samples = {"plain", "a,b", "\"q", "q\"", "a\"\"b", "\"", "", "  x  ", "a\nb", "a\r\nb\r",
-                            std::string("a\x1a") + "b", ",", "a;b", std::string(5000, 'l')};
+    const Values samples = {"plain",
+                            "a,b",
+                            "\"q",
+                            "q\"",
+                            "a\"\"b",
+                            "\"",
+                            "",
+                            "  x  ",
+                            "a\nb",
+                            "a\r\nb\r",
+                            std::string("a\x1a") + "b",
+                            ",",
+                            "a;b",
+                            std::string(5000, 'l')};
     const DelimitedFormat formats[] = {kCommaQuote, kCommaNone, {';', '\''}, {'\t', '"'}};
     for (const DelimitedFormat& format : formats) {
         for (bool enclosed : {true, false}) {
@@ -271,7 +297,8 @@ TEST(DelimitedRecord, ValuesWrittenWithoutANoteReadBack) {
                     text += format.separator;
                     appendDelimitedValue(text, second, enclosed, format);
                     text += "\r\n";
-                    if (!noted.take().empty()) continue;
+                    if (!noted.take().empty())
+                        continue;
                     EXPECT_EQ(recordsOf(text + text, 2, format),
                               Values(2, std::string(trimBlanks(first)) + "|" + std::string(trimBlanks(second)) + "|"))
                         << text;

@@ -18,7 +18,8 @@ TEST(SideFileName, CutsAtTheLastDotOfTheWholeName) {
         {"/data.d/CUST", "/data.asf"},
         {"a.b.c", "a.b.asf"},
     };
-    for (const Case& c : cases) EXPECT_EQ(sideFileName(c.text, kStructureFileExtension), c.side) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(sideFileName(c.text, kStructureFileExtension), c.side) << c.text;
     EXPECT_EQ(sideFileName("/data/CUST.TXT", kFormatFileExtension), "/data/CUST.asd");
 }
 
@@ -48,21 +49,26 @@ TEST(StructureLine, LengthsAndTypes) {
     struct LengthCase {
         const char* word;
         std::uint16_t length;
-    } lengths[] = {{"10", 10}, {"", 0}, {"abc", 0}, {"12abc", 12}, {"-5", 0}, {"65535", 65535},
-                   {"65536", 0}, {"9999999999999999999", 0}, {" 4", 4}, {"+4", 4}, {" + 4 ", 4}, {"4 ", 4}};
-    for (const LengthCase& c : lengths) EXPECT_EQ(structureLength(c.word), c.length) << c.word;
+    } lengths[] = {{"10", 10}, {"", 0},          {"abc", 0},   {"12abc", 12},
+                   {"-5", 0},  {"65535", 65535}, {"65536", 0}, {"9999999999999999999", 0},
+                   {" 4", 4},  {"+4", 4},        {" + 4 ", 4}, {"4 ", 4}};
+    for (const LengthCase& c : lengths)
+        EXPECT_EQ(structureLength(c.word), c.length) << c.word;
     struct TypeCase {
         const char* word;
         FixedFieldType type;
     } types[] = {
-        {"C", FixedFieldType::character},   {"char", FixedFieldType::character},  {"Character", FixedFieldType::character},
-        {"", FixedFieldType::character},    {"N", FixedFieldType::numeric},       {"num", FixedFieldType::numeric},
-        {"NUMERIC", FixedFieldType::numeric}, {"f", FixedFieldType::numeric},     {"Float", FixedFieldType::numeric},
-        {"D", FixedFieldType::date},        {"date", FixedFieldType::date},       {"l", FixedFieldType::logical},
-        {"LOGICAL", FixedFieldType::logical}, {"XCHARX", FixedFieldType::unknown}, {"INT", FixedFieldType::unknown},
-        {"CHARS", FixedFieldType::unknown},
+        {"C", FixedFieldType::character},         {"char", FixedFieldType::character},
+        {"Character", FixedFieldType::character}, {"", FixedFieldType::character},
+        {"N", FixedFieldType::numeric},           {"num", FixedFieldType::numeric},
+        {"NUMERIC", FixedFieldType::numeric},     {"f", FixedFieldType::numeric},
+        {"Float", FixedFieldType::numeric},       {"D", FixedFieldType::date},
+        {"date", FixedFieldType::date},           {"l", FixedFieldType::logical},
+        {"LOGICAL", FixedFieldType::logical},     {"XCHARX", FixedFieldType::unknown},
+        {"INT", FixedFieldType::unknown},         {"CHARS", FixedFieldType::unknown},
     };
-    for (const TypeCase& c : types) EXPECT_EQ(fixedFieldType(c.word), c.type) << c.word;
+    for (const TypeCase& c : types)
+        EXPECT_EQ(fixedFieldType(c.word), c.type) << c.word;
 }
 
 TEST_F(SideFilesTest, StructureFileWrittenOverALongerOneAndReadBack) {
@@ -142,9 +148,9 @@ TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
         FormatChoices expected;
     } cases[] = {
         {"1;'", {1, ';', '\''}},
-        {" 1 ;\r\n'", {1, ';', '\''}},  // white space before each item is skipped
-        {"1 ,", {1, ',', '"'}},  // so a blank separator does not come back
-        {"1\t,", {1, '\t', ','}},  // but a Tab right after the number does
+        {" 1 ;\r\n'", {1, ';', '\''}},                 // white space before each item is skipped
+        {"1 ,", {1, ',', '"'}},                        // so a blank separator does not come back
+        {"1\t,", {1, '\t', ','}},                      // but a Tab right after the number does
         {"0,\"1850", {0, ',', '"', 1, kCodePageDos}},  // the header line and the character set
         {"0,\"065001", {0, ',', '"', 0, kCodePageUtf8}},
         {"0,\"1437", {0, ',', '"', 1, kCodePageWindowsAnsi}},  // an unknown code page

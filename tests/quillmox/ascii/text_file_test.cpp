@@ -17,7 +17,8 @@ std::vector<std::string> linesOf(TextFile& file) {
     std::vector<std::string> lines;
     std::string line;
     file.rewind();
-    while (file.readLine(line)) lines.push_back(line);
+    while (file.readLine(line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -28,12 +29,16 @@ TEST_F(TextFileTest, ReadsLinesAsTextMode) {
     } cases[] = {
         {"", {}},
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},  // lone LF ends a line; a last line without a line end counts
+        {"a\nb", {"a", "b"}},      // lone LF ends a line; a last line without a line end counts
         {"a\rb\r\n", {"a", "b"}},  // a lone CR ends a line too
-        {"\r\n\r\n", {""}},  // an empty last line is no line
+        {"\r\n\r\n", {""}},        // an empty last line is no line
         {"\r\n", {}},
-        {"\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},  // only a byte order mark at the start is dropped
-        {"a\r\n\x1a" "b\r\n", {"a"}},  // Ctrl-Z ends the file
+        {"\xEF\xBB\xBF"
+         "a\r\n\xEF\xBB\xBF",
+         {"a", "\xEF\xBB\xBF"}},  // only a byte order mark at the start is dropped
+        {"a\r\n\x1a"
+         "b\r\n",
+         {"a"}},  // Ctrl-Z ends the file
         {"a\x1a", {"a"}},
         {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {std::string(100000, 'x') + "\r\ny", {std::string(100000, 'x'), "y"}},  // no line is split
@@ -67,7 +72,9 @@ TEST_F(TextFileTest, AppendsAtTheEndOfTheText) {
         {"old\r", "old\rnew\r\n"},  // a lone CR ends the line
         {"\xEF\xBB\xBF", "\xEF\xBB\xBFnew\r\n"},
         {"old\r\n\x1a", "old\r\nnew\r\n"},  // what follows a Ctrl-Z is dropped
-        {"old\r\n\x1a" "junk junk", "old\r\nnew\r\n"},
+        {"old\r\n\x1a"
+         "junk junk",
+         "old\r\nnew\r\n"},
     };
     for (const Case& c : cases) {
         std::string name = write("t.txt", c.before);
@@ -116,13 +123,15 @@ TEST_F(TextFileTest, AppendsWaitToBeWrittenOutAndAFailedWriteLeavesNone) {
     }
     write("t.txt", "old\r\n");
     // A file that takes only part of what waits (a size limit of 16 bytes) keeps none of it.
-    EXPECT_EQ(exitOfChildUnderSizeLimit(16, [&] {
-                  TextFile file;
-                  return file.open(name.c_str(), TextFile::Mode::readWrite) &&
-                                 file.append(std::string(40, 'x') + "\n") && !file.flush() && errno == EFBIG
-                             ? 0
-                             : 1;
-              }),
+    EXPECT_EQ(exitOfChildUnderSizeLimit(16,
+                                        [&] {
+                                            TextFile file;
+                                            return file.open(name.c_str(), TextFile::Mode::readWrite) &&
+                                                           file.append(std::string(40, 'x') + "\n") && !file.flush() &&
+                                                           errno == EFBIG
+                                                       ? 0
+                                                       : 1;
+                                        }),
               0);
     EXPECT_EQ(read("t.txt"), "old\r\n");
 }
@@ -134,7 +143,9 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
         std::string after;
     } cases[] = {
         {"old", false, "old\r\nnew\r\n"},
-        {"old\r\n\x1a" "junk", false, "old\r\nnew\r\n"},
+        {"old\r\n\x1a"
+         "junk",
+         false, "old\r\nnew\r\n"},
         {"old", true, "new\r\n"},
     };
     for (const Case& c : cases) {
@@ -164,13 +175,15 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
 TEST_F(TextFileTest, HeldTextsTheFileCannotTakeLeaveNoneOfThem) {
     std::string name = write("t.txt", "old\r\n");
     // Files may grow to 16 bytes: the 12 held bytes fit aside, not after the file's 5.
-    EXPECT_EQ(exitOfChildUnderSizeLimit(16, [&] {
-                  TextFile file;
-                  return file.open(name.c_str(), TextFile::Mode::readWrite) && file.hold(false) &&
-                                 file.append("0123456789\n") && !file.release() && errno == EFBIG
-                             ? 0
-                             : 1;
-              }),
+    EXPECT_EQ(exitOfChildUnderSizeLimit(16,
+                                        [&] {
+                                            TextFile file;
+                                            return file.open(name.c_str(), TextFile::Mode::readWrite) &&
+                                                           file.hold(false) && file.append("0123456789\n") &&
+                                                           !file.release() && errno == EFBIG
+                                                       ? 0
+                                                       : 1;
+                                        }),
               0);
     EXPECT_EQ(read("t.txt"), "old\r\n");
 }
@@ -195,7 +208,8 @@ TEST_F(TextFileTest, ReleasedTextsReplaceTheFileBehindItsLinksWithItsMode) {
         ASSERT_TRUE(file.release());
         const std::string expected = emptying ? "new\r\n" : "old\r\nnew\r\n";
         EXPECT_EQ(read("data/t.txt"), expected);
-        struct stat link {}, status {};
+        struct stat link {
+        }, status{};
         ASSERT_EQ(lstat(path("link.txt").c_str(), &link), 0);
         EXPECT_TRUE(S_ISLNK(link.st_mode));
         ASSERT_EQ(stat(target.c_str(), &status), 0);
@@ -223,13 +237,17 @@ TEST_F(TextFileTest, HeldTextsOnAFullDiskLeaveTheFileAsItWas) {
     for (bool emptying : {true, false}) {
         std::string name = write("t.txt", old);
         // Files may grow to 100,000 bytes; the held records need 200,000.
-        EXPECT_EQ(exitOfChildUnderSizeLimit(100000, [&] {
-                      TextFile file;
-                      if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(emptying)) return 1;
-                      bool appended = true;
-                      for (int i = 0; i < 2000; ++i) appended = file.append(line) && appended;
-                      return !appended && !file.release() && errno == EFBIG ? 0 : 2;
-                  }),
+        EXPECT_EQ(exitOfChildUnderSizeLimit(100000,
+                                            [&] {
+                                                TextFile file;
+                                                if (!file.open(name.c_str(), TextFile::Mode::readWrite) ||
+                                                    !file.hold(emptying))
+                                                    return 1;
+                                                bool appended = true;
+                                                for (int i = 0; i < 2000; ++i)
+                                                    appended = file.append(line) && appended;
+                                                return !appended && !file.release() && errno == EFBIG ? 0 : 2;
+                                            }),
                   0)
             << emptying;
         EXPECT_EQ(read("t.txt"), old) << emptying;
@@ -244,19 +262,23 @@ TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
     const std::string line = std::string(999, 'n') + "\n";
     constexpr std::uint32_t kLines = 300;
     std::string whole;
-    for (std::uint32_t i = 0; i < kLines; ++i) whole += std::string(999, 'n') + "\r\n";
+    for (std::uint32_t i = 0; i < kLines; ++i)
+        whole += std::string(999, 'n') + "\r\n";
     for (std::uint32_t killedAfter : {1u, 150u, kLines, kLines + 1}) {
         std::string name = write("t.txt", old);
         const KilledChild killed = killAfterReports(
             [&](int report) {
                 TextFile file;
-                if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(true)) return;
+                if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(true))
+                    return;
                 for (std::uint32_t i = 1; i <= kLines; ++i) {
                     file.append(line);
-                    if (::write(report, &i, sizeof i) != sizeof i) return;
+                    if (::write(report, &i, sizeof i) != sizeof i)
+                        return;
                 }
                 const std::uint32_t done = file.release() ? kLines + 1 : 0;
-                if (::write(report, &done, sizeof done) != sizeof done) return;
+                if (::write(report, &done, sizeof done) != sizeof done)
+                    return;
                 pause();
             },
             killedAfter, 0);
@@ -270,7 +292,8 @@ TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
         // leaves that whole copy beside the old file, and nothing else is ever left.
         for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
             const std::string entryName = entry.path().filename().string();
-            if (entryName == "t.txt") continue;
+            if (entryName == "t.txt")
+                continue;
             EXPECT_EQ(entryName.rfind(".t.txt.new-", 0), 0u) << entryName;
             EXPECT_EQ(now, old) << entryName;
             EXPECT_EQ(read(entryName), whole) << entryName;

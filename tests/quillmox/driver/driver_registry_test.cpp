@@ -68,7 +68,8 @@ TEST_F(DriverRegistryTest, UnusableSettingsKeepTheDefaultEntryAndAreNamedOnce) {
     ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
     const int code = exitOfUnprivilegedChild([&] { return registersDefaultAndNames(folder.path()); });
     ASSERT_EQ(chmod(folder.path().c_str(), 0700), 0);
-    if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+    if (code == kNoUnprivilegedUser)
+        GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(code, 0) << "a folder that may not be written";
 }
 
@@ -167,11 +168,13 @@ TEST_F(DriverRegistryTest, FilterLeavesOutPiecesThatDoNotFit) {
     // Each large piece takes 78 bytes; three of them after SMALL fill 255, a fourth would pass 299,
     // and the small TINY piece after it still fits.
     std::vector<std::string> values = {"TINY .T T.DLL"};
-    for (int i = 0; i < 4; ++i) values.push_back(std::string(60, char('P' + i)) + " .E" + std::to_string(i) + " B.DLL");
+    for (int i = 0; i < 4; ++i)
+        values.push_back(std::string(60, char('P' + i)) + " .E" + std::to_string(i) + " B.DLL");
     values.push_back("SMALL .S S.DLL");
     int number = 1;
     for (const std::string& v : values)
-        WritePrivateProfileString(kDriverSection, ("DLL" + std::to_string(number++)).c_str(), v.c_str(), kSettingsFileName);
+        WritePrivateProfileString(kDriverSection, ("DLL" + std::to_string(number++)).c_str(), v.c_str(),
+                                  kSettingsFileName);
     DriverRegistry registry;
     std::string filter = filterOf(registry);
     EXPECT_EQ(filter.find("SMALL Files (.S)|*.S|" + std::string(60, 'S') + " Files (.E3)|*.E3|"), 0u);

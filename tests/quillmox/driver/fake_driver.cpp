@@ -45,10 +45,10 @@ FAKE_EXPORT std::int16_t WriteHeader(std::int16_t, const char*, FieldNode**, std
                                      std::uint32_t*) {
     return 0;
 }
-#define FAKE_RECORD_FUNCTION(name)                                                                   \
-    FAKE_EXPORT std::int16_t name(std::int16_t, std::uint32_t*, char*, std::uint32_t*, std::uint32_t*, \
-                                  std::uint32_t*, std::int16_t*) {                                   \
-        return 0;                                                                                    \
+#define FAKE_RECORD_FUNCTION(name)                                                                                     \
+    FAKE_EXPORT std::int16_t name(std::int16_t, std::uint32_t*, char*, std::uint32_t*, std::uint32_t*, std::uint32_t*, \
+                                  std::int16_t*) {                                                                     \
+        return 0;                                                                                                      \
     }
 #ifndef FAKE_WITHOUT_READ_RECORD
 FAKE_RECORD_FUNCTION(ReadRecord)

@@ -33,9 +33,7 @@ protected:
         fs::create_symlink(folder_ / "cust.dbf", folder_ / "link.dbf");
         fs::create_hard_link(folder_ / "cust.dbf", folder_ / "sub" / "hard.dbf");
     }
-    void TearDown() override {
-        endScriptSession();
-    }
+    void TearDown() override { endScriptSession(); }
 
     // namesDiffer for name against the other side's name, with the transcript of what it showed.
     bool differ(const std::string& name, const std::string& otherName, std::string& transcript) {

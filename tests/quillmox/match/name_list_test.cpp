@@ -7,7 +7,8 @@ namespace {
 
 TEST(NameListTest, TakesTheFrontmostEqualNameIgnoringTheCaseOfLetters) {
     NameList names;
-    for (const char* name : {"name", "CITY", "Name", "ZIP"}) names.pushFront(name);
+    for (const char* name : {"name", "CITY", "Name", "ZIP"})
+        names.pushFront(name);
     // Pushed to the front, so "Name" (pushed after "name") comes back first.
     EXPECT_EQ(names.takeByName("NAME"), "Name");
     EXPECT_EQ(names.takeByName("NAME"), "name");
@@ -19,7 +20,8 @@ TEST(NameListTest, TakesTheFrontmostEqualNameIgnoringTheCaseOfLetters) {
 
 TEST(NameListTest, TakesAnExactNameOnlyWrittenExactlySo) {
     NameList names;
-    for (const char* name : {"NAME", "name"}) names.pushFront(name);
+    for (const char* name : {"NAME", "name"})
+        names.pushFront(name);
     EXPECT_EQ(names.takeExactName("Name"), std::nullopt);
     EXPECT_EQ(names.takeExactName("NAME"), "NAME");
     EXPECT_EQ(names.takeByName("NAME"), "name");

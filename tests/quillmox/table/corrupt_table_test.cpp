@@ -64,8 +64,7 @@ TEST_F(CorruptTest, BrokenHeadersGiveAReadHeaderMessage) {
         startScriptSession(answers(10));
         walk();
         const std::string transcript = takeTranscript();
-        EXPECT_NE(transcript.find("\"ReadHeader\""), std::string::npos)
-            << bytes.size() << " bytes: " << transcript;
+        EXPECT_NE(transcript.find("\"ReadHeader\""), std::string::npos) << bytes.size() << " bytes: " << transcript;
         endScriptSession();
     }
 }
@@ -82,7 +81,8 @@ TEST_F(CorruptTest, RecordsThatAreMissingOrCutAreNotRead) {
         std::string bytes;
         int records;  // whole records in the file
     };
-    for (const Case& c : {Case{"a count past the file", countTooHigh, 3}, Case{"a cut-off last record", truncated, 2}}) {
+    for (const Case& c :
+         {Case{"a count past the file", countTooHigh, 3}, Case{"a cut-off last record", truncated, 2}}) {
         SCOPED_TRACE(c.what);
         writeFile(file(), c.bytes);
         startScriptSession(answers(10));
@@ -107,10 +107,11 @@ TEST_F(CorruptTest, AnUnreadableMemoKeepsItsRecordWithAnEmptyMemoAndIsNoted) {
         bool fox;
         void (*damage)(const std::string& memo);
         const char* shown;  // a message shown when the table opens, or ""
-        int unreadable;  // of the two records' memos
+        int unreadable;     // of the two records' memos
     };
     const Case cases[] = {
-        {"a block past the file", false, [](const std::string& memo) { writeFile(memo, readFile(memo).substr(0, 512)); }, "", 2},
+        {"a block past the file", false,
+         [](const std::string& memo) { writeFile(memo, readFile(memo).substr(0, 512)); }, "", 2},
         {"no memo file", false, [](const std::string& memo) { std::remove(memo.c_str()); }, "", 2},
         {"a length past the end", true,
          [](const std::string& memo) {

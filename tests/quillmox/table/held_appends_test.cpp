@@ -34,7 +34,8 @@ protected:
         startScriptSession("answer OK\n");
         {
             DataTable made(kDriverName, file.c_str(), false);
-            for (const FieldDescriptor& f : {field("NAME", kFieldCharacter, kNameLength), field("NOTE", kFieldMemo, 10)})
+            for (const FieldDescriptor& f :
+                 {field("NAME", kFieldCharacter, kNameLength), field("NOTE", kFieldMemo, 10)})
                 if ((memos || std::strcmp(f.name, "NAME") == 0) && !made.addField(f))
                     return 2;
             if (!made.writeHeader())
@@ -91,8 +92,8 @@ TEST_F(HeldAppendsTest, AStopInsideAnyWriteLeavesOnlyWholeRecordsCounted) {
         for (std::uint64_t nth = 1;; ++nth) {
             int code = 0;
             for (const std::uint64_t part : parts) {
-                const std::string file = path((memos ? "memo" : "plain") + std::to_string(nth) + "_" +
-                                              std::to_string(part % 1000) + ".dbf");
+                const std::string file =
+                    path((memos ? "memo" : "plain") + std::to_string(nth) + "_" + std::to_string(part % 1000) + ".dbf");
                 code = exitOfChild([&] { return appendHeld(file, memos, nth, part); });
                 if (code != kWriteFaultExitCode)
                     break;

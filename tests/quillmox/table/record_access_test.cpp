@@ -34,8 +34,8 @@ protected:
         std::string bytes = readFile(file());
         const auto headerLength =
             static_cast<std::size_t>(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8);
-        const auto recordLength =
-            static_cast<std::size_t>(static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8);
+        const auto recordLength = static_cast<std::size_t>(static_cast<unsigned char>(bytes[10]) |
+                                                           static_cast<unsigned char>(bytes[11]) << 8);
         for (int number : numbers)
             bytes[headerLength + static_cast<std::size_t>(number - 1) * recordLength] = '*';
         writeFile(file(), bytes);
@@ -97,7 +97,8 @@ TEST_F(RecordTest, TheRecordsTextsInOneCallAreThoseOfEachField) {
                           field("NOTES", kFieldMemo, 10)});
     }
     DataTable table(kDriverName, file().c_str(), false);
-    const char* rows[][5] = {{"Ann", "12.5", "19960305", "T", "memo"}, {"", "", "", "", ""}, {"Bo\xe9", "-3", "x", "?", ""}};
+    const char* rows[][5] = {
+        {"Ann", "12.5", "19960305", "T", "memo"}, {"", "", "", "", ""}, {"Bo\xe9", "-3", "x", "?", ""}};
     for (const auto& row : rows) {
         int i = 0;
         for (const char* name : {"NAME", "AMOUNT", "WHEN", "OK", "NOTES"})
@@ -215,7 +216,8 @@ TEST_F(RecordTest, EraseEmptiesTheFilesInPlaceThroughTheirLinks) {
     ASSERT_EQ(symlink(file().c_str(), path("link.dbf").c_str()), 0);
     ASSERT_EQ(symlink(path("rec.dbt").c_str(), path("link.dbt").c_str()), 0);
     ASSERT_EQ(link(file().c_str(), path("hard.dbf").c_str()), 0);
-    struct stat data {}, memo {};
+    struct stat data {
+    }, memo{};
     ASSERT_EQ(stat(file().c_str(), &data), 0);
     ASSERT_EQ(stat(path("rec.dbt").c_str(), &memo), 0);
     {
@@ -225,7 +227,8 @@ TEST_F(RecordTest, EraseEmptiesTheFilesInPlaceThroughTheirLinks) {
         ASSERT_TRUE(put(table, "NOTES", "after"));
         ASSERT_TRUE(table.appendRecord());
     }
-    struct stat link {}, dataAfter {}, memoAfter {};
+    struct stat link {
+    }, dataAfter{}, memoAfter{};
     ASSERT_EQ(lstat(path("link.dbf").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
     ASSERT_EQ(stat(file().c_str(), &dataAfter), 0);
@@ -255,12 +258,15 @@ TEST_F(RecordTest, EraseOfAFileThatMayNotBeWrittenChangesNothing) {
         startScriptSession("answer OK\n");
         DataTable table(kDriverName, file().c_str(), false);
         const int code = exitOfUnprivilegedChild([&] {
-            if (table.eraseAllRecords()) return 1;
+            if (table.eraseAllRecords())
+                return 1;
             const std::string transcript = takeTranscript();
-            const std::string shown = "Cannot write " + readOnly + ", so its records have not been deleted - Access denied";
+            const std::string shown =
+                "Cannot write " + readOnly + ", so its records have not been deleted - Access denied";
             return transcript.find(shown) == std::string::npos ? 2 : 0;
         });
-        if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+        if (code == kNoUnprivilegedUser)
+            GTEST_SKIP() << "no unprivileged user to run as";
         EXPECT_EQ(code, 0) << readOnly << " (1: erased anyway, 2: not named)";
         EXPECT_EQ(readFile(file()), dataBefore) << readOnly;
         EXPECT_EQ(readFile(memoFile), memoBefore) << readOnly;
@@ -286,8 +292,7 @@ TEST_F(RecordTest, UpdateWritesUnlessTheRecordChangedElsewhere) {
     const std::string before = readFile(file());
     ASSERT_TRUE(put(mine, "NAME", "MINE AGAIN"));
     EXPECT_FALSE(mine.writeRecord(false));
-    EXPECT_EQ(takeTranscript(),
-              "message 0x1010 \"Data Has Been Changed Elsewhere\" \"Unable To Update Data\" -> OK\n");
+    EXPECT_EQ(takeTranscript(), "message 0x1010 \"Data Has Been Changed Elsewhere\" \"Unable To Update Data\" -> OK\n");
     EXPECT_EQ(readFile(file()), before) << "nothing is written";
 }
 

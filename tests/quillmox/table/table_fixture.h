@@ -36,8 +36,8 @@ protected:
         return script;
     }
 
-    static FieldDescriptor field(const char* name, std::uint32_t type, std::uint16_t length,
-                                 std::uint8_t decimals = 0, std::uint16_t keyFlag = 0) {
+    static FieldDescriptor field(const char* name, std::uint32_t type, std::uint16_t length, std::uint8_t decimals = 0,
+                                 std::uint16_t keyFlag = 0) {
         FieldDescriptor descriptor{};
         descriptor.name = const_cast<char*>(name);
         descriptor.type = type;

@@ -80,8 +80,8 @@ TEST_F(XbaseVariantsTest, EmptyingAVisualFoxTableKeepsItsVersionTypesAndCodePage
         EXPECT_EQ(cust.recordCount(), 0u);
     }
     const std::string after = readFile(file());
-    const auto headerLength = static_cast<std::size_t>(static_cast<unsigned char>(before[8]) |
-                                                       static_cast<unsigned char>(before[9]) << 8);
+    const auto headerLength =
+        static_cast<std::size_t>(static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8);
     EXPECT_EQ(after[0], 0x30);
     EXPECT_EQ(after[29], 0x02);
     EXPECT_EQ(after.substr(32, headerLength - 32), before.substr(32, headerLength - 32));
@@ -99,8 +99,8 @@ TEST_F(XbaseVariantsTest, TheCodePageComesFromTheHeaderElseFromACpgFile) {
         const char* cpg;  // written beside the table, or null
         std::int32_t codePage;
     };
-    const Case cases[] = {{0x03, nullptr, 1252}, {0x02, "1252", 850}, {0, "UTF-8\n", 65001},
-                          {0, " ANSI 1251", 1251}, {0, nullptr, 0}, {0, "nonsense", 0}};
+    const Case cases[] = {{0x03, nullptr, 1252},   {0x02, "1252", 850}, {0, "UTF-8\n", 65001},
+                          {0, " ANSI 1251", 1251}, {0, nullptr, 0},     {0, "nonsense", 0}};
     for (const Case& c : cases) {
         patch(29, c.mark);
         std::remove(path("CUST.CPG").c_str());
@@ -123,10 +123,10 @@ TEST_F(XbaseVariantsTest, AHeaderCountingMissingRecordsIsToldAndReadAsFarAsTheFi
                                     "read\" -> OK\n");
 }
 
-
 TEST_F(XbaseVariantsTest, ValuesTheDriverCannotStoreAsGivenAreNoted) {
     startScriptSession("");
-    makeTable({field("NAME", kFieldCharacter, 10), field("AMOUNT", kFieldNumeric, 10, 2), field("BORN", kFieldDate, 8)});
+    makeTable(
+        {field("NAME", kFieldCharacter, 10), field("AMOUNT", kFieldNumeric, 10, 2), field("BORN", kFieldDate, 8)});
     struct Case {
         const char* amount;
         const char* born;

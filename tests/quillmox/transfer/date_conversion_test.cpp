@@ -14,8 +14,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,11 +61,23 @@ TEST_F(DateConversionTest, MonthDayYearIsTheFirstOrder) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"12/31/93", "19931231"}, {"1-5-93", "19930105"}, {"123193", ""}, {"", ""},
-        {"not a date", ""},       {"12/31/1993", "19931231"},
+        {"12/31/93", "19931231"},
+        {"1-5-93", "19930105"},
+        {"123193", ""},
+        {"", ""},
+        {"not a date", ""},
+        {"12/31/1993", "19931231"},
         // Impossible dates are no dates.
-        {"13/1/1993", ""}, {"0/1/93", ""}, {"1/45/1993", ""}, {"2/29/1993", ""}, {"2/29/1996", "19960229"},
-        {"2/29/1900", ""}, {"2/29/2000", "20000229"}, {"4/31/93", ""}, {"1/0/93", ""}, {"-1/2/93", ""},
+        {"13/1/1993", ""},
+        {"0/1/93", ""},
+        {"1/45/1993", ""},
+        {"2/29/1993", ""},
+        {"2/29/1996", "19960229"},
+        {"2/29/1900", ""},
+        {"2/29/2000", "20000229"},
+        {"4/31/93", ""},
+        {"1/0/93", ""},
+        {"-1/2/93", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(converted(c.in), c.out) << c.in;
@@ -79,25 +91,30 @@ std::string byPattern(const char* text, DateOrder order, int century) {
     const std::size_t blanks = std::strspn(text, " \t\n\v\f\r");
     const std::size_t digits = std::strspn(text + blanks, "0123456789");
     int first = 0, second = 0, third = 0;
-    if (digits == 4) order = kYearMonthDay;
+    if (digits == 4)
+        order = kYearMonthDay;
     const char* format = digits == 8 ? "%4d%2d%2d" : order == kYearMonthDay ? "%4d%*c%2d%*c%2d" : "%2d%*c%2d%*c%4d";
-    if (std::sscanf(text, format, &first, &second, &third) < 3) return "";
-    if (digits == 8) order = kYearMonthDay;
+    if (std::sscanf(text, format, &first, &second, &third) < 3)
+        return "";
+    if (digits == 8)
+        order = kYearMonthDay;
     int year = order == kYearMonthDay ? first : third;
     int month = order == kMonthDayYear ? first : second;
     int day = order == kMonthDayYear ? second : order == kDayMonthYear ? first : third;
-    if (year >= 0 && year < 100) year += century * 100;
+    if (year >= 0 && year < 100)
+        year += century * 100;
     const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
-    if (year < 1 || year > 9999 || month < 1 || day < 1 || !date.ok()) return "";
+    if (year < 1 || year > 9999 || month < 1 || day < 1 || !date.ok())
+        return "";
     char out[64];
     std::snprintf(out, sizeof out, "%04d%02d%02d", year, month, day);
     return out;
 }
 
 TEST_F(DateConversionTest, ReadsAndWritesDatesAsTheScanPatternDoes) {
-    const char* tricky[] = {"12/31/93", " 1 / 2 /  93", "+1/-2/+93", "-1/-1/-999", "1/2/3", "1/2/", "1/2",
-                            "12345", "99/99/9999", "1-2-19935", "\t7.8.66", "--1/2/3", "+/1/2", "1//2/3"};
+    const char* tricky[] = {"12/31/93", " 1 / 2 /  93", "+1/-2/+93", "-1/-1/-999", "1/2/3",   "1/2/",  "1/2",
+                            "12345",    "99/99/9999",   "1-2-19935", "\t7.8.66",   "--1/2/3", "+/1/2", "1//2/3"};
     // Texts of blanks, signs, digits and separators, the same every run.
     std::vector<std::string> texts(std::begin(tricky), std::end(tricky));
     unsigned seed = 12345;

@@ -75,7 +75,8 @@ TEST_F(TransferTest, AnInputCutShortDuringTheRunIsNamedAndTheRunDoesNotSucceed) 
                         table.appendRecord());
         ASSERT_TRUE(table.releaseFiles());
     }
-    WNDCLASS changer{"InputChanger", [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    WNDCLASS changer{"InputChanger",
+                     [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
                          if (m == WM_USER && truncate(input.c_str(), 200000) != 0)
                              ADD_FAILURE() << "cannot cut the input short";
                          return DefWindowProc(w, m, wp, lp);

@@ -13,26 +13,34 @@ const std::string kMeterDialog = "dialog METER_DIALOG\n";
 // A Visual FoxPro table written by python3-dbf, by default with a picture, an OLE object and a memo.
 bool writeFoxTable(const std::string& file, const std::string& rows,
                    const std::string& fields = "name C(8); pic P; obj G; notes M") {
-    const std::string command = std::string(kDebianPython) + " -c \"import dbf,sys\n"
-                                "t = dbf.Table(sys.argv[1], '" + fields + "', dbf_type='vfp')\n"
+    const std::string command = std::string(kDebianPython) +
+                                " -c \"import dbf,sys\n"
+                                "t = dbf.Table(sys.argv[1], '" +
+                                fields +
+                                "', dbf_type='vfp')\n"
                                 "t.open(dbf.READ_WRITE)\n"
-                                "for row in " + rows + ":\n"
+                                "for row in " +
+                                rows +
+                                ":\n"
                                 "    t.append(row)\n"
-                                "t.close()\" '" + file + "' 2>&1";
+                                "t.close()\" '" +
+                                file + "' 2>&1";
     int status = 0;
     runCommand(command, &status);
     return status == 0;
 }
 
-const char* const kRows = "[('Ann', b'\\\\x89PNG\\\\x00\\\\x00\\\\x01\\\\x1a\\\\xff', b'\\\\x00OLE\\\\x00\\\\x01', 'a memo'),"
-                          " ('Bob', b'', b'\\\\x00' * 70000, ''),"
-                          " ('Cy', b'\\\\x00', b'', 'no object')]";
+const char* const kRows =
+    "[('Ann', b'\\\\x89PNG\\\\x00\\\\x00\\\\x01\\\\x1a\\\\xff', b'\\\\x00OLE\\\\x00\\\\x01', 'a memo'),"
+    " ('Bob', b'', b'\\\\x00' * 70000, ''),"
+    " ('Cy', b'\\\\x00', b'', 'no object')]";
 
 // Each record as dbfread reads it, bytes in hex (a long value as its length and SHA-1), no value as
 // the empty text; and the field types, as a first row.
 Rows dbfreadHex(const std::string& file) {
     const std::string command =
-        std::string(kDebianPython) + " -c \"import dbfread,hashlib,sys\n"
+        std::string(kDebianPython) +
+        " -c \"import dbfread,hashlib,sys\n"
         "def shown(v):\n"
         "    if v is None: return ''\n"
         "    if not isinstance(v, bytes): return str(v)\n"
@@ -97,7 +105,9 @@ TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
     // The object's block claims more bytes than the memo file holds.
     const std::string table = readFile(path("in.dbf"));
     std::string memos = readFile(path("in.fpt"));
-    const auto byte = [](const std::string& bytes, std::size_t at) { return std::size_t{static_cast<unsigned char>(bytes[at])}; };
+    const auto byte = [](const std::string& bytes, std::size_t at) {
+        return std::size_t{static_cast<unsigned char>(bytes[at])};
+    };
     const std::size_t record = byte(table, 8) | byte(table, 9) << 8;
     const std::size_t block = byte(table, record + 13) | byte(table, record + 14) << 8;
     const std::size_t blockSize = byte(memos, 6) << 8 | byte(memos, 7);
@@ -109,10 +119,11 @@ TEST_F(BinaryRunTest, AValueThatCannotBeReadIsStoredEmptyAndCounted) {
         linkSameNames(job);
         EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
     }
-    EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 1\n"
-                           "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nMemos that could not "
-                           "be read, taken as empty: 1, in record 1.\" -> OK\n" +
-                           kSuccessLine + "meter-close 1\n");
+    EXPECT_EQ(transcript_, kMeterDialog +
+                               "meter \"Reconfiguring File\" 1\n"
+                               "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nMemos that could not "
+                               "be read, taken as empty: 1, in record 1.\" -> OK\n" +
+                               kSuccessLine + "meter-close 1\n");
     EXPECT_EQ(dbfreadHex(path("out.dbf")), (Rows{{"C", "P", "G", "M"}, {"Ann", "", "", ""}}));
 
     // Cut off after the picture's block, the memo file holds neither the object nor the memo: both
@@ -139,8 +150,7 @@ TEST_F(BinaryRunTest, PicturesAndObjectsAreTheEmptyTextInATextFile) {
     options.separator = ',';
     options.delimiter = '"';
     {
-        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", options,
-                        false);
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", options, false);
         linkSameNames(job);
         EXPECT_TRUE(run(job, "answer OK\n")) << transcript_;
     }

@@ -135,12 +135,11 @@ protected:
 
     // Every record as dbfread reads it: each value as Python's str, None as the empty text.
     Rows dbfreadRows(const std::string& name) {
-        const std::string command =
-            std::string(kDebianPython) +
-            " -c \"import dbfread,sys\n"
-            "for r in dbfread.DBF(sys.argv[1], char_decode_errors='replace'):\n"
-            "    print('|'.join('' if v is None else str(v) for v in r.values()))\" '" +
-            path(name) + "' 2>&1";
+        const std::string command = std::string(kDebianPython) +
+                                    " -c \"import dbfread,sys\n"
+                                    "for r in dbfread.DBF(sys.argv[1], char_decode_errors='replace'):\n"
+                                    "    print('|'.join('' if v is None else str(v) for v in r.values()))\" '" +
+                                    path(name) + "' 2>&1";
         return rowsOf(runCommand(command));
     }
 

@@ -7,7 +7,7 @@ namespace {
 
 const std::vector<FieldShape> kCustomerFields = {
     {"NAME", kCharacter, 12}, {"AMOUNT", numericType(2), 9, 2}, {"BORN", kFieldDate, 8},
-    {"ACTIVE", kLogical, 1},   {"NOTE", kFieldMemo, 10},
+    {"ACTIVE", kLogical, 1},  {"NOTE", kFieldMemo, 10},
 };
 
 using JobTest = TransferTest;
@@ -34,7 +34,7 @@ TEST_F(JobTest, NewTableReceivesTheInputStructure) {
 
 TEST_F(JobTest, ANewTableKeepsTheCodePageOfTheTableItIsMadeFrom) {
     struct Case {
-        char inputMark;  // the input table's language-driver byte
+        char inputMark;   // the input table's language-driver byte
         const char* cpg;  // beside the input, or null
         char outputMark;
     };
@@ -156,9 +156,9 @@ TEST_F(JobTest, ANewTableFromAHeaderLineIsLinkedToTheNamesItCut) {
 std::string tableWithNamesDifferingInCase(const std::string& nameValue, const std::string& otherValue) {
     std::string header(32, '\0');
     header[0] = 0x03;
-    header[4] = 1;  // one record
+    header[4] = 1;                // one record
     header[8] = 32 + 2 * 32 + 1;  // header length
-    header[10] = 1 + 4 + 4;  // record length
+    header[10] = 1 + 4 + 4;       // record length
     for (const char* name : {"NAME", "name"}) {
         std::string field(32, '\0');
         field.replace(0, 4, name);
@@ -174,8 +174,8 @@ TEST_F(JobTest, ATableReachesFieldsWhoseNamesDifferOnlyInCase) {
     // A text output made from this input keeps both names, and each gets its own field's value.
     startScriptSession("");
     {
-        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
-                        delimited(',', 0), false);
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", delimited(',', 0),
+                        false);
         EXPECT_EQ(job.output().fieldNames(), (std::vector<std::string>{"NAME", "name"}));
         job.addLink("NAME", "NAME", LinkKind::InputField);
         job.addLink("name", "name", LinkKind::InputField);
@@ -187,8 +187,8 @@ TEST_F(JobTest, ATableReachesFieldsWhoseNamesDifferOnlyInCase) {
 TEST_F(JobTest, NewDelimitedTextReceivesTheInputStructure) {
     makeTable("in.dbf", kCustomerFields, {});
     startScriptSession("");
-    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
-                    delimited(',', '"'), false);
+    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", delimited(',', '"'),
+                    false);
     EXPECT_EQ(job.output().fieldNames(), (std::vector<std::string>{"NAME", "AMOUNT", "BORN", "ACTIVE", "NOTE"}));
     ASSERT_TRUE(job.output().selectField("NAME"));
     FieldAttributes name;

@@ -160,10 +160,15 @@ TEST_F(RunTest, ATablesDatesAreCopiedAsStoredWhateverOrderIsChosen) {
 TEST_F(RunTest, AVisualFoxTableCopiedToANewTableKeepsItsTypesAndValues) {
     // The driver's Visual FoxPro types: the stored letter in bits 24 to 31.
     constexpr std::uint32_t kInteger = 0x49000002, kDouble = 0x42000002, kCurrency = 0x59000402, kDateTime = 0x54000001;
-    makeTable("in.dbf",
-              {{"NAME", kCharacter, 8}, {"COUNT", kInteger, 11}, {"RATIO", kDouble, 24}, {"COST", kCurrency, 21, 4},
-               {"STAMP", kDateTime, 19}, {"NOTES", kFieldMemo, 10}},
-              {{"Ann", "-42", "0.1", "12.5", "07/04/1994 13:45:30", "a memo"}, {"Bob", "7", "1e+300", "-0.0001", "", ""}});
+    makeTable(
+        "in.dbf",
+        {{"NAME", kCharacter, 8},
+         {"COUNT", kInteger, 11},
+         {"RATIO", kDouble, 24},
+         {"COST", kCurrency, 21, 4},
+         {"STAMP", kDateTime, 19},
+         {"NOTES", kFieldMemo, 10}},
+        {{"Ann", "-42", "0.1", "12.5", "07/04/1994 13:45:30", "a memo"}, {"Bob", "7", "1e+300", "-0.0001", "", ""}});
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
@@ -237,7 +242,8 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
         const char locked = file >= 0 && fcntl(file, F_SETLK, &whole) == 0 ? 'y' : 'n';
-        if (write(ready[1], &locked, 1) != 1) _exit(1);
+        if (write(ready[1], &locked, 1) != 1)
+            _exit(1);
         pause();
         _exit(0);
     }
@@ -275,16 +281,20 @@ TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
         const char* library;
         AsciiOptions options;
         const char* output;
-    } cases[] = {{"in.txt", "", delimited(',', 0), "from_text.dbf"}, {"in.dbf", kDriver, AsciiOptions{}, "from_table.dbf"}};
+    } cases[] = {{"in.txt", "", delimited(',', 0), "from_text.dbf"},
+                 {"in.dbf", kDriver, AsciiOptions{}, "from_table.dbf"}};
     for (const Case& c : cases) {
         ASSERT_EQ(chmod(path(c.input).c_str(), 0444), 0);
-        const int code = exitOfUnprivilegedChild([&] {
-            TransferJob job(path(c.input).c_str(), c.library, c.options, path(c.output).c_str(), kDriver,
-                            AsciiOptions{}, false);
-            linkSameNames(job);
-            return job.hasLinks() && run(job, "answer OK\n") ? 0 : 1;
-        }, testProgramFolder());
-        if (code == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user who can reach the driver to run as";
+        const int code = exitOfUnprivilegedChild(
+            [&] {
+                TransferJob job(path(c.input).c_str(), c.library, c.options, path(c.output).c_str(), kDriver,
+                                AsciiOptions{}, false);
+                linkSameNames(job);
+                return job.hasLinks() && run(job, "answer OK\n") ? 0 : 1;
+            },
+            testProgramFolder());
+        if (code == kNoUnprivilegedUser)
+            GTEST_SKIP() << "no unprivileged user who can reach the driver to run as";
         EXPECT_EQ(code, 0) << c.input;
         EXPECT_EQ(trimmedRows(tableRows(c.output)), (Rows{{"ONE1"}, {"TWO2"}})) << c.input;
     }
@@ -294,15 +304,16 @@ TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
 // included, and the user is told which file; nothing is left beside it.
 TEST_F(RunTest, ATextOutputOnAFullDiskIsLeftAsItWas) {
     Rows rows;
-    for (int i = 0; i < 3000; ++i) rows.push_back({std::string(40, static_cast<char>('a' + i % 26))});
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({std::string(40, static_cast<char>('a' + i % 26))});
     makeTable("in.dbf", {{"CODE", kCharacter, 40}}, rows);
     writeFile(path("out.txt"), "OLD1\r\nOLD2\r\n");
     const std::string shown = "\"The records of this run could not all be written, so " + path("out.txt") +
                               " has been left as it was.\" -> OK";
     // Files may grow to 100,000 bytes; the run's records need 126,000.
     const int code = exitOfChildUnderSizeLimit(100000, [&] {
-        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
-                        delimited(',', 0), false);
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", delimited(',', 0),
+                        false);
         job.output().firstField();
         job.addLink("CODE", job.output().fieldName().c_str(), LinkKind::InputField);
         const bool done = run(job, "answer YES\nanswer OK\nanswer OK\nanswer OK\n");
@@ -317,8 +328,8 @@ TEST_F(RunTest, TheEraseQuestionOnAText) {
     makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}});
     writeFile(path("out.txt"), "OLD1\r\nOLD2\r\n");
     {
-        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
-                        delimited(',', 0), false);
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", delimited(',', 0),
+                        false);
         job.output().firstField();
         job.addLink("CODE", job.output().fieldName().c_str(), LinkKind::InputField);
         EXPECT_TRUE(run(job, "answer YES\nanswer OK\n"));
@@ -329,7 +340,10 @@ TEST_F(RunTest, TheEraseQuestionOnAText) {
 TEST_F(RunTest, ConstantsAndTheClock) {
     makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"X"}});
     makeTable("out.dbf",
-              {{"SHORT", kCharacter, 3}, {"LONG", kCharacter, 10}, {"TODAY", kFieldDate, 8}, {"STAMP", kCharacter, 8},
+              {{"SHORT", kCharacter, 3},
+               {"LONG", kCharacter, 10},
+               {"TODAY", kFieldDate, 8},
+               {"STAMP", kCharacter, 8},
                {"TIME", kCharacter, 4}},
               {});
     {
@@ -344,9 +358,12 @@ TEST_F(RunTest, ConstantsAndTheClock) {
         chooseDateFormat(kDayMonthYearButton, 19);
         EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
     }
-    EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 1\n"
-                           "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nValues cut to the length of "
-                           "their fields: 1, in record 1.\" -> OK\n" + kSuccessLine + "meter-close 1\n");
+    EXPECT_EQ(transcript_,
+              kMeterDialog +
+                  "meter \"Reconfiguring File\" 1\n"
+                  "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nValues cut to the length of "
+                  "their fields: 1, in record 1.\" -> OK\n" +
+                  kSuccessLine + "meter-close 1\n");
     std::time_t now = std::time(nullptr);
     char digits[16], iso[16];
     std::strftime(digits, sizeof digits, "%Y%m%d", std::localtime(&now));
@@ -375,7 +392,8 @@ TEST_F(RunTest, CancelOnTheMeter) {
             linkSameNames(job);
             EXPECT_FALSE(run(job, "meter-cancel " + std::to_string(step) + "\n"));
         }
-        EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 5\nmeter-close " + std::to_string(step) + "\n");
+        EXPECT_EQ(transcript_,
+                  kMeterDialog + "meter \"Reconfiguring File\" 5\nmeter-close " + std::to_string(step) + "\n");
         EXPECT_EQ(tableRows("out.dbf").size(), step);
     }
 }
@@ -485,8 +503,8 @@ TEST_F(RunTest, ADelimitedTextKeepsLongValuesWhole) {
     makeTable("in.dbf", {{"NAME", kCharacter, 20}}, {{"a much longer value"}});
     writeFile(path("out.txt"), "ab,c\r\n");
     {
-        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
-                        delimited(',', 0), false);
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "", delimited(',', 0),
+                        false);
         job.output().firstField();
         job.addLink("NAME", job.output().fieldName().c_str(), LinkKind::InputField);
         job.addLink("a constant longer than the field", job.output().fieldName().c_str(), LinkKind::StaticText);
@@ -499,8 +517,12 @@ TEST_F(RunTest, ADelimitedTextKeepsLongValuesWhole) {
 
 TEST_F(RunTest, FieldsWithoutALinkAreWrittenEmpty) {
     makeTable("in.dbf", {{"A", kCharacter, 3}}, {{"xyz"}, {"uvw"}});
-    makeTable("out.dbf", {{"A", kCharacter, 3}, {"B", numericType(0), 4}, {"C", kFieldDate, 8}, {"D", kLogical, 1},
-                          {"E", kCharacter, 2}},
+    makeTable("out.dbf",
+              {{"A", kCharacter, 3},
+               {"B", numericType(0), 4},
+               {"C", kFieldDate, 8},
+               {"D", kLogical, 1},
+               {"E", kCharacter, 2}},
               {});
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
@@ -512,13 +534,13 @@ TEST_F(RunTest, FieldsWithoutALinkAreWrittenEmpty) {
     const std::string bytes = readFile(path("out.dbf"));
     const auto header =
         static_cast<std::size_t>(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8);
-        EXPECT_EQ(bytes.substr(header, std::size_t{2} * 19), " xyz" + std::string(15, ' ') + " uvw" + std::string(15, ' '));
+    EXPECT_EQ(bytes.substr(header, std::size_t{2} * 19), " xyz" + std::string(15, ' ') + " uvw" + std::string(15, ' '));
 }
 
 TEST_F(RunTest, RoundTripThroughDelimitedText) {
-    const std::vector<FieldShape> fields = {{"NAME", kCharacter, 10},  {"COUNT", numericType(0), 5},
-                                           {"PRICE", numericType(2), 8, 2}, {"BORN", kFieldDate, 8},
-                                           {"ACTIVE", kLogical, 1},        {"NOTE", kFieldMemo, 10}};
+    const std::vector<FieldShape> fields = {{"NAME", kCharacter, 10},        {"COUNT", numericType(0), 5},
+                                            {"PRICE", numericType(2), 8, 2}, {"BORN", kFieldDate, 8},
+                                            {"ACTIVE", kLogical, 1},         {"NOTE", kFieldMemo, 10}};
     const Rows rows = {{"Anna", "42", "-3.25", "19931231", "T", "a memo, with \"quotes\""},
                        {"", "", "", "", "", ""},
                        {"O'Neil, B", "-7", "1234.5", "20000229", "F", std::string(200, 'm')}};
@@ -542,8 +564,8 @@ TEST_F(RunTest, RoundTripThroughDelimitedText) {
     if (haveDbfread()) {
         Rows copied = dbfreadRows("copy.dbf");
         ASSERT_EQ(copied.size(), 3u);
-        EXPECT_EQ(copied[0], (std::vector<std::string>{"Anna", "42", "-3.25", "12/31/1993", "T",
-                                                       "a memo, with \"quotes\""}));
+        EXPECT_EQ(copied[0],
+                  (std::vector<std::string>{"Anna", "42", "-3.25", "12/31/1993", "T", "a memo, with \"quotes\""}));
     }
 }
 
@@ -558,8 +580,8 @@ TEST_F(RunTest, AFieldThatCannotBeFoundGivesNoOtherFieldsValue) {
     writeFile(path("out.txt"), "");
     std::vector<std::string> names;
     {
-        TransferJob job(path("in.txt").c_str(), "", delimited(',', 0), path("out.txt").c_str(), "",
-                        delimited(',', 0), false);
+        TransferJob job(path("in.txt").c_str(), "", delimited(',', 0), path("out.txt").c_str(), "", delimited(',', 0),
+                        false);
         names = job.output().fieldNames();
         ASSERT_EQ(names.size(), 2u);
         job.addLink("NO SUCH FIELD", names[1].c_str(), LinkKind::InputField);

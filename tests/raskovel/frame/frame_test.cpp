@@ -19,11 +19,23 @@ constexpr UINT kCommandMissingDialog = 8;
 constexpr UINT kCommandDialog = 9;
 
 const MenuTemplate kMenu{"TESTMENU",
-                         {{MF_POPUP, 0, "File", {{MF_STRING, kCommandHello, "&Hello", {}},
-                                                 {MF_STRING, kCommandMissingDialog, "&Missing", {}},
-                                                 {MF_STRING, kCommandDialog, "&Dialog", {}},
-                                                 {MF_STRING, frame::kCommandExit, "E&xit", {}}}}}};
-const DialogTemplate kDialog{"PLAIN", "Plain", nullptr, WS_POPUP | WS_CAPTION, 10, 10, 100, 50, nullptr, 0,
+                         {{MF_POPUP,
+                           0,
+                           "File",
+                           {{MF_STRING, kCommandHello, "&Hello", {}},
+                            {MF_STRING, kCommandMissingDialog, "&Missing", {}},
+                            {MF_STRING, kCommandDialog, "&Dialog", {}},
+                            {MF_STRING, frame::kCommandExit, "E&xit", {}}}}}};
+const DialogTemplate kDialog{"PLAIN",
+                             "Plain",
+                             nullptr,
+                             WS_POPUP | WS_CAPTION,
+                             10,
+                             10,
+                             100,
+                             50,
+                             nullptr,
+                             0,
                              {{IDOK, kButtonClass, "OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 20, 40, 14}}};
 const ResourceSet kResources{{}, {&kDialog}, {&kMenu}};
 
@@ -93,9 +105,7 @@ TEST(Frame, MenuCommandsAndKeysReachTheResponsesAndExitEndsTheRun) {
     EXPECT_EQ(seen, (std::vector<std::string>{"hello", f1, f1}));
 }
 
-TEST(Frame, CloseOnTheSystemMenuEndsTheRun) {
-    EXPECT_EQ(runApp("close\n").status, 0);
-}
+TEST(Frame, CloseOnTheSystemMenuEndsTheRun) { EXPECT_EQ(runApp("close\n").status, 0); }
 
 TEST(Frame, ModalDialogsEndWithTheirButtons) {
     const AppRun run =

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(DisplayMetrics, DpiComesFromTheXftLineOfTheResources)
-{
+TEST(DisplayMetrics, DpiComesFromTheXftLineOfTheResources) {
     struct Case {
         const char* resources;
         double dpi;
@@ -14,7 +13,7 @@ TEST(DisplayMetrics, DpiComesFromTheXftLineOfTheResources)
     const Case cases[] = {
         {"Xft.dpi:\t192\n", 192},
         {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144},  // among other lines
-        {"Xft.dpi: 96", 96},  // the last line without its line end
+        {"Xft.dpi: 96", 96},                                           // the last line without its line end
         {"Xft.dpi:\t120.5\n", 120.5},
         {"*.dpi:\t192\nXcursor.size: 24\n", 0},  // not Xft's
         {"", 0},

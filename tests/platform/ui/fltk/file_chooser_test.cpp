@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(FileChooser, TheNameBoxFiltersOpensAFolderOrChooses)
-{
+TEST(FileChooser, TheNameBoxFiltersOpensAFolderOrChooses) {
     const ScratchFolder scratch;
     const fs::path folder = scratch.path();
     fs::create_directories(folder / "sub");
@@ -44,8 +43,7 @@ TEST(FileChooser, TheNameBoxFiltersOpensAFolderOrChooses)
     }
 }
 
-TEST(FileChooser, DrivesAreTheRootTheHomeAndMountedMedia)
-{
+TEST(FileChooser, DrivesAreTheRootTheHomeAndMountedMedia) {
     const std::string mounts = "proc /proc proc rw 0 0\n"
                                "/dev/sdb1 /media/anna/USB\\040STICK vfat rw 0 0\n"
                                "/dev/sdc1 /mnt/backup ext4 rw 0 0\n"
@@ -59,8 +57,7 @@ TEST(FileChooser, DrivesAreTheRootTheHomeAndMountedMedia)
     EXPECT_EQ(driveFolders("relative/home", ""), std::vector<std::string>{"/"});
 }
 
-TEST(FileFilter, ParsesPairsUpToTheEmptyText)
-{
+TEST(FileFilter, ParsesPairsUpToTheEmptyText) {
     const char list[] = "dBASE Files (*.DBF)\0*.DBF\0Text Files\0*.TXT;*.ASC\0\0";
     const std::vector<FileFilter> filters = parseFilterPairs(list);
     ASSERT_EQ(filters.size(), 2u);
@@ -71,18 +68,19 @@ TEST(FileFilter, ParsesPairsUpToTheEmptyText)
     EXPECT_TRUE(parseFilterPairs("Name only\0\0").empty());
 }
 
-TEST(FileFilter, MatchesNamesInEitherCase)
-{
+TEST(FileFilter, MatchesNamesInEitherCase) {
     struct Case {
         const char* pattern;
         const char* name;
         bool shown;
     };
     const Case cases[] = {
-        {"*.DBF", "cust.dbf", true},     {"*.DBF", "CUST.DBF", true},   {"*.DBF", "Cust.Dbf", true},
-        {"*.DBF", "cust.dbt", false},    {"*.TXT;*.ASC", "a.asc", true}, {"*.TXT;*.ASC", "a.TXT", true},
-        {"*.TXT; *.ASC", "a.asc", true}, {"*.TXT;*.ASC", "a.dbf", false}, {"*.*", "README", true},
-        {"*.*", "a.b", true},            {"", "anything", true},
+        {"*.DBF", "cust.dbf", true},     {"*.DBF", "CUST.DBF", true},
+        {"*.DBF", "Cust.Dbf", true},     {"*.DBF", "cust.dbt", false},
+        {"*.TXT;*.ASC", "a.asc", true},  {"*.TXT;*.ASC", "a.TXT", true},
+        {"*.TXT; *.ASC", "a.asc", true}, {"*.TXT;*.ASC", "a.dbf", false},
+        {"*.*", "README", true},         {"*.*", "a.b", true},
+        {"", "anything", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fl_filename_match(c.name, fltkPattern(c.pattern).c_str()) != 0, c.shown)

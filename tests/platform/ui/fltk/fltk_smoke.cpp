@@ -19,8 +19,16 @@ constexpr const char* kMeterClass = "SmokeMeter";
 constexpr const char* kShadeClass = "SmokeShade";
 
 const DialogTemplate kSmokeDialog = {
-    "SMOKE", "Fernwick Smoke", nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 20, 20, 200, 120,
-    nullptr, 0,
+    "SMOKE",
+    "Fernwick Smoke",
+    nullptr,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    20,
+    20,
+    200,
+    120,
+    nullptr,
+    0,
     {
         {kFinishId, kButtonClass, "&Finish", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 140, 96, 50, 14},
         {102, kButtonClass, "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 84, 96, 50, 14},
@@ -37,8 +45,7 @@ const DialogTemplate kSmokeDialog = {
 
 const ResourceSet kResources = {{}, {&kSmokeDialog}, {}};
 
-BOOL smokeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL smokeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         for (const char* entry : {"CUST.DBF", "ORDERS.DBF", "PARTS.DBF", "STOCK.DBF", "NAMES.TXT"}) {
             SendDlgItemMessage(dialog, 105, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
@@ -58,8 +65,7 @@ BOOL smokeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     startUserInterface("fltk_smoke", makeWindowBackend);
     registerResources(kResources);
     const WNDCLASS meter{kMeterClass, DefWindowProc, ClassKind::Meter, 0};

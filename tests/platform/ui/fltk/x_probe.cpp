@@ -16,8 +16,7 @@
 namespace {
 
 // The ancestor of a window that is a child of the root window, or None.
-::Window topFrame(Display* display, ::Window window)
-{
+::Window topFrame(Display* display, ::Window window) {
     for (;;) {
         ::Window root = None;
         ::Window parent = None;
@@ -36,13 +35,9 @@ namespace {
     }
 }
 
-int ignoreErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-bool windowManagerRuns(Display* display)
-{
+bool windowManagerRuns(Display* display) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -58,8 +53,7 @@ bool windowManagerRuns(Display* display)
     return runs;
 }
 
-void printStacking(Display* display, int count, char** windows)
-{
+void printStacking(Display* display, int count, char** windows) {
     ::Window root = None;
     ::Window parent = None;
     ::Window* children = nullptr;
@@ -81,8 +75,7 @@ void printStacking(Display* display, int count, char** windows)
     }
 }
 
-void setDpi(Display* display, const char* dpi)
-{
+void setDpi(Display* display, const char* dpi) {
     const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
     XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(resources.c_str()), static_cast<int>(resources.size()));
@@ -91,8 +84,7 @@ void setDpi(Display* display, const char* dpi)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if ((command != "stacking" && command != "wm" && command != "dpi") || (command == "dpi" && argc != 3)) {
         std::fprintf(stderr, "usage: x_probe stacking WINDOW... | x_probe wm | x_probe dpi N\n");

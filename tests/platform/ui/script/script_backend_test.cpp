@@ -13,8 +13,7 @@ namespace {
 
 class ScriptBackendTest : public UiTest {};
 
-TEST(ScriptText, QuotingRoundTripsThroughScriptWords)
-{
+TEST(ScriptText, QuotingRoundTripsThroughScriptWords) {
     struct Case {
         std::string text;
         std::string quoted;
@@ -38,8 +37,7 @@ TEST(ScriptText, QuotingRoundTripsThroughScriptWords)
     }
 }
 
-TEST(ScriptText, BadLinesAreRefusedWithAReason)
-{
+TEST(ScriptText, BadLinesAreRefusedWithAReason) {
     for (const char* line : {"type 5 \"open", "type 5 \"bad \\q escape\"", "type 5 \"x\"y", "type 5 \"\\x4\""}) {
         std::vector<std::string> words;
         std::string error;
@@ -52,18 +50,19 @@ TEST(ScriptText, BadLinesAreRefusedWithAReason)
     EXPECT_EQ(words, (std::vector<std::string>{"click", "110"}));
 }
 
-TEST_F(ScriptBackendTest, MessageBoxTakesOnlyAnAnswerItsButtonsHave)
-{
+TEST_F(ScriptBackendTest, MessageBoxTakesOnlyAnAnswerItsButtonsHave) {
     struct Case {
         UINT style;
         const char* line;
         int code;  // 0: a mismatch
     };
     const Case cases[] = {
-        {0x2030, "answer OK", IDOK},      {0x30, "answer OK", IDOK},        {0x0, "answer CANCEL", 0},
-        {0x33, "answer CANCEL", IDCANCEL}, {0x33, "answer NO", IDNO},        {MB_YESNO, "answer CANCEL", 0},
-        {0x24, "answer YES", IDYES},      {MB_OKCANCEL, "answer OK", IDOK}, {0x0, "answer ok", 0},
-        {0x0, "click 1", 0},              {0x0, "open x", 0},
+        {0x2030, "answer OK", IDOK}, {0x30, "answer OK", IDOK},
+        {0x0, "answer CANCEL", 0},   {0x33, "answer CANCEL", IDCANCEL},
+        {0x33, "answer NO", IDNO},   {MB_YESNO, "answer CANCEL", 0},
+        {0x24, "answer YES", IDYES}, {MB_OKCANCEL, "answer OK", IDOK},
+        {0x0, "answer ok", 0},       {0x0, "click 1", 0},
+        {0x0, "open x", 0},
     };
     for (const Case& c : cases) {
         useScript(std::string("# a comment\n\n") + c.line + "\n");
@@ -74,20 +73,21 @@ TEST_F(ScriptBackendTest, MessageBoxTakesOnlyAnAnswerItsButtonsHave)
             EXPECT_EQ(MessageBox(0, "Text", "Cap", c.style), c.code) << c.line;
             char style[16];
             std::snprintf(style, sizeof style, "0x%X", c.style);
-            EXPECT_EQ(takeTranscript(), "message " + std::string(style) + " \"Cap\" \"Text\" -> " + (c.line + 7) + "\n");
+            EXPECT_EQ(takeTranscript(),
+                      "message " + std::string(style) + " \"Cap\" \"Text\" -> " + (c.line + 7) + "\n");
         }
     }
 }
 
-TEST_F(ScriptBackendTest, MismatchAndUsedUpScriptNameWhatWasShowing)
-{
+TEST_F(ScriptBackendTest, MismatchAndUsedUpScriptNameWhatWasShowing) {
     useScript("answer OK\n");
     HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
     ShowWindow(dialog, SW_SHOW);
     takeTranscript();
     MSG message;
     EXPECT_THROW(GetMessage(&message, 0, 0, 0), ScriptMismatch);
-    EXPECT_EQ(takeTranscript(), "mismatch line 1 \"answer OK\": the program waits for the user; showing dialog TEST_DIALOG\n");
+    EXPECT_EQ(takeTranscript(),
+              "mismatch line 1 \"answer OK\": the program waits for the user; showing dialog TEST_DIALOG\n");
     EXPECT_THROW(MessageBox(dialog, "Line one\nline two", "Cap", MB_OK), ScriptMismatch);
     EXPECT_EQ(takeTranscript(), "script used up; showing message 0x0 \"Cap\" \"Line one\\nline two\"\n");
 
@@ -117,8 +117,7 @@ TEST_F(ScriptBackendTest, MismatchAndUsedUpScriptNameWhatWasShowing)
     }
 }
 
-TEST_F(ScriptBackendTest, ReadOnlyAndDisabledControlsRefuseTheUser)
-{
+TEST_F(ScriptBackendTest, ReadOnlyAndDisabledControlsRefuseTheUser) {
     for (const char* line : {"type 101 x", "click 1"}) {
         useScript(std::string(line) + "\n");
         HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
@@ -130,8 +129,7 @@ TEST_F(ScriptBackendTest, ReadOnlyAndDisabledControlsRefuseTheUser)
     }
 }
 
-TEST_F(ScriptBackendTest, OpenLinesAnswerTheOpenDialog)
-{
+TEST_F(ScriptBackendTest, OpenLinesAnswerTheOpenDialog) {
     useScript("open \"my file.txt\"\nopen-cancel\n");
     OPENFILENAME record;
     record.lStructSize = sizeof record;
@@ -149,8 +147,7 @@ TEST_F(ScriptBackendTest, OpenLinesAnswerTheOpenDialog)
                                 "open \"Select Input File\" \"XBASE|*.DBF|Text|*.TXT\" \"DBF\" 0xC -> cancel\n");
 }
 
-TEST_F(ScriptBackendTest, DumpShowsTheActiveWindowAndItsControls)
-{
+TEST_F(ScriptBackendTest, DumpShowsTheActiveWindowAndItsControls) {
     useScript("dump\nanswer OK\n");
     HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
     ShowWindow(dialog, SW_SHOW);
@@ -163,25 +160,23 @@ TEST_F(ScriptBackendTest, DumpShowsTheActiveWindowAndItsControls)
     SetDlgItemText(dialog, kLinesEditId, "a\r\nb");
     takeTranscript();
     MessageBox(dialog, "Hi", "Cap", MB_OK);
-    EXPECT_EQ(takeTranscript(),
-              "window \"Test\" 18 35 345 195\n"
-              "control 1 button \"&OK\"\n"
-              "control 2 button \"&Cancel\" disabled\n"
-              "control 101 edit \"\"\n"
-              "control 102 edit \"a\\r\\nb\"\n"
-              "list 103 sel=1 \"One\" \"T\\\"wo\"\n"
-              "list 104 sel=-1\n"
-              "control 110 button \"One\"\n"
-              "control 111 button \"Two\" checked\n"
-              "control 112 button \"Three\"\n"
-              "control 113 button \"Check\" hidden\n"
-              "control 120 static \"Label \\\"quoted\\\"\"\n"
-              "control 130 button \"Nested\"\n"
-              "message 0x0 \"Cap\" \"Hi\" -> OK\n");
+    EXPECT_EQ(takeTranscript(), "window \"Test\" 18 35 345 195\n"
+                                "control 1 button \"&OK\"\n"
+                                "control 2 button \"&Cancel\" disabled\n"
+                                "control 101 edit \"\"\n"
+                                "control 102 edit \"a\\r\\nb\"\n"
+                                "list 103 sel=1 \"One\" \"T\\\"wo\"\n"
+                                "list 104 sel=-1\n"
+                                "control 110 button \"One\"\n"
+                                "control 111 button \"Two\" checked\n"
+                                "control 112 button \"Three\"\n"
+                                "control 113 button \"Check\" hidden\n"
+                                "control 120 static \"Label \\\"quoted\\\"\"\n"
+                                "control 130 button \"Nested\"\n"
+                                "message 0x0 \"Cap\" \"Hi\" -> OK\n");
 }
 
-TEST_F(ScriptBackendTest, BeepHelpAndExitLines)
-{
+TEST_F(ScriptBackendTest, BeepHelpAndExitLines) {
     MessageBeep(0);
     WinHelp(0, "MERIDOLF.HLP", HELP_INDEX, 0);
     WinHelp(0, "MERIDOLF.HLP", HELP_QUIT, 0);
@@ -190,8 +185,7 @@ TEST_F(ScriptBackendTest, BeepHelpAndExitLines)
 
 // As a process, the script comes from FERNWICK_SCRIPT, the transcript goes to FERNWICK_TRANSCRIPT and
 // a mismatch ends the program with code 3.
-TEST(ScriptProcess, MismatchEndsTheProgramWithCodeThree)
-{
+TEST(ScriptProcess, MismatchEndsTheProgramWithCodeThree) {
     const ScratchFolder folder;
     const std::string script = folder.write("process_script", "answer OK\nanswer YES\n");
     const std::string transcript = folder.file("process_transcript");
@@ -211,8 +205,7 @@ TEST(ScriptProcess, MismatchEndsTheProgramWithCodeThree)
                                     "exit 3\n");
 }
 
-TEST(ScriptProcess, FinishWritesTheExitLine)
-{
+TEST(ScriptProcess, FinishWritesTheExitLine) {
     const ScratchFolder folder;
     const std::string transcript = folder.file("finish_transcript");
     EXPECT_EXIT(
@@ -227,8 +220,7 @@ TEST(ScriptProcess, FinishWritesTheExitLine)
     EXPECT_EQ(readFile(transcript), "exit 1\n");
 }
 
-TEST(ScriptProcess, NoDisplayAndNoScriptEndsWithCodeTwo)
-{
+TEST(ScriptProcess, NoDisplayAndNoScriptEndsWithCodeTwo) {
     EXPECT_EXIT(
         {
             unsetenv("FERNWICK_SCRIPT");
