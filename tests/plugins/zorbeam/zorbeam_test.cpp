@@ -1,63 +1,14 @@
-// The two control libraries loaded at run time: their classes come and go with them, they carry a
-// version block, and the meter control counts so that a scripted Cancel lands at its step.
+// The meter control library loaded at run time: the meter counts so that a scripted Cancel lands at
+// its step, and the library carries a version block.
 #include "platform/library/library.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_model.h"
-#include "platform/version/version_info.h"
 #include "tests/platform/ui/ui_test_support.h"
-
-#include <vector>
+#include "tests/plugins/version_block.h"
 
 namespace {
 
-class ControlLibraryTest : public UiTest {};
-
-TEST_F(ControlLibraryTest, ControlLibraryRegistersItsClassesUntilFreed) {
-    EXPECT_EQ(CreateDialogParam(0, "BOR_CONTROLS", 0, recordingDialog, 0), 0u);
-    HINSTANCE library = LoadLibrary("Bwcc.DLL");
-    ASSERT_GE(library, kFirstLibraryHandle);
-    WNDCLASS info;
-    ASSERT_TRUE(GetClassInfo(0, "BORDLG", &info));
-    EXPECT_EQ(info.kind, ClassKind::Dialog);
-    ASSERT_TRUE(GetClassInfo(0, "borshade", &info));
-    EXPECT_EQ(info.kind, ClassKind::Shade);
-
-    useScript("click 302\nclick 303\nclick 1\n");
-    static UINT checksAtOk = 0;
-    EXPECT_EQ(DialogBoxParam(
-                  0, "BOR_CONTROLS", 0,
-                  [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
-                      if (m == WM_COMMAND && w == IDOK) {
-                          checksAtOk = IsDlgButtonChecked(d, 301) * 100 + IsDlgButtonChecked(d, 302) * 10 +
-                                       IsDlgButtonChecked(d, 303);
-                      }
-                      return recordingDialog(d, m, w, l);
-                  },
-                  0),
-              IDOK);
-    EXPECT_EQ(checksAtOk, 11u);  // BorRadio and BorCheck behave as automatic buttons
-    EXPECT_EQ(takeTranscript(), "dialog BOR_CONTROLS\nend BOR_CONTROLS 1\n");
-
-    EXPECT_TRUE(FreeLibrary(library));
-    EXPECT_FALSE(GetClassInfo(0, "BORDLG", &info));
-    EXPECT_EQ(CreateDialogParam(0, "BOR_CONTROLS", 0, recordingDialog, 0), 0u);
-}
-
-TEST(ControlLibraryFiles, EachCarriesAVersionBlock) {
-    for (const char* name : {"Bwcc.DLL", "Zorbeam.DLL"}) {
-        const std::string path = resolveLibraryPath(name);
-        ASSERT_FALSE(path.empty()) << name;
-        DWORD handle = 0;
-        DWORD size = GetFileVersionInfoSize(path.c_str(), &handle);
-        ASSERT_GT(size, 0u) << name;
-        std::vector<char> data(size);
-        ASSERT_TRUE(GetFileVersionInfo(path.c_str(), handle, size, data.data()));
-        void* block = nullptr;
-        UINT length = 0;
-        ASSERT_TRUE(VerQueryValue(data.data(), "\\", &block, &length));
-        EXPECT_EQ(static_cast<VS_FIXEDFILEINFO*>(block)->dwSignature, kVersionSignature);
-    }
-}
+class ZorbeamTest : public UiTest {};
 
 // A meter run as the shared progress meter runs it: one count per step, then a drain of the queue.
 struct MeterRun {
@@ -103,7 +54,7 @@ MeterRun runMeter(std::uint32_t total) {
     return run;
 }
 
-TEST_F(ControlLibraryTest, ScriptedMeterCancelIsSeenAtItsStep) {
+TEST_F(ZorbeamTest, ScriptedMeterCancelIsSeenAtItsStep) {
     HINSTANCE library = LoadLibrary("Zorbeam.DLL");
     ASSERT_GE(library, kFirstLibraryHandle);
     struct Case {
@@ -126,5 +77,7 @@ TEST_F(ControlLibraryTest, ScriptedMeterCancelIsSeenAtItsStep) {
     EXPECT_THROW(runMeter(5), ScriptMismatch);
     EXPECT_TRUE(FreeLibrary(library));
 }
+
+TEST(ZorbeamFile, CarriesAVersionBlock) { expectVersionBlock("Zorbeam.DLL"); }
 
 }  // namespace
