@@ -18,3 +18,6 @@ int unitsToPixelsY(int units, double baseY);
 // The buttons of a message box style (its MB_TYPEMASK bits), left to right, as their results (IDOK,
 // IDCANCEL, ...).
 std::vector<int> messageButtons(UINT style);
+// The result that declines a message box of that style, as Escape does: Cancel, or No when there is
+// no Cancel, or OK when OK is the only button; 0 when nothing declines it (Abort, Retry, Ignore).
+int escapeResult(UINT style);

@@ -2,6 +2,8 @@
 #include "platform/ui/dialog_rules.h"
 #include "platform/ui/window_store.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kDefaultMessageCaption = "Error";  // the platform's caption when none is given
@@ -22,6 +24,16 @@ std::vector<int> messageButtons(UINT style) {
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
     default: return {IDOK};
     }
+}
+
+int escapeResult(UINT style) {
+    const std::vector<int> buttons = messageButtons(style);
+    for (int preferred : {IDCANCEL, IDNO, IDOK}) {
+        if (std::find(buttons.begin(), buttons.end(), preferred) != buttons.end()) {
+            return preferred;
+        }
+    }
+    return 0;
 }
 
 void MessageBeep(UINT type) { activeBackend().beep(); }

@@ -1,5 +1,6 @@
 #include "quillmox/app/conversion_backend.h"
 
+#include "platform/ui/dialog_rules.h"
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
 #include "quillmox/app/main_dialog.h"
@@ -140,7 +141,6 @@ void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
 }
 
 int ConversionBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) {
-    const UINT buttons = style & MB_TYPEMASK;
     if (text == resourceText(kTextDeleteExisting)) {
         switch (request.existing) {
         case ExistingRecords::Append: return IDNO;
@@ -167,15 +167,10 @@ int ConversionBackend::messageBox(HWND owner, const std::string& text, const std
         shown += ": no field of " + request.outputName + " has the name of a field of " + request.inputName;
     }
     std::fprintf(stderr, "%s: %s\n", program.c_str(), shown.c_str());
-    // A question the conversion has no answer for is declined.
-    switch (buttons) {
-    case MB_OKCANCEL:
-    case MB_RETRYCANCEL:
-    case MB_YESNOCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDOK;
-    }
+    // A question the conversion has no answer for is declined, as Escape declines it; a box that
+    // Escape leaves open (Abort, Retry, Ignore) is aborted.
+    const int declined = escapeResult(style);
+    return declined != 0 ? declined : IDABORT;
 }
 
 void ConversionBackend::windowChanged(HWND window, Change what) {

@@ -85,16 +85,6 @@ void buttonPressed(Fl_Widget* button, void* result) {
 
 }  // namespace
 
-int escapeResult(UINT style) {
-    const std::vector<int> buttons = messageButtons(style);
-    for (int preferred : {IDCANCEL, IDNO, IDOK}) {
-        if (std::find(buttons.begin(), buttons.end(), preferred) != buttons.end()) {
-            return preferred;
-        }
-    }
-    return 0;
-}
-
 const char* buttonText(int result) {
     switch (result) {
     case IDCANCEL: return "Cancel";

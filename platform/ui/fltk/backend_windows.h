@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-// The result Escape gives, or 0 when Escape does nothing (Abort, Retry, Ignore).
-int escapeResult(UINT style);
 // The text of a button result.
 const char* buttonText(int result);
 

@@ -1,5 +1,6 @@
 // Dialogs from templates: placement in pixels, creation failures, the modal loop and its ending,
-// the dialog keyboard, and destruction.
+// the dialog keyboard, destruction, and the buttons of a message box style.
+#include "platform/ui/dialog_rules.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
@@ -168,6 +169,26 @@ TEST_F(DialogTest, AnEditTheDialogFocusesHasItsWholeTextSelected) {
     SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0xFFFF, 0xFFFF));
     EXPECT_EQ(selection(), MAKELPARAM(14, 14));
     DestroyWindow(dialog);
+}
+
+TEST(MessageBoxButtons, FollowTheTypeBits) {
+    struct Case {
+        UINT style;
+        std::vector<int> buttons;
+        int escape;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, {IDOK}, IDOK},
+        {MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, 0},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {MB_YESNO, {IDYES, IDNO}, IDNO},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(messageButtons(c.style), c.buttons) << std::hex << c.style;
+        EXPECT_EQ(escapeResult(c.style), c.escape) << std::hex << c.style;
+    }
 }
 
 }  // namespace

@@ -1,30 +1,10 @@
-// Message box buttons, Escape answers and the meter's fill, without a display.
+// The meter's fill and the labels of the window backend, without a display.
 #include "platform/ui/fltk/backend_windows.h"
 #include "platform/ui/fltk/drawn_controls.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(MessageBoxButtons, FollowTheTypeBits) {
-    struct Case {
-        UINT style;
-        std::vector<int> buttons;
-        int escape;
-    };
-    const Case cases[] = {
-        {MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, {IDOK}, IDOK},
-        {MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL},
-        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, 0},
-        {MB_YESNOCANCEL | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
-        {MB_YESNO, {IDYES, IDNO}, IDNO},
-        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDCANCEL},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(messageButtons(c.style), c.buttons) << std::hex << c.style;
-        EXPECT_EQ(escapeResult(c.style), c.escape) << std::hex << c.style;
-    }
-}
 
 TEST(MeterFill, ShowsCountOverTotal) {
     EXPECT_EQ(meterFill(0, 10, 100), 0);
