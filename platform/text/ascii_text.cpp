@@ -69,6 +69,15 @@ int copyIntoBuffer(std::string_view text, char* out, int size) {
     return static_cast<int>(count);
 }
 
+std::string_view nextWord(std::string_view text, std::size_t& position) {
+    while (position < text.size() && isWhiteSpace(text[position]))
+        ++position;
+    const std::size_t start = position;
+    while (position < text.size() && !isWhiteSpace(text[position]))
+        ++position;
+    return text.substr(start, position - start);
+}
+
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -1,7 +1,8 @@
-// Byte texts as the platform handles them: blanks trimmed from both ends, names compared without
-// regard to ASCII case, and texts copied into a caller's buffer.
+// Byte texts as the platform handles them: blanks trimmed from both ends, words split at white space,
+// names compared without regard to ASCII case, and texts copied into a caller's buffer.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // The blanks a caller trims: spaces only; spaces and tabs; and all white space (space and codes 9 to
@@ -19,6 +20,10 @@ std::string_view trimBlanks(std::string_view text, std::string_view blanks);
 // The same for all white space, as trimBlanks(text, kWhiteSpace) and faster: values are trimmed so
 // for every record a run writes.
 std::string_view trimBlanks(std::string_view text);
+
+// The next word of text (a view into it) after the white space at position, which moves to the end of
+// the word; empty when none is left.
+std::string_view nextWord(std::string_view text, std::size_t& position);
 
 // True when a and b are equal ignoring ASCII case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);

@@ -61,14 +61,8 @@ StructureLine parseStructureLine(std::string_view line) {
     std::string* words[] = {&result.name, &result.lengthWord, &result.typeWord};
     const std::size_t limits[] = {kStructureNameLimit, kStructureLengthWordLimit, kStructureTypeWordLimit};
     std::size_t position = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        while (position < line.size() && isWhiteSpace(line[position]))
-            ++position;
-        std::size_t start = position;
-        while (position < line.size() && !isWhiteSpace(line[position]))
-            ++position;
-        words[i]->assign(line.substr(start, std::min(position - start, limits[i])));
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+        words[i]->assign(nextWord(line, position).substr(0, limits[i]));
     return result;
 }
 

@@ -15,16 +15,6 @@ namespace {
 
 std::string keyName(int number) { return kDriverKeyPrefix + std::to_string(number); }
 
-// The next whitespace-separated word from position; empty when none is left.
-std::string nextWord(std::string_view text, std::size_t& position) {
-    while (position < text.size() && isWhiteSpace(text[position]))
-        ++position;
-    std::size_t start = position;
-    while (position < text.size() && !isWhiteSpace(text[position]))
-        ++position;
-    return std::string(text.substr(start, position - start));
-}
-
 std::string defaultText(UINT id) {
     char text[kDefaultEntryTextSize];
     LoadString(programInstance, id, text, sizeof text);

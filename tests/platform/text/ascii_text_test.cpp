@@ -1,4 +1,4 @@
-// Trimming blanks and comparing names without regard to case.
+// Trimming blanks, splitting words and comparing names without regard to case.
 #include "platform/text/ascii_text.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,15 @@ TEST(AsciiTextTest, TrimsOnlyTheCallersBlanksFromBothEnds) {
     for (const Case& c : cases) {
         EXPECT_EQ(trimBlanks(c.text, c.blanks), c.trimmed) << "[" << c.text << "]";
     }
+}
+
+// Words come whole, in order, between runs of any white space; after the last, empty ones.
+TEST(AsciiTextTest, SplitsWordsAtAnyWhiteSpace) {
+    const std::string_view text = " \tXBASE\r\n.DBF  VMQ.DLL\v";
+    std::size_t position = 0;
+    for (std::string_view word : {"XBASE", ".DBF", "VMQ.DLL", "", ""})
+        EXPECT_EQ(nextWord(text, position), word);
+    EXPECT_EQ(position, text.size());
 }
 
 // At most size - 1 bytes and a zero; nothing at all where there is no room for the zero.
