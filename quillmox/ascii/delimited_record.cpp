@@ -161,7 +161,8 @@ bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<
                 return false;
             bytes = std::string_view(open, static_cast<std::size_t>(close - open));
             at = close + 1;
-            if (at == end || (*at != format.separator && !isLineEnd(*at)))
+            // A delimiter next is a doubled one, even where the delimiter is the separator or a line end.
+            if (at == end || *at == format.delimiter || (*at != format.separator && !isLineEnd(*at)))
                 return false;
         } else {
             const char* stop = at;

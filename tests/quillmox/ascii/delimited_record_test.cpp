@@ -135,6 +135,13 @@ TEST(DelimitedRecord, ARecordReadsTheSameWhetherItsLineEndIsAtHandOrNot) {
     }
 }
 
+TEST(DelimitedRecord, ADelimiterThatIsTheSeparatorTooIsDoubledAfterAValueAsInsideOne) {
+    // Enclosed, two doubled commas, closed: one value ",,", whether the line end is at hand or not.
+    constexpr DelimitedFormat kCommaBoth{',', ','};
+    EXPECT_EQ(recordsOf(",,,,,,\r\n", 2, kCommaBoth), Values{",,||"});
+    EXPECT_EQ(recordsOf(",,,,,,", 2, kCommaBoth), Values{",,||"});
+}
+
 TEST(DelimitedRecord, ReadsIntoTheStringsGivenAndLeavesThemWhenNoRecordIsLeft) {
     for (const std::string text : {"\"a\",b\r\n", "\"a\",b\r\n\r\n"}) {  // an empty last line is no record
         TextSource source(text);
