@@ -54,6 +54,7 @@ std::string commandLineOf(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     useUserLocale();
+    failWritesPastTheSizeLimit();
     if (argc == 2 && std::string(argv[1]) == "--help")
         return printed(kUsageText);
     if (argc == 2 && std::string(argv[1]) == "--version") {

@@ -1,8 +1,9 @@
-// What each program does first, before its windows: the user's locale, and the texts of --help and
-// --version written to standard output.
+// What each program does first, before its windows: the user's locale, writes past the file-size
+// limit reported as failed writes, and the texts of --help and --version written to standard output.
 #pragma once
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,11 @@ inline void useUserLocale() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
 }
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG, as one on a full disk fails, and is
+// reported naming its file; by default the signal sent for it would end the program at that write,
+// without a word.
+inline void failWritesPastTheSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 // Writes a text to standard output; 0 when it got there, 1 otherwise, as the program's exit code.
 inline int printed(const std::string& text) {

@@ -22,6 +22,7 @@ constexpr const char* kProgramName = "quillmox";
 int main(int argc, char** argv) {
     // The user's locale gives the date order when WIN.INI has none.
     useUserLocale();
+    failWritesPastTheSizeLimit();
 
     const StartRequest start = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!start.error.empty()) {

@@ -128,6 +128,34 @@ run "$kept" --convert cust.dbf kept.dbf --append
 run "$kept" --convert cust.dbf kept.dbf --replace
 [ "$code" -eq 0 ] && [ "$(record_count "$kept/kept.dbf")" -eq 3 ] || fail "--replace: code $code, $(record_count "$kept/kept.dbf") records, $err"
 
+# A file-size limit (ulimit -f) stops a conversion's writes as a full disk does: the conversion ends
+# with 1 and names the file, a new table counts only the whole records it holds, and a text replaced
+# with --replace is left as it was, with nothing beside it. Were the limit's signal not ignored, the
+# first write past the limit would end the program without a word.
+limited=$(fresh)
+make_table() { python3 "$source_dir/tests/quillmox/app/make_big_table.py" "$limited/$1" "$2"; }
+make_table big.dbf 20000
+make_table small.dbf 3
+run "$limited" --convert small.dbf old.csv --header
+cp "$limited/old.csv" "$root/old.csv"
+listed=$(ls "$limited")
+for row in "new.dbf|WriteRecord: Cannot write new.dbf; it keeps the records written before" \
+           "old.csv --replace --header|so old.csv has been left as it was"; do
+  IFS='|' read -r words message <<<"$row"
+  # shellcheck disable=SC2086
+  (cd "$limited" && ulimit -f 400 && timeout 60 "$quillmox" --convert big.dbf $words >"$root/out" 2>"$root/err" </dev/null)
+  code=$?
+  err=$(cat "$root/err")
+  [ "$code" -eq 1 ] || fail "'$words' under a size limit: code $code, expected 1 ($err)"
+  case $err in *"$message"*) ;; *) fail "'$words' under a size limit: said '$err', expected '$message'" ;; esac
+done
+# The header, then 31 bytes a record, then the end mark.
+counted=$(record_count "$limited/new.dbf")
+[ "$counted" -gt 0 ] && [ "$counted" -lt 20000 ] && [ "$(stat -c %s "$limited/new.dbf")" -eq $((97 + 31 * counted + 1)) ] ||
+  fail "the table under a size limit counts $counted records in $(stat -c %s "$limited/new.dbf") bytes"
+cmp -s "$limited/old.csv" "$root/old.csv" || fail "the text replaced under a size limit changed"
+[ "$(ls "$limited")" = "$(printf '%s\nnew.dbf' "$listed" | sort)" ] || fail "files were left beside: $(ls "$limited")"
+
 # Command lines that cannot run: code 2, the message, and the files as they were. held.dbf holds
 # records.
 usage=$(fresh)
