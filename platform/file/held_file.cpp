@@ -13,25 +13,22 @@
 
 namespace {
 
-// A write away from the extent of at most this many bytes waits as a piece of its own (a header's
-// record count and date), up to kPieceLimit pieces a file.
-constexpr std::size_t kPieceSize = 512;
-constexpr std::size_t kPieceLimit = 16;
+// A file's waiting writes lie in a few separate spans (in practice two: the appended bytes and the
+// header); a write that would need more writes them back first.
+constexpr std::size_t kSpanLimit = 16;
 
 // Bytes of a file from an offset on.
 struct Span {
     std::uint64_t offset = 0;
     std::vector<char> bytes;
 
-    bool empty() const { return bytes.empty(); }
     std::uint64_t end() const { return offset + bytes.size(); }
-    bool overlaps(std::uint64_t from, std::uint64_t to) const { return !empty() && from < end() && to > offset; }
     // Whether [from, to) overlaps these bytes or lies right next to them.
-    bool touches(std::uint64_t from, std::uint64_t to) const { return !empty() && from <= end() && to >= offset; }
-    bool covers(std::uint64_t from, std::uint64_t to) const { return !empty() && from >= offset && to <= end(); }
+    bool touches(std::uint64_t from, std::uint64_t to) const { return from <= end() && to >= offset; }
+    bool covers(std::uint64_t from, std::uint64_t to) const { return !bytes.empty() && from >= offset && to <= end(); }
     // Takes size bytes at from into these, which must be empty or touch them.
     void merge(const char* data, std::size_t size, std::uint64_t from) {
-        if (empty())
+        if (bytes.empty())
             offset = from;
         if (from < offset) {
             bytes.insert(bytes.begin(), offset - from, 0);
@@ -39,17 +36,15 @@ struct Span {
         }
         // The part past the end is appended (the usual case, an append), the rest copied over.
         const auto inside = static_cast<std::size_t>(std::min<std::uint64_t>(size, end() - from));
-        if (inside > 0)
-            std::memcpy(bytes.data() + (from - offset), data, inside);
+        std::memcpy(bytes.data() + (from - offset), data, inside);
         bytes.insert(bytes.end(), data + inside, data + size);
     }
     // Copies what these bytes hold of [from, from + size) into out, which starts at from.
     void copyInto(char* out, std::size_t size, std::uint64_t from) const {
-        if (!overlaps(from, from + size))
-            return;
         const std::uint64_t first = std::max(from, offset);
         const std::uint64_t last = std::min(from + size, end());
-        std::memcpy(out + (first - from), bytes.data() + (first - offset), last - first);
+        if (first < last)
+            std::memcpy(out + (first - from), bytes.data() + (first - offset), last - first);
     }
 };
 
@@ -63,13 +58,13 @@ struct HeldFile {
     timespec modified{};
     Span first;  // the read block at offset 0, empty until it is read
     Span last;   // the read block last read elsewhere
-    Span extent;
-    std::vector<Span> pieces;
+    // The write-back buffer: spans that neither overlap nor touch one another, and their bytes.
+    std::vector<Span> waiting;
+    std::size_t waitingBytes = 0;
+    std::vector<char> spare;  // the largest span's room, kept for the next write-back
     int failure = 0;
-    std::uint64_t version = 0;  // heldFileVersion
-    // During a write-back: the size before it and what the disk held where it wrote.
-    std::uint64_t sizeBefore = 0;
-    std::vector<Span> overwritten;
+    std::uint64_t version = 0;      // heldFileVersion
+    std::vector<Span> overwritten;  // during a write-back: what the disk held where it wrote
 };
 
 std::vector<std::unique_ptr<HeldFile>> held;
@@ -99,8 +94,6 @@ bool usable(const HeldFile& file, bool forWriting) {
     return file.failure == 0 && (file.writable || !forWriting);
 }
 
-bool waiting(const HeldFile& file) { return !file.extent.empty() || !file.pieces.empty(); }
-
 // After the file changed on disk: its blocks are read again, and its size and time taken as now.
 void noteDiskChange(HeldFile& file) {
     file.first.bytes.clear();
@@ -113,9 +106,9 @@ void noteDiskChange(HeldFile& file) {
 }
 
 std::uint64_t logicalSize(const HeldFile& file) {
-    std::uint64_t size = file.extent.empty() ? file.diskSize : std::max(file.diskSize, file.extent.end());
-    for (const Span& piece : file.pieces)
-        size = std::max(size, piece.end());
+    std::uint64_t size = file.diskSize;
+    for (const Span& span : file.waiting)
+        size = std::max(size, span.end());
     return size;
 }
 
@@ -134,27 +127,26 @@ bool checkIdentity(HeldFile& file) {
     return true;
 }
 
-bool loadBlock(HeldFile& file, Span& block, std::uint64_t start) {
-    if (!checkIdentity(file))
-        return false;
-    block.bytes.resize(kReadBlockSize);
-    const std::int64_t got = readAllAt(file.descriptor, block.bytes.data(), kReadBlockSize, start);
-    if (got < 0)
-        return fail(file, errno);
-    block.bytes.resize(static_cast<std::size_t>(got));
-    block.offset = start;
-    return true;
-}
-
-// Reads what the disk holds at offset through the read blocks: the count read, or -1.
+// Reads what the disk holds at offset through the read blocks, one identity check for each block
+// read: the count read, or -1.
 std::int64_t readDisk(HeldFile& file, char* out, std::size_t size, std::uint64_t offset) {
     std::size_t done = 0;
     while (done < size) {
         const std::uint64_t at = offset + done;
         const std::uint64_t start = at - at % kReadBlockSize;
         Span& block = start == 0 ? file.first : file.last;
-        if (!block.covers(at, at + 1) && !loadBlock(file, block, start))
-            return -1;
+        if (!block.covers(at, at + 1)) {
+            if (!checkIdentity(file))
+                return -1;
+            block.bytes.resize(kReadBlockSize);
+            const std::int64_t got = readAllAt(file.descriptor, block.bytes.data(), kReadBlockSize, start);
+            if (got < 0) {
+                fail(file, errno);
+                return -1;
+            }
+            block.bytes.resize(static_cast<std::size_t>(got));
+            block.offset = start;
+        }
         if (at >= block.end())
             break;
         const std::size_t part = std::min<std::uint64_t>(size - done, block.end() - at);
@@ -164,55 +156,57 @@ std::int64_t readDisk(HeldFile& file, char* out, std::size_t size, std::uint64_t
     return static_cast<std::int64_t>(done);
 }
 
-// Writes span out, after keeping what it overwrites of the file as it was, for setBack.
-bool writeOut(HeldFile& file, const Span& span) {
-    const std::uint64_t keptEnd = std::min(span.end(), file.sizeBefore);
-    if (span.offset < keptEnd) {
+// Writes [from, to) of a waiting span; bytes the disk held there are kept first, for a set-back.
+bool writeSpanPart(HeldFile& file, const Span& span, std::uint64_t from, std::uint64_t to) {
+    if (from >= to)
+        return true;
+    if (from < file.diskSize) {
         Span& saved = file.overwritten.emplace_back();
-        saved.offset = span.offset;
-        saved.bytes.resize(keptEnd - span.offset);
-        const std::int64_t got = readAllAt(file.descriptor, saved.bytes.data(), saved.bytes.size(), saved.offset);
+        saved.offset = from;
+        saved.bytes.resize(to - from);
+        const std::int64_t got = readAllAt(file.descriptor, saved.bytes.data(), saved.bytes.size(), from);
         if (got != static_cast<std::int64_t>(saved.bytes.size())) {
             if (got >= 0)
                 errno = EIO;
             return false;
         }
     }
-    return writeAllAt(file.descriptor, span.bytes.data(), span.bytes.size(), span.offset);
+    return writeAllAt(file.descriptor, span.bytes.data() + (from - span.offset), to - from, from);
 }
 
-// Puts a file back as it was before a write-back that failed: the bytes it overwrote, the pieces
-// (the counts) before the extent, and its old size.
-void setBack(HeldFile& file) {
-    for (auto saved = file.overwritten.rbegin(); saved != file.overwritten.rend(); ++saved)
-        writeAllAt(file.descriptor, saved->bytes.data(), saved->bytes.size(), saved->offset);
-    truncateDescriptor(file.descriptor, file.sizeBefore);
-}
-
+// Writes every held file's waiting writes out: first all bytes past each file's end (new records
+// and memo blocks), then all bytes within it (a header's count, a memo file's next free block), so
+// that a count reaches the disk only after what it counts. One that fails sets every file back to
+// what it was: the bytes it overwrote put back, the file cut to its old size.
 bool writeBackAll() {
     std::vector<HeldFile*> files;
-    for (const auto& file : held) {
-        if (waiting(*file)) {
-            file->sizeBefore = file->diskSize;
-            file->overwritten.clear();
+    for (const auto& file : held)
+        if (!file->waiting.empty())
             files.push_back(file.get());
-        }
-    }
-    // Every file's extent first (the records), then every file's pieces (the counts that take them in).
     bool written = true;
-    for (HeldFile* file : files)
-        written = written && (file->extent.empty() || writeOut(*file, file->extent));
-    for (HeldFile* file : files)
-        for (const Span& piece : file->pieces)
-            written = written && writeOut(*file, piece);
+    for (const bool past : {true, false})
+        for (HeldFile* file : files)
+            for (const Span& span : file->waiting) {
+                const std::uint64_t middle = std::clamp(file->diskSize, span.offset, span.end());
+                written = written && (past ? writeSpanPart(*file, span, middle, span.end())
+                                           : writeSpanPart(*file, span, span.offset, middle));
+            }
     const int error = written || errno == 0 ? EIO : errno;
     for (HeldFile* file : files) {
         if (!written) {
-            setBack(*file);
+            for (auto saved = file->overwritten.rbegin(); saved != file->overwritten.rend(); ++saved)
+                writeAllAt(file->descriptor, saved->bytes.data(), saved->bytes.size(), saved->offset);
+            truncateDescriptor(file->descriptor, file->diskSize);
             fail(*file, error);
         }
-        file->extent.bytes.clear();  // keeps its room for the next write-back
-        file->pieces.clear();
+        auto largest = std::max_element(file->waiting.begin(), file->waiting.end(), [](const Span& a, const Span& b) {
+            return a.bytes.capacity() < b.bytes.capacity();
+        });
+        file->spare = std::move(largest->bytes);
+        file->spare.clear();
+        file->waiting.clear();
+        file->waitingBytes = 0;
+        file->overwritten.clear();
         noteDiskChange(*file);
     }
     if (!written)
@@ -220,44 +214,27 @@ bool writeBackAll() {
     return written;
 }
 
-// The piece a small write away from the extent goes into, a new one when it touches none; null when
-// the write is none such, touches two pieces, or the file has all the pieces it may have.
-Span* pieceFor(HeldFile& file, std::uint64_t offset, std::uint64_t end) {
-    if (end - offset > kPieceSize || file.extent.overlaps(offset, end) || end >= logicalSize(file))
-        return nullptr;
-    Span* found = nullptr;
-    for (Span& piece : file.pieces) {
-        if (!piece.touches(offset, end))
-            continue;
-        if (found != nullptr)
-            return nullptr;
-        found = &piece;
-    }
-    return found != nullptr || file.pieces.size() == kPieceLimit ? found : &file.pieces.emplace_back();
-}
-
-// Keeps one write among the file's waiting writes; false when a write-back it needs fails.
+// Takes one write into the file's write-back buffer, after writing back what waits when the buffer
+// would outgrow its limit or the write would join two spans or need one too many; false when that
+// write-back fails.
 bool keep(HeldFile& file, const char* data, std::size_t size, std::uint64_t offset) {
     const std::uint64_t end = offset + size;
-    const bool onPiece = std::any_of(file.pieces.begin(), file.pieces.end(),
-                                     [&](const Span& piece) { return piece.overlaps(offset, end); });
-    changed(file);
-    // The extent is written back before it would outgrow its limit, rather than as soon as it
-    // reaches it, so that the piece that counts its last record goes with it.
-    if (!onPiece && file.extent.touches(offset, end) && file.extent.bytes.size() + size <= kWriteBackLimit) {
-        file.extent.merge(data, size, offset);
-        return true;
-    }
-    if (Span* piece = pieceFor(file, offset, end)) {
-        piece->merge(data, size, offset);
-        return true;
-    }
-    // Anything else starts a new extent, once what waits is on disk; a write as long as the limit
-    // goes out at once.
-    if ((!file.extent.empty() || onPiece || file.pieces.size() == kPieceLimit) && !writeBackAll())
+    const auto touching = [&](const Span& span) { return span.touches(offset, end); };
+    const auto found = std::count_if(file.waiting.begin(), file.waiting.end(), touching);
+    if ((file.waitingBytes + size > kWriteBackLimit || found > 1 ||
+         (found == 0 && file.waiting.size() == kSpanLimit)) &&
+        !writeBackAll())
         return false;
-    file.extent.merge(data, size, offset);
-    return size < kWriteBackLimit || writeBackAll();
+    changed(file);
+    auto span = std::find_if(file.waiting.begin(), file.waiting.end(), touching);
+    if (span == file.waiting.end()) {
+        span = file.waiting.insert(file.waiting.end(), Span{});
+        span->bytes = std::move(file.spare);
+    }
+    const std::size_t before = span->bytes.size();
+    span->merge(data, size, offset);
+    file.waitingBytes += span->bytes.size() - before;
+    return true;
 }
 
 }  // namespace
@@ -281,31 +258,30 @@ HFILE holdFile(OFSTRUCT* record, UINT access) {
     file->diskSize = static_cast<std::uint64_t>(info.st_size);
     file->modified = info.st_mtim;
     if (file->writable)
-        file->extent.bytes.reserve(kWriteBackLimit);
+        file->spare.reserve(kWriteBackLimit);
     changed(*file);
     held.push_back(std::move(file));
     return descriptor;
 }
 
 bool releaseHeldFile(HFILE descriptor) {
-    const auto file =
-        std::find_if(held.begin(), held.end(), [&](const auto& each) { return each->descriptor == descriptor; });
-    if (file == held.end()) {
+    const HeldFile* file = find(descriptor);
+    if (file == nullptr) {
         errno = EBADF;
         return false;
     }
-    if (waiting(**file))
+    if (!file->waiting.empty())
         writeBackAll();
-    const int failure = (*file)->failure == EBADF ? 0 : (*file)->failure;  // closed before, and written then
+    const int failure = file->failure == EBADF ? 0 : file->failure;  // closed before, and written then
     close(descriptor);
-    held.erase(file);
+    std::erase_if(held, [&](const auto& each) { return each.get() == file; });
     errno = failure;
     return failure == 0;
 }
 
 bool closeHeldFile(HFILE descriptor) {
     HeldFile& file = *find(descriptor);
-    const bool whole = file.failure == 0 && (!waiting(file) || writeBackAll());
+    const bool whole = file.failure == 0 && (file.waiting.empty() || writeBackAll());
     fail(file, EBADF);
     return whole;
 }
@@ -333,7 +309,7 @@ std::int64_t readFileAt(int descriptor, void* buffer, std::size_t size, std::uin
         return -1;
     // The usual read: nothing waits, and a block read before holds the bytes.
     const Span& block = offset < kReadBlockSize ? file->first : file->last;
-    if (!waiting(*file) && block.covers(offset, offset + size)) {
+    if (file->waiting.empty() && block.covers(offset, offset + size)) {
         std::memcpy(buffer, block.bytes.data() + (offset - block.offset), size);
         return static_cast<std::int64_t>(size);
     }
@@ -343,8 +319,10 @@ std::int64_t readFileAt(int descriptor, void* buffer, std::size_t size, std::uin
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, logical - offset));
     auto* out = static_cast<char*>(buffer);
     std::size_t got = 0;
-    // Bytes the extent holds whole (a record read back while it waits) are not read from disk.
-    if (offset < file->diskSize && !file->extent.covers(offset, offset + wanted)) {
+    // Bytes a waiting write holds whole (a record read back before it is written) are not read from disk.
+    const bool waits = std::any_of(file->waiting.begin(), file->waiting.end(),
+                                   [&](const Span& span) { return span.covers(offset, offset + wanted); });
+    if (offset < file->diskSize && !waits) {
         const std::int64_t read = readDisk(
             *file, out, static_cast<std::size_t>(std::min<std::uint64_t>(wanted, file->diskSize - offset)), offset);
         if (read < 0)
@@ -353,9 +331,8 @@ std::int64_t readFileAt(int descriptor, void* buffer, std::size_t size, std::uin
     }
     // What the disk does not hold and no waiting write covers reads as zeros, as a hole does.
     std::memset(out + got, 0, wanted - got);
-    file->extent.copyInto(out, wanted, offset);
-    for (const Span& piece : file->pieces)
-        piece.copyInto(out, wanted, offset);
+    for (const Span& span : file->waiting)
+        span.copyInto(out, wanted, offset);
     return static_cast<std::int64_t>(wanted);
 }
 
@@ -378,7 +355,7 @@ bool truncateFileTo(int descriptor, std::uint64_t size) {
     HeldFile* file = find(descriptor);
     if (file == nullptr)
         return truncateDescriptor(descriptor, size);
-    if (!usable(*file, true) || (waiting(*file) && !writeBackAll()))
+    if (!usable(*file, true) || (!file->waiting.empty() && !writeBackAll()))
         return false;
     if (!truncateDescriptor(descriptor, size))
         return fail(*file, errno);

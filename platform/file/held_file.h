@@ -6,10 +6,10 @@
 // the file's first (where a table's header lies) and the one last read; each time one is read from
 // disk, the file's identity (device and inode under its name) and size are checked, and a file
 // another program deleted, replaced or cut short breaks the hold (ESTALE). Writes wait in a
-// write-back buffer, one extent of bytes next to each other and a few small pieces elsewhere; a
-// write-back writes every held file's extent, then every file's pieces, so that a header's count
-// reaches the disk only after the records it counts, and one that fails puts each file back as it
-// was. Reads through the held descriptor see its waiting writes.
+// write-back buffer of up to kWriteBackLimit bytes a file. A write-back writes every held file's
+// bytes past its end first and then those within it, so that a header's count reaches the disk
+// only after the records it counts; one that fails puts each file back as it was. Reads through
+// the held descriptor see its waiting writes.
 #pragma once
 
 #include "platform/file/open_file.h"

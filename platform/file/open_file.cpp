@@ -75,10 +75,8 @@ int pathToOpen(const char* name, const OFSTRUCT& record, UINT style, std::string
     return strnlen(name, kLongest) < kLongest && path.size() < kLongest ? 0 : ENAMETOOLONG;
 }
 
-// The descriptor, or the result of OF_EXIST or OF_DELETE; minus the errno value on failure.
+// The descriptor, or the result of OF_EXIST; minus the errno value on failure.
 int openPath(const std::string& path, UINT style) {
-    if (style & OF_DELETE)
-        return unlink(path.c_str()) == 0 ? 1 : -errno;
     constexpr int kAccessFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     const int flags = (style & OF_CREATE) ? O_RDWR | O_CREAT | O_TRUNC : kAccessFlags[style & kAccessMask];
     const int descriptor = openDescriptor(path.c_str(), flags);
@@ -109,11 +107,11 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style) {
         record->nErrCode = dosErrorForErrno(error);
         return HFILE_ERROR;
     }
-    if (!(style & (OF_PARSE | OF_DELETE | OF_CREATE)) && (style & kAccessMask) > OF_READWRITE) {
+    if (!(style & OF_CREATE) && (style & kAccessMask) > OF_READWRITE) {
         record->nErrCode = kDosInvalidAccess;
         return HFILE_ERROR;
     }
-    const int result = (style & OF_PARSE) ? 0 : openPath(path, style);
+    const int result = openPath(path, style);
     if (result < 0) {
         record->nErrCode = dosErrorForErrno(-result);
         // A missing file in a missing folder is "path not found", as on the programs' platform.
@@ -133,15 +131,6 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
     if (got < 0 || lseek(file, here + got, SEEK_SET) < 0)
         return static_cast<UINT>(-1);
     return static_cast<UINT>(got);
-}
-
-UINT _lwrite(HFILE file, const void* buffer, UINT count) {
-    const off_t here = lseek(file, 0, SEEK_CUR);
-    const auto at = static_cast<std::uint64_t>(here);
-    const bool written = here >= 0 && (count == 0 ? truncateDescriptor(file, at) : writeAllAt(file, buffer, count, at));
-    if (!written || lseek(file, here + count, SEEK_SET) < 0)
-        return static_cast<UINT>(-1);
-    return count;
 }
 
 std::int64_t _llseek(HFILE file, std::int64_t offset, int origin) {

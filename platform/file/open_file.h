@@ -21,8 +21,6 @@ constexpr int kPathBufferSize = PATH_MAX;
 constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_WRITE = 0x0001;
 constexpr UINT OF_READWRITE = 0x0002;
-constexpr UINT OF_PARSE = 0x0100;
-constexpr UINT OF_DELETE = 0x0200;
 constexpr UINT OF_CREATE = 0x1000;
 constexpr UINT OF_EXIST = 0x4000;
 constexpr UINT OF_REOPEN = 0x8000;
@@ -57,20 +55,16 @@ struct OFSTRUCT {
 };
 #pragma pack(pop)
 
-// Opens, creates, tests or deletes a file; the access is OF_READ, OF_WRITE or OF_READWRITE.
+// Opens, creates or tests a file; the access is OF_READ, OF_WRITE or OF_READWRITE.
 // OF_CREATE creates the file or empties an existing one, open for reading and writing.
 // OF_EXIST opens with the given access and closes again, returning a value other than -1 that is
-// never an open handle. OF_DELETE removes the file (returns 1); OF_PARSE only fills the record
-// (returns 0). OF_REOPEN uses the path in the record instead of the given name. A folder is not a
+// never an open handle. OF_REOPEN uses the path in the record instead of the given name. A folder is not a
 // file (access denied). Names of kPathBufferSize characters or more, before or after being made
 // absolute, are refused with code 3.
 HFILE OpenFile(const char* fileName, OFSTRUCT* record, UINT style);
 
 // Reads up to count bytes; returns the number read, or (UINT)-1 on failure.
 UINT _lread(HFILE file, void* buffer, UINT count);
-// Writes count bytes (a count of 0 truncates the file at the current position); returns the number
-// written, or (UINT)-1 on failure.
-UINT _lwrite(HFILE file, const void* buffer, UINT count);
 // Moves the file position (origin 0 start, 1 current, 2 end); returns the new position or -1.
 std::int64_t _llseek(HFILE file, std::int64_t offset, int origin);
 // Closes the file; returns 0, or HFILE_ERROR. A held file's waiting writes are written out (HFILE_ERROR

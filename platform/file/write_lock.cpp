@@ -6,22 +6,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-WriteLock::Outcome WriteLock::lock(const char* fileName) {
+bool WriteLock::lock(const char* fileName) {
     release();
     const int descriptor = openDescriptor(fileName, O_WRONLY);
     if (descriptor < 0)
-        return Outcome::notLocked;
+        return true;
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // from the start, l_len 0: to any end the file will have
     // F_OFD_SETLK does not wait, so it is never interrupted.
     if (fcntl(descriptor, F_OFD_SETLK, &whole) == 0) {
         descriptor_ = descriptor;
-        return Outcome::locked;
+        return true;
     }
     const bool taken = errno == EAGAIN || errno == EACCES;
     close(descriptor);
-    return taken ? Outcome::inUse : Outcome::notLocked;
+    return !taken;
 }
 
 void WriteLock::release() {

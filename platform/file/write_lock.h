@@ -8,21 +8,16 @@
 
 class WriteLock {
 public:
-    enum class Outcome {
-        locked,     // the lock is held
-        inUse,      // another open of the file holds a lock on it: nothing is held
-        notLocked,  // the file cannot be opened for writing, or its file system takes no locks
-    };
-
     WriteLock() = default;
     ~WriteLock() { release(); }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
-    // Takes the lock on the file without waiting; a lock held before is released first.
-    Outcome lock(const char* fileName);
+    // Takes the lock on the file without waiting, after releasing one held before; false only when
+    // another open of the file holds a lock on it. A file that cannot be opened for writing, or whose
+    // file system takes no locks, is not locked and not refused: the writes that follow report it.
+    bool lock(const char* fileName);
     void release();
-    bool held() const { return descriptor_ >= 0; }
 
 private:
     int descriptor_ = -1;

@@ -30,7 +30,7 @@ std::int32_t TableSide::codePage() {
 
 bool TableSide::prepareForRecords(bool replacing) {
     // Nothing is written into a table that another program is writing.
-    if (lock_.lock(fileName_.c_str()) == WriteLock::Outcome::inUse) {
+    if (!lock_.lock(fileName_.c_str())) {
         showRunWarning(0, withArgument(kOutputInUseText, fileName_));
         return false;
     }

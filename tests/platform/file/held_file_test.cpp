@@ -1,9 +1,11 @@
 // A file held for a run: reads see its own waiting writes, a hole past the end reads as zeros, a
-// write-back that fails sets the file back whole and breaks the hold, and a held file closed before
+// write-back writes what a count counts before the count, one that fails sets the file back whole
+// and breaks the hold, and a held file closed before
 // its release keeps its number from other files.
 #include "platform/file/held_file.h"
 #include "platform/file/write_fault.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +34,29 @@ TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
     const HFILE file = hold(path);
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_TRUE(writeFileAt(file, "ab\x1a", 3, 8));  // over the end mark, and past the end
-    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));       // a piece: the count
-    EXPECT_EQ(readAll(file), "HEAD9123ab\x1a");
-    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "nothing written yet";
-    // Away from the extent: what waits goes out first, and the hole before it reads as zeros.
-    EXPECT_TRUE(writeFileAt(file, "Z", 1, 14));
-    EXPECT_EQ(folder.read("t"), "HEAD9123ab\x1a");
+    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));       // the count
+    EXPECT_TRUE(writeFileAt(file, "Z", 1, 14));      // past a hole, which reads as zeros
     EXPECT_EQ(readAll(file), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "nothing written yet";
     EXPECT_TRUE(releaseHeldFile(file));
     EXPECT_EQ(folder.read("t"), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
+}
+
+TEST(HeldFile, AWriteBackWritesTheBytesPastTheEndBeforeThoseWithinIt) {
+    ScratchFolder folder;
+    const std::string path = folder.write("t", "HEAD0123\x1a");
+    const int code = exitOfChild([&] {
+        const HFILE file = hold(path);
+        writeFileAt(file, "ab\x1a", 3, 8);
+        writeFileAt(file, "9", 1, 4);
+        armWriteFault(2, WriteFaultAction::Stop);
+        releaseHeldFile(file);
+        return 0;
+    });
+    EXPECT_EQ(code, kWriteFaultExitCode);
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a"
+                                "b\x1a")
+        << "the new bytes, and no count of them yet";
 }
 
 TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
@@ -52,28 +68,30 @@ TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {
     EXPECT_TRUE(writeFileAt(file, "9", 1, 4));
     armWriteFault(1, WriteFaultAction::Fail, ENOSPC);
     errno = 0;
-    EXPECT_FALSE(writeFileAt(file, "Z", 1, 400)) << "a write away from what waits writes that back first";
+    const std::string full(kWriteBackLimit, 'f');
+    EXPECT_FALSE(writeFileAt(file, full.data(), full.size(), 308)) << "a full buffer is written back first";
     EXPECT_EQ(errno, ENOSPC);
     disarmWriteFault();
-    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "the end mark is back, the count unchanged";
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a");
     EXPECT_EQ(heldFileFailure(file), ENOSPC);
     EXPECT_FALSE(writeFileAt(file, "x", 1, 0)) << "a broken hold writes nothing more";
     EXPECT_FALSE(releaseHeldFile(file));
     EXPECT_EQ(folder.read("t"), "HEAD0123\x1a");
 }
 
-TEST(HeldFile, AWriteBackFailingAmongThePiecesPutsBackThoseWrittenBeforeIt) {
+TEST(HeldFile, AWriteBackFailingWithinTheFilePutsBackWhatItOverwrote) {
     ScratchFolder folder;
     const std::string path = folder.write("t", "HEAD0123\x1a");
     const HFILE file = hold(path);
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_TRUE(writeFileAt(file, "ab\x1a", 3, 8));
-    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));         // the count
-    EXPECT_TRUE(writeFileAt(file, "X", 1, 1));         // the date, a piece of its own
-    armWriteFault(3, WriteFaultAction::Fail, ENOSPC);  // the records and the count go out, the date fails
+    EXPECT_TRUE(writeFileAt(file, "9", 1, 4));  // the count
+    EXPECT_TRUE(writeFileAt(file, "X", 1, 1));  // the date, apart from it
+    armWriteFault(4, WriteFaultAction::Fail,
+                  ENOSPC);  // the new bytes, the end mark and the count go out, the date fails
     EXPECT_FALSE(releaseHeldFile(file));
     disarmWriteFault();
-    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "no count of records that were cut off";
+    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "the end mark is back, the count unchanged";
 }
 
 TEST(HeldFile, ClosedBeforeItsReleaseItIsWrittenOutAndItsNumberStandsForNoOtherFile) {

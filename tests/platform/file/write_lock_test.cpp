@@ -15,7 +15,7 @@ namespace {
 int otherProcessLocks(const std::string& name) {
     return exitOfChild([&] {
         WriteLock other;
-        return other.lock(name.c_str()) == WriteLock::Outcome::locked ? 0 : 1;
+        return other.lock(name.c_str()) ? 0 : 1;
     });
 }
 
@@ -31,17 +31,14 @@ TEST(WriteLock, KeepsOtherWritersOutWhileHeldAndReadersNot) {
     ScratchFolder folder;
     const std::string name = folder.write("out.dbf", "records");
     WriteLock lock;
-    ASSERT_EQ(lock.lock(name.c_str()), WriteLock::Outcome::locked);
-    EXPECT_TRUE(lock.held());
+    ASSERT_TRUE(lock.lock(name.c_str()));
     EXPECT_EQ(otherProcessLocks(name), 1) << "another writer is refused";
     WriteLock secondOpen;
-    EXPECT_EQ(secondOpen.lock(name.c_str()), WriteLock::Outcome::inUse) << "so is another open in this process";
-    EXPECT_FALSE(secondOpen.held());
+    EXPECT_FALSE(secondOpen.lock(name.c_str())) << "so is another open in this process";
     EXPECT_EQ(otherProcessReads(name), 0) << "a reader is not stopped";
     lock.release();
-    EXPECT_FALSE(lock.held());
     EXPECT_EQ(otherProcessLocks(name), 0);
-    EXPECT_EQ(lock.lock(folder.file("missing.dbf").c_str()), WriteLock::Outcome::notLocked);
+    EXPECT_TRUE(lock.lock(folder.file("missing.dbf").c_str())) << "a file that cannot be written is left to the writes";
 }
 
 }  // namespace
