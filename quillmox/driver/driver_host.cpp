@@ -18,15 +18,9 @@ Hook<MemoRoomGrower> currentGrower;
 std::uint64_t runsStarted = 0;
 std::uint64_t runUnderWay = 0;
 
-std::int64_t hostReadAt(std::int32_t file, void* buffer, std::uint64_t size, std::uint64_t offset) {
-    return readFileAt(file, buffer, size, offset);
-}
-
 std::int32_t hostWriteAt(std::int32_t file, const void* buffer, std::uint64_t size, std::uint64_t offset) {
     return writeFileAt(file, buffer, size, offset) ? 1 : 0;
 }
-
-std::int64_t hostSizeOf(std::int32_t file) { return fileSizeOf(file); }
 
 std::int32_t hostTruncateTo(std::int32_t file, std::uint64_t size) { return truncateFileTo(file, size) ? 1 : 0; }
 
@@ -70,12 +64,11 @@ char* hostMemoTextRoom(char* text, std::uint64_t length) { return memoTextRoom(t
 
 std::uint64_t hostRunNumber() { return runUnderWay; }
 
-std::uint64_t hostFileVersion(std::int32_t file) { return heldFileVersion(file); }
-
+// The file layer's own calls serve where their types are the table's.
 const DriverHost kHost = {
-    kDriverHostVersion, sizeof(DriverHost), hostReadAt,    hostWriteAt,          hostSizeOf,
+    kDriverHostVersion, sizeof(DriverHost), readFileAt,    hostWriteAt,          fileSizeOf,
     hostTruncateTo,     hostOpenFile,       hostCloseFile, hostFindIgnoringCase, hostProfileString,
-    hostNoteValue,      hostMemoTextRoom,   hostRunNumber, hostFileVersion,
+    hostNoteValue,      hostMemoTextRoom,   hostRunNumber, heldFileVersion,
 };
 
 }  // namespace
