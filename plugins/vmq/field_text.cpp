@@ -96,6 +96,12 @@ void storeOverflow(char* text, std::int16_t length) {
 // True when the number is too wide for the field and stored as the overflow mark.
 bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
     const std::string_view given = givenText(text, length);
+    const std::uint32_t decimals = decimalsOf(type);
+    // Mostly a number comes written as the field holds it, and goes in as it is.
+    if (isRoundedText(given, decimals)) {
+        store(text, length, given, true);
+        return false;
+    }
     // The overflow mark itself, as read from a field or given by a caller that found the number
     // too long, stays the overflow mark.
     if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string_view::npos) {
@@ -105,12 +111,6 @@ bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
     std::optional<DecimalText> number = parseDecimal(given);
     if (!number) {
         storeEmpty(text, length, given, kValueNoNumber);
-        return false;
-    }
-    const std::uint32_t decimals = decimalsOf(type);
-    // Mostly a number comes written as the field holds it.
-    if (isRoundedText(given, *number, decimals)) {
-        store(text, length, given, true);
         return false;
     }
     const std::size_t size = roundedLength(*number, decimals);

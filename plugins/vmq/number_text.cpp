@@ -113,17 +113,26 @@ std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
     return text;
 }
 
-bool isRoundedText(std::string_view text, const DecimalText& number, std::uint32_t decimals) {
-    if (number.fraction.size() != decimals)
+bool isRoundedText(std::string_view text, std::uint32_t decimals) {
+    const char* at = text.data();
+    const char* const stop = at + text.size();
+    const bool negative = at != stop && *at == '-';
+    if (negative)
+        ++at;
+    const char* const whole = at;
+    at = pastDigits(at, stop);
+    // One digit before the point at least, and no zero leading another.
+    if (at == whole || (*whole == '0' && at - whole > 1))
         return false;
-    // Before the whole digits only the sign of a number that is not zero, and a 0 where there are
-    // none; after them only the point and the decimals.
-    const std::size_t before = static_cast<std::size_t>(number.whole.data() - text.data());
-    const std::size_t after = text.size() - before - number.whole.size();
-    const bool zero = number.whole.empty() && allOf(number.fraction, '0');
-    const std::size_t lead = (number.negative && !zero ? 1 : 0) + (number.whole.empty() ? 1 : 0);
-    return before == lead && (!number.whole.empty() || text[before - 1] == '0') &&
-           after == (decimals > 0 ? decimals + 1 : 0);
+    bool zero = at - whole == 1 && *whole == '0';
+    if (decimals > 0) {
+        if (at == stop || *at != '.' || static_cast<std::size_t>(stop - ++at) != decimals)
+            return false;
+        const char* const fraction = at;
+        at = pastDigits(at, stop);
+        zero = zero && allOf(std::string_view(fraction, decimals), '0');
+    }
+    return at == stop && !(negative && zero);
 }
 
 std::string shortestDoubleText(double value) {

@@ -29,8 +29,10 @@ std::optional<DecimalText> parseDecimal(std::string_view text);
 std::size_t roundedLength(const DecimalText& number, std::uint32_t decimals);
 void putRounded(const DecimalText& number, std::uint32_t decimals, std::size_t length, char* out);
 std::string roundedText(const DecimalText& number, std::uint32_t decimals);
-// True when the text the number was read from is that rounded text already.
-bool isRoundedText(std::string_view text, const DecimalText& number, std::uint32_t decimals);
+// True when the text is a number as roundedText writes it to decimals places already: an optional
+// minus before a number that is not zero, the whole digits without leading zeros (0 for none), and
+// a point with exactly the decimals.
+bool isRoundedText(std::string_view text, std::uint32_t decimals);
 
 // The shortest text that reads back as the same double.
 std::string shortestDoubleText(double value);

@@ -125,7 +125,9 @@ public:
     // GetRecordTexts, until the record changes. Null for a record that is not as read, a driver
     // without the export, and a table with a memo field, whose text it does not give.
     const std::vector<std::string_view>* recordTexts();
-    bool putFieldText(const char* text);
+    bool putFieldText(const char* text) { return putFieldText(std::string_view(text ? text : "")); }
+    // The text (without zero bytes), cut to the field's length where the field is no memo.
+    bool putFieldText(std::string_view text);
     // Whether the last putFieldText stored the field's overflow mark for a text that was not the
     // mark, as the driver tells it (WriteFieldText); nothing when the driver does not tell.
     std::optional<bool> putStoredMark() const {
@@ -158,8 +160,8 @@ public:
     std::uint32_t recordLength() const { return recordLength_; }
     ViewMode viewMode() const { return viewMode_; }
     bool hasRecordBuffers() const { return recordBuffer_ != nullptr; }
-    // The field scratch block with its first size bytes zero; null, after "Not Enough Memory", when
-    // it cannot grow to that size.
+    // The field scratch block, at least size bytes; null, after "Not Enough Memory", when it cannot
+    // grow to that size.
     char* fieldScratch(std::size_t size);
     bool hasSeparateMemoFile() const { return separateMemoFile_; }
     const char* memoFileName() const { return memoFileName_.data(); }

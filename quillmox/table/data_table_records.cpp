@@ -230,29 +230,26 @@ char* DataTable::fieldScratch(std::size_t size) {
         fieldScratch_ = std::move(grown);
         fieldScratchSize_ = size;
     }
-    std::memset(fieldScratch_.get(), 0, size);
     return fieldScratch_.get();
 }
 
-bool DataTable::putFieldText(const char* text) {
+bool DataTable::putFieldText(std::string_view text) {
     if (!currentField_ || !currentField_->descriptor)
         return false;
     forgetRecordTexts();
     recordAsRead_ = false;
     storedMark_ = false;
     const FieldDescriptor& field = *currentField_->descriptor;
-    text = text ? text : "";
     if (!binaryValues_.empty())
         forgetBinaryValue();
     if (field.type & kFieldMemoBit) {
         if (MemoBuffer* memo = findMemo(field.name)) {
             currentMemo_ = memo;
             // A memo of any length is kept whole; the buffer always ends in a zero.
-            const std::size_t length = std::strlen(text);
-            if (length + 1 > memo->size && !growMemo(*memo, length + 1))
+            if (text.size() + 1 > memo->size && !growMemo(*memo, text.size() + 1))
                 return false;
             std::memset(memo->text.get(), 0, memo->size);
-            std::memcpy(memo->text.get(), text, length);
+            std::memcpy(memo->text.get(), text.data(), text.size());
             return true;
         }
     }
@@ -265,7 +262,11 @@ bool DataTable::putFieldText(const char* text) {
     char* copy = fieldScratch(fieldTextSize(field));
     if (!copy)
         return false;
-    std::memcpy(copy, text, strnlen(text, field.length));
+    // The driver converts in the scratch block: the text up to the field's length, zeros after it
+    // over the stored bytes and their terminator.
+    const std::size_t used = std::min<std::size_t>(text.size(), field.length);
+    std::memcpy(copy, text.data(), used);
+    std::memset(copy + used, 0, stored + 1 - used);
     if (writeFieldText_)
         storedMark_ = writeFieldText_(copy, static_cast<std::int16_t>(field.length), field.type) == kStoredOverflowMark;
     else

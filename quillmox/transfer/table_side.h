@@ -34,7 +34,7 @@ public:
     bool nextRecord() override { return table_->nextRecord(); }
     bool getText(std::string_view& value) override { return table_->fieldText(value); }
     bool putText(const char* text) override { return table_->putFieldText(text); }
-    bool lendText(std::string_view text) override { return table_->putFieldText(text.data()); }
+    bool lendText(std::string_view text) override { return table_->putFieldText(text); }
     const std::vector<std::string_view>* getRecordTexts() override { return table_->recordTexts(); }
     std::optional<bool> putStoredMark() const override { return table_->putStoredMark(); }
     bool appendRecord() override { return table_->appendRecord(); }

@@ -56,7 +56,13 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"5.", 4, numeric(1), " 5.0"},
         {"-12.30", 7, numeric(2), " -12.30"},  // written as the field holds it already
         {"0.50", 5, numeric(2), " 0.50"},
+        {"0.00", 4, numeric(2), "0.00"},
+        {"-0.01", 6, numeric(2), " -0.01"},
+        {"100", 3, numeric(0), "100"},
         {"0", 3, numeric(0), "  0"},
+        {"1.50", 4, numeric(1), " 1.5"},  // more decimals, though only a zero: rounded
+        {"1.5", 4, numeric(2), "1.50"},   // fewer
+        {"12.", 3, numeric(0), " 12"},
         {"-0", 3, numeric(0), "  0"},  // and nearly so
         {"00", 3, numeric(0), "  0"},
         {"+5", 3, numeric(0), "  5"},
