@@ -28,13 +28,22 @@ void putReferenceDigits(unsigned char* buffer, std::uint64_t number) {
     vmq::putReferenceDigits(reinterpret_cast<char*>(buffer), number);
 }
 
-// Copies the field; a zero byte in it stands for a blank.
-void copyText(unsigned char* to, const unsigned char* from, std::uint32_t width) {
-    std::memcpy(to, from, width);
-    unsigned char* const end = to + width;
-    for (auto* zero = static_cast<unsigned char*>(std::memchr(to, 0, width)); zero != nullptr;
+// A zero byte of a text stands for a blank.
+void blankZeros(unsigned char* text, std::uint32_t width) {
+    unsigned char* const end = text + width;
+    for (auto* zero = static_cast<unsigned char*>(std::memchr(text, 0, width)); zero != nullptr;
          zero = static_cast<unsigned char*>(std::memchr(zero, 0, static_cast<std::size_t>(end - zero))))
         *zero = ' ';
+}
+
+// Copies the field, its zero bytes as blanks.
+void copyText(unsigned char* to, const unsigned char* from, std::uint32_t width) {
+    std::memcpy(to, from, width);
+    blankZeros(to, width);
+}
+
+unsigned char storedMark(unsigned char mark) {
+    return mark == static_cast<unsigned char>(kDeletedMark) ? kDeletedMark : kLiveMark;
 }
 
 bool isBinary(const FieldLayout& field) {
@@ -194,6 +203,38 @@ void blankStoredRecord(const TableLayout& layout, unsigned char* stored) {
             std::memset(stored + field.fileOffset, 0, field.fileWidth);
 }
 
+void planTextRuns(TableLayout& layout) {
+    layout.textRuns.clear();
+    std::vector<TextRun> runs;
+    for (const FieldLayout& field : layout.fields) {
+        const bool date = field.kind == FieldKind::Date;
+        const bool asStored = (field.kind == FieldKind::Character || field.kind == FieldKind::Numeric ||
+                               field.kind == FieldKind::Logical) &&
+                              field.bufferWidth == field.fileWidth;
+        if (field.nullable || !(date || asStored))
+            return;
+        // A field goes on with the run before it where the two lie next to each other in both.
+        const bool next = !runs.empty() && runs.back().roomAfter == 0 &&
+                          runs.back().fileOffset + runs.back().width == field.fileOffset &&
+                          runs.back().bufferOffset + runs.back().width == field.bufferOffset;
+        if (!next)
+            runs.push_back({field.fileOffset, field.bufferOffset, 0, 0});
+        runs.back().width += field.fileWidth;
+        runs.back().roomAfter = field.bufferWidth - field.fileWidth;
+    }
+    layout.textRuns = std::move(runs);
+}
+
+void settleTextRecord(const TableLayout& layout, unsigned char* buffer, unsigned char* stored) {
+    buffer[0] = stored[0] = storedMark(buffer[0]);
+    for (const TextRun& run : layout.textRuns) {
+        unsigned char* text = buffer + run.bufferOffset;
+        blankZeros(text, run.width);
+        std::memcpy(stored + run.fileOffset, text, run.width);
+        std::memset(text + run.width, ' ', run.roomAfter);
+    }
+}
+
 void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
     buffer[0] = stored[0];
     const FieldLayout* flagsField = layout.nullFlags();
@@ -236,7 +277,7 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
 }
 
 void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsigned char* stored) {
-    stored[0] = buffer[0] == static_cast<unsigned char>(kDeletedMark) ? kDeletedMark : kLiveMark;
+    stored[0] = storedMark(buffer[0]);
     const FieldLayout* flagsField = layout.nullFlags();
     unsigned char* flags = flagsField != nullptr ? stored + flagsField->fileOffset : nullptr;
     for (const FieldLayout& field : layout.fields) {

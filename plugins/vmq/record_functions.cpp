@@ -170,11 +170,17 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     // Room for the end-of-file mark that follows an appended record.
     const std::size_t length = layout->fileRecordLength;
     RecordBytes stored(length + 1);
-    blankStoredRecord(*layout, stored.data());
-    if (!append && !readExactly(file, stored.data(), length, recordOffset(*layout, number)))
-        return kStatusReadFault;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
-    bufferToRecord(*layout, buffer, stored.data());
+    // A record of text fields is its buffer's bytes, which need no bytes stored before.
+    const bool text = !layout->textRuns.empty();
+    if (text) {
+        settleTextRecord(*layout, buffer, stored.data());
+    } else {
+        blankStoredRecord(*layout, stored.data());
+        if (!append && !readExactly(file, stored.data(), length, recordOffset(*layout, number)))
+            return kStatusReadFault;
+        bufferToRecord(*layout, buffer, stored.data());
+    }
     std::vector<NextValue> next;
     if (append) {
         if (std::int16_t status = numberAutoIncrements(file, *layout, buffer, stored.data(), next); status != 0)
@@ -200,7 +206,8 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
         counts.present = number;
         keepWrittenCounts(file, counts);
     }
-    recordToBuffer(*layout, stored.data(), buffer);
+    if (!text)
+        recordToBuffer(*layout, stored.data(), buffer);
     *recordNumber = number;
     if (recordCount != nullptr)
         *recordCount = append ? number : counts.present;

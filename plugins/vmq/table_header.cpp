@@ -3,6 +3,7 @@
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
+#include "plugins/vmq/record_codec.h"
 #include "plugins/vmq/status_text.h"
 #include "plugins/vmq/today.h"
 #include "plugins/vmq/type_flags.h"
@@ -355,6 +356,7 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
     }
     layout.bufferRecordLength = bufferOffset;
     layout.descriptorBytes.assign(bytes + kTableHeaderSize, bytes + layout.headerLength);
+    planTextRuns(layout);
     return 0;
 }
 

@@ -47,6 +47,18 @@ struct FieldLayout {
     bool operator==(const FieldLayout&) const = default;
 };
 
+// Fields next to each other in the stored record and in the buffer whose bytes pass between the two
+// as they are (but for a zero byte, stored as a blank): character, numeric and logical fields and a
+// date's digits. roomAfter is the buffer's room after the last field's bytes, a date's two blanks.
+struct TextRun {
+    std::uint32_t fileOffset = 0;
+    std::uint32_t bufferOffset = 0;
+    std::uint32_t width = 0;
+    std::uint32_t roomAfter = 0;
+
+    bool operator==(const TextRun&) const = default;
+};
+
 struct TableLayout {
     std::uint8_t version = 0;
     bool visualFox = false;
@@ -60,6 +72,9 @@ struct TableLayout {
     std::uint32_t fileRecordLength = 0;
     std::uint32_t bufferRecordLength = 0;
     std::vector<FieldLayout> fields;
+    // The whole record as runs of text bytes when every field is one of those kinds and none may
+    // hold a null; else empty, and the record is converted field by field.
+    std::vector<TextRun> textRuns;
 
     bool operator==(const TableLayout&) const = default;
 };

@@ -179,6 +179,46 @@ TEST(VmqTable, WriteHeaderRefusesATableWithContents) {
     EXPECT_EQ(readFile(table.path()), before);
 }
 
+TEST(VmqTable, WrittenBufferIsTheRecordAsItReadsBack) {
+    // Zero bytes of text, stray bytes in a date's room and a deleted mark that is none, written
+    // into a table of text fields only and into one with a memo field as well.
+    const std::vector<FieldShape> text{{"NAME", kFieldCharacter, 4},
+                                       {"N", kFieldNumeric, 3},
+                                       {"BORN", kFieldDate, 8},
+                                       {"ACTIVE", kLogical, 1},
+                                       {"CODE", kFieldCharacter, 3}};
+    const std::vector<FieldShape> withMemo = [&text] {
+        std::vector<FieldShape> fields = text;
+        fields.push_back({"NOTES", kFieldMemo, 10});
+        return fields;
+    }();
+    for (const std::vector<FieldShape>* fields : {&text, &withMemo}) {
+        ScratchFolder folder;
+        TestTable table(folder.file("settled.dbf"));
+        ASSERT_EQ(table.create(*fields), 0);
+        table.blank();
+        std::vector<char>& buffer = table.buffer();
+        buffer[0] = 'x';
+        std::memcpy(buffer.data() + table.field("NAME")->offset, "a\0b\0", 4);
+        table.put("N", "7");
+        std::memcpy(buffer.data() + table.field("BORN")->offset, "19931231xy", 10);
+        table.put("ACTIVE", "t");
+        ASSERT_EQ(table.append(), 0);
+        const std::vector<char> written = table.buffer();
+        ASSERT_EQ(table.read(1), 0);
+        EXPECT_EQ(table.buffer(), written) << fields->size() << " fields";
+        EXPECT_EQ(table.deleted(), 0);
+        EXPECT_EQ(table.get("NAME"), "a b ");
+        EXPECT_EQ(table.get("BORN"), "12/31/1993");
+        EXPECT_EQ(table.get("CODE"), "   ");
+
+        const std::string bytes = readFile(table.path());
+        const auto headerLength =
+            static_cast<std::size_t>(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8);
+        EXPECT_EQ(bytes.substr(headerLength, 1 + 4 + 3 + 8 + 1 + 3), " a b   719931231T   ");
+    }
+}
+
 TEST(VmqTable, DeletedMarkSetsTheFlagAndCanBeUndone) {
     ScratchFolder folder;
     TestTable table(folder.file("deleted.dbf"));
