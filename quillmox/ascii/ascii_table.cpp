@@ -284,14 +284,26 @@ bool AsciiTable::firstRecord() {
         values_.resize(fields_.size());
         readDelimitedRecord(file_, format(), values_);
     }
-    return readRecord();
+    if (readRecord())
+        return true;
+    noteCutShort();
+    return false;
 }
 
 bool AsciiTable::nextRecord() {
-    if (!readRecord())
+    if (!readRecord()) {
+        noteCutShort();
         return false;
+    }
     ++recordNumber_;
     return true;
+}
+
+void AsciiTable::noteCutShort() {
+    if (!file_.cutShort() || cutShortShown_)
+        return;
+    showCutShort(fileName_.c_str());
+    cutShortShown_ = true;
 }
 
 bool AsciiTable::writeRecord() {

@@ -55,8 +55,10 @@ public:
 
     // Goes to the start, recordNumber 0, and reads one record. False without fields or records.
     bool firstRecord();
-    // Reads the following record and advances recordNumber; false at the end of the file.
+    // Reads the following record and advances recordNumber; false at the end of the file. An input
+    // that another program cut short since it was opened ends there, named once (kTextCutShort).
     bool nextRecord();
+    bool cutShort() const { return file_.cutShort(); }
     // Appends the current values as one record, formatted straight into the file's waiting text:
     // fixed-length values filled with blanks to their field's
     // length (after a character value, before a numeric one) and cut to it; delimited values trimmed and
@@ -156,6 +158,8 @@ private:
         return field.value ? std::string_view(*field.value) : std::string_view();
     }
     bool readRecord();
+    // At the end of the records: names the file, once, when another program cut it short.
+    void noteCutShort();
     // The result of a write, its error shown (once).
     bool wrote(bool written);
     void appendField(std::string name, bool numeric, std::uint16_t length);
@@ -175,6 +179,7 @@ private:
     std::string fileName_;
     TextFile file_;
     bool opened_ = false;
+    bool cutShortShown_ = false;
     bool writeErrorShown_ = false;
     std::vector<AsciiField> fields_;
     std::vector<std::string> values_;  // the values of the names line and of records read to measure

@@ -16,3 +16,7 @@ void showWriteError(int error) {
 void showLeftAsItWas(const char* fileName) {
     messageBox(0, withArgument(kTextLeftAsItWas, fileName).c_str(), MB_ICONEXCLAMATION);
 }
+
+void showCutShort(const char* fileName) {
+    messageBox(0, withArgument(kTextCutShort, fileName).c_str(), MB_ICONEXCLAMATION);
+}

@@ -1,4 +1,5 @@
-// The messages of the text-file layer: a file that cannot be opened, a write that failed.
+// The messages of the text-file layer: a file that cannot be opened, a write that failed, an input
+// cut short.
 #pragma once
 
 #include "platform/win/win_types.h"
@@ -9,8 +10,13 @@ void showCannotOpen(const char* fileName);
 void showWriteError(int error);
 // kTextLeftAsItWas for the file, after its run's records could not all be written.
 void showLeftAsItWas(const char* fileName);
+// kTextCutShort for an input file that ended short of the records counted in it.
+void showCutShort(const char* fileName);
 
 constexpr const char* kTextLeftAsItWas =
     "The records of this run could not all be written, so %s has been left as it was.";
+constexpr const char* kTextCutShort =
+    "%s was cut short by another program after it was opened; the records that stood past the cut have not "
+    "been copied.";
 
 constexpr UINT kCannotOpenStyle = MB_SYSTEMMODAL | MB_ICONINFORMATION;

@@ -160,6 +160,7 @@ bool TextFile::open(const char* fileName, Mode mode) {
     buffer_.resize(kReadBufferSize);
     name_ = fileName;
     writable_ = mode != Mode::readOnly;
+    cutShort_ = false;
     endKnown_ = mode == Mode::emptied;
     textEnd_ = 0;
     lastLineOpen_ = false;
@@ -228,6 +229,9 @@ int TextFile::peekSlowly() {
     if (atEnd_ || descriptor_ < 0)
         return -1;
     if (bufferPosition_ == bufferLength_ && !fillBuffer()) {
+        // Nothing of the program's own shortens a file it only reads.
+        if (!writable_ && !failed_ && endKnown_ && bufferOffset_ < textEnd_)
+            cutShort_ = true;
         reachEnd();
         return -1;
     }

@@ -90,6 +90,9 @@ public:
     bool takeLineEnd();
     bool failed() const { return failed_; }
     void clearError() { failed_ = false; }
+    // True once reading met the end of a file opened for reading only short of where its text was
+    // found to end before: another program cut the file short since.
+    bool cutShort() const { return cutShort_; }
 
     // Appends the text, each LF written as CR LF. False when the file cannot take it; then nothing
     // of the texts waiting stays in the file.
@@ -157,6 +160,7 @@ private:
     bool byteOrderMark_ = false;
     char lastRaw_ = '\n';  // the last byte read, CRs included
     bool failed_ = false;
+    bool cutShort_ = false;
 
     bool endKnown_ = false;
     std::int64_t textEnd_ = 0;   // offset of the Ctrl-Z, or the file's length

@@ -123,8 +123,9 @@ public:
     // Holds a table's files open for the run (DataTable::holdFiles), for reading only or for writing
     // too; a text file is open already. False, after the table's message, when it cannot.
     virtual bool hold(bool forWriting) = 0;
-    // Whether a held table broke during the run (another program deleted, replaced or cut it
-    // short); its message has been shown. A text file does not break.
+    // Whether the side broke during the run: a held table another program deleted, replaced or cut
+    // short, a text file it cut short (one replaced or deleted is read to its end still, as it was
+    // opened). Its message has been shown.
     virtual bool broken() const = 0;
     // Puts what waits on disk and lets go of what the run held; false, after the side's message,
     // when that fails.

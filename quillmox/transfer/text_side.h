@@ -48,7 +48,7 @@ public:
     bool mayChange() override { return true; }
     bool prepareForRecords(bool replacing) override { return text_.holdRecords(replacing); }
     bool hold(bool) override { return true; }
-    bool broken() const override { return false; }
+    bool broken() const override { return text_.cutShort(); }
     bool release() override { return text_.finishWrites(); }
 
 private:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -47,6 +48,49 @@ TEST_F(TextFileTest, ReadsLinesAsTextMode) {
         TextFile file;
         ASSERT_TRUE(file.open(write("t.txt", c.bytes).c_str(), TextFile::Mode::readOnly));
         EXPECT_EQ(linesOf(file), c.lines) << c.bytes.substr(0, 20);
+    }
+}
+
+// A file only read, read to its end once, then changed by another program before it is read again:
+// only a file that now ends before the text found the first time was cut short. One that grew, one
+// whose text ends at a Ctrl-Z cut away with what followed it, and one the program itself writes are
+// not.
+TEST_F(TextFileTest, AFileOnlyReadThatEndsShortOfItsTextWasCutShort) {
+    constexpr std::size_t kLines = 20000;  // several read blocks
+    std::string text;
+    for (std::size_t i = 0; i < kLines; ++i)
+        text += "0123456789\r\n";
+    struct Case {
+        std::string bytes;
+        TextFile::Mode mode;
+        std::function<void(const std::string&)> change;
+        bool cutShort;
+        const char* why;
+    } cases[] = {
+        {text, TextFile::Mode::readOnly, [](const std::string& name) { ASSERT_EQ(truncate(name.c_str(), 100000), 0); },
+         true, "cut inside the text"},
+        {text, TextFile::Mode::readOnly, [](const std::string& name) { ASSERT_EQ(truncate(name.c_str(), 0), 0); }, true,
+         "emptied"},
+        {text, TextFile::Mode::readOnly, [&](const std::string&) { write("t.txt", read("t.txt") + "more\r\n"); }, false,
+         "grown"},
+        {text + "\x1a" + "tail", TextFile::Mode::readOnly,
+         [&](const std::string& name) { ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(text.size())), 0); }, false,
+         "cut at its Ctrl-Z"},
+        {text, TextFile::Mode::readWrite, [](const std::string& name) { ASSERT_EQ(truncate(name.c_str(), 100000), 0); },
+         false, "open for writing too"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = write("t.txt", c.bytes);
+        TextFile file;
+        ASSERT_TRUE(file.open(name.c_str(), c.mode));
+        EXPECT_EQ(linesOf(file).size(), kLines) << c.why;
+        std::string line;
+        file.rewind();
+        ASSERT_TRUE(file.readLine(line)) << c.why;
+        c.change(name);
+        while (file.readLine(line))
+            ;
+        EXPECT_EQ(file.cutShort(), c.cutShort) << c.why;
     }
 }
 

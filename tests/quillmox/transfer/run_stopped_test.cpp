@@ -1,7 +1,7 @@
 // Runs that do not get to their end: stopped inside each of their writes in turn (the file layer's
 // fault point), the output's header never counts a record that is not whole and the records it
-// counts are the input's first ones, memo texts included; an input cut short by another program
-// during the run is named, and the run does not say it succeeded.
+// counts are the input's first ones, memo texts included; an input table or text file cut short by
+// another program during the run is named, and the run does not say it succeeded.
 #include "platform/file/write_fault.h"
 #include "tests/quillmox/transfer/transfer_fixture.h"
 #include "tests/support/child_process.h"
@@ -52,14 +52,15 @@ TEST_F(TransferTest, ARunStoppedInsideAnyWriteLeavesAWholeOutput) {
     EXPECT_GE(stops, 8);
 }
 
-// The input cut short while the run reads it: a window of the test's own takes a message posted
-// before the run, which the meter's first step lets through, and cuts the file there.
+// The input cut short while the run reads it, a table or a text file: a window of the test's own
+// takes a message posted before the run, which the meter's first step lets through, and cuts the
+// file there, past the part read so far.
 TEST_F(TransferTest, AnInputCutShortDuringTheRunIsNamedAndTheRunDoesNotSucceed) {
     constexpr std::uint32_t kMany = 30000;  // several read blocks
     static std::string input;
-    input = path("in.dbf");
+    static off_t cut = 0;
     {
-        DataTable made(kDriver, input.c_str(), false);
+        DataTable made(kDriver, path("in.dbf").c_str(), false);
         FieldDescriptor name{};
         name.name = const_cast<char*>("NAME");
         name.picture = const_cast<char*>("");
@@ -68,38 +69,58 @@ TEST_F(TransferTest, AnInputCutShortDuringTheRunIsNamedAndTheRunDoesNotSucceed) 
         ASSERT_TRUE(made.addField(name) && made.writeHeader());
     }
     {
-        DataTable table(kDriver, input.c_str(), false);
+        DataTable table(kDriver, path("in.dbf").c_str(), false);
         ASSERT_TRUE(table.holdFiles(true));
         for (std::uint32_t n = 1; n <= kMany; ++n)
             ASSERT_TRUE(table.selectField("NAME") && table.putFieldText(std::to_string(n).c_str()) &&
                         table.appendRecord());
         ASSERT_TRUE(table.releaseFiles());
     }
+    std::string lines;
+    for (std::uint32_t n = 1; n <= kMany; ++n)
+        lines += std::to_string(n) + "\r\n";
+    writeFile(path("in.txt"), lines);
     WNDCLASS changer{"InputChanger",
                      [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                         if (m == WM_USER && truncate(input.c_str(), 200000) != 0)
+                         if (m == WM_USER && truncate(input.c_str(), cut) != 0)
                              ADD_FAILURE() << "cannot cut the input short";
                          return DefWindowProc(w, m, wp, lp);
                      },
                      ClassKind::Static, 0};
     RegisterClass(&changer);
-    TransferJob job(input.c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{}, false);
-    linkSameNames(job);
-    startScriptSession("answer OK\n");
-    const HWND window = CreateWindow("InputChanger", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
-    PostMessage(window, WM_USER, 0, 0);
-    EXPECT_FALSE(runTransfer(job, 0));
-    const std::string transcript = takeTranscript();
-    DestroyWindow(window);
-    endScriptSession();
+    struct Case {
+        const char* input;
+        const char* library;
+        AsciiOptions options;
+        off_t cut;
+        const char* told;
+    } cases[] = {
+        {"in.dbf", kDriver, AsciiOptions{}, 200000,
+         " was deleted, replaced or cut short by another program during the run"},
+        {"in.txt", "", delimited(',', 0), 100000,
+         " was cut short by another program after it was opened; the records that stood past the cut have not "
+         "been copied."},
+    };
+    for (const Case& c : cases) {
+        input = path(c.input);
+        cut = c.cut;
+        std::filesystem::remove(path("out.dbf"));
+        TransferJob job(input.c_str(), c.library, c.options, path("out.dbf").c_str(), kDriver, AsciiOptions{}, false);
+        linkSameNames(job);
+        startScriptSession("answer OK\nanswer OK\n");
+        const HWND window = CreateWindow("InputChanger", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+        PostMessage(window, WM_USER, 0, 0);
+        EXPECT_FALSE(runTransfer(job, 0)) << c.input;
+        const std::string transcript = takeTranscript();
+        DestroyWindow(window);
+        endScriptSession();
+        EXPECT_NE(transcript.find(input + c.told), std::string::npos) << transcript;
+        EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << transcript;
+        const Rows copied = tableRows("out.dbf");
+        EXPECT_GT(copied.size(), 0u) << c.input;
+        EXPECT_LT(copied.size(), kMany) << c.input;
+    }
     UnregisterClass("InputChanger", 0);
-    EXPECT_NE(transcript.find(input + " was deleted, replaced or cut short by another program during the run"),
-              std::string::npos)
-        << transcript;
-    EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << transcript;
-    const Rows copied = tableRows("out.dbf");
-    EXPECT_GT(copied.size(), 0u);
-    EXPECT_LT(copied.size(), kMany);
 }
 
 }  // namespace
