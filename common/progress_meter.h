@@ -12,10 +12,8 @@
 constexpr const char* kMeterTemplateName = "METER_DIALOG";
 constexpr const char* kMeterLibraryName = "Zorbeam.DLL";
 constexpr int kMeterControlId = 200;
-constexpr int kMeterAddressHighId = 201;      // the record's address, high half, as a signed decimal
-constexpr int kMeterAddressLowId = 202;       // the record's address, low half, as a signed decimal
-constexpr UINT kMeterSetTotal = WM_USER;      // lParam: the count that means complete
-constexpr UINT kMeterSetCount = WM_USER + 2;  // lParam: the steps done
+constexpr int kMeterAddressHighId = 201;  // the record's address, high half, as a signed decimal
+constexpr int kMeterAddressLowId = 202;   // the record's address, low half, as a signed decimal
 constexpr UINT kCloseMeterFreeRecord = 0x1;
 
 struct ProgressMeter {

@@ -122,6 +122,11 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 
 // ---- meter controls ----
 
+// The messages a meter control takes, each with its value in lParam: the count that means complete,
+// and the steps done.
+constexpr UINT kMeterSetTotal = WM_USER;
+constexpr UINT kMeterSetCount = WM_USER + 2;
+
 // State of a Meter-kind control, kept for the backend to draw.
 void SetMeterRange(HWND control, std::uint32_t total);
 void SetMeterPosition(HWND control, std::uint32_t count);

@@ -1,5 +1,5 @@
 // The meter control library stand-in: loading it registers the class Zorbeam, a bar showing
-// count / total. WM_USER sets the total, WM_USER + 2 the count (both in lParam).
+// count / total, set by the meter messages of window_core.h.
 #include "platform/ui/window_core.h"
 #include "platform/version/version_info.h"
 
@@ -8,15 +8,13 @@ FERNWICK_VERSION_BLOCK(1, 0, 0, 0);
 namespace {
 
 constexpr const char* kMeterClass = "Zorbeam";
-constexpr UINT kSetTotal = WM_USER;
-constexpr UINT kSetCount = WM_USER + 2;
 
 HINSTANCE self = 0;
 
 LRESULT MeterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kSetTotal: SetMeterRange(window, static_cast<std::uint32_t>(lParam)); return 0;
-    case kSetCount: SetMeterPosition(window, static_cast<std::uint32_t>(lParam)); return 0;
+    case kMeterSetTotal: SetMeterRange(window, static_cast<std::uint32_t>(lParam)); return 0;
+    case kMeterSetCount: SetMeterPosition(window, static_cast<std::uint32_t>(lParam)); return 0;
     default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
