@@ -1,5 +1,6 @@
 #include "tests/common/common_test_support.h"
 
+#include "common/messages.h"
 #include "platform/ui/window_core.h"
 #include "resources/shared/shared_resources.h"
 
@@ -17,12 +18,12 @@ const DialogTemplate& ownerTemplate() {
 
 void registerTestResources() {
     static const std::vector<StringResource> programTexts = {
-        {5002, "Unable to Load Library: %s."},
-        {5006, "Cannot Open File: %s."},
-        {5007, "Quillmox"},
-        {5008, "Bwcc.DLL"},
-        {1002, "Common Dialog Error# %ld"},
-        {5023, "Delete Existing Records in Output File ?"},
+        {kTextUnableToLoadLibrary, "Unable to Load Library: %s."},
+        {kTextCannotOpenFile, "Cannot Open File: %s."},
+        {kTextProgramCaption, "Quillmox"},
+        {kTestLibraryNameText, "Bwcc.DLL"},
+        {kTestNumberText, "Common Dialog Error# %ld"},
+        {kTestQuestionText, "Delete Existing Records in Output File ?"},
     };
     static const ResourceSet set = {
         {programTexts, sharedStringTable()}, {&ownerTemplate(), &meterDialogTemplate()}, {}};

@@ -30,9 +30,9 @@ protected:
 };
 
 TEST_F(MessagesTest, MessageWithoutOwnerIsTaskModalAndWithOwnerIsNot) {
-    EXPECT_EQ(shown([] { EXPECT_EQ(warningMessage(0, 5007), IDOK); }),
+    EXPECT_EQ(shown([] { EXPECT_EQ(warningMessage(0, kTextProgramCaption), IDOK); }),
               "message 0x2030 \"Fernwick For Windows!\" \"Quillmox\" -> OK\n");
-    std::string withOwner = shown([] { warningMessage(createOwnerDialog(), 5007); });
+    std::string withOwner = shown([] { warningMessage(createOwnerDialog(), kTextProgramCaption); });
     EXPECT_NE(withOwner.find("message 0x30 \"Fernwick For Windows!\" \"Quillmox\" -> OK\n"), std::string::npos)
         << withOwner;
 }
@@ -53,7 +53,7 @@ TEST_F(MessagesTest, DosErrorTexts) {
 
 TEST_F(MessagesTest, QuestionReturnsTheButtonPressed) {
     int answer = 0;
-    std::string transcript = shown([&] { answer = askYesNoCancel(0, 5023); }, "answer NO\n");
+    std::string transcript = shown([&] { answer = askYesNoCancel(0, kTestQuestionText); }, "answer NO\n");
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(transcript,
               "message 0x2033 \"Fernwick For Windows!\" \"Delete Existing Records in Output File ?\" -> NO\n");
@@ -61,25 +61,28 @@ TEST_F(MessagesTest, QuestionReturnsTheButtonPressed) {
 
 TEST_F(MessagesTest, FormattedTextIsCutAtItsBuffer) {
     const std::string longName(400, 'n');
-    std::string transcript = shown([&] { warningFormatted(0, 5006, longName.c_str()); });
+    std::string transcript = shown([&] { warningFormatted(0, kTextCannotOpenFile, longName.c_str()); });
     std::string text = "Cannot Open File: " + longName;
     text.resize(kFormattedTextSize - 1);
     EXPECT_EQ(transcript, "message 0x2030 \"Fernwick For Windows!\" \"" + text + "\" -> OK\n");
 
-    transcript = shown([&] { captionedFormatted(0, 5006, longName.c_str(), 5007, 0x1040); });
+    transcript = shown([&] {
+        captionedFormatted(0, kTextCannotOpenFile, longName.c_str(), kTextProgramCaption,
+                           MB_SYSTEMMODAL | MB_ICONINFORMATION);
+    });
     text = "Cannot Open File: " + longName;
     text.resize(kCaptionedFormatSize - 1);
     EXPECT_EQ(transcript, "message 0x1040 \"Quillmox\" \"" + text + "\" -> OK\n");
 }
 
 TEST_F(MessagesTest, NumberMessage) {
-    EXPECT_EQ(shown([] { warningNumber(0, 1002, 12291); }),
+    EXPECT_EQ(shown([] { warningNumber(0, kTestNumberText, 12291); }),
               "message 0x2030 \"Fernwick For Windows!\" \"Common Dialog Error# 12291\" -> OK\n");
 }
 
 TEST_F(MessagesTest, LibraryCheck) {
-    EXPECT_EQ(shown([] { EXPECT_FALSE(checkLibraryLoaded(32, 5008)); }), "");
-    EXPECT_EQ(shown([] { EXPECT_TRUE(checkLibraryLoaded(kLoadFileNotFound, 5008)); }),
+    EXPECT_EQ(shown([] { EXPECT_FALSE(checkLibraryLoaded(kFirstLibraryHandle, kTestLibraryNameText)); }), "");
+    EXPECT_EQ(shown([] { EXPECT_TRUE(checkLibraryLoaded(kLoadFileNotFound, kTestLibraryNameText)); }),
               "message 0x2040 \"Quillmox\" \"Unable to Load Library: Bwcc.DLL.\" -> OK\n");
 }
 
@@ -98,8 +101,8 @@ TEST_F(MessagesTest, FileProbes) {
 }
 
 TEST_F(MessagesTest, ResourceTextComparison) {
-    EXPECT_EQ(resourceTextEquals("Quillmox", 5007), 0);
-    EXPECT_NE(resourceTextEquals("quillmox", 5007), 0);
+    EXPECT_EQ(resourceTextEquals("Quillmox", kTextProgramCaption), 0);
+    EXPECT_NE(resourceTextEquals("quillmox", kTextProgramCaption), 0);
 }
 
 }  // namespace

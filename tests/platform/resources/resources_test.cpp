@@ -6,7 +6,8 @@
 
 namespace {
 
-const std::vector<StringResource> kMain = {{5001, "Quillmox is already running."}, {7, ""}, {9, "first"}};
+constexpr UINT kRunningText = 5001;  // a text longer than the smaller buffers below
+const std::vector<StringResource> kMain = {{kRunningText, "Quillmox is already running."}, {7, ""}, {9, "first"}};
 const std::vector<StringResource> kShared = {{9, "second"}, {2, "File not found"}};
 const DialogTemplate kDialog{"DIALOG_1", "Quillmox", nullptr, 0, 0, 0, 10, 10, nullptr, 0, {}};
 const MenuTemplate kMenu{"RASKOVEL", {}};
@@ -23,11 +24,11 @@ TEST_F(ResourcesTest, LoadStringCopiesAtMostSizeMinusOne) {
         int size;
         const char* expected;
     } cases[] = {
-        {5001, 100, "Quillmox is already running."},
-        {5001, 29, "Quillmox is already running."},
-        {5001, 28, "Quillmox is already running"},
-        {5001, 9, "Quillmox"},
-        {5001, 1, ""},
+        {kRunningText, 100, "Quillmox is already running."},
+        {kRunningText, 29, "Quillmox is already running."},
+        {kRunningText, 28, "Quillmox is already running"},
+        {kRunningText, 9, "Quillmox"},
+        {kRunningText, 1, ""},
         {2, 100, "File not found"},
         {9, 100, "first"},  // the first table holding an id gives its text
         {7, 100, ""},
@@ -42,10 +43,10 @@ TEST_F(ResourcesTest, LoadStringCopiesAtMostSizeMinusOne) {
         EXPECT_EQ(out[c.size], 'x');  // nothing written past the buffer
     }
     char untouched = 'x';
-    EXPECT_EQ(LoadString(0, 5001, &untouched, 0), 0);
-    EXPECT_EQ(LoadString(0, 5001, &untouched, -5), 0);
+    EXPECT_EQ(LoadString(0, kRunningText, &untouched, 0), 0);
+    EXPECT_EQ(LoadString(0, kRunningText, &untouched, -5), 0);
     EXPECT_EQ(untouched, 'x');
-    EXPECT_EQ(LoadString(0, 5001, nullptr, 10), 0);
+    EXPECT_EQ(LoadString(0, kRunningText, nullptr, 10), 0);
 }
 
 TEST_F(ResourcesTest, TemplatesAndStringsAreFoundByName) {

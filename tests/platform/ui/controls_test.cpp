@@ -100,7 +100,7 @@ TEST_F(ControlsTest, SortedListBoxInsertsInOrderIgnoringCase) {
 }
 
 TEST_F(ControlsTest, SelectAndDoubleClickNotifyANotifyingList) {
-    open("select 103 Two\ndblclick 103\n");
+    open(selectEntry(kListId, "Two") + doubleClick(kListId));
     send(kListId, LB_ADDSTRING, 0, "One");
     send(kListId, LB_ADDSTRING, 0, "Two");
     pumpOnce(dialog);
@@ -114,7 +114,7 @@ TEST_F(ControlsTest, SelectAndDoubleClickNotifyANotifyingList) {
 }
 
 TEST_F(ControlsTest, MultiLineEditHoldsCrLfBetweenLines) {
-    open("type 102 \"one\\ntwo\\n\\nfour\"\n");
+    open(type(kLinesEditId, "\"one\\ntwo\\n\\nfour\""));
     EXPECT_EQ(send(kLinesEditId, EM_GETLINECOUNT, 0), 1);  // an empty edit has one line
     pumpOnce(dialog);
     EXPECT_EQ(control(kLinesEditId).text, "one\r\ntwo\r\n\r\nfour");
@@ -136,7 +136,7 @@ TEST_F(ControlsTest, MultiLineEditHoldsCrLfBetweenLines) {
 }
 
 TEST_F(ControlsTest, TypedTextTakesTheLimitAndUpperCaseAndNotifies) {
-    open("type 101 \"abc\xE9\x64\x65\x66\"\n");
+    open(type(kUpperEditId, "\"abc\xE9\x64\x65\x66\""));
     send(kUpperEditId, EM_LIMITTEXT, 5);
     SetDlgItemText(dialog, kUpperEditId, "set by the program");
     EXPECT_EQ(control(kUpperEditId).text, "set by the program");  // only typing converts
@@ -148,7 +148,7 @@ TEST_F(ControlsTest, TypedTextTakesTheLimitAndUpperCaseAndNotifies) {
 }
 
 TEST_F(ControlsTest, AutomaticRadioButtonsTakeTheCheckFromTheirGroup) {
-    open("click 111\nclick 113\nclick 110\nclick 113\n");
+    open(click(kRadioFirstId + 1) + click(kCheckId) + click(kRadioFirstId) + click(kCheckId));
     auto checks = [&] {
         std::string s;
         for (int id = kRadioFirstId; id <= kCheckId; ++id) {

@@ -4,6 +4,7 @@
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
+#include "tests/support/script_lines.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(DialogTest, TemplateWithAnUnregisteredClassIsNotCreated) {
 }
 
 TEST_F(DialogTest, ModalDialogsNestAndDisableTheirOwner) {
-    useScript("click 130\nclick 2\nclick 1\n");
+    useScript(click(kNestedButtonId) + click(IDCANCEL) + click(IDOK));
     HWND owner = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
     ShowWindow(owner, SW_SHOW);
     EXPECT_EQ(DialogBoxParam(0, "TEST_DIALOG", owner, recordingDialog, 5), IDOK);
@@ -123,9 +124,10 @@ TEST_F(DialogTest, DestroyReachesTheDialogThenItsChildren) {
                       ClassKind::Static, 0};
     RegisterClass(&recorder);
     HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
-    HWND child = CreateWindow("Recorder", "", WS_CHILD, 1, 2, 3, 4, dialog, 77, 0, nullptr);
+    constexpr int kChildId = 77;
+    HWND child = CreateWindow("Recorder", "", WS_CHILD, 1, 2, 3, 4, dialog, kChildId, 0, nullptr);
     ASSERT_NE(child, 0u);
-    EXPECT_EQ(GetDlgItem(dialog, 77), child);
+    EXPECT_EQ(GetDlgItem(dialog, kChildId), child);
     EXPECT_TRUE(DestroyWindow(dialog));
     EXPECT_EQ(destroyed, (std::vector<std::string>{"dialog", "Recorder"}));
     EXPECT_FALSE(IsWindow(dialog));

@@ -53,10 +53,10 @@ const DialogTemplate kBorlandControls{
     {
         {IDOK, "button", "OK", kControl | BS_DEFPUSHBUTTON, 10, 40, 30, 14},
         {IDCANCEL, "button", "Cancel", kControl, 50, 40, 30, 14},
-        {301, "BorRadio", "A", kControl | WS_GROUP | BS_AUTORADIOBUTTON, 10, 10, 30, 10},
-        {302, "BorRadio", "B", kControl | BS_AUTORADIOBUTTON, 10, 20, 30, 10},
-        {303, "BorCheck", "C", kControl | WS_GROUP | BS_AUTOCHECKBOX, 50, 10, 30, 10},
-        {304, "BorShade", "", kControl, 0, 30, 100, 2},
+        {kBorRadioFirstId, "BorRadio", "A", kControl | WS_GROUP | BS_AUTORADIOBUTTON, 10, 10, 30, 10},
+        {kBorRadioFirstId + 1, "BorRadio", "B", kControl | BS_AUTORADIOBUTTON, 10, 20, 30, 10},
+        {kBorCheckId, "BorCheck", "C", kControl | WS_GROUP | BS_AUTOCHECKBOX, 50, 10, 30, 10},
+        {kBorShadeId, "BorShade", "", kControl, 0, 30, 100, 2},
     }};
 
 const DialogTemplate kMissingClassDialog{"NO_CLASS", "x", "NOSUCHCLASS", kDialogStyle, 0, 0, 10, 10, nullptr, 0, {}};
@@ -83,7 +83,7 @@ const DialogTemplate kMeterDialog{"TEST_METER",
                                   nullptr,
                                   0,
                                   {
-                                      {200, "Zorbeam", "Zorbeam", kControl | WS_BORDER, 20, 33, 105, 12},
+                                      {kTestMeterId, "Zorbeam", "Zorbeam", kControl | WS_BORDER, 20, 33, 105, 12},
                                       {IDCANCEL, "button", "&Cancel", kControl | WS_TABSTOP, 59, 60, 30, 14},
                                   }};
 

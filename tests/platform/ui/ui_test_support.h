@@ -16,6 +16,12 @@ constexpr int kRadioFirstId = 110;  // 110, 111, 112 form one group
 constexpr int kCheckId = 113;
 constexpr int kLabelId = 120;
 constexpr int kNestedButtonId = 130;  // runs "TEST_DIALOG" modally inside the dialog
+// The controls of "BOR_CONTROLS", the dialog control library's template.
+constexpr int kBorRadioFirstId = 301;  // 301 and 302 form one group
+constexpr int kBorCheckId = 303;
+constexpr int kBorShadeId = 304;
+// The bar of "TEST_METER", the meter control library's template.
+constexpr int kTestMeterId = 200;
 // The commands of the test menu "TEST_MENU" (File, Open and File, Exit).
 constexpr UINT kOpenCommandId = 24330;
 constexpr UINT kExitCommandId = 24340;

@@ -5,6 +5,7 @@
 #include "platform/ui/window_model.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/plugins/version_block.h"
+#include "tests/support/script_lines.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ TEST_F(BwccTest, RegistersItsClassesUntilFreed) {
     ASSERT_TRUE(GetClassInfo(0, "borshade", &info));
     EXPECT_EQ(info.kind, ClassKind::Shade);
 
-    useScript("click 302\nclick 303\nclick 1\n");
+    useScript(click(kBorRadioFirstId + 1) + click(kBorCheckId) + click(IDOK));
     static UINT checksAtOk = 0;
     EXPECT_EQ(DialogBoxParam(
                   0, "BOR_CONTROLS", 0,
                   [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
                       if (m == WM_COMMAND && w == IDOK) {
-                          checksAtOk = IsDlgButtonChecked(d, 301) * 100 + IsDlgButtonChecked(d, 302) * 10 +
-                                       IsDlgButtonChecked(d, 303);
+                          checksAtOk = IsDlgButtonChecked(d, kBorRadioFirstId) * 100 +
+                                       IsDlgButtonChecked(d, kBorRadioFirstId + 1) * 10 +
+                                       IsDlgButtonChecked(d, kBorCheckId);
                       }
                       return recordingDialog(d, m, w, l);
                   },

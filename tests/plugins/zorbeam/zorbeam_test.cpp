@@ -32,11 +32,11 @@ MeterRun runMeter(std::uint32_t total) {
     EXPECT_NE(meter, 0u);
     ShowWindow(meter, SW_SHOW);
     noteMeterOpened(meter, "Counting", total);
-    SendDlgItemMessage(meter, 200, WM_USER, 0, static_cast<LPARAM>(total));
+    SendDlgItemMessage(meter, kTestMeterId, kMeterSetTotal, 0, static_cast<LPARAM>(total));
     MeterRun run;
     while (run.steps < total && run.cancelledAt == 0) {
         ++run.steps;
-        SendDlgItemMessage(meter, 200, WM_USER + 2, 0, static_cast<LPARAM>(run.steps));
+        SendDlgItemMessage(meter, kTestMeterId, kMeterSetCount, 0, static_cast<LPARAM>(run.steps));
         MSG message;
         while (PeekMessage(&message, 0, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
@@ -46,7 +46,7 @@ MeterRun runMeter(std::uint32_t total) {
             run.cancelledAt = run.steps;
         }
     }
-    const Window* bar = findWindow(GetDlgItem(meter, 200));
+    const Window* bar = findWindow(GetDlgItem(meter, kTestMeterId));
     EXPECT_EQ(bar->meterTotal, total);
     EXPECT_EQ(bar->meterCount, run.steps);
     noteMeterClosed(meter, run.steps);

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kFinishId = 101;
+constexpr int kListId = 105;
+constexpr int kKeepKeysId = 107;  // an automatic check box, checked at the start
 constexpr int kMeterId = 110;
 constexpr int kFinishExitCode = 42;
 constexpr const char* kMeterClass = "SmokeMeter";
@@ -34,9 +36,9 @@ const DialogTemplate kSmokeDialog = {
         {102, kButtonClass, "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 84, 96, 50, 14},
         {103, kStaticClass, "&Name:", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 30, 8},
         {104, kEditClass, "CUSTOMER", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_UPPERCASE, 42, 8, 80, 12},
-        {105, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 26, 60, 40},
+        {kListId, kListBoxClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 26, 60, 40},
         {106, kButtonClass, "Options", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 80, 24, 110, 44},
-        {107, kButtonClass, "&Keep keys", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 86, 34, 60, 10},
+        {kKeepKeysId, kButtonClass, "&Keep keys", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 86, 34, 60, 10},
         {108, kButtonClass, "&Delimited", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 86, 48, 60, 10},
         {109, kStaticClass, "Right", WS_CHILD | WS_VISIBLE | SS_RIGHT, 130, 10, 60, 8},
         {kMeterId, kMeterClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 74, 180, 10},
@@ -48,10 +50,10 @@ const ResourceSet kResources = {{}, {&kSmokeDialog}, {}};
 BOOL smokeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         for (const char* entry : {"CUST.DBF", "ORDERS.DBF", "PARTS.DBF", "STOCK.DBF", "NAMES.TXT"}) {
-            SendDlgItemMessage(dialog, 105, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+            SendDlgItemMessage(dialog, kListId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
         }
-        SendDlgItemMessage(dialog, 105, LB_SETCURSEL, 1, 0);
-        CheckDlgButton(dialog, 107, BST_CHECKED);
+        SendDlgItemMessage(dialog, kListId, LB_SETCURSEL, 1, 0);
+        CheckDlgButton(dialog, kKeepKeysId, BST_CHECKED);
         SetMeterRange(GetDlgItem(dialog, kMeterId), 4);
         SetMeterPosition(GetDlgItem(dialog, kMeterId), 3);
         return TRUE;

@@ -5,6 +5,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/script_lines.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -57,12 +58,17 @@ TEST_F(ScriptBackendTest, MessageBoxTakesOnlyAnAnswerItsButtonsHave) {
         int code;  // 0: a mismatch
     };
     const Case cases[] = {
-        {0x2030, "answer OK", IDOK}, {0x30, "answer OK", IDOK},
-        {0x0, "answer CANCEL", 0},   {0x33, "answer CANCEL", IDCANCEL},
-        {0x33, "answer NO", IDNO},   {MB_YESNO, "answer CANCEL", 0},
-        {0x24, "answer YES", IDYES}, {MB_OKCANCEL, "answer OK", IDOK},
-        {0x0, "answer ok", 0},       {0x0, "click 1", 0},
-        {0x0, "open x", 0},
+        {MB_TASKMODAL | MB_ICONEXCLAMATION, "answer OK", IDOK},
+        {MB_ICONEXCLAMATION, "answer OK", IDOK},
+        {MB_OK, "answer CANCEL", 0},
+        {MB_ICONEXCLAMATION | MB_YESNOCANCEL, "answer CANCEL", IDCANCEL},
+        {MB_ICONEXCLAMATION | MB_YESNOCANCEL, "answer NO", IDNO},
+        {MB_YESNO, "answer CANCEL", 0},
+        {MB_ICONQUESTION | MB_YESNO, "answer YES", IDYES},
+        {MB_OKCANCEL, "answer OK", IDOK},
+        {MB_OK, "answer ok", 0},
+        {MB_OK, "click 1", 0},
+        {MB_OK, "open x", 0},
     };
     for (const Case& c : cases) {
         useScript(std::string("# a comment\n\n") + c.line + "\n");
@@ -118,8 +124,8 @@ TEST_F(ScriptBackendTest, MismatchAndUsedUpScriptNameWhatWasShowing) {
 }
 
 TEST_F(ScriptBackendTest, ReadOnlyAndDisabledControlsRefuseTheUser) {
-    for (const char* line : {"type 101 x", "click 1"}) {
-        useScript(std::string(line) + "\n");
+    for (const std::string& line : {type(kUpperEditId, "x"), click(IDOK)}) {
+        useScript(line);
         HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
         ShowWindow(dialog, SW_SHOW);
         SendDlgItemMessage(dialog, kUpperEditId, EM_SETREADONLY, TRUE, 0);
