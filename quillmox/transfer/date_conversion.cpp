@@ -117,15 +117,12 @@ bool skipCharacter(const char*& at) {
     return true;
 }
 
-// Appends the number, not negative, as printf's %0Nd writes it: zeros up to width digits.
+// Appends the number, from 0 to below 10 to the width, as printf's %0Nd writes it: zeros up to width
+// digits.
 void appendPadded(char*& out, int value, int width) {
-    char digits[12];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    const int count = static_cast<int>(end - digits);
-    for (int i = count; i < width; ++i)
-        *out++ = '0';
-    std::memcpy(out, digits, static_cast<std::size_t>(count));
-    out += count;
+    for (int place = width; place-- > 0; value /= 10)
+        out[place] = static_cast<char>('0' + value % 10);
+    out += width;
 }
 
 // The number of digits the text starts with, after blanks.

@@ -38,7 +38,7 @@ public:
             places.output = output_.fieldPlace(link.targetName.c_str());
             places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
             places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
-            places.fits = fitsValues(link, cuts_);
+            places.fitting = fittingOf(link, cuts_);
             places.marks = cuts_ && targetIsNumeric(link);
         }
     }
@@ -62,7 +62,7 @@ private:
         int output = -1;
         DateOrder dates = kMonthDayYear;  // the order a date is read in
         bool binary = false;              // the bytes of a binary value pass as they are
-        bool fits = true;                 // fitting may change a value (fitsValues)
+        Fitting fitting = Fitting::AsIs;  // how fitting may change a value
         bool marks = false;               // the output may store its overflow mark for the value
         std::string fetched;              // the value of a clock or constant link
         std::string fitted;               // a value fitting changed
@@ -97,8 +97,9 @@ private:
             fetchValue(link, cuts_, places.fetched);
             value_ = places.fetched;
         }
-        fitted_ =
-            value_.empty() || !places.fits ? value_ : convertValue(link, value_, cuts_, places.dates, places.fitted);
+        fitted_ = value_.empty() || places.fitting == Fitting::AsIs
+                      ? value_
+                      : fitValue(link, places.fitting, value_, places.dates, places.fitted);
         return output_.selectPlace(places.output);
     }
 

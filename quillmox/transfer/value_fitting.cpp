@@ -50,8 +50,6 @@ std::string systemTimeText() {
 
 bool targetIsDate(const FieldLink& link) { return link.target.type == kFieldDate; }
 
-bool fitsValues(const FieldLink& link, bool cutsValues) { return cutsValues || targetIsDate(link); }
-
 bool copiesTableDate(const FieldLink& link, bool inputIsTable) {
     return inputIsTable && link.kind == LinkKind::InputField && link.source.type == kFieldDate && targetIsDate(link);
 }
@@ -92,11 +90,21 @@ void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
     }
 }
 
-std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order,
-                              std::string& out) {
-    if (targetIsDate(link)) {
-        if (link.kind == LinkKind::SystemDate)
-            return value;  // already in the stored form
+Fitting fittingOf(const FieldLink& link, bool cutsValues) {
+    if (targetIsDate(link))
+        return link.kind == LinkKind::SystemDate ? Fitting::AsIs : Fitting::Date;  // today is stored as it is
+    if (cutsValues && targetIsNumeric(link))
+        return Fitting::Number;
+    return cutsToLength(link, cutsValues) ? Fitting::Cut : Fitting::AsIs;
+}
+
+bool fitsValues(const FieldLink& link, bool cutsValues) { return fittingOf(link, cutsValues) != Fitting::AsIs; }
+
+std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_view value, DateOrder order,
+                          std::string& out) {
+    switch (fitting) {
+    case Fitting::AsIs: return value;
+    case Fitting::Date:
         // convertDate rewrites in place and needs room for the eight digits and the terminator.
         out.assign(value);
         out.resize(std::max(out.size(), std::size_t{kConvertedDateSize}), '\0');
@@ -105,12 +113,12 @@ std::string_view convertValue(const FieldLink& link, std::string_view value, boo
         if (out.empty() && !trimBlanks(value).empty())
             noteValueChange(kValueNoDate);
         return out;
-    }
-    if (cutsValues && targetIsNumeric(link)) {
-        std::string_view number = trimBlanks(value);
+    case Fitting::Number: {
+        const std::string_view number = trimBlanks(value);
         if (number.size() <= link.target.length) {
-            if (number.size() == value.size())
-                return value;
+            // A number right-aligned in its field ends where the value does, before its zero byte.
+            if (number.data() + number.size() == value.data() + value.size())
+                return number;
             out.assign(number);
             return out;
         }
@@ -119,8 +127,16 @@ std::string_view convertValue(const FieldLink& link, std::string_view value, boo
         out.assign(link.target.length, kOverflowMark);
         return out;
     }
-    if (!cutsToLength(link, cutsValues) || value.size() <= link.target.length)
-        return value;
-    out.assign(cutNoted(value, link.target.length));
-    return out;
+    case Fitting::Cut:
+        if (value.size() <= link.target.length)
+            return value;
+        out.assign(cutNoted(value, link.target.length));
+        return out;
+    }
+    return value;
+}
+
+std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order,
+                              std::string& out) {
+    return fitValue(link, fittingOf(link, cutsValues), value, order, out);
 }

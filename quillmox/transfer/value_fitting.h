@@ -27,14 +27,21 @@ std::string systemTimeText();
 // field's length where convertValue would cut it (so a constant for a number keeps its digits).
 void fetchValue(const FieldLink& link, bool cutsValues, std::string& value);
 
-// The value fitted to the link's output field, a date read in the given order: the value itself
-// where fitting leaves it as it is, else out, which holds the fitted value. A value followed by a
-// zero byte gives one so followed.
+// How the values of a link are fitted to its output field: given as they are, read as a date,
+// taken as a number (without the blanks around it, or the overflow mark), or cut to the length.
+enum class Fitting { AsIs, Date, Number, Cut };
+Fitting fittingOf(const FieldLink& link, bool cutsValues);
+
+// The value fitted to the link's output field, a date read in the given order: the value itself (or
+// a part of it) where fitting leaves it as it is, else out, which holds the fitted value. A value
+// followed by a zero byte gives one so followed.
+std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_view value, DateOrder order,
+                          std::string& out);
 std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order,
                               std::string& out);
 
 // False when convertValue gives every value of the link as it is: an output that holds values whole,
-// into a field that is not a date.
+// into a field that is not a date, or a memo field.
 bool fitsValues(const FieldLink& link, bool cutsValues);
 // True for a date field, and nothing else.
 bool targetIsDate(const FieldLink& link);

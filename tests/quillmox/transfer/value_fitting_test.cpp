@@ -21,7 +21,9 @@ FieldLink linkInto(std::uint32_t type, std::uint16_t length, LinkKind kind = Lin
 
 std::string fitted(const FieldLink& link, const std::string& value, bool cuts = true) {
     std::string out = "left over";
-    return std::string(convertValue(link, value, cuts, dateOrder(), out));
+    const std::string_view fitted = convertValue(link, value, cuts, dateOrder(), out);
+    EXPECT_EQ(fitted.data()[fitted.size()], '\0') << "the value fitted from \"" << value << "\" ends in a zero byte";
+    return std::string(fitted);
 }
 
 using FittingTest = TransferTest;
@@ -43,6 +45,7 @@ TEST_F(FittingTest, ValuesByTheKindOfTheirField) {
         // A right-aligned number from a wider field keeps its digits.
         {numericType(0), 5, "      1234", true, "1234"},
         {numericType(2), 6, " -12.50 ", true, "-12.50"},
+        {numericType(2), 6, "-12.50 ", true, "-12.50"},
         // Still too long: the overflow mark, never fewer digits.
         {numericType(0), 3, "12345", true, "***"},
         {numericType(0), 3, "12345", false, "12345"},
