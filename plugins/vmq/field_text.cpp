@@ -14,21 +14,6 @@
 #include <string_view>
 
 namespace vmq {
-namespace {
-
-enum class TextKind {
-    Character,
-    Numeric,
-    Date,
-    Logical,
-    Integer,
-    Double,
-    Currency,
-    DateTime,
-    VarChar,
-    Blob,
-    Untouched
-};
 
 TextKind textKindOf(std::uint32_t type) {
     if (type == kFieldMemo || (type & kFieldTextMask) == 0)
@@ -57,6 +42,8 @@ TextKind textKindOf(std::uint32_t type) {
         return TextKind::Date;
     return TextKind::Character;
 }
+
+namespace {
 
 // The text up to its zero (at most length bytes), without surrounding blanks.
 std::string_view givenText(const char* text, std::int16_t length) {
@@ -277,8 +264,8 @@ std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
 
 }  // namespace
 
-std::size_t storedText(const char* stored, std::size_t width, std::uint32_t type, DateOrder order, char* out) {
-    switch (textKindOf(type)) {
+std::size_t storedText(const char* stored, std::size_t width, TextKind kind, DateOrder order, char* out) {
+    switch (kind) {
     case TextKind::Untouched: out[0] = 0; return 0;
     case TextKind::Date: return width < kDateTextWidth ? readStored(stored, width, out) : readDate(stored, order, out);
     case TextKind::Integer:

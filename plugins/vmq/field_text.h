@@ -23,11 +23,27 @@
 
 namespace vmq {
 
+// How a field's stored bytes become its text, as its type flags tell.
+enum class TextKind {
+    Character,
+    Numeric,
+    Date,
+    Logical,
+    Integer,
+    Double,
+    Currency,
+    DateTime,
+    VarChar,
+    Blob,
+    Untouched
+};
+TextKind textKindOf(std::uint32_t type);
+
 void storedToText(char* text, std::int16_t length, std::uint32_t type);
-// The text storedToText gives of a field's stored bytes (width bytes), a date's in the order given,
-// written terminated at out, another block of width + kFieldTextSlack + 1 bytes; its length. The
-// empty text for a field without text (a memo, no text bits).
-std::size_t storedText(const char* stored, std::size_t width, std::uint32_t type, DateOrder order, char* out);
+// The text storedToText gives of a field's stored bytes (width bytes), for a field of that kind, a
+// date's in the order given, written terminated at out, another block of width + kFieldTextSlack + 1
+// bytes; its length. The empty text for a field without text (a memo, no text bits).
+std::size_t storedText(const char* stored, std::size_t width, TextKind kind, DateOrder order, char* out);
 // True when the value stored is the overflow mark for a text that was not the mark.
 bool textToStored(char* text, std::int16_t length, std::uint32_t type);
 

@@ -51,6 +51,7 @@ std::string hexByte(std::uint8_t value) {
 void setKind(FieldLayout& field, FieldKind kind, std::uint32_t flags, std::uint32_t bufferWidth) {
     field.kind = kind;
     field.typeFlags = flags;
+    field.textKind = textKindOf(flags);
     field.bufferWidth = bufferWidth;
 }
 

@@ -4,6 +4,8 @@
 // file stores). The header value the engine keeps for a table is a handle to its layout.
 #pragma once
 
+#include "plugins/vmq/field_text.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ struct FieldLayout {
     char typeLetter = 'C';
     FieldKind kind = FieldKind::Other;
     std::uint32_t typeFlags = 0;
+    TextKind textKind = TextKind::Untouched;  // textKindOf(typeFlags)
     std::uint32_t fileOffset = 0;
     std::uint32_t fileWidth = 0;
     std::uint32_t bufferOffset = 0;

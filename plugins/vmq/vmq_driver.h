@@ -45,6 +45,9 @@ VMQ_EXPORT char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t
 // All field texts of a record in one call (driver_abi.h).
 VMQ_EXPORT std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
                                         char* texts, std::uint32_t textsSize);
+VMQ_EXPORT std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
+                                                std::uint32_t* header, char* texts, std::uint32_t textsSize,
+                                                std::uint32_t* lengths, std::uint32_t count);
 VMQ_EXPORT char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type);
 // Memos are never rewritten in place, so there is nothing to remove: success.
 VMQ_EXPORT std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b);

@@ -242,6 +242,13 @@ constexpr const char* kCheckTableChangeName = "CheckTableChange";
 using GetRecordTextsFn = std::uint32_t (*)(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
                                            char* texts, std::uint32_t textsSize);
 constexpr const char* kGetRecordTextsName = "GetRecordTexts";
+// GetRecordTexts, which also writes each text's length (its bytes before its zero) into lengths, one
+// for each field in field order, room for count: the engine need not measure the texts. 0 as
+// GetRecordTexts gives it, and when the record has more fields than count.
+using GetMeasuredRecordTextsFn = std::uint32_t (*)(const char* recordBuffer, std::uint32_t* recordLength,
+                                                   std::uint32_t* header, char* texts, std::uint32_t textsSize,
+                                                   std::uint32_t* lengths, std::uint32_t count);
+constexpr const char* kGetMeasuredRecordTextsName = "GetMeasuredRecordTexts";
 
 // The bytes of a binary value (kFieldBinaryValue): field is the field's bytes in the record buffer,
 // which hold its reference. Copies at most size bytes of the value into bytes and returns its whole

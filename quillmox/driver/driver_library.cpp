@@ -118,6 +118,8 @@ void DriverLibrary::bindAll() {
     bindInto(getMemoFileName_, kNameGetMemoFileName);
     bindInto(getIndexFileName_, kNameGetIndexFileName);
     getRecordTexts_ = reinterpret_cast<GetRecordTextsFn>(GetProcAddress(instance_, kGetRecordTextsName));
+    getMeasuredRecordTexts_ =
+        reinterpret_cast<GetMeasuredRecordTextsFn>(GetProcAddress(instance_, kGetMeasuredRecordTextsName));
 }
 
 bool DriverLibrary::status(std::int16_t result) {
@@ -229,4 +231,12 @@ std::int32_t DriverLibrary::GetIndexFileName(char* keyFileName, const char* data
 std::uint32_t DriverLibrary::GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
                                             std::uint32_t* header, char* texts, std::uint32_t textsSize) {
     return getRecordTexts_ ? getRecordTexts_(recordBuffer, recordLength, header, texts, textsSize) : 0;
+}
+
+std::uint32_t DriverLibrary::GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
+                                                    std::uint32_t* header, char* texts, std::uint32_t textsSize,
+                                                    std::uint32_t* lengths, std::uint32_t count) {
+    return getMeasuredRecordTexts_
+               ? getMeasuredRecordTexts_(recordBuffer, recordLength, header, texts, textsSize, lengths, count)
+               : 0;
 }

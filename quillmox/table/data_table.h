@@ -351,6 +351,7 @@ private:
     // The texts of the record in recordBuffer, and a view of each field's, while textsValid_.
     std::vector<char> recordTexts_;
     std::vector<std::string_view> textViews_;  // each field's text in recordTexts_
+    std::vector<std::uint32_t> textLengths_;   // their lengths, as the driver measured them
     bool textsValid_ = false;
     bool allTextsGiven_ = false;  // every field's text is among them (no memo), set with fieldOrder_
     std::string fieldTextCopy_;   // the last fieldText asked of the driver field by field

@@ -1,5 +1,5 @@
 // The current record's field texts in one block, asked of the driver once per record when it
-// exports GetRecordTexts; field by field through ProcessFieldRead otherwise.
+// exports GetMeasuredRecordTexts or GetRecordTexts; field by field through ProcessFieldRead otherwise.
 #include "quillmox/table/data_table.h"
 
 #include <cstring>
@@ -11,21 +11,33 @@ bool DataTable::loadRecordTexts() {
     const std::size_t room = std::size_t{recordLength_} + std::size_t{numberOfFields_} * (kFieldTextSlack + 1) + 1;
     if (recordTexts_.size() < room)
         recordTexts_.resize(room);
-    const std::uint32_t used = driver_->GetRecordTexts(recordBuffer_.get(), &recordLength_, &driverHeader_,
-                                                       recordTexts_.data(), static_cast<std::uint32_t>(room));
-    // Each text, up to its zero; the views keep their room from record to record.
     buildFieldOrder();
-    std::size_t count = 0;
-    for (std::uint32_t at = 0; at < used && count <= fieldOrder_.size(); ++count) {
-        const std::size_t length = std::strlen(recordTexts_.data() + at);
-        if (count < textViews_.size())
-            textViews_[count] = std::string_view(recordTexts_.data() + at, length);
-        else
-            textViews_.emplace_back(recordTexts_.data() + at, length);
-        at += static_cast<std::uint32_t>(length) + 1;
+    const std::size_t fields = fieldOrder_.size();
+    textViews_.resize(fields);
+    const char* const texts = recordTexts_.data();
+    // Each text, up to its zero, as the driver measured it or measured here; the views keep their
+    // room from record to record. The texts must be exactly one for each field.
+    std::size_t at = 0;
+    std::size_t given = 0;
+    std::uint32_t used = 0;
+    if (driver_->measuresRecordTexts()) {
+        textLengths_.resize(fields);
+        used = driver_->GetMeasuredRecordTexts(recordBuffer_.get(), &recordLength_, &driverHeader_, recordTexts_.data(),
+                                               static_cast<std::uint32_t>(room), textLengths_.data(),
+                                               static_cast<std::uint32_t>(fields));
+        for (; used != 0 && given < fields; ++given) {
+            textViews_[given] = std::string_view(texts + at, textLengths_[given]);
+            at += std::size_t{textLengths_[given]} + 1;
+        }
+    } else {
+        used = driver_->GetRecordTexts(recordBuffer_.get(), &recordLength_, &driverHeader_, recordTexts_.data(),
+                                       static_cast<std::uint32_t>(room));
+        for (; given < fields && at < used; ++given) {
+            textViews_[given] = std::string_view(texts + at, std::strlen(texts + at));
+            at += textViews_[given].size() + 1;
+        }
     }
-    textsValid_ = used != 0 && count == fieldOrder_.size();
-    textViews_.resize(count);
+    textsValid_ = used != 0 && given == fields && at == used;
     return textsValid_;
 }
 

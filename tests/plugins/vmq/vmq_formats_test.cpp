@@ -63,9 +63,10 @@ std::string level7Table() {
     return bytes + "\x1A";
 }
 
-// GetRecordTexts gives each field's text as ProcessFieldRead does, in every date order, for every
-// kind of field: texts kept padded, numbers and dates converted, nulls and empty values, and memo
-// fields empty.
+// GetRecordTexts and GetMeasuredRecordTexts give each field's text as ProcessFieldRead does, in
+// every date order, for every kind of field: texts kept padded, numbers and dates converted, nulls
+// and empty values, and memo fields empty; a table's _NullFlags, which the engine is not shown,
+// has no text among them.
 TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
     ScratchFolder folder;
     writeFile(folder.file("seven.dbf"), level7Table());
@@ -87,16 +88,30 @@ TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
         three.put("ACTIVE", "t");
         ASSERT_EQ(three.append(), 0);
     }
+    TestTable fox(folder.file("fox.dbf"));
+    ASSERT_EQ(fox.create({{"NAME", kFieldCharacter | kNullable, 8},
+                          {"COUNT", kVisualFoxInteger | kNullable, 11},
+                          {"STAMP", kVisualFoxDateTime | kNullable, 19}}),
+              0);
+    for (const char* count : {"7", ""}) {
+        fox.blank();
+        fox.put("NAME", "Ann");
+        fox.put("COUNT", count);
+        fox.put("STAMP", "08/16/2000 17:21:41");
+        ASSERT_EQ(fox.append(), 0);
+    }
     SettingsFolder settings;
     for (const char* order : {"0", "1", "2"}) {
         writeFile(settings.file("WIN.INI"), std::string("[intl]\niDate=") + order + "\n");
-        for (TestTable* table : {&seven, &three}) {
+        for (TestTable* table : {&seven, &three, &fox}) {
             for (std::uint32_t number = 1; number <= table->count(); ++number) {
                 ASSERT_EQ(table->read(number), 0);
                 std::vector<std::string> expected;
                 for (const FieldDescriptor* field : table->descriptors())
                     expected.push_back(field->type == kFieldMemo ? "" : table->get(field->name));
                 EXPECT_EQ(table->recordTexts(), expected)
+                    << table->path() << " record " << number << " order " << order;
+                EXPECT_EQ(table->measuredRecordTexts(), expected)
                     << table->path() << " record " << number << " order " << order;
             }
         }

@@ -222,6 +222,23 @@ std::vector<std::string> TestTable::recordTexts() const {
     return texts;
 }
 
+std::vector<std::string> TestTable::measuredRecordTexts() const {
+    auto getTexts = reinterpret_cast<GetMeasuredRecordTextsFn>(driverSymbol(kGetMeasuredRecordTextsName));
+    if (getTexts == nullptr)
+        return {};
+    std::uint32_t length = recordLength_;
+    std::uint32_t header = header_;
+    std::vector<char> block(recordLength_ + descriptors().size() * (kFieldTextSlack + 1) + 1);
+    std::vector<std::uint32_t> lengths(descriptors().size());
+    const std::uint32_t used =
+        getTexts(buffer_.data(), &length, &header, block.data(), static_cast<std::uint32_t>(block.size()),
+                 lengths.data(), static_cast<std::uint32_t>(lengths.size()));
+    std::vector<std::string> texts;
+    for (std::size_t i = 0, at = 0; used != 0 && i < lengths.size(); at += lengths[i++] + 1)
+        texts.emplace_back(block.data() + at, lengths[i]);
+    return texts;
+}
+
 void TestTable::putMemo(const std::string& name, const std::string& text) {
     FieldNode* node = field(name);
     if (node == nullptr)

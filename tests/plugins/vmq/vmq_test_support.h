@@ -79,6 +79,8 @@ public:
     // The texts of every field of the record read, in order, as the optional GetRecordTexts gives
     // them; empty when it gives none.
     std::vector<std::string> recordTexts() const;
+    // The same as the optional GetMeasuredRecordTexts gives them, each cut at the length it tells.
+    std::vector<std::string> measuredRecordTexts() const;
     void putMemo(const std::string& name, const std::string& text);
     std::string getMemo(const std::string& name, std::int16_t* status = nullptr) const;
     std::int16_t append();
