@@ -319,10 +319,7 @@ std::int64_t readFileAt(int descriptor, void* buffer, std::size_t size, std::uin
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, logical - offset));
     auto* out = static_cast<char*>(buffer);
     std::size_t got = 0;
-    // Bytes a waiting write holds whole (a record read back before it is written) are not read from disk.
-    const bool waits = std::any_of(file->waiting.begin(), file->waiting.end(),
-                                   [&](const Span& span) { return span.covers(offset, offset + wanted); });
-    if (offset < file->diskSize && !waits) {
+    if (offset < file->diskSize) {
         const std::int64_t read = readDisk(
             *file, out, static_cast<std::size_t>(std::min<std::uint64_t>(wanted, file->diskSize - offset)), offset);
         if (read < 0)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -40,6 +41,31 @@ TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
     EXPECT_EQ(folder.read("t"), "HEAD0123\x1a") << "nothing written yet";
     EXPECT_TRUE(releaseHeldFile(file));
     EXPECT_EQ(folder.read("t"), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
+}
+
+TEST(HeldFile, WritesInAnyOrderReadBackAsWrittenAndReachTheDiskSo) {
+    // Before, after, over and between waiting writes, joining two of them, and more apart than the
+    // buffer keeps apart.
+    struct Write {
+        std::uint64_t offset;
+        std::string bytes;
+    } writes[] = {{20, "tt"}, {10, "mmm"}, {8, "ll"}, {11, "X"}, {12, "nnnnnnnnn"}, {2, "h"}, {30, "q"}};
+    ScratchFolder folder;
+    std::string expected = "0123456789";
+    const HFILE file = hold(folder.write("t", expected));
+    ASSERT_NE(file, HFILE_ERROR);
+    const auto put = [&](std::uint64_t offset, const std::string& bytes) {
+        EXPECT_TRUE(writeFileAt(file, bytes.data(), bytes.size(), offset));
+        expected.resize(std::max<std::size_t>(expected.size(), offset + bytes.size()), '\0');
+        expected.replace(offset, bytes.size(), bytes);
+        EXPECT_EQ(readAll(file), expected) << "after " << bytes << " at " << offset;
+    };
+    for (const Write& write : writes)
+        put(write.offset, write.bytes);
+    for (std::uint64_t apart = 40; apart < 40 + 2 * 20; apart += 2)
+        put(apart, "s");
+    EXPECT_TRUE(releaseHeldFile(file));
+    EXPECT_EQ(folder.read("t"), expected);
 }
 
 TEST(HeldFile, AWriteBackWritesTheBytesPastTheEndBeforeThoseWithinIt) {
