@@ -184,6 +184,8 @@ private:
     void reportDriverError(UINT id, std::int16_t code);
     // A file of the table that may not be written, named with the reason for the error code.
     void reportCannotEmpty(const char* fileName, std::int16_t code);
+    // A file of the table that cannot be held for the run: "<text of id> - <file>: <reason for code>".
+    void reportCannotHold(UINT id, const char* fileName, std::int16_t code);
     // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
     // A held file that broke is named in a message instead, once. When the driver has words of its
     // own for the error, they are shown after the data file's name.

@@ -13,8 +13,7 @@ bool DataTable::holdFiles(bool forWriting) {
     heldData_ = holdFile(&dataFileInfo_, access);
     if (heldData_ == HFILE_ERROR) {
         heldData_ = 0;
-        lastError_ = static_cast<std::int16_t>(dataFileInfo_.nErrCode);
-        reportDriverError(kTextReOpenDataFile, lastError_);
+        reportCannotHold(kTextReOpenDataFile, dataFileName_.c_str(), static_cast<std::int16_t>(dataFileInfo_.nErrCode));
         return false;
     }
     // A memo file that is not there (yet) is opened per operation, as outside a run.
@@ -24,7 +23,8 @@ bool DataTable::holdFiles(bool forWriting) {
             heldMemo_ = 0;
             releaseHeldFile(heldData_);
             heldData_ = 0;
-            reportDriverError(kTextReOpenMemoFile, static_cast<std::int16_t>(memoFileInfo_.nErrCode));
+            reportCannotHold(kTextReOpenMemoFile, memoFileName_.data(),
+                             static_cast<std::int16_t>(memoFileInfo_.nErrCode));
             return false;
         }
     }

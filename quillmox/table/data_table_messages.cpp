@@ -1,5 +1,5 @@
 // The table engine's messages: a text alone, a load failure, a function with its error or the
-// driver's words for it, a file that cannot be emptied, a held file that broke.
+// driver's words for it, a file that cannot be emptied or held, a held file that broke.
 #include "quillmox/table/data_table.h"
 
 #include "common/messages.h"
@@ -38,6 +38,11 @@ void DataTable::reportCannotEmpty(const char* fileName, std::int16_t code) {
     lastError_ = code;
     const std::string text = withArgument(kTextCannotEmpty, fileName) + " - " + loadText(code);
     MessageBox(0, text.c_str(), loadText(kTextDeleteFile).c_str(), kTableMessageStyle);
+}
+
+void DataTable::reportCannotHold(UINT id, const char* fileName, std::int16_t code) {
+    lastError_ = code;
+    reportDriverWords(id, loadText(code), fileName);
 }
 
 void DataTable::reportHeldFailure(const char* fileName, int error, UINT captionId) {

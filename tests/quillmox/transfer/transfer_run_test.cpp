@@ -3,6 +3,7 @@
 
 #include "tests/support/child_process.h"
 
+#include "platform/file/write_lock.h"
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
@@ -270,6 +271,52 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"NEW1"}}));
 }
 
+// While a run writes the output table it holds its write lock: another copy or program that asks
+// to write the table is told it is in use, one that only reads it is not stopped, and the lock goes
+// with the run. A window of the test's own takes a message posted before the run, which the meter's
+// first step lets through, and asks from another process then.
+TEST_F(RunTest, TheOutputTableIsLockedForWritingDuringTheRunAndReadersAreNot) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}, {"NEW2"}});
+    static std::string output;
+    static int otherWriter = -1, otherReader = -1;
+    output = path("out.dbf");
+    WNDCLASS asker{"OtherProgram",
+                   [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                       if (m == WM_USER) {
+                           otherWriter = exitOfChild([] {
+                               WriteLock other;
+                               return other.lock(output.c_str()) ? 1 : 0;
+                           });
+                           otherReader = exitOfChild([] { return readFile(output).size() > 32 ? 0 : 1; });
+                       }
+                       return DefWindowProc(w, m, wp, lp);
+                   },
+                   ClassKind::Static, 0};
+    RegisterClass(&asker);
+    for (const bool existing : {false, true}) {
+        std::filesystem::remove(output);
+        if (existing)
+            makeTable("out.dbf", {{"CODE", kCharacter, 4}}, {{"OLD1"}});
+        otherWriter = otherReader = -1;
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, output.c_str(), kDriver, AsciiOptions{},
+                        false);
+        linkSameNames(job);
+        startScriptSession(existing ? "answer NO\nanswer OK\n" : "answer OK\n");
+        const HWND window = CreateWindow("OtherProgram", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+        PostMessage(window, WM_USER, 0, 0);
+        EXPECT_TRUE(runTransfer(job, 0)) << existing;
+        takeTranscript();
+        DestroyWindow(window);
+        endScriptSession();
+        EXPECT_EQ(otherWriter, 0) << "another writer is refused, " << existing;
+        EXPECT_EQ(otherReader, 0) << "a reader is not, " << existing;
+        WriteLock after;
+        EXPECT_TRUE(after.lock(output.c_str())) << "the lock goes with the run, " << existing;
+    }
+    UnregisterClass("OtherProgram", 0);
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"OLD1"}, {"NEW1"}, {"NEW2"}}));
+}
+
 // Inputs are only read: a text file and a table the user may not write are imported, by a user who
 // is not root, for whom permissions hold.
 TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
@@ -297,6 +344,47 @@ TEST_F(RunTest, InputsTheUserMayNotWriteAreImported) {
             GTEST_SKIP() << "no unprivileged user who can reach the driver to run as";
         EXPECT_EQ(code, 0) << c.input;
         EXPECT_EQ(trimmedRows(tableRows(c.output)), (Rows{{"ONE1"}, {"TWO2"}})) << c.input;
+    }
+}
+
+// An output table one of whose files the user may not write, with Yes or with No to the erase
+// question: the run names the file and the reason, and neither file changes. Run by a user who is
+// not root, for whom permissions hold.
+TEST_F(RunTest, AnOutputTableTheUserMayNotWriteIsNamedAndLeftAsItWas) {
+    const std::vector<FieldShape> shape = {{"CODE", kCharacter, 4}, {"NOTE", kFieldMemo, 10}};
+    makeTable("in.dbf", shape, {{"NEW1", "new memo"}});
+    makeTable("out.dbf", shape, {{"OLD1", "old memo"}});
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+    const std::string data = path("out.dbf"), memo = path("out.dbt");
+    struct Case {
+        const char* answer;
+        std::string readOnly;
+        std::string told;
+    } cases[] = {
+        {"YES", data, "Cannot write " + data + ", so its records have not been deleted - Access denied"},
+        {"YES", memo, "Cannot write " + memo + ", so its records have not been deleted - Access denied"},
+        {"NO", data, "ReOpenDataFile - " + data + ": Access denied"},
+        {"NO", memo, "ReOpenMemoFile - " + memo + ": Access denied"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(data.c_str(), c.readOnly == data ? 0444 : 0666), 0);
+        ASSERT_EQ(chmod(memo.c_str(), c.readOnly == memo ? 0444 : 0666), 0);
+        const std::string dataBefore = readFile(data), memoBefore = readFile(memo);
+        const int code = exitOfUnprivilegedChild(
+            [&] {
+                TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, data.c_str(), kDriver, AsciiOptions{},
+                                false);
+                linkSameNames(job);
+                if (run(job, std::string("answer ") + c.answer + "\nanswer OK\n"))
+                    return 1;
+                return transcript_.find(c.told) == std::string::npos ? 2 : 0;
+            },
+            testProgramFolder());
+        if (code == kNoUnprivilegedUser)
+            GTEST_SKIP() << "no unprivileged user who can reach the driver to run as";
+        EXPECT_EQ(code, 0) << c.answer << " " << c.readOnly << " (1: the run succeeded, 2: the file not named)";
+        EXPECT_EQ(readFile(data), dataBefore) << c.answer << " " << c.readOnly;
+        EXPECT_EQ(readFile(memo), memoBefore) << c.answer << " " << c.readOnly;
     }
 }
 
