@@ -119,6 +119,15 @@ public:
         field->lent = text;
         return true;
     }
+    // lendFieldText of each text to the field at the position beside it; a position of no field
+    // lends nothing.
+    void lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions) {
+        for (std::size_t i = 0; i < texts.size() && i < positions.size(); ++i) {
+            const auto position = static_cast<std::size_t>(positions[i]);
+            if (position < fields_.size() && texts[i].data())
+                fields_[position].lent = texts[i];
+        }
+    }
 
     // Name (at most kAsciiMaxFieldNameLength characters into the caller's name buffer), number, type
     // (1 character "%dX", 2 numeric "%d#"), length, key flag 0 and picture of the current field;

@@ -52,16 +52,6 @@ void RunReport::startRecord(std::uint32_t recordNumber) {
     endValue();
 }
 
-void RunReport::startValue() {
-    inValue_ = true;
-    valueKinds_.clear();
-}
-
-void RunReport::endValue() {
-    inValue_ = false;
-    valueKinds_.clear();
-}
-
 void RunReport::keepHeldNotes() {
     holding_ = false;
     std::vector<std::int32_t> held;

@@ -30,8 +30,14 @@ public:
     // The input record (from 1) that the notes from now on belong to.
     void startRecord(std::uint32_t recordNumber);
     // Between these two, notes concern one value.
-    void startValue();
-    void endValue();
+    void startValue() {
+        inValue_ = true;
+        valueKinds_.clear();
+    }
+    void endValue() {
+        inValue_ = false;
+        valueKinds_.clear();
+    }
     // One changed value of the given kind.
     void note(std::int32_t kind);
     // Notes from now on wait until keepHeldNotes counts them or dropHeldNotes forgets them: those of

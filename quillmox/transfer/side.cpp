@@ -28,3 +28,9 @@ void Side::clearRecord() {
     for (bool more = firstField(); more; more = nextField())
         putText("");
 }
+
+void Side::lendTexts(const std::vector<std::string_view>& texts, const std::vector<int>& places) {
+    for (std::size_t i = 0; i < texts.size() && i < places.size(); ++i)
+        if (selectPlace(places[i]))
+            lendText(texts[i]);
+}

@@ -66,6 +66,13 @@ public:
     // As putText, for a text without zero bytes that is followed by one: a text file keeps the text
     // where it is rather than a copy of it, until appendRecord, so it must stay as it is till then.
     virtual bool lendText(std::string_view text) = 0;
+    // Whether the side takes what it is lent as it is, noting nothing and storing no overflow mark of
+    // its own, until appendRecord (a text file), so that a run may lend a record's values in one
+    // call; a table stores and checks each value as it is put.
+    virtual bool takesValuesAsLent() const { return false; }
+    // Lends each text to the field at the place beside it, as selectPlace and lendText do; a place
+    // of no field lends nothing.
+    virtual void lendTexts(const std::vector<std::string_view>& texts, const std::vector<int>& places);
     // The values of every field of the current record, in field order, each as getText gives it:
     // one call for a record where a run would ask field by field. They hold as getText's do. Null
     // when the side cannot give them so (a table with memo fields, a driver without

@@ -27,6 +27,10 @@ public:
     bool getText(std::string_view& value) override;
     bool putText(const char* text) override { return text_.putFieldText(text); }
     bool lendText(std::string_view text) override { return text_.lendFieldText(text); }
+    bool takesValuesAsLent() const override { return true; }
+    void lendTexts(const std::vector<std::string_view>& texts, const std::vector<int>& places) override {
+        text_.lendFieldTexts(texts, places);
+    }
     const std::vector<std::string_view>* getRecordTexts() override { return &text_.recordTexts(); }
     std::optional<bool> putStoredMark() const override { return false; }
     bool appendRecord() override { return text_.writeRecord(); }

@@ -40,7 +40,10 @@ public:
             places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
             places.fitting = fittingOf(link, cuts_);
             places.marks = cuts_ && targetIsNumeric(link);
+            lendsRecord_ = lendsRecord_ && !places.binary;
+            outputPlaces_.push_back(places.output);
         }
+        lent_.resize(places_.size());
     }
 
     // Puts every link's value into the output record. A text output writes what it cannot hold as
@@ -48,6 +51,16 @@ public:
     void fill(RunReport& report) {
         // The input's values for the record in one call where it can give them so.
         texts_ = input_.getRecordTexts();
+        // An output that takes its values as lent is lent the whole record at once.
+        if (lendsRecord_) {
+            for (std::size_t i = 0; i < places_.size(); ++i) {
+                report.startValue();
+                lent_[i] = fitted(places_[i]);
+                report.endValue();
+            }
+            output_.lendTexts(lent_, outputPlaces_);
+            return;
+        }
         for (Places& places : places_) {
             report.startValue();
             fillOne(places);
@@ -82,9 +95,15 @@ private:
             noteValueChange(kValueOverflowMark);
     }
 
-    // The fitted value of the link for the current input record; false when the output field
-    // cannot be selected, which leaves it as it is.
+    // The fitted value of the link for the current input record into fitted_; false when the output
+    // field cannot be selected, which leaves it as it is.
     bool fit(Places& places) {
+        fitted_ = fitted(places);
+        return output_.selectPlace(places.output);
+    }
+
+    // The value of the link for the current input record (into value_), fitted.
+    std::string_view fitted(Places& places) {
         const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
             if (texts_)
@@ -97,10 +116,9 @@ private:
             fetchValue(link, cuts_, places.fetched);
             value_ = places.fetched;
         }
-        fitted_ = value_.empty() || places.fitting == Fitting::AsIs
-                      ? value_
-                      : fitValue(link, places.fitting, value_, places.dates, places.fitted);
-        return output_.selectPlace(places.output);
+        return value_.empty() || places.fitting == Fitting::AsIs
+                   ? value_
+                   : fitValue(link, places.fitting, value_, places.dates, places.fitted);
     }
 
     // True when the output holds the overflow mark for a value that was not the mark itself: as the
@@ -124,6 +142,9 @@ private:
     const std::vector<std::string_view>* texts_ = nullptr;  // the input's values of the record, when it gives them so
     std::string_view value_ = kNoText;                      // the link's value for the record
     std::string_view fitted_ = kNoText;                     // the value fitted: value_ itself, or the link's fitted
+    bool lendsRecord_ = output_.takesValuesAsLent();        // the record's values are lent in one call
+    std::vector<std::string_view> lent_;                    // then the value of each link, fitted
+    std::vector<int> outputPlaces_;                         // and the place of each link's output field
     std::string bytes_;
 };
 
