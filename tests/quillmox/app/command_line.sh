@@ -134,6 +134,18 @@ run "$kept" --convert cust.dbf kept.dbf --append
 run "$kept" --convert cust.dbf kept.dbf --replace
 [ "$code" -eq 0 ] && [ "$(record_count "$kept/kept.dbf")" -eq 3 ] || fail "--replace: code $code, $(record_count "$kept/kept.dbf") records, $err"
 
+# One table under two names, a symbolic link or a hard link as the output: refused before anything
+# is written, --replace and all.
+twice=$(fresh)
+ln -s cust.dbf "$twice/link.dbf"
+ln "$twice/cust.dbf" "$twice/hard.dbf"
+kept_bytes=$(md5sum "$twice/cust.dbf" "$twice/cust.dbt")
+for other in link.dbf hard.dbf; do
+  run "$twice" --convert cust.dbf "$other" --replace
+  [ "$code" -eq 1 ] && [ "$err" = "quillmox: File Names Must Be Different" ] || fail "cust.dbf into $other: code $code, '$err'"
+done
+[ "$kept_bytes" = "$(md5sum "$twice/cust.dbf" "$twice/cust.dbt")" ] || fail "a table under two names was changed"
+
 # A file-size limit (ulimit -f) stops a conversion's writes as a full disk does: the conversion ends
 # with 1 and names the file, a new table counts only the whole records it holds, and a text replaced
 # with --replace is left as it was, with nothing beside it. Were the limit's signal not ignored, the
