@@ -113,6 +113,17 @@ constexpr std::int16_t kAllocateNode = 1;
 constexpr std::int16_t kAllocateBlock = 2;
 using AllocateCallback = void* (*)(std::int16_t kind, std::int16_t size);
 
+// The bytes an allocation of that kind takes (size for a block); 0 for a block of no bytes and for
+// any other kind, which get null.
+constexpr std::size_t allocationSize(std::int16_t kind, std::int16_t size) {
+    switch (kind) {
+    case kAllocateDescriptor: return sizeof(FieldDescriptor);
+    case kAllocateNode: return sizeof(FieldNode);
+    case kAllocateBlock: return size > 0 ? static_cast<std::size_t>(size) : 0;
+    default: return 0;
+    }
+}
+
 // Data-file functions, in binding order.
 using GetFileCapsFn = std::int16_t (*)(FileCaps* caps);
 using GetNumberofRecordsFn = std::int16_t (*)(std::int16_t file, std::uint32_t* count);

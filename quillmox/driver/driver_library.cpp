@@ -14,12 +14,8 @@
 #include <vector>
 
 extern "C" void* allocateForDriver(std::int16_t kind, std::int16_t size) {
-    switch (kind) {
-    case kAllocateDescriptor: return std::calloc(1, sizeof(FieldDescriptor));
-    case kAllocateNode: return std::calloc(1, sizeof(FieldNode));
-    case kAllocateBlock: return size > 0 ? std::calloc(1, static_cast<std::size_t>(size)) : nullptr;
-    default: return nullptr;
-    }
+    const std::size_t bytes = allocationSize(kind, size);
+    return bytes > 0 ? std::calloc(1, bytes) : nullptr;
 }
 
 void releaseForDriver(void* block) { std::free(block); }

@@ -22,10 +22,7 @@ constexpr int kMaxKeySteps = 512;
 std::vector<std::unique_ptr<unsigned char[]>> blocks;
 
 void* allocate(std::int16_t kind, std::int16_t size) {
-    std::size_t bytes = kind == kAllocateDescriptor ? sizeof(FieldDescriptor)
-                        : kind == kAllocateNode     ? sizeof(FieldNode)
-                        : kind == kAllocateBlock    ? static_cast<std::size_t>(size)
-                                                    : 0;
+    const std::size_t bytes = allocationSize(kind, size);
     if (bytes == 0)
         return nullptr;
     blocks.push_back(std::make_unique<unsigned char[]>(bytes));

@@ -94,10 +94,7 @@ const VmqDriver& vmq() {
 }
 
 void* testAllocate(std::int16_t kind, std::int16_t size) {
-    std::size_t bytes = kind == kAllocateDescriptor ? sizeof(FieldDescriptor)
-                        : kind == kAllocateNode     ? sizeof(FieldNode)
-                        : kind == kAllocateBlock    ? static_cast<std::size_t>(size)
-                                                    : 0;
+    const std::size_t bytes = allocationSize(kind, size);
     if (bytes == 0)
         return nullptr;
     arena().push_back(std::make_unique<unsigned char[]>(bytes));
