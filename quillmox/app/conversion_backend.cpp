@@ -97,7 +97,7 @@ void cancel(HWND dialog) {
 }  // namespace
 
 ConversionBackend::ConversionBackend(const char* programName, const ConversionRequest& conversion)
-    : program(programName), request(conversion), progressOnTerminal(isatty(STDERR_FILENO) == 1) {
+    : program_(programName), request_(conversion), progressOnTerminal_(isatty(STDERR_FILENO) == 1) {
     struct sigaction action {};
     action.sa_handler = noteInterrupt;
     action.sa_flags = static_cast<int>(SA_RESETHAND);
@@ -114,24 +114,24 @@ void ConversionBackend::waitForUser() {
         PostQuitMessage(kExitCancelled);
         return;
     }
-    if (answered[active]) {
+    if (answered_[active]) {
         cancel(active);
         return;
     }
-    answered[active] = true;
+    answered_[active] = true;
     answer(active, window->templateName);
 }
 
 void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
     if (templateName == kAsciiOptionsTemplate) {
-        chooseTextLayout(dialog, request.text);
+        chooseTextLayout(dialog, request_.text);
         clickControl(dialog, IDOK);
     } else if (templateName == kMatchFieldsTemplate) {
         clickControl(dialog, kConvertButton);
     } else if (templateName == kDateFormatTemplate) {
-        clickControl(dialog, dateOrderButton(request.dateOrder));
-        if (request.century) {
-            userType(GetDlgItem(dialog, kCenturyBox), std::to_string(*request.century));
+        clickControl(dialog, dateOrderButton(request_.dateOrder));
+        if (request_.century) {
+            userType(GetDlgItem(dialog, kCenturyBox), std::to_string(*request_.century));
         }
         clickControl(dialog, IDOK);
     } else {
@@ -142,15 +142,15 @@ void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
 
 int ConversionBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) {
     if (text == resourceText(kTextDeleteExisting)) {
-        switch (request.existing) {
+        switch (request_.existing) {
         case ExistingRecords::Append: return IDNO;
         case ExistingRecords::Replace: return IDYES;
         case ExistingRecords::Refuse:
             endProgressLine();
             std::fprintf(stderr,
                          "%s: %s already holds records: give --append to add to them or --replace to replace them\n",
-                         program.c_str(), request.outputName.c_str());
-            refusedExisting = true;
+                         program_.c_str(), request_.outputName.c_str());
+            refusedExisting_ = true;
             return IDCANCEL;
         }
     }
@@ -164,9 +164,9 @@ int ConversionBackend::messageBox(HWND owner, const std::string& text, const std
         shown = caption + ": " + shown;
     }
     if (text == resourceText(kTextNoFieldsSelected)) {
-        shown += ": no field of " + request.outputName + " has the name of a field of " + request.inputName;
+        shown += ": no field of " + request_.outputName + " has the name of a field of " + request_.inputName;
     }
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), shown.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), shown.c_str());
     // A question the conversion has no answer for is declined, as Escape declines it; a box that
     // Escape leaves open (Abort, Retry, Ignore) is aborted.
     const int declined = escapeResult(style);
@@ -182,7 +182,7 @@ void ConversionBackend::windowChanged(HWND window, Change what) {
     if (interrupted) {
         interrupted = 0;
         endProgressLine();
-        std::fprintf(stderr, "%s: interrupted; the records converted so far are kept\n", program.c_str());
+        std::fprintf(stderr, "%s: interrupted; the records converted so far are kept\n", program_.c_str());
         cancel(meter->parent);
         return;
     }
@@ -190,29 +190,29 @@ void ConversionBackend::windowChanged(HWND window, Change what) {
 }
 
 void ConversionBackend::meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) {
-    meterTitle = title;
-    shownPercent = -1;
+    meterTitle_ = title;
+    shownPercent_ = -1;
     showProgress(0, total);
 }
 
 void ConversionBackend::meterClosed(HWND meterDialog, std::uint32_t steps) { endProgressLine(); }
 
 void ConversionBackend::showProgress(std::uint32_t count, std::uint32_t total) {
-    if (!progressOnTerminal)
+    if (!progressOnTerminal_)
         return;
     const int percent =
         total == 0 ? kWholePercent : static_cast<int>(static_cast<std::uint64_t>(count) * kWholePercent / total);
-    if (percent == shownPercent)
+    if (percent == shownPercent_)
         return;
-    shownPercent = percent;
-    std::fprintf(stderr, "\r%s: %3d%% (%u of %u records)", meterTitle.c_str(), percent, count, total);
+    shownPercent_ = percent;
+    std::fprintf(stderr, "\r%s: %3d%% (%u of %u records)", meterTitle_.c_str(), percent, count, total);
     std::fflush(stderr);
 }
 
 void ConversionBackend::endProgressLine() {
-    if (shownPercent < 0)
+    if (shownPercent_ < 0)
         return;
-    shownPercent = -1;
-    if (progressOnTerminal)
+    shownPercent_ = -1;
+    if (progressOnTerminal_)
         std::fputc('\n', stderr);
 }

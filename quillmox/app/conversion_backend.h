@@ -21,11 +21,11 @@ public:
     ~ConversionBackend() override;
 
     // True when the output held records and the command line said neither --append nor --replace.
-    bool refusedExistingRecords() const { return refusedExisting; }
+    bool refusedExistingRecords() const { return refusedExisting_; }
 
     ScreenMetrics metrics() const override { return {}; }
     void windowCreated(HWND window) override {}
-    void windowDestroyed(HWND window) override { answered.erase(window); }
+    void windowDestroyed(HWND window) override { answered_.erase(window); }
     void windowChanged(HWND window, Change what) override;
     void dialogStarted(HWND dialog) override {}
     void dialogEnded(HWND dialog, int result) override {}
@@ -47,11 +47,11 @@ private:
     void showProgress(std::uint32_t count, std::uint32_t total);
     void endProgressLine();
 
-    std::string program;
-    ConversionRequest request;
-    bool refusedExisting = false;
-    std::map<HWND, bool> answered;
-    bool progressOnTerminal = false;
-    std::string meterTitle;
-    int shownPercent = -1;
+    std::string program_;
+    ConversionRequest request_;
+    bool refusedExisting_ = false;
+    std::map<HWND, bool> answered_;
+    bool progressOnTerminal_ = false;
+    std::string meterTitle_;
+    int shownPercent_ = -1;
 };

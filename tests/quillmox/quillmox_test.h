@@ -27,11 +27,13 @@ protected:
         endScriptSession();
         startScriptSession(lines);
     }
-    std::string path(const std::string& name) const { return folder.file(name); }
-    std::string write(const std::string& name, const std::string& content) const { return folder.write(name, content); }
-    std::string read(const std::string& name) const { return folder.read(name); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    std::string write(const std::string& name, const std::string& content) const {
+        return folder_.write(name, content);
+    }
+    std::string read(const std::string& name) const { return folder_.read(name); }
 
-    SettingsFolder folder;
+    SettingsFolder folder_;
 };
 
 // The transcript line of "Cannot Open File: %s." for a name.

@@ -34,12 +34,12 @@ protected:
     void SetUp() override {
         registerResources(raskovelResources());
         programInstance = 1;
-        base = folder.file("SALES");
+        base_ = folder_.file("SALES");
     }
 
     void writeDataSet(const Bytes& dictionary, const Bytes& fields) {
-        writeFile(base + ".DD1", dictionary);
-        writeFile(base + ".DD2", fields);
+        writeFile(base_ + ".DD1", dictionary);
+        writeFile(base_ + ".DD2", fields);
     }
 
     // Runs one conversion, answering every message box; the message lines of the transcript.
@@ -49,7 +49,7 @@ protected:
             script += "answer OK\n";
         }
         startScriptSession(script, "raskovel");
-        LegacyConverter::convert(base, 0);
+        LegacyConverter::convert(base_, 0);
         std::istringstream transcript(takeTranscript());
         endScriptSession();
         std::vector<std::string> messages;
@@ -63,7 +63,7 @@ protected:
 
     std::vector<std::string> structureFiles() const {
         std::vector<std::string> names;
-        for (const std::string& name : filesIn(folder.path())) {
+        for (const std::string& name : filesIn(folder_.path())) {
             if (name.size() > 4 && name.substr(name.size() - 4) == ".N5X") {
                 names.push_back(name);
             }
@@ -71,8 +71,8 @@ protected:
         return names;
     }
 
-    ScratchFolder folder;
-    std::string base;
+    ScratchFolder folder_;
+    std::string base_;
 };
 
 const LegacyRecord kName{1, "NAME", "Customer name", 'C', "X(20)"};
@@ -83,19 +83,19 @@ TEST_F(LegacyConverterTest, EachEntryGetsItsHeaderAndItsRecordsInOrder) {
     writeDataSet(dictionaryBytes({{"A.DAT", 0x1234}, {"B.DAT", -2}}), fieldFileBytes({kName, kNote, kCity}));
     EXPECT_TRUE(convert().empty());
 
-    const Bytes a = readFileBytes(folder.file("A.N5X"));
+    const Bytes a = readFileBytes(folder_.file("A.N5X"));
     EXPECT_EQ(a.size(), 260u);
     EXPECT_EQ(a, join({headerBytes(0x1234), convertedBytes(kName), convertedBytes(kCity)}));
-    EXPECT_EQ(readFileBytes(folder.file("B.N5X")), join({headerBytes(-2), convertedBytes(kNote)}));
+    EXPECT_EQ(readFileBytes(folder_.file("B.N5X")), join({headerBytes(-2), convertedBytes(kNote)}));
     // The header is the sign-extended word, little-endian.
     EXPECT_EQ(headerBytes(-2), (Bytes{0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(LegacyConverterTest, LegacyFilesAreFoundWhateverTheirLetterCase) {
-    writeFile(base + ".dd1", dictionaryBytes({{"A.DAT", 8}}));
-    writeFile(base + ".Dd2", fieldFileBytes({kName}));
+    writeFile(base_ + ".dd1", dictionaryBytes({{"A.DAT", 8}}));
+    writeFile(base_ + ".Dd2", fieldFileBytes({kName}));
     EXPECT_TRUE(convert().empty());
-    EXPECT_EQ(readFileBytes(folder.file("A.N5X")), join({headerBytes(8), convertedBytes(kName)}));
+    EXPECT_EQ(readFileBytes(folder_.file("A.N5X")), join({headerBytes(8), convertedBytes(kName)}));
 }
 
 TEST_F(LegacyConverterTest, ConvertedRecordBytesAreExact) {
@@ -111,13 +111,13 @@ TEST_F(LegacyConverterTest, ConvertedRecordBytesAreExact) {
     expected[46] = 'M';
     const char picture[] = {'4', 'X', 0, '0', ')', 0};  // "X(10)" converted, then "4X" over its start
     std::copy(picture, picture + 6, expected.begin() + 47);
-    EXPECT_EQ(readFileBytes(folder.file("A.N5X")), join({headerBytes(7), expected}));
+    EXPECT_EQ(readFileBytes(folder_.file("A.N5X")), join({headerBytes(7), expected}));
 }
 
 TEST_F(LegacyConverterTest, AnEntryWithoutRecordsHoldsOnlyItsHeader) {
     writeDataSet(dictionaryBytes({{"A.DAT", 1}, {"EMPTY.DAT", 9}}), fieldFileBytes({kName}));
     convert();
-    EXPECT_EQ(readFileBytes(folder.file("EMPTY.N5X")), headerBytes(9));
+    EXPECT_EQ(readFileBytes(folder_.file("EMPTY.N5X")), headerBytes(9));
 }
 
 TEST_F(LegacyConverterTest, OnlyWholeRecordsAreConverted) {
@@ -125,15 +125,15 @@ TEST_F(LegacyConverterTest, OnlyWholeRecordsAreConverted) {
     fields.resize(300, 0x01);  // 44 bytes of a third record: ignored
     writeDataSet(dictionaryBytes({{"A.DAT", 3}}), fields);
     convert();
-    EXPECT_EQ(readFileBytes(folder.file("A.N5X")),
+    EXPECT_EQ(readFileBytes(folder_.file("A.N5X")),
               join({headerBytes(3), convertedBytes(kName), convertedBytes(kCity)}));
 
     Bytes partial = recordBytes(kNote);  // entry 2, but only 100 bytes: no record at all
     partial.resize(100);
     writeDataSet(dictionaryBytes({{"A.DAT", 3}, {"B.DAT", 4}}), partial);
     EXPECT_TRUE(convert().empty());
-    EXPECT_EQ(readFileBytes(folder.file("A.N5X")), headerBytes(3));
-    EXPECT_EQ(readFileBytes(folder.file("B.N5X")), headerBytes(4));
+    EXPECT_EQ(readFileBytes(folder_.file("A.N5X")), headerBytes(3));
+    EXPECT_EQ(readFileBytes(folder_.file("B.N5X")), headerBytes(4));
 }
 
 TEST_F(LegacyConverterTest, StructureFileNamesComeFromTheEntryNames) {
@@ -144,26 +144,26 @@ TEST_F(LegacyConverterTest, StructureFileNamesComeFromTheEntryNames) {
 
 TEST_F(LegacyConverterTest, ASecondConversionGivesTheSameFiles) {
     writeDataSet(dictionaryBytes({{"A.DAT", 5}, {"B.DAT", 6}}), fieldFileBytes({kName, kNote, kCity}));
-    writeFile(folder.file("A.N5X"), Bytes(2000, 0x55));  // an older, longer file is replaced whole
+    writeFile(folder_.file("A.N5X"), Bytes(2000, 0x55));  // an older, longer file is replaced whole
     convert();
-    const Bytes a = readFileBytes(folder.file("A.N5X"));
-    const Bytes b = readFileBytes(folder.file("B.N5X"));
+    const Bytes a = readFileBytes(folder_.file("A.N5X"));
+    const Bytes b = readFileBytes(folder_.file("B.N5X"));
     convert();
-    EXPECT_EQ(readFileBytes(folder.file("A.N5X")), a);
-    EXPECT_EQ(readFileBytes(folder.file("B.N5X")), b);
+    EXPECT_EQ(readFileBytes(folder_.file("A.N5X")), a);
+    EXPECT_EQ(readFileBytes(folder_.file("B.N5X")), b);
     EXPECT_EQ(a.size(), 260u);
 }
 
 TEST_F(LegacyConverterTest, StructureFilesGoToTheDataSetsFolderNotTheCurrentOne) {
-    std::filesystem::create_directory(folder.file("SUB"));
+    std::filesystem::create_directory(folder_.file("SUB"));
     writeDataSet(dictionaryBytes({{"A.DAT", 1}, {"SUB\\B.DAT", 2}, {"C:SUB\\C.DAT", 3}}), fieldFileBytes({kName}));
     convert();
     EXPECT_EQ(structureFiles(), (std::vector<std::string>{"A.N5X", "SUB/B.N5X", "SUB/C.N5X"}));
 }
 
 TEST_F(LegacyConverterTest, EntriesOutsideTheFolderAreRefusedAndTheOthersConverted) {
-    std::filesystem::create_directory(folder.file("IN"));
-    base = folder.file("IN/SALES");
+    std::filesystem::create_directory(folder_.file("IN"));
+    base_ = folder_.file("IN/SALES");
     writeDataSet(
         dictionaryBytes(
             {{"..\\OUT.DAT", 1}, {"\\ROOT.DAT", 2}, {"C:\\ROOT2.DAT", 3}, {"A.DAT", 4}, {"X\\..\\..\\UP.DAT", 5}}),
@@ -177,7 +177,7 @@ TEST_F(LegacyConverterTest, EntriesOutsideTheFolderAreRefusedAndTheOthersConvert
                             message("The entry X\\\\..\\\\..\\\\UP.DAT " + outside),
                         }));
     EXPECT_EQ(structureFiles(), (std::vector<std::string>{"IN/A.N5X"}));
-    EXPECT_EQ(readFileBytes(folder.file("IN/A.N5X")), join({headerBytes(4), convertedBytes({4, "G", "", 'C', ""})}));
+    EXPECT_EQ(readFileBytes(folder_.file("IN/A.N5X")), join({headerBytes(4), convertedBytes({4, "G", "", 'C', ""})}));
 }
 
 TEST_F(LegacyConverterTest, EntriesSharingAStructureFileDoNotOverwriteEachOther) {
@@ -186,7 +186,7 @@ TEST_F(LegacyConverterTest, EntriesSharingAStructureFileDoNotOverwriteEachOther)
     EXPECT_EQ(convert(1), (std::vector<std::string>{message(
                               "The entry CUSTOMERS2.DAT has the same structure file as an earlier entry; its structure "
                               "file is not written.")}));
-    EXPECT_EQ(readFileBytes(folder.file("CUSTOMER.N5X")),
+    EXPECT_EQ(readFileBytes(folder_.file("CUSTOMER.N5X")),
               join({headerBytes(1), convertedBytes({1, "ONE", "", 'C', ""})}));
 }
 
@@ -195,8 +195,8 @@ TEST_F(LegacyConverterTest, RecordsOfNoEntryAreSkippedAndCountedOnce) {
                  fieldFileBytes({{0, "ZERO", "", 'C', ""}, kName, {3, "THREE", "", 'C', ""}, {200, "", "", 'C', ""}}));
     EXPECT_EQ(convert(1),
               (std::vector<std::string>{message("3 field records name no entry of the dictionary and were skipped.")}));
-    EXPECT_EQ(readFileBytes(folder.file("A.N5X")), join({headerBytes(1), convertedBytes(kName)}));
-    EXPECT_EQ(readFileBytes(folder.file("B.N5X")), headerBytes(2));
+    EXPECT_EQ(readFileBytes(folder_.file("A.N5X")), join({headerBytes(1), convertedBytes(kName)}));
+    EXPECT_EQ(readFileBytes(folder_.file("B.N5X")), headerBytes(2));
 
     writeDataSet(dictionaryBytes({}), fieldFileBytes({kName}));  // no entries: every record is skipped
     EXPECT_EQ(convert(1),
@@ -220,7 +220,7 @@ TEST_F(LegacyConverterTest, LengthBytesBeyondTheirFieldStayInsideIt) {
     const std::string picture = "PIC";
     std::copy(picture.begin(), picture.end(), expected.begin() + 47);
     expected[50] = 0;
-    EXPECT_EQ(readFileBytes(folder.file("ABCDEFGH.N5X")), join({headerBytes(1), expected}));
+    EXPECT_EQ(readFileBytes(folder_.file("ABCDEFGH.N5X")), join({headerBytes(1), expected}));
 }
 
 struct RefusedDataSet {
@@ -269,9 +269,9 @@ TEST_P(RefusedDataSetTest, IsRefusedBeforeAnythingIsWritten) {
     writeDataSet(GetParam().dictionary, GetParam().fields);
     std::string text = GetParam().text;
     if (text.rfind("$D", 0) == 0) {
-        text.replace(0, 2, base + ".DD1");
+        text.replace(0, 2, base_ + ".DD1");
     } else {
-        text.replace(0, 2, base + ".DD2");
+        text.replace(0, 2, base_ + ".DD2");
     }
     EXPECT_EQ(convert(1), (std::vector<std::string>{message(text)}));
     EXPECT_TRUE(structureFiles().empty());
@@ -280,7 +280,7 @@ TEST_P(RefusedDataSetTest, IsRefusedBeforeAnythingIsWritten) {
 TEST_F(LegacyConverterTest, MissingLegacyFilesAreBothReportedAndNothingIsWritten) {
     EXPECT_EQ(convert(2),
               (std::vector<std::string>{message("File not found", "0x2000"), message("File not found", "0x2000")}));
-    writeFile(base + ".DD2", kFields);
+    writeFile(base_ + ".DD2", kFields);
     EXPECT_EQ(convert(1), (std::vector<std::string>{message("File not found", "0x2000")}));
     EXPECT_TRUE(structureFiles().empty());
 }
@@ -289,7 +289,7 @@ TEST_F(LegacyConverterTest, AStructureFileThatCannotBeCreatedLeavesTheOthers) {
     writeDataSet(dictionaryBytes({{"NOSUCH\\A.DAT", 1}, {"B.DAT", 2}}), fieldFileBytes({kName, kNote}));
     EXPECT_EQ(convert(1), (std::vector<std::string>{message("Path not found", "0x2000")}));
     EXPECT_EQ(structureFiles(), (std::vector<std::string>{"B.N5X"}));
-    EXPECT_EQ(readFileBytes(folder.file("B.N5X")), join({headerBytes(2), convertedBytes(kNote)}));
+    EXPECT_EQ(readFileBytes(folder_.file("B.N5X")), join({headerBytes(2), convertedBytes(kNote)}));
 }
 
 // Links inside the data set's folder are followed while they stay in it; a folder that is a link
@@ -297,13 +297,13 @@ TEST_F(LegacyConverterTest, AStructureFileThatCannotBeCreatedLeavesTheOthers) {
 // alone.
 TEST_F(LegacyConverterTest, LinksOutOfTheFolderAreRefusedAndWhatTheyLeadToIsLeftAlone) {
     namespace fs = std::filesystem;
-    fs::create_directories(folder.file("IN/SUB"));
-    fs::create_directory(folder.file("OUTSIDE"));
-    fs::create_directory_symlink("../OUTSIDE", folder.file("IN/AWAY"));
-    fs::create_directory_symlink("SUB", folder.file("IN/INNER"));
-    writeFile(folder.file("VICTIM"), "kept");
-    fs::create_symlink(folder.file("VICTIM"), folder.file("IN/B.N5X"));
-    base = folder.file("IN/SALES");
+    fs::create_directories(folder_.file("IN/SUB"));
+    fs::create_directory(folder_.file("OUTSIDE"));
+    fs::create_directory_symlink("../OUTSIDE", folder_.file("IN/AWAY"));
+    fs::create_directory_symlink("SUB", folder_.file("IN/INNER"));
+    writeFile(folder_.file("VICTIM"), "kept");
+    fs::create_symlink(folder_.file("VICTIM"), folder_.file("IN/B.N5X"));
+    base_ = folder_.file("IN/SALES");
     writeDataSet(dictionaryBytes({{"AWAY\\A.DAT", 1}, {"B.DAT", 2}, {"INNER\\C.DAT", 3}}),
                  fieldFileBytes({{1, "F", "", 'C', ""}, {2, "G", "", 'C', ""}, {3, "H", "", 'C', ""}}));
     EXPECT_EQ(convert(2),
@@ -313,9 +313,9 @@ TEST_F(LegacyConverterTest, LinksOutOfTheFolderAreRefusedAndWhatTheyLeadToIsLeft
                   message("The entry B.DAT names a link in place of its structure file; its structure file is not "
                           "written."),
               }));
-    EXPECT_TRUE(fs::is_empty(folder.file("OUTSIDE")));
-    EXPECT_EQ(readFileBytes(folder.file("VICTIM")), (Bytes{'k', 'e', 'p', 't'}));
-    EXPECT_EQ(readFileBytes(folder.file("IN/SUB/C.N5X")),
+    EXPECT_TRUE(fs::is_empty(folder_.file("OUTSIDE")));
+    EXPECT_EQ(readFileBytes(folder_.file("VICTIM")), (Bytes{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(readFileBytes(folder_.file("IN/SUB/C.N5X")),
               join({headerBytes(3), convertedBytes({3, "H", "", 'C', ""})}));
 }
 
@@ -323,19 +323,19 @@ TEST_F(LegacyConverterTest, LinksOutOfTheFolderAreRefusedAndWhatTheyLeadToIsLeft
 TEST_F(LegacyConverterTest, EveryStructureFileTheDiskCannotTakeIsNamed) {
     writeDataSet(dictionaryBytes({{"A.DAT", 1}, {"B.DAT", 2}}), fieldFileBytes({kName, kNote}));
     const std::string incomplete = "; the structure file is incomplete.";
-    const std::vector<std::string> expected = {message("Cannot write " + folder.file("A.N5X") + incomplete),
-                                               message("Cannot write " + folder.file("B.N5X") + incomplete)};
+    const std::vector<std::string> expected = {message("Cannot write " + folder_.file("A.N5X") + incomplete),
+                                               message("Cannot write " + folder_.file("B.N5X") + incomplete)};
     // Files may grow to 100 bytes: each header fits, no record does.
     EXPECT_EQ(exitOfChildUnderSizeLimit(100, [&] { return convert(2) == expected ? 0 : 1; }), 0);
     for (const auto& [name, header] : {std::pair{"A.N5X", headerBytes(1)}, std::pair{"B.N5X", headerBytes(2)}}) {
-        const Bytes written = readFileBytes(folder.file(name));
+        const Bytes written = readFileBytes(folder_.file(name));
         EXPECT_EQ(Bytes(written.begin(), written.begin() + 4), header) << name;
         EXPECT_LE(written.size(), 100u) << name;
     }
 }
 
 TEST_F(LegacyConverterTest, ABasePathTooLongForTheHostIsRefused) {
-    base = folder.file(std::string(kPathBufferSize, 'A'));
+    base_ = folder_.file(std::string(kPathBufferSize, 'A'));
     const auto messages = convert(1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("The file name is too long: "), std::string::npos);

@@ -62,26 +62,26 @@ ScreenMetrics screenFromEnvironment() {
 }  // namespace
 
 ScriptBackend::ScriptBackend(ScriptSource script, ScreenMetrics metrics, std::FILE* transcript, bool inSession)
-    : source(std::move(script)), screen(metrics), file(transcript), session(inSession) {}
+    : source_(std::move(script)), screen_(metrics), file_(transcript), session_(inSession) {}
 
 ScriptBackend::~ScriptBackend() {
-    if (file != nullptr && file != stderr) {
-        std::fclose(file);
+    if (file_ != nullptr && file_ != stderr) {
+        std::fclose(file_);
     }
 }
 
 void ScriptBackend::write(const std::string& line) {
-    if (file != nullptr) {
-        std::fputs((line + "\n").c_str(), file);
-        std::fflush(file);
+    if (file_ != nullptr) {
+        std::fputs((line + "\n").c_str(), file_);
+        std::fflush(file_);
     } else {
-        memory += line + "\n";
+        memory_ += line + "\n";
     }
 }
 
 std::string ScriptBackend::takeTranscript() {
     std::string taken;
-    taken.swap(memory);
+    taken.swap(memory_);
     return taken;
 }
 
@@ -91,7 +91,7 @@ void ScriptBackend::mismatch(const ScriptLine* line, const std::string& reason, 
                                                quoteTranscriptText(line->text) + ": " + reason;
     report += "; showing " + showing;
     write(report);
-    if (session) {
+    if (session_) {
         throw ScriptMismatch(report);
     }
     write("exit " + std::to_string(kScriptMismatchExitCode));
@@ -100,7 +100,7 @@ void ScriptBackend::mismatch(const ScriptLine* line, const std::string& reason, 
 
 const ScriptLine& ScriptBackend::nextLine(const std::string& showing) {
     for (;;) {
-        const ScriptLine* taken = source.take();
+        const ScriptLine* taken = source_.take();
         if (taken == nullptr) {
             mismatch(nullptr, "", showing);
         }
@@ -185,17 +185,17 @@ void ScriptBackend::dialogEnded(HWND dialog, int result) {
 
 void ScriptBackend::meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) {
     write("meter " + quoteTranscriptText(title) + " " + std::to_string(total));
-    cancelMeter = 0;
-    const ScriptLine* coming = source.peek();
+    cancelMeter_ = 0;
+    const ScriptLine* coming = source_.peek();
     if (coming != nullptr && coming->words.size() == 2 && coming->words[0] == "meter-cancel") {
-        const ScriptLine& line = *source.take();
+        const ScriptLine& line = *source_.take();
         char* end = nullptr;
         unsigned long step = std::strtoul(line.words[1].c_str(), &end, 10);
         if (*end != '\0' || step == 0 || line.words[1][0] == '-') {
             mismatch(&line, "the step must be a number from 1", "meter " + quoteTranscriptText(title));
         }
-        cancelMeter = meterDialog;
-        cancelAfter = static_cast<std::uint32_t>(step);
+        cancelMeter_ = meterDialog;
+        cancelAfter_ = static_cast<std::uint32_t>(step);
     }
 }
 
@@ -203,24 +203,24 @@ void ScriptBackend::windowChanged(HWND window, Change what) {
     // Cancel is pressed as soon as the meter shows the chosen step, so that this step's drain of the
     // queue delivers it.
     const Window* w = findWindow(window);
-    if (what == Change::Meter && cancelMeter != 0 && w != nullptr && w->parent == cancelMeter &&
-        w->meterCount == cancelAfter) {
-        HWND cancel = GetDlgItem(cancelMeter, IDCANCEL);
-        cancelMeter = 0;
+    if (what == Change::Meter && cancelMeter_ != 0 && w != nullptr && w->parent == cancelMeter_ &&
+        w->meterCount == cancelAfter_) {
+        HWND cancel = GetDlgItem(cancelMeter_, IDCANCEL);
+        cancelMeter_ = 0;
         userClick(cancel);
     }
 }
 
 void ScriptBackend::windowDestroyed(HWND window) {
-    if (window == cancelMeter) {
-        cancelMeter = 0;
+    if (window == cancelMeter_) {
+        cancelMeter_ = 0;
     }
 }
 
 void ScriptBackend::meterClosed(HWND meterDialog, std::uint32_t steps) {
     write("meter-close " + std::to_string(steps));
-    if (meterDialog == cancelMeter) {
-        cancelMeter = 0;
+    if (meterDialog == cancelMeter_) {
+        cancelMeter_ = 0;
     }
 }
 

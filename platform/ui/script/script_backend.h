@@ -23,7 +23,7 @@ public:
     ScriptBackend(ScriptSource script, ScreenMetrics metrics, std::FILE* transcript, bool session);
     ~ScriptBackend() override;
 
-    ScreenMetrics metrics() const override { return screen; }
+    ScreenMetrics metrics() const override { return screen_; }
     void windowCreated(HWND window) override {}
     void windowDestroyed(HWND window) override;
     void windowChanged(HWND window, Change what) override;
@@ -52,13 +52,13 @@ private:
     bool perform(const ScriptLine& line, std::string* reason);
     void dump();
 
-    ScriptSource source;
-    ScreenMetrics screen;
-    std::FILE* file;
-    bool session;
-    std::string memory;
-    HWND cancelMeter = 0;  // the meter whose Cancel the script presses after step cancelAfter
-    std::uint32_t cancelAfter = 0;
+    ScriptSource source_;
+    ScreenMetrics screen_;
+    std::FILE* file_;
+    bool session_;
+    std::string memory_;
+    HWND cancelMeter_ = 0;  // the meter whose Cancel the script presses after step cancelAfter_
+    std::uint32_t cancelAfter_ = 0;
 };
 
 // What a window shows, for mismatch lines: "dialog NAME", "window "CAPTION"" or "nothing".

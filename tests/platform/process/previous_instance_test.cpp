@@ -25,8 +25,8 @@ int claimInChild(const char* program) {
 
 class PreviousInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
-    ScratchFolder runtime;
+    void SetUp() override { setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1); }
+    ScratchFolder runtime_;
 };
 
 TEST_F(PreviousInstanceTest, SecondClaimFailsWhileTheFirstHoldsTheLock) {
@@ -35,7 +35,7 @@ TEST_F(PreviousInstanceTest, SecondClaimFailsWhileTheFirstHoldsTheLock) {
     EXPECT_TRUE(claimSingleInstance("quillmox"));  // the holder asking again
     EXPECT_EQ(claimInChild("quillmox"), kRefused);
     EXPECT_EQ(claimInChild("raskovel"), kClaimed);  // one lock per program
-    EXPECT_EQ(access(runtime.file("quillmox.lock").c_str(), F_OK), 0);
+    EXPECT_EQ(access(runtime_.file("quillmox.lock").c_str(), F_OK), 0);
 }
 
 TEST_F(PreviousInstanceTest, LockIsNotPassedToStartedPrograms) {
@@ -69,9 +69,9 @@ TEST_F(PreviousInstanceTest, LockIsNotPassedToStartedPrograms) {
 
 TEST_F(PreviousInstanceTest, WithoutRuntimeDirTheSettingsDirectoryHoldsTheLock) {
     unsetenv("XDG_RUNTIME_DIR");
-    setenv("FERNWICK_WINDIR", runtime.file("settings").c_str(), 1);
+    setenv("FERNWICK_WINDIR", runtime_.file("settings").c_str(), 1);
     ASSERT_TRUE(claimSingleInstance("raskovel"));
-    EXPECT_EQ(access(runtime.file("settings/raskovel.lock").c_str(), F_OK), 0);
+    EXPECT_EQ(access(runtime_.file("settings/raskovel.lock").c_str(), F_OK), 0);
     EXPECT_EQ(claimInChild("raskovel"), kRefused);
 }
 

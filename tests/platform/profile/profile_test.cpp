@@ -16,7 +16,7 @@ constexpr const char* kIni = "Fernwick.Ini";
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("FERNWICK_WINDIR", folder.path().c_str(), 1); }
+    void SetUp() override { setenv("FERNWICK_WINDIR", folder_.path().c_str(), 1); }
     void TearDown() override { unsetenv("FERNWICK_WINDIR"); }
 
     std::string get(const char* section, const char* key, const char* fallback = "-", int size = 200) {
@@ -26,24 +26,24 @@ protected:
         return out;
     }
 
-    ScratchFolder folder;
+    ScratchFolder folder_;
 };
 
 TEST_F(ProfileTest, ReadsIgnoringCaseAndTrimming) {
-    folder.write(kIni, "; settings\r\n"
-                       "top=before any section\r\n"
-                       "[FileAccessDLLs]\r\n"
-                       "  DLL1 =  XBASE .DBF VMQ.DLL  \r\n"
-                       "dll1=second of the same name\r\n"
-                       "Quoted=\" padded \"\r\n"
-                       "Empty=\r\n"
-                       "[ fernwick ]\r\n"
-                       "DefaultDLLExt=.DBF\r\n"
-                       "Count=42 items\r\n"
-                       "Minus=-7\r\n"
-                       "Word=abc\r\n"
-                       "[FILEACCESSDLLS]\r\n"
-                       "DLL2=in a second section of the same name\r\n");
+    folder_.write(kIni, "; settings\r\n"
+                        "top=before any section\r\n"
+                        "[FileAccessDLLs]\r\n"
+                        "  DLL1 =  XBASE .DBF VMQ.DLL  \r\n"
+                        "dll1=second of the same name\r\n"
+                        "Quoted=\" padded \"\r\n"
+                        "Empty=\r\n"
+                        "[ fernwick ]\r\n"
+                        "DefaultDLLExt=.DBF\r\n"
+                        "Count=42 items\r\n"
+                        "Minus=-7\r\n"
+                        "Word=abc\r\n"
+                        "[FILEACCESSDLLS]\r\n"
+                        "DLL2=in a second section of the same name\r\n");
     EXPECT_EQ(get("fileaccessdlls", "dll1"), "XBASE .DBF VMQ.DLL");
     EXPECT_EQ(get("FileAccessDLLs", "Quoted"), " padded ");
     EXPECT_EQ(get("FileAccessDLLs", "Empty"), "");
@@ -60,16 +60,16 @@ TEST_F(ProfileTest, ReadsIgnoringCaseAndTrimming) {
 }
 
 TEST_F(ProfileTest, FileNameIsFoundIgnoringCase) {
-    folder.write("fernwick.ini", "[Fernwick]\nDefaultDLLExt=.FNX\n");
+    folder_.write("fernwick.ini", "[Fernwick]\nDefaultDLLExt=.FNX\n");
     EXPECT_EQ(get("Fernwick", "DefaultDLLExt"), ".FNX");
     ASSERT_TRUE(WritePrivateProfileString("Fernwick", "Other", "1", kIni));
-    EXPECT_EQ(folder.read("fernwick.ini"), "[Fernwick]\nDefaultDLLExt=.FNX\nOther=1\n");
-    EXPECT_NE(access(folder.file(kIni).c_str(), F_OK), 0);
+    EXPECT_EQ(folder_.read("fernwick.ini"), "[Fernwick]\nDefaultDLLExt=.FNX\nOther=1\n");
+    EXPECT_NE(access(folder_.file(kIni).c_str(), F_OK), 0);
 }
 
 TEST_F(ProfileTest, LongValueIsCutToTheBuffer) {
     std::string value(300, 'v');
-    folder.write(kIni, "[Fernwick]\nDefaultDLLExt=" + value + "\n");
+    folder_.write(kIni, "[Fernwick]\nDefaultDLLExt=" + value + "\n");
     char out[130];
     EXPECT_EQ(GetPrivateProfileString("Fernwick", "DefaultDLLExt", ".DBF", out, sizeof out, kIni), 129);
     EXPECT_EQ(std::string(out), value.substr(0, 129));
@@ -85,86 +85,86 @@ TEST_F(ProfileTest, MissingOrUnreadableFileGivesTheDefault) {
     EXPECT_EQ(GetProfileInt("intl", "iDate", 0), 0);
     // Something that cannot be read as a file (a named pipe: no writer, so a blocking read would
     // never end) gives the defaults, and a write does not replace it.
-    ASSERT_EQ(mkfifo(folder.file(kIni).c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder_.file(kIni).c_str(), 0600), 0);
     EXPECT_EQ(get("Fernwick", "DefaultDLLExt", ".DBF"), ".DBF");
     EXPECT_EQ(GetPrivateProfileInt("Fernwick", "Count", 3, kIni), 3);
     EXPECT_FALSE(WritePrivateProfileString("Fernwick", "Key", "value", kIni));
     struct stat info {};
-    ASSERT_EQ(lstat(folder.file(kIni).c_str(), &info), 0);
+    ASSERT_EQ(lstat(folder_.file(kIni).c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(ProfileTest, WritesKeepEverythingElse) {
-    folder.write(kIni, "; comment kept\n"
-                       "[Fernwick]\n"
-                       "WorkingDir = c:\\work\n"
-                       "DefaultDLLExt=.DBF\n"
-                       "\n"
-                       "[FileAccessDLLs]\n"
-                       "DLL1=XBASE .DBF VMQ.DLL\n");
+    folder_.write(kIni, "; comment kept\n"
+                        "[Fernwick]\n"
+                        "WorkingDir = c:\\work\n"
+                        "DefaultDLLExt=.DBF\n"
+                        "\n"
+                        "[FileAccessDLLs]\n"
+                        "DLL1=XBASE .DBF VMQ.DLL\n");
     ASSERT_TRUE(WritePrivateProfileString("FILEACCESSDLLS", "DLL2", "NATIVE .N5X N5X.DLL", kIni));
     ASSERT_TRUE(WritePrivateProfileString("fernwick", "defaultdllext", ".N5X", kIni));
     ASSERT_TRUE(WritePrivateProfileString("Fernwick", "GridOn", "1", kIni));
     ASSERT_TRUE(WritePrivateProfileString("New", "Key", "v", kIni));
-    EXPECT_EQ(folder.read(kIni), "; comment kept\n"
-                                 "[Fernwick]\n"
-                                 "WorkingDir = c:\\work\n"
-                                 "DefaultDLLExt=.N5X\n"
-                                 "GridOn=1\n"
-                                 "\n"
-                                 "[FileAccessDLLs]\n"
-                                 "DLL1=XBASE .DBF VMQ.DLL\n"
-                                 "DLL2=NATIVE .N5X N5X.DLL\n"
-                                 "\n"
-                                 "[New]\n"
-                                 "Key=v\n");
+    EXPECT_EQ(folder_.read(kIni), "; comment kept\n"
+                                  "[Fernwick]\n"
+                                  "WorkingDir = c:\\work\n"
+                                  "DefaultDLLExt=.N5X\n"
+                                  "GridOn=1\n"
+                                  "\n"
+                                  "[FileAccessDLLs]\n"
+                                  "DLL1=XBASE .DBF VMQ.DLL\n"
+                                  "DLL2=NATIVE .N5X N5X.DLL\n"
+                                  "\n"
+                                  "[New]\n"
+                                  "Key=v\n");
     ASSERT_TRUE(WritePrivateProfileString("Fernwick", "WorkingDir", nullptr, kIni));
     ASSERT_TRUE(WritePrivateProfileString("New", nullptr, nullptr, kIni));
-    EXPECT_EQ(folder.read(kIni), "; comment kept\n"
-                                 "[Fernwick]\n"
-                                 "DefaultDLLExt=.N5X\n"
-                                 "GridOn=1\n"
-                                 "\n"
-                                 "[FileAccessDLLs]\n"
-                                 "DLL1=XBASE .DBF VMQ.DLL\n"
-                                 "DLL2=NATIVE .N5X N5X.DLL\n"
-                                 "\n");
+    EXPECT_EQ(folder_.read(kIni), "; comment kept\n"
+                                  "[Fernwick]\n"
+                                  "DefaultDLLExt=.N5X\n"
+                                  "GridOn=1\n"
+                                  "\n"
+                                  "[FileAccessDLLs]\n"
+                                  "DLL1=XBASE .DBF VMQ.DLL\n"
+                                  "DLL2=NATIVE .N5X N5X.DLL\n"
+                                  "\n");
 }
 
 TEST_F(ProfileTest, WriteCreatesFolderAndFileAndKeepsLineEndsAndMode) {
-    std::string nested = folder.file("a/b");
+    std::string nested = folder_.file("a/b");
     setenv("FERNWICK_WINDIR", nested.c_str(), 1);
     ASSERT_TRUE(WritePrivateProfileString("FileAccessDLLs", "DLL1", "XBASE .DBF VMQ.DLL", kIni));
-    EXPECT_EQ(folder.read("a/b/Fernwick.Ini"), "[FileAccessDLLs]\nDLL1=XBASE .DBF VMQ.DLL\n");
+    EXPECT_EQ(folder_.read("a/b/Fernwick.Ini"), "[FileAccessDLLs]\nDLL1=XBASE .DBF VMQ.DLL\n");
 
-    setenv("FERNWICK_WINDIR", folder.path().c_str(), 1);
-    std::string path = folder.write(kIni, "[A]\r\nx=1\r\n");
+    setenv("FERNWICK_WINDIR", folder_.path().c_str(), 1);
+    std::string path = folder_.write(kIni, "[A]\r\nx=1\r\n");
     chmod(path.c_str(), 0640);
     ASSERT_TRUE(WritePrivateProfileString("A", "y", "2", kIni));
-    EXPECT_EQ(folder.read(kIni), "[A]\r\nx=1\r\ny=2\r\n");
+    EXPECT_EQ(folder_.read(kIni), "[A]\r\nx=1\r\ny=2\r\n");
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(std::filesystem::directory_iterator(folder.path()) != std::filesystem::directory_iterator(), true);
+    EXPECT_EQ(std::filesystem::directory_iterator(folder_.path()) != std::filesystem::directory_iterator(), true);
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
         entries += entry.is_regular_file();
     EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
 TEST_F(ProfileTest, WritesThatWouldAddLinesAreRefused) {
-    folder.write(kIni, "[A]\nx=1\n");
+    folder_.write(kIni, "[A]\nx=1\n");
     EXPECT_FALSE(WritePrivateProfileString("A", "x", "1\n[Injected]\nk=v", kIni));
     EXPECT_FALSE(WritePrivateProfileString("A\n", "x", "1", kIni));
     EXPECT_FALSE(WritePrivateProfileString("A]x", "x", "1", kIni));
     EXPECT_FALSE(WritePrivateProfileString("A", "x=y", "1", kIni));
     EXPECT_FALSE(WritePrivateProfileString("A", "[B]", "1", kIni));
     EXPECT_FALSE(WritePrivateProfileString(nullptr, "x", "1", kIni));
-    EXPECT_EQ(folder.read(kIni), "[A]\nx=1\n");
+    EXPECT_EQ(folder_.read(kIni), "[A]\nx=1\n");
 }
 
 TEST_F(ProfileTest, NullKeyOrSectionListsNames) {
-    folder.write(kIni, "[One]\na=1\nbb=2\n[Two]\n");
+    folder_.write(kIni, "[One]\na=1\nbb=2\n[Two]\n");
     char out[32];
     EXPECT_EQ(GetPrivateProfileString("one", nullptr, "", out, sizeof out, kIni), 5);
     EXPECT_EQ(std::string(out, 6), std::string("a\0bb\0\0", 6));
@@ -176,7 +176,7 @@ TEST_F(ProfileTest, NullKeyOrSectionListsNames) {
 }
 
 TEST_F(ProfileTest, SystemProfileIsWinIni) {
-    folder.write("win.ini", "[intl]\niDate=1\nsShortDate=dd/MM/yyyy\n");
+    folder_.write("win.ini", "[intl]\niDate=1\nsShortDate=dd/MM/yyyy\n");
     EXPECT_EQ(GetProfileInt("Intl", "IDATE", 0), 1);
     char out[20];
     EXPECT_EQ(GetProfileString("intl", "sShortDate", "", out, sizeof out), 10);

@@ -12,15 +12,15 @@ namespace {
 
 class ControlsTest : public UiTest {
 protected:
-    HWND dialog = 0;
+    HWND dialog_ = 0;
     // Starts a session with the script and shows the test dialog.
     void open(const std::string& script = "") {
         useScript(script);
-        dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
-        ShowWindow(dialog, SW_SHOW);
+        dialog_ = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
+        ShowWindow(dialog_, SW_SHOW);
     }
     LRESULT send(int id, UINT message, WPARAM wParam, const char* text = nullptr) {
-        return SendDlgItemMessage(dialog, id, message, wParam, reinterpret_cast<LPARAM>(text));
+        return SendDlgItemMessage(dialog_, id, message, wParam, reinterpret_cast<LPARAM>(text));
     }
     std::string entries(int id) {
         std::string all;
@@ -31,7 +31,7 @@ protected:
         }
         return all;
     }
-    const Window& control(int id) { return *findWindow(GetDlgItem(dialog, id)); }
+    const Window& control(int id) { return *findWindow(GetDlgItem(dialog_, id)); }
 };
 
 constexpr WPARAM kFromStart = static_cast<WPARAM>(-1);
@@ -103,20 +103,20 @@ TEST_F(ControlsTest, SelectAndDoubleClickNotifyANotifyingList) {
     open(selectEntry(kListId, "Two") + doubleClick(kListId));
     send(kListId, LB_ADDSTRING, 0, "One");
     send(kListId, LB_ADDSTRING, 0, "Two");
-    pumpOnce(dialog);
+    pumpOnce(dialog_);
     EXPECT_EQ(send(kListId, LB_GETCURSEL, 0), 1);
-    pumpOnce(dialog);
+    pumpOnce(dialog_);
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].id, kListId);
     EXPECT_EQ(commands[0].code, LBN_SELCHANGE);
-    EXPECT_EQ(commands[0].control, GetDlgItem(dialog, kListId));
+    EXPECT_EQ(commands[0].control, GetDlgItem(dialog_, kListId));
     EXPECT_EQ(commands[1].code, LBN_DBLCLK);
 }
 
 TEST_F(ControlsTest, MultiLineEditHoldsCrLfBetweenLines) {
     open(type(kLinesEditId, "\"one\\ntwo\\n\\nfour\""));
     EXPECT_EQ(send(kLinesEditId, EM_GETLINECOUNT, 0), 1);  // an empty edit has one line
-    pumpOnce(dialog);
+    pumpOnce(dialog_);
     EXPECT_EQ(control(kLinesEditId).text, "one\r\ntwo\r\n\r\nfour");
     EXPECT_EQ(send(kLinesEditId, EM_GETLINECOUNT, 0), 4);
     EXPECT_EQ(send(kLinesEditId, EM_LINEINDEX, 3), 12);
@@ -138,9 +138,9 @@ TEST_F(ControlsTest, MultiLineEditHoldsCrLfBetweenLines) {
 TEST_F(ControlsTest, TypedTextTakesTheLimitAndUpperCaseAndNotifies) {
     open(type(kUpperEditId, "\"abc\xE9\x64\x65\x66\""));
     send(kUpperEditId, EM_LIMITTEXT, 5);
-    SetDlgItemText(dialog, kUpperEditId, "set by the program");
+    SetDlgItemText(dialog_, kUpperEditId, "set by the program");
     EXPECT_EQ(control(kUpperEditId).text, "set by the program");  // only typing converts
-    pumpOnce(dialog);
+    pumpOnce(dialog_);
     EXPECT_EQ(control(kUpperEditId).text, "ABC\xC9"
                                           "D");
     ASSERT_EQ(commands.size(), 1u);
@@ -152,45 +152,45 @@ TEST_F(ControlsTest, AutomaticRadioButtonsTakeTheCheckFromTheirGroup) {
     auto checks = [&] {
         std::string s;
         for (int id = kRadioFirstId; id <= kCheckId; ++id) {
-            s += std::to_string(IsDlgButtonChecked(dialog, id));
+            s += std::to_string(IsDlgButtonChecked(dialog_, id));
         }
         return s;
     };
     for (const char* expected : {"0100", "0101", "1001", "1000"}) {
-        pumpOnce(dialog);
+        pumpOnce(dialog_);
         EXPECT_EQ(checks(), expected);
     }
     ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(commands[0].id, kRadioFirstId + 1);
     EXPECT_EQ(commands[0].code, BN_CLICKED);
-    CheckRadioButton(dialog, kRadioFirstId, kRadioFirstId + 2, kRadioFirstId + 2);
+    CheckRadioButton(dialog_, kRadioFirstId, kRadioFirstId + 2, kRadioFirstId + 2);
     EXPECT_EQ(checks(), "0010");
-    CheckDlgButton(dialog, kCheckId, BST_CHECKED);
+    CheckDlgButton(dialog_, kCheckId, BST_CHECKED);
     EXPECT_EQ(checks(), "0011");
 }
 
 TEST_F(ControlsTest, ShowEnableCaptionAndPlacement) {
     open();
-    HWND label = GetDlgItem(dialog, kLabelId);
+    HWND label = GetDlgItem(dialog_, kLabelId);
     EXPECT_TRUE(ShowWindow(label, SW_HIDE));
     EXPECT_FALSE(IsWindowVisible(label));
     EXPECT_FALSE(EnableWindow(label, FALSE));  // it was enabled
     EXPECT_TRUE(EnableWindow(label, TRUE));
-    SetWindowText(dialog, "New caption");
-    EXPECT_EQ(GetWindowTextLength(dialog), 11);
+    SetWindowText(dialog_, "New caption");
+    EXPECT_EQ(GetWindowTextLength(dialog_), 11);
     // Children move within the client area, and with their dialog.
     RECT before;
-    GetWindowRect(dialog, &before);
+    GetWindowRect(dialog_, &before);
     MoveWindow(label, 5, 6, 30, 10, TRUE);
     RECT r;
     GetWindowRect(label, &r);
     EXPECT_EQ(r.left, before.left + 1 + 5);
     EXPECT_EQ(r.top, before.top + 1 + 18 + 6);
-    SetWindowPos(dialog, 0, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(dialog_, 0, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     GetWindowRect(label, &r);
     EXPECT_EQ(r.left, 100 + 1 + 5);
     EXPECT_EQ(r.right - r.left, 30);
-    GetWindowRect(dialog, &r);
+    GetWindowRect(dialog_, &r);
     EXPECT_EQ(r.right - r.left, before.right - before.left);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);

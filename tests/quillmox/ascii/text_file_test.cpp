@@ -200,7 +200,7 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
         ASSERT_TRUE(file.append("new\n"));
         ASSERT_TRUE(file.flush());
         EXPECT_EQ(read("t.txt"), c.before) << "held";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "held nowhere in sight";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "held nowhere in sight";
         ASSERT_TRUE(file.release());
         EXPECT_EQ(read("t.txt"), c.after) << c.before;
     }
@@ -295,7 +295,7 @@ TEST_F(TextFileTest, HeldTextsOnAFullDiskLeaveTheFileAsItWas) {
                   0)
             << emptying;
         EXPECT_EQ(read("t.txt"), old) << emptying;
-        EXPECT_EQ(entriesIn(folder.path()), 1u);
+        EXPECT_EQ(entriesIn(folder_.path()), 1u);
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
         }
         // The new content is named beside the file just before its rename: a kill between the two
         // leaves that whole copy beside the old file, and nothing else is ever left.
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
             const std::string entryName = entry.path().filename().string();
             if (entryName == "t.txt")
                 continue;

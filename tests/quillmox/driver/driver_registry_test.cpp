@@ -65,9 +65,9 @@ TEST_F(DriverRegistryTest, UnusableSettingsKeepTheDefaultEntryAndAreNamedOnce) {
     EXPECT_EQ(exitOfChild([&] { return registersDefaultAndNames(path("Fernwick.Ini")); }), 0) << "a folder";
     std::filesystem::remove(path("Fernwick.Ini"));
 
-    ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
-    const int code = exitOfUnprivilegedChild([&] { return registersDefaultAndNames(folder.path()); });
-    ASSERT_EQ(chmod(folder.path().c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0555), 0);
+    const int code = exitOfUnprivilegedChild([&] { return registersDefaultAndNames(folder_.path()); });
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0700), 0);
     if (code == kNoUnprivilegedUser)
         GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(code, 0) << "a folder that may not be written";
