@@ -114,25 +114,24 @@ std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
 }
 
 bool isRoundedText(std::string_view text, std::uint32_t decimals) {
-    const char* at = text.data();
-    const char* const stop = at + text.size();
-    const bool negative = at != stop && *at == '-';
-    if (negative)
-        ++at;
-    const char* const whole = at;
-    at = pastDigits(at, stop);
-    // One digit before the point at least, and no zero leading another.
-    if (at == whole || (*whole == '0' && at - whole > 1))
+    // The sign, one whole digit at least with no zero leading another, then the point and the
+    // decimals.
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t fraction = decimals > 0 ? std::size_t{decimals} + 1 : 0;
+    if (text.size() < sign + 1 + fraction)
         return false;
-    bool zero = at - whole == 1 && *whole == '0';
-    if (decimals > 0) {
-        if (at == stop || *at != '.' || static_cast<std::size_t>(stop - ++at) != decimals)
+    const std::size_t point = text.size() - fraction;
+    if ((fraction > 0 && text[point] != '.') || (text[sign] == '0' && point - sign > 1))
+        return false;
+    bool zero = true;
+    for (std::size_t at = sign; at < text.size(); ++at) {
+        if (at == point)
+            continue;
+        if (!isDigit(text[at]))
             return false;
-        const char* const fraction = at;
-        at = pastDigits(at, stop);
-        zero = zero && allOf(std::string_view(fraction, decimals), '0');
+        zero = zero && text[at] == '0';
     }
-    return at == stop && !(negative && zero);
+    return sign == 0 || !zero;
 }
 
 std::string shortestDoubleText(double value) {

@@ -162,7 +162,9 @@ public:
     bool hasRecordBuffers() const { return recordBuffer_ != nullptr; }
     // The field scratch block, at least size bytes; null, after "Not Enough Memory", when it cannot
     // grow to that size.
-    char* fieldScratch(std::size_t size);
+    char* fieldScratch(std::size_t size) {
+        return size <= fieldScratchSize_ ? fieldScratch_.get() : growFieldScratch(size);
+    }
     bool hasSeparateMemoFile() const { return separateMemoFile_; }
     const char* memoFileName() const { return memoFileName_.data(); }
     const std::vector<KeyFile>& keyFiles() const { return keys_; }
@@ -230,6 +232,7 @@ private:
     void countFields();
     void buildFieldOrder();
     std::size_t fieldTextSize(const FieldDescriptor& field) const;
+    char* growFieldScratch(std::size_t size);
     void releaseFields(FieldNode* head);
     // The bytes of the current field in block, width bytes from its offset; null when they do not
     // lie within the record buffer.

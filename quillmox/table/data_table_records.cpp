@@ -220,16 +220,14 @@ bool DataTable::getFieldText(char* out) {
     return true;
 }
 
-char* DataTable::fieldScratch(std::size_t size) {
-    if (size > fieldScratchSize_) {
-        HeapBlock grown = allocateBlock(size);
-        if (!grown) {
-            reportText(kTextNotEnoughMemory);
-            return nullptr;
-        }
-        fieldScratch_ = std::move(grown);
-        fieldScratchSize_ = size;
+char* DataTable::growFieldScratch(std::size_t size) {
+    HeapBlock grown = allocateBlock(size);
+    if (!grown) {
+        reportText(kTextNotEnoughMemory);
+        return nullptr;
     }
+    fieldScratch_ = std::move(grown);
+    fieldScratchSize_ = size;
     return fieldScratch_.get();
 }
 
@@ -259,7 +257,7 @@ bool DataTable::putFieldText(std::string_view text) {
     char* target = fieldBytes(recordBuffer_.get(), stored);
     if (!target)
         return false;
-    char* copy = fieldScratch(fieldTextSize(field));
+    char* copy = fieldScratch(stored + kFieldTextSlack + 1);
     if (!copy)
         return false;
     // The driver converts in the scratch block: the text up to the field's length, zeros after it
