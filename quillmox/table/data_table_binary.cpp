@@ -43,7 +43,9 @@ bool DataTable::getFieldBytes(std::string& bytes) {
     closeMemoFile();
     if (length < 0) {
         bytes.clear();
-        noteValueChange(kValueMemoUnreadable);
+        // A held file another program changed is named, and the walk stops at the next record.
+        if (!heldFileBroke())
+            noteValueChange(kValueMemoUnreadable);
     }
     return true;
 }

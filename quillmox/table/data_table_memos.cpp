@@ -89,7 +89,9 @@ bool DataTable::loadMemoReference() {
 }
 
 // A memo that cannot be read (a reference past its file, a damaged block, no memo file) leaves its
-// record readable with the memo empty; the run's report counts it. False only without fields.
+// record readable with the memo empty; the run's report counts it. False without fields, and when
+// the memo could not be read because another program changed a held file (named once; the walk
+// stops there).
 bool DataTable::readMemos() {
     // Without memo buffers there is nothing to read; the cursor ends on the last field all the same.
     if (memos_.empty() && fields_) {
@@ -119,8 +121,10 @@ bool DataTable::readMemos() {
         closeMemoFile();
         if (!done) {
             std::memset(currentMemo_->text.get(), 0, currentMemo_->size);
-            noteValueChange(kValueMemoUnreadable);
             driver_->resetLastError();
+            if (heldFileBroke())
+                return false;
+            noteValueChange(kValueMemoUnreadable);
         }
     } while (nextField());
     return true;

@@ -1,5 +1,5 @@
-// An input table held for a run while another program changes it: a file deleted, replaced or cut
-// short is named once and the walk stops; records another program appends are read on, within
+// An input table held for a run while another program changes it: a data or memo file deleted,
+// replaced or cut short is named once and the walk stops; records another program appends are read on, within
 // one block of reading.
 #include "platform/file/held_file.h"
 #include "tests/quillmox/table/table_fixture.h"
@@ -65,6 +65,54 @@ TEST_F(HeldInputTest, AFileTakenAwayDuringTheRunIsNamedOnceAndTheWalkStops) {
         EXPECT_TRUE(table.holdBroken());
         EXPECT_FALSE(table.releaseFiles()) << "the broken hold is not let go of as whole";
         EXPECT_EQ(takeTranscript(), changed);
+        endScriptSession();
+    }
+}
+
+// The memo file cut short or replaced under a walk is named as the data file is, and the walk stops
+// there: no record after it is given with its memo taken as empty.
+TEST_F(HeldInputTest, AMemoFileTakenAwayDuringTheRunIsNamedOnceAndTheWalkStops) {
+    constexpr std::uint32_t kMemoRecords = 2000;  // a memo block each: several read blocks
+    const std::string table = path("memo.dbf"), memo = path("memo.dbt");
+    startScriptSession("");
+    {
+        DataTable made(kDriverName, table.c_str(), false);
+        structure(made, {field("NAME", kFieldCharacter, 12), field("NOTE", kFieldMemo, 10)});
+    }
+    {
+        DataTable made(kDriverName, table.c_str(), false);
+        ASSERT_TRUE(made.holdFiles(true));
+        for (std::uint32_t n = 1; n <= kMemoRecords; ++n)
+            ASSERT_TRUE(put(made, "NAME", std::to_string(n).c_str()) &&
+                        put(made, "NOTE", ("memo " + std::to_string(n)).c_str()) && made.appendRecord());
+        ASSERT_TRUE(made.releaseFiles());
+    }
+    endScriptSession();
+    const std::string original = readFile(memo);
+    const std::function<void()> changes[] = {
+        [&] { ASSERT_EQ(truncate(memo.c_str(), 300000), 0); },
+        [&] {
+            writeFile(path("other.dbt"), original);
+            ASSERT_EQ(std::rename(path("other.dbt").c_str(), memo.c_str()), 0);
+        },
+    };
+    for (const auto& change : changes) {
+        writeFile(memo, original);
+        startScriptSession("answer OK\n");
+        DataTable walked(kDriverName, table.c_str(), false);
+        ASSERT_TRUE(walked.holdFiles(false));
+        ASSERT_EQ(walk(walked, 100, true), 100u);
+        change();
+        std::uint32_t read = 100;
+        while (walked.nextRecord()) {
+            ++read;
+            ASSERT_EQ(get(walked, "NOTE"), "memo " + std::to_string(read)) << "no memo is given empty";
+        }
+        EXPECT_LT(read, kMemoRecords);
+        EXPECT_TRUE(walked.holdBroken());
+        EXPECT_EQ(takeTranscript(),
+                  "message 0x1030 \"ReadRecord\" \"" + memo +
+                      " was deleted, replaced or cut short by another program during the run\" -> OK\n");
         endScriptSession();
     }
 }
