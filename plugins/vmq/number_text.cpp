@@ -114,24 +114,25 @@ std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
 }
 
 bool isRoundedText(std::string_view text, std::uint32_t decimals) {
-    // The sign, one whole digit at least with no zero leading another, then the point and the
-    // decimals.
-    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-    const std::size_t fraction = decimals > 0 ? std::size_t{decimals} + 1 : 0;
-    if (text.size() < sign + 1 + fraction)
+    const char* at = text.data();
+    const char* const stop = at + text.size();
+    const bool negative = at != stop && *at == '-';
+    if (negative)
+        ++at;
+    // One whole digit at least, and no zero leading another.
+    const char* const whole = at;
+    at = pastDigits(at, stop);
+    if (at == whole || (*whole == '0' && at - whole > 1))
         return false;
-    const std::size_t point = text.size() - fraction;
-    if ((fraction > 0 && text[point] != '.') || (text[sign] == '0' && point - sign > 1))
+    const char* const fraction = at + 1;
+    if (decimals > 0 && (static_cast<std::size_t>(stop - at) != std::size_t{decimals} + 1 || *at != '.' ||
+                         pastDigits(fraction, stop) != stop))
         return false;
-    bool zero = true;
-    for (std::size_t at = sign; at < text.size(); ++at) {
-        if (at == point)
-            continue;
-        if (!isDigit(text[at]))
-            return false;
-        zero = zero && text[at] == '0';
-    }
-    return sign == 0 || !zero;
+    if (decimals == 0 && at != stop)
+        return false;
+    // Zero has no sign.
+    return !negative || !allOf(std::string_view(whole, static_cast<std::size_t>(at - whole)), '0') ||
+           (decimals > 0 && !allOf(std::string_view(fraction, decimals), '0'));
 }
 
 std::string shortestDoubleText(double value) {
