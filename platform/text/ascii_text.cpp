@@ -32,6 +32,9 @@ char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A
 // passed over a word at a time.
 template <class IsBlank>
 std::string_view trim(std::string_view text, bool spaces, IsBlank isBlank) {
+    // Most texts have nothing to trim at either end.
+    if (text.empty() || (!isBlank(text.front()) && !isBlank(text.back())))
+        return text;
     constexpr std::size_t kWord = sizeof kEightSpaces;
     if (spaces) {
         for (std::size_t found = kWord; found == kWord && text.size() >= kWord;) {

@@ -237,6 +237,15 @@ void settleTextRecord(const TableLayout& layout, unsigned char* buffer, unsigned
 
 void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
     buffer[0] = stored[0];
+    // A record of text fields is its stored bytes, a date's two blanks after its digits.
+    if (!layout.textRuns.empty()) {
+        for (const TextRun& run : layout.textRuns) {
+            unsigned char* text = buffer + run.bufferOffset;
+            std::memcpy(text, stored + run.fileOffset, run.width);
+            std::memset(text + run.width, ' ', run.roomAfter);
+        }
+        return;
+    }
     const FieldLayout* flagsField = layout.nullFlags();
     const unsigned char* flags = flagsField != nullptr ? stored + flagsField->fileOffset : nullptr;
     for (const FieldLayout& field : layout.fields) {
