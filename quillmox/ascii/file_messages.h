@@ -1,5 +1,5 @@
 // The messages of the text-file layer: a file that cannot be opened, a write that failed, an input
-// cut short.
+// cut short. They live apart from the layer so that its fuzz targets can link silent ones instead.
 #pragma once
 
 #include "platform/win/win_types.h"
