@@ -4,8 +4,6 @@
 #include "platform/profile/profile.h"
 #include "platform/ui/window_core.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -16,9 +14,6 @@
 
 namespace {
 
-constexpr const char* kIntlSection = "intl";
-constexpr const char* kDateOrderKey = "iDate";
-constexpr int kProfileValueSize = 16;
 constexpr int kCenturyTextSize = 8;
 constexpr int kLowestCentury = 0;
 constexpr const char* kCenturyRefused = "Default Century must be a number from 0 to 99.";
@@ -34,31 +29,6 @@ constexpr int kLastYear = 9999;
 DateOrder currentOrder = kMonthDayYear;
 DateOrder pendingOrder = kMonthDayYear;
 std::int16_t currentCentury = kInitialCentury;
-
-DateOrder orderFromSetting(int value) {
-    return value == kDayMonthYear ? kDayMonthYear : value == kYearMonthDay ? kYearMonthDay : kMonthDayYear;
-}
-
-// The order of the locale's date format: whichever of month, day and year comes first.
-DateOrder localeDateOrder() {
-    const char* format = nl_langinfo(D_FMT);
-    for (const char* p = format; p && *p; ++p) {
-        if (*p != '%' || p[1] == '\0') {
-            continue;
-        }
-        switch (*++p) {
-        case 'd':
-        case 'e': return kDayMonthYear;
-        case 'y':
-        case 'Y':
-        case 'F': return kYearMonthDay;
-        case 'm':
-        case 'D': return kMonthDayYear;
-        default: break;
-        }
-    }
-    return kMonthDayYear;
-}
 
 // The century box as the 301 button reads it: its first two characters as a decimal number, 0 when
 // they hold no digits.
@@ -177,12 +147,9 @@ DateOrder dateOrder() { return currentOrder; }
 std::int16_t defaultCentury() { return currentCentury; }
 
 DateOrder systemDateOrder() {
-    char value[kProfileValueSize];
+    char value[kDateOrderValueSize];
     GetProfileString(kIntlSection, kDateOrderKey, "", value, sizeof value);
-    if (value[0] == '\0') {
-        return localeDateOrder();
-    }
-    return orderFromSetting(GetProfileInt(kIntlSection, kDateOrderKey, kMonthDayYear));
+    return static_cast<DateOrder>(systemDateOrderOf(value));
 }
 
 void convertDate(char* text, DateOrder order) {

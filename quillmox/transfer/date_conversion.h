@@ -3,14 +3,15 @@
 // text into the stored form YYYYMMDD.
 #pragma once
 
+#include "platform/profile/date_order.h"
 #include "platform/win/win_types.h"
 
 #include <cstdint>
 
 enum DateOrder : std::int16_t {
-    kMonthDayYear = 0,
-    kDayMonthYear = 1,
-    kYearMonthDay = 2,
+    kMonthDayYear = kMonthFirstOrder,
+    kDayMonthYear = kDayFirstOrder,
+    kYearMonthDay = kYearFirstOrder,
 };
 
 constexpr const char* kDateFormatTemplate = "DATEDLG";
@@ -27,8 +28,9 @@ constexpr int kConvertedDateSize = 9;  // the eight digits and the terminator
 DateOrder dateOrder();
 std::int16_t defaultCentury();
 
-// The system's date order: iDate of [intl] in WIN.INI (1 and 2 as they are, any other value 0);
-// without that key, the order of the locale's date format.
+// The system's date order, as the driver reads it too (platform/profile/date_order.h): iDate of
+// [intl] in WIN.INI (1 and 2 as they are, any other value 0); without that key, or with an empty one,
+// the order of the locale's date format.
 DateOrder systemDateOrder();
 
 // Rewrites the date text in place as YYYYMMDD, or as the empty text when it is no possible date
