@@ -262,8 +262,9 @@ std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
     return used;
 }
 
-}  // namespace
-
+// The text storedToText gives of a field's stored bytes (width bytes), for a field of that kind, a
+// date's in the order given, written terminated at out, another block of width + kFieldTextSlack + 1
+// bytes; its length. The empty text for a field without text (a memo, no text bits).
 std::size_t storedText(const char* stored, std::size_t width, TextKind kind, DateOrder order, char* out) {
     switch (kind) {
     case TextKind::Untouched: out[0] = 0; return 0;
@@ -276,6 +277,8 @@ std::size_t storedText(const char* stored, std::size_t width, TextKind kind, Dat
     default: return copyStored(stored, width, out);
     }
 }
+
+}  // namespace
 
 void storedToText(char* text, std::int16_t length, std::uint32_t type) {
     if (text == nullptr || length < 0)
@@ -323,6 +326,28 @@ bool textToStored(char* text, std::int16_t length, std::uint32_t type) {
     std::memset(text + used, ' ', static_cast<std::size_t>(length) - used);
     text[length] = 0;
     return false;
+}
+
+std::uint32_t recordTexts(const TableLayout& layout, const char* recordBuffer, DateOrder order, char* texts,
+                          std::uint32_t textsSize, std::uint32_t* lengths, std::uint32_t count) {
+    std::uint32_t used = 0;
+    std::uint32_t index = 0;
+    for (const FieldLayout& field : layout.fields) {
+        if (field.kind == FieldKind::NullFlags)
+            continue;
+        if (lengths != nullptr && index == count)
+            return 0;
+        const char* stored = recordBuffer + field.bufferOffset;
+        const std::uint32_t width = field.textKind != TextKind::Untouched && stored[0] != 0 ? field.bufferWidth : 0;
+        if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize)
+            return 0;
+        const auto length = static_cast<std::uint32_t>(storedText(stored, width, field.textKind, order, texts + used));
+        if (lengths != nullptr)
+            lengths[index] = length;
+        ++index;
+        used += length + 1;
+    }
+    return used;
 }
 
 }  // namespace vmq

@@ -17,33 +17,23 @@
 #pragma once
 
 #include "plugins/vmq/date_order.h"
+#include "plugins/vmq/table_layout.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vmq {
 
-// How a field's stored bytes become its text, as its type flags tell.
-enum class TextKind {
-    Character,
-    Numeric,
-    Date,
-    Logical,
-    Integer,
-    Double,
-    Currency,
-    DateTime,
-    VarChar,
-    Blob,
-    Untouched
-};
+// How a field of these type flags reads as text.
 TextKind textKindOf(std::uint32_t type);
 
 void storedToText(char* text, std::int16_t length, std::uint32_t type);
-// The text storedToText gives of a field's stored bytes (width bytes), for a field of that kind, a
-// date's in the order given, written terminated at out, another block of width + kFieldTextSlack + 1
-// bytes; its length. The empty text for a field without text (a memo, no text bits).
-std::size_t storedText(const char* stored, std::size_t width, TextKind kind, DateOrder order, char* out);
+// The texts storedToText gives of every field of a record buffer the engine is shown, dates in the
+// order given, one after the other in texts (textsSize bytes), each terminated; and their lengths
+// when lengths is given (room for count). The bytes used, or 0 when they do not fit, each text taking
+// room for the widest text form of its field (its width + kFieldTextSlack + 1 bytes).
+std::uint32_t recordTexts(const TableLayout& layout, const char* recordBuffer, DateOrder order, char* texts,
+                          std::uint32_t textsSize, std::uint32_t* lengths, std::uint32_t count);
 // True when the value stored is the overflow mark for a text that was not the mark.
 bool textToStored(char* text, std::int16_t length, std::uint32_t type);
 

@@ -122,32 +122,6 @@ std::int16_t numberAutoIncrements(int file, const TableLayout& layout, const uns
     return 0;
 }
 
-// The texts of every field the engine is shown, one after the other in texts, and their lengths
-// when lengths is given (room for count): the bytes used, or 0 when they do not fit.
-std::uint32_t putRecordTexts(const TableLayout& layout, const char* recordBuffer, char* texts, std::uint32_t textsSize,
-                             std::uint32_t* lengths, std::uint32_t count) {
-    const DateOrder order = systemDateOrder();
-    std::uint32_t used = 0;
-    std::uint32_t index = 0;
-    for (const FieldLayout& field : layout.fields) {
-        if (field.kind == FieldKind::NullFlags)
-            continue;
-        if (lengths != nullptr && index == count)
-            return 0;
-        const char* stored = recordBuffer + field.bufferOffset;
-        const std::uint32_t width = field.textKind != TextKind::Untouched && stored[0] != 0 ? field.bufferWidth : 0;
-        // Room for the widest text form of the value, as the engine gives ProcessFieldRead.
-        if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize)
-            return 0;
-        const auto length = static_cast<std::uint32_t>(storedText(stored, width, field.textKind, order, texts + used));
-        if (lengths != nullptr)
-            lengths[index] = length;
-        ++index;
-        used += length + 1;
-    }
-    return used;
-}
-
 }  // namespace
 
 std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
@@ -295,7 +269,7 @@ std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLeng
     const TableLayout* layout = layoutFor(recordLength, header);
     if (layout == nullptr || recordBuffer == nullptr || texts == nullptr)
         return 0;
-    return putRecordTexts(*layout, recordBuffer, texts, textsSize, nullptr, 0);
+    return recordTexts(*layout, recordBuffer, systemDateOrder(), texts, textsSize, nullptr, 0);
 }
 
 std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
@@ -304,5 +278,5 @@ std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* re
     const TableLayout* layout = layoutFor(recordLength, header);
     if (layout == nullptr || recordBuffer == nullptr || texts == nullptr || lengths == nullptr)
         return 0;
-    return putRecordTexts(*layout, recordBuffer, texts, textsSize, lengths, count);
+    return recordTexts(*layout, recordBuffer, systemDateOrder(), texts, textsSize, lengths, count);
 }

@@ -1,6 +1,7 @@
 #include "plugins/vmq/table_header.h"
 
 #include "plugins/vmq/byte_order.h"
+#include "plugins/vmq/field_text.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
 #include "plugins/vmq/record_codec.h"

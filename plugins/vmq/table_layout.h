@@ -4,8 +4,6 @@
 // file stores). The header value the engine keeps for a table is a handle to its layout.
 #pragma once
 
-#include "plugins/vmq/field_text.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +27,20 @@ enum class FieldKind {
     Other,
 };
 
+// How a field's stored bytes become its text, as its type flags tell.
+enum class TextKind {
+    Character,
+    Numeric,
+    Date,
+    Logical,
+    Integer,
+    Double,
+    Currency,
+    DateTime,
+    VarChar,
+    Blob,
+    Untouched
+};
 struct FieldLayout {
     std::string name;
     char typeLetter = 'C';
