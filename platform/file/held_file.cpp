@@ -177,13 +177,17 @@ bool writeSpanPart(HeldFile& file, const Span& span, std::uint64_t from, std::ui
 // Writes every held file's waiting writes out: first all bytes past each file's end (new records
 // and memo blocks), then all bytes within it (a header's count, a memo file's next free block), so
 // that a count reaches the disk only after what it counts. One that fails sets every file back to
-// what it was: the bytes it overwrote put back, the file cut to its old size.
+// what it was: the bytes it overwrote put back, the file cut to its old size. When another program
+// deleted, replaced or cut short one of the files since, none is written: the writes would go to a
+// file no name leads to, or leave zeros where it was cut. That file breaks with ESTALE, the others
+// with ECANCELED.
 bool writeBackAll() {
     std::vector<HeldFile*> files;
     for (const auto& file : held)
         if (!file->waiting.empty())
             files.push_back(file.get());
-    bool written = true;
+    const bool whole = std::all_of(files.begin(), files.end(), [](HeldFile* file) { return checkIdentity(*file); });
+    bool written = whole;
     for (const bool past : {true, false})
         for (HeldFile* file : files)
             for (const Span& span : file->waiting) {
@@ -191,12 +195,13 @@ bool writeBackAll() {
                 written = written && (past ? writeSpanPart(*file, span, middle, span.end())
                                            : writeSpanPart(*file, span, span.offset, middle));
             }
-    const int error = written || errno == 0 ? EIO : errno;
+    const int error = !whole ? ECANCELED : written || errno == 0 ? EIO : errno;
     for (HeldFile* file : files) {
         if (!written) {
             for (auto saved = file->overwritten.rbegin(); saved != file->overwritten.rend(); ++saved)
                 writeAllAt(file->descriptor, saved->bytes.data(), saved->bytes.size(), saved->offset);
-            truncateDescriptor(file->descriptor, file->diskSize);
+            if (whole)
+                truncateDescriptor(file->descriptor, file->diskSize);
             fail(*file, error);
         }
         auto largest = std::max_element(file->waiting.begin(), file->waiting.end(), [](const Span& a, const Span& b) {
@@ -210,7 +215,7 @@ bool writeBackAll() {
         noteDiskChange(*file);
     }
     if (!written)
-        errno = error;
+        errno = whole ? error : ESTALE;
     return written;
 }
 

@@ -195,6 +195,9 @@ private:
     // Shows the message of a held file that broke, once; true when one has broken.
     bool heldFileBroke();
     void reportHeldFailure(const char* fileName, int error, UINT captionId);
+    // What a held file's message is shown under: ReadRecord for an input another program changed,
+    // WriteRecord otherwise.
+    UINT heldFailureCaption(int failure) const;
     // The driver's words for status (0: about a call that succeeded); empty when it has none.
     std::string driverWords(std::int16_t status) const;
     // Shows "<text of id> - <file>: <words>", of the data file unless another is named.
@@ -336,6 +339,7 @@ private:
     HFILE memoFile_ = 0;
     // The descriptors held for a run (holdFiles), 0 when the memo lives in the data file.
     bool held_ = false;
+    bool heldForWriting_ = false;
     bool holdBroken_ = false;
     HFILE heldData_ = 0;
     HFILE heldMemo_ = 0;

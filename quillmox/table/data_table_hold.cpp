@@ -29,6 +29,7 @@ bool DataTable::holdFiles(bool forWriting) {
         }
     }
     held_ = true;
+    heldForWriting_ = forWriting;
     holdBroken_ = false;
     return true;
 }
@@ -37,19 +38,22 @@ bool DataTable::releaseFiles() {
     if (!held_)
         return true;
     // The memo file goes first: its waiting writes are written back with the data file's, in order.
-    bool released = true;
+    // Of two that fail, one another program changed is named: the other failed with it.
+    const char* failedName = nullptr;
+    int failure = 0;
     for (HFILE* file : {&heldMemo_, &heldData_}) {
         if (*file == 0)
             continue;
-        const char* name = file == &heldMemo_ ? memoFileName_.data() : dataFileName_.c_str();
-        if (!releaseHeldFile(*file)) {
-            if (!holdBroken_)
-                reportHeldFailure(name, errno, kNameWriteRecord);
-            holdBroken_ = true;
-            released = false;
+        if (!releaseHeldFile(*file) && (failedName == nullptr || errno == ESTALE)) {
+            failure = errno;
+            failedName = file == &heldMemo_ ? memoFileName_.data() : dataFileName_.c_str();
         }
         *file = 0;
     }
+    const bool released = failedName == nullptr;
+    if (!released && !holdBroken_)
+        reportHeldFailure(failedName, failure, heldFailureCaption(failure));
+    holdBroken_ = holdBroken_ || !released;
     held_ = false;
     dataOpen_ = false;
     dataFile_ = 0;
@@ -62,14 +66,24 @@ bool DataTable::heldFileBroke() {
         return false;
     if (holdBroken_)
         return true;
+    // Of two broken files, one another program changed is named: the other broke with it.
+    HFILE broken = 0;
+    int failure = 0;
     for (HFILE file : {heldMemo_, heldData_}) {
-        const int failure = file != 0 ? heldFileFailure(file) : 0;
-        if (failure == 0)
-            continue;
-        holdBroken_ = true;
-        const char* name = file == heldMemo_ ? memoFileName_.data() : dataFileName_.c_str();
-        reportHeldFailure(name, failure, failure == ESTALE ? kNameReadRecord : kNameWriteRecord);
-        return true;
+        const int each = file != 0 ? heldFileFailure(file) : 0;
+        if (each != 0 && (failure == 0 || each == ESTALE)) {
+            broken = file;
+            failure = each;
+        }
     }
-    return false;
+    if (failure == 0)
+        return false;
+    holdBroken_ = true;
+    const char* name = broken == heldMemo_ ? memoFileName_.data() : dataFileName_.c_str();
+    reportHeldFailure(name, failure, heldFailureCaption(failure));
+    return true;
+}
+
+UINT DataTable::heldFailureCaption(int failure) const {
+    return failure == ESTALE && !heldForWriting_ ? kNameReadRecord : kNameWriteRecord;
 }

@@ -1,7 +1,8 @@
 // Runs that do not get to their end: stopped inside each of their writes in turn (the file layer's
 // fault point), the output's header never counts a record that is not whole and the records it
 // counts are the input's first ones, memo texts included; an input table or text file cut short by
-// another program during the run is named, and the run does not say it succeeded.
+// another program during the run, or an output table taken away, is named, and the run does not say
+// it succeeded.
 #include "platform/file/write_fault.h"
 #include "tests/quillmox/transfer/transfer_fixture.h"
 #include "tests/support/child_process.h"
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -52,13 +55,34 @@ TEST_F(TransferTest, ARunStoppedInsideAnyWriteLeavesAWholeOutput) {
     EXPECT_GE(stops, 8);
 }
 
-// The input cut short while the run reads it, a table or a text file: a window of the test's own
-// takes a message posted before the run, which the meter's first step lets through, and cuts the
-// file there, past the part read so far.
+// What another program does while a run goes on: a window of the test's own takes a message posted
+// before the run, which the meter's first step lets through, and does it then. The run's result,
+// with what it showed in transcript.
+std::function<void()> otherProgram;
+
+bool runWhileAnotherProgramActs(TransferJob& job, const std::string& answers, std::string& transcript) {
+    WNDCLASS acting{"OtherProgram",
+                    [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                        if (m == WM_USER)
+                            otherProgram();
+                        return DefWindowProc(w, m, wp, lp);
+                    },
+                    ClassKind::Static, 0};
+    RegisterClass(&acting);
+    startScriptSession(answers);
+    const HWND window = CreateWindow("OtherProgram", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    PostMessage(window, WM_USER, 0, 0);
+    const bool done = runTransfer(job, 0);
+    transcript = takeTranscript();
+    DestroyWindow(window);
+    endScriptSession();
+    UnregisterClass("OtherProgram", 0);
+    return done;
+}
+
+// The input cut short while the run reads it, a table or a text file, past the part read so far.
 TEST_F(TransferTest, AnInputCutShortDuringTheRunIsNamedAndTheRunDoesNotSucceed) {
     constexpr std::uint32_t kMany = 30000;  // several read blocks
-    static std::string input;
-    static off_t cut = 0;
     {
         DataTable made(kDriver, path("in.dbf").c_str(), false);
         FieldDescriptor name{};
@@ -80,14 +104,6 @@ TEST_F(TransferTest, AnInputCutShortDuringTheRunIsNamedAndTheRunDoesNotSucceed) 
     for (std::uint32_t n = 1; n <= kMany; ++n)
         lines += std::to_string(n) + "\r\n";
     writeFile(path("in.txt"), lines);
-    WNDCLASS changer{"InputChanger",
-                     [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                         if (m == WM_USER && truncate(input.c_str(), cut) != 0)
-                             ADD_FAILURE() << "cannot cut the input short";
-                         return DefWindowProc(w, m, wp, lp);
-                     },
-                     ClassKind::Static, 0};
-    RegisterClass(&changer);
     struct Case {
         const char* input;
         const char* library;
@@ -102,25 +118,69 @@ TEST_F(TransferTest, AnInputCutShortDuringTheRunIsNamedAndTheRunDoesNotSucceed) 
          "been copied."},
     };
     for (const Case& c : cases) {
-        input = path(c.input);
-        cut = c.cut;
+        const std::string input = path(c.input);
+        otherProgram = [&] { ASSERT_EQ(truncate(input.c_str(), c.cut), 0); };
         std::filesystem::remove(path("out.dbf"));
         TransferJob job(input.c_str(), c.library, c.options, path("out.dbf").c_str(), kDriver, AsciiOptions{}, false);
         linkSameNames(job);
-        startScriptSession("answer OK\nanswer OK\n");
-        const HWND window = CreateWindow("InputChanger", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
-        PostMessage(window, WM_USER, 0, 0);
-        EXPECT_FALSE(runTransfer(job, 0)) << c.input;
-        const std::string transcript = takeTranscript();
-        DestroyWindow(window);
-        endScriptSession();
+        std::string transcript;
+        EXPECT_FALSE(runWhileAnotherProgramActs(job, "answer OK\nanswer OK\n", transcript)) << c.input;
         EXPECT_NE(transcript.find(input + c.told), std::string::npos) << transcript;
         EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << transcript;
         const Rows copied = tableRows("out.dbf");
         EXPECT_GT(copied.size(), 0u) << c.input;
         EXPECT_LT(copied.size(), kMany) << c.input;
     }
-    UnregisterClass("InputChanger", 0);
+}
+
+// The output table's data or memo file deleted, cut short or replaced while the run writes it: the
+// run names that file and does not say it succeeded, and writes nothing more into it: not into a
+// file no name leads to, not zeros where it was cut, not over the file put in its place.
+TEST_F(TransferTest, AnOutputTakenAwayDuringTheRunIsNamedAndTheRunDoesNotSucceed) {
+    Rows rows;
+    for (int n = 1; n <= kRecords; ++n)
+        rows.push_back({"name " + std::to_string(n), "the memo of record " + std::to_string(n)});
+    makeTable("in.dbf", {{"NAME", kCharacter, 16}, {"NOTE", kFieldMemo, 10}}, rows);
+    const std::string data = path("out.dbf"), memo = path("out.dbt"), other = "another program's file";
+    struct Case {
+        const char* why;
+        std::string named;
+        std::function<void()> change;
+        std::optional<std::string> left;  // what stands under the name afterwards, when anything does
+    } cases[] = {
+        {"data file deleted", data, [&] { std::filesystem::remove(data); }, std::nullopt},
+        {"memo file deleted", memo, [&] { std::filesystem::remove(memo); }, std::nullopt},
+        {"data file emptied", data, [&] { ASSERT_EQ(truncate(data.c_str(), 0), 0); }, ""},
+        {"data file replaced", data,
+         [&] {
+             writeFile(path("other"), other);
+             ASSERT_EQ(std::rename(path("other").c_str(), data.c_str()), 0);
+         },
+         other},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(data);
+        std::filesystem::remove(memo);
+        otherProgram = c.change;
+        std::string transcript;
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, data.c_str(), kDriver, AsciiOptions{},
+                            false);
+            linkSameNames(job);
+            EXPECT_FALSE(runWhileAnotherProgramActs(job, "answer OK\nanswer OK\n", transcript)) << c.why;
+        }
+        EXPECT_NE(
+            transcript.find("\"" + c.named + " was deleted, replaced or cut short by another program during the run\""),
+            std::string::npos)
+            << c.why << "\n"
+            << transcript;
+        EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << c.why << "\n" << transcript;
+        if (c.left) {
+            EXPECT_EQ(readFile(c.named), *c.left) << c.why;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(c.named)) << c.why;
+        }
+    }
 }
 
 }  // namespace
