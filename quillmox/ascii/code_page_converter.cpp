@@ -71,7 +71,7 @@ void CodePageConverter::convertBetween(std::int32_t from, std::int32_t to) {
 
 bool CodePageConverter::changes(std::string_view text) const { return descriptor_ != nullptr && !isAscii(text); }
 
-void CodePageConverter::convert(std::string& text, std::string& scratch) {
+void CodePageConverter::convertText(std::string& text, std::string& scratch) {
     if (!changes(text))
         return;
     const auto cd = static_cast<iconv_t>(descriptor_);

@@ -23,10 +23,14 @@ public:
     bool changes(std::string_view text) const;
 
     // The text in the target code page, in place; scratch is room the conversion may use.
-    void convert(std::string& text, std::string& scratch);
+    void convert(std::string& text, std::string& scratch) {
+        if (descriptor_ != nullptr)
+            convertText(text, scratch);
+    }
 
 private:
     void close();
+    void convertText(std::string& text, std::string& scratch);
 
     void* descriptor_ = nullptr;  // iconv_t
     bool fromUtf8_ = false;

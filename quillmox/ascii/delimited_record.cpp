@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -127,23 +128,20 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Val
     readPlain(source, format, passedOver);
 }
 
-// Gives a value, empty before, read whole from the bytes at hand; false when they hold a zero byte,
-// which only the byte by byte reading replaces and notes.
-bool putWhole(std::string& value, std::string_view bytes) {
-    if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
-        return false;
-    value.append(bytes.data(), bytes.size());
-    return true;
-}
-bool putWhole(std::string* value, std::string_view bytes) { return putWhole(*value, bytes); }
-bool putWhole(std::size_t& size, std::string_view bytes) {
-    size = bytes.size();
-    return true;
-}
+// Gives a value, empty before, read whole from the bytes at hand.
+void putWhole(std::string& value, std::string_view bytes) { value.append(bytes.data(), bytes.size()); }
+void putWhole(std::string* value, std::string_view bytes) { putWhole(*value, bytes); }
+void putWhole(std::size_t& size, std::string_view bytes) { size = bytes.size(); }
+
+// Whether the values keep their bytes, so that a zero byte in them must be replaced; a count of
+// them keeps it.
+template <class Value>
+constexpr bool keepsBytes = !std::is_same_v<Value, std::size_t>;
 
 // Reads the record as readRecord does, in one pass over the bytes the source has at hand, when it
 // lies whole in them and nothing in it needs more than that: no doubled delimiter, no bytes after a
-// closing delimiter, no zero byte, no value too long. False, the source untouched, for any other.
+// closing delimiter, no zero byte in a value kept, no value too long. False, the source untouched
+// and the values to be read again, for any other.
 template <class Source, class Value>
 bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<Value>& values, bool growing) {
     const std::string_view run = source.buffered();
@@ -151,22 +149,26 @@ bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<
     const char* const end = begin + run.size();
     const char* at = begin;
     bool extra = false;
+    // Held apart from the format, which the values written might otherwise change for all the
+    // compiler knows.
+    const char separator = format.separator;
+    const char delimiter = format.delimiter;
     for (std::size_t index = 0;; ++index) {
         std::string_view bytes;
-        if (format.delimiter != 0 && at != end && *at == format.delimiter) {
+        if (delimiter != 0 && at != end && *at == delimiter) {
             const char* const open = at + 1;
             const auto* close =
-                static_cast<const char*>(std::memchr(open, format.delimiter, static_cast<std::size_t>(end - open)));
+                static_cast<const char*>(std::memchr(open, delimiter, static_cast<std::size_t>(end - open)));
             if (close == nullptr)
                 return false;
             bytes = std::string_view(open, static_cast<std::size_t>(close - open));
             at = close + 1;
             // A delimiter next is a doubled one, even where the delimiter is the separator or a line end.
-            if (at == end || *at == format.delimiter || (*at != format.separator && !isLineEnd(*at)))
+            if (at == end || *at == delimiter || (*at != separator && !isLineEnd(*at)))
                 return false;
         } else {
             const char* stop = at;
-            while (stop != end && *stop != format.separator && !isLineEnd(*stop))
+            while (stop != end && *stop != separator && !isLineEnd(*stop))
                 ++stop;
             if (stop == end)
                 return false;
@@ -177,13 +179,11 @@ bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<
             return false;
         if (growing && index == values.size() && index < kMaxFieldCount)
             values.emplace_back();
-        if (index < values.size()) {
-            if (!putWhole(values[index], bytes))
-                return false;
-        } else {
+        if (index < values.size())
+            putWhole(values[index], bytes);
+        else
             extra = extra || !bytes.empty();
-        }
-        if (*at == format.separator) {
+        if (*at == separator) {
             ++at;
             continue;
         }
@@ -193,6 +193,9 @@ bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<
         at += *at == '\r' && at[1] == '\n' ? 2 : 1;
         break;
     }
+    // A zero byte in a value, which only the byte by byte reading replaces and notes.
+    if (keepsBytes<Value> && std::memchr(begin, 0, static_cast<std::size_t>(at - begin)) != nullptr)
+        return false;
     source.take(static_cast<std::size_t>(at - begin));
     if (extra)
         noteValueChange(kValueExtraValues);
