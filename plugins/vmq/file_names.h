@@ -8,8 +8,6 @@
 
 namespace vmq {
 
-// ASCII letters compared without regard to case.
-bool sameNameIgnoringCase(const std::string& a, const std::string& b);
 // The name of the file in folder (or the current folder for "") whose name equals name without regard
 // to case, as the host finds it: the exact spelling when it exists, else the first such name in
 // sorted order; "" when none.

@@ -1,5 +1,6 @@
 #include "plugins/vmq/memo_file.h"
 
+#include "platform/text/ascii_text.h"
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/file_access.h"
 #include "plugins/vmq/file_names.h"
@@ -16,7 +17,7 @@
 
 namespace vmq {
 
-bool isFoxMemoName(const std::string& name) { return sameNameIgnoringCase(extensionOf(name), ".fpt"); }
+bool isFoxMemoName(const std::string& name) { return equalIgnoringCase(extensionOf(name), ".fpt"); }
 
 void putReferenceDigits(char* reference, std::uint64_t block) {
     char digits[32];

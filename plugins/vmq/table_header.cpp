@@ -1,5 +1,6 @@
 #include "plugins/vmq/table_header.h"
 
+#include "platform/text/ascii_text.h"
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/field_text.h"
 #include "plugins/vmq/file_access.h"
@@ -376,7 +377,7 @@ void fitNames(std::vector<std::string*> names) {
     std::vector<std::string> taken;
     auto isTaken = [&taken](const std::string& name) {
         return std::any_of(taken.begin(), taken.end(),
-                           [&name](const std::string& other) { return sameNameIgnoringCase(other, name); });
+                           [&name](const std::string& other) { return equalIgnoringCase(other, name); });
     };
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string given = *names[i];

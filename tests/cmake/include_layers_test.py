@@ -39,6 +39,7 @@ PLUGIN_HEADERS = {
     "platform/version/version_info.h",  # the version block's macro
     "quillmox/driver/driver_abi.h",  # the driver contract
     "platform/path/path_name.h",  # compiled into the driver (names of paths, no state)
+    "platform/text/ascii_text.h",  # compiled into the driver (texts trimmed and compared, no state)
     "platform/profile/date_order.h",  # compiled into the driver (the system date order's rule, no state)
 }
 
