@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,20 +177,27 @@ bool writeSpanPart(HeldFile& file, const Span& span, std::uint64_t from, std::ui
 
 // Writes every held file's waiting writes out: first all bytes past each file's end (new records
 // and memo blocks), then all bytes within it (a header's count, a memo file's next free block), so
-// that a count reaches the disk only after what it counts. One that fails sets every file back to
-// what it was: the bytes it overwrote put back, the file cut to its old size. When another program
-// deleted, replaced or cut short one of the files since, none is written: the writes would go to a
-// file no name leads to, or leave zeros where it was cut. That file breaks with ESTALE, the others
-// with ECANCELED.
+// that a count reaches the disk only after what it counts. The files go from the last held to the
+// first: a table holds its data file before the memo file its records refer to, so the memo file's
+// next free block goes before the count of the records that use its blocks. Within a file the bytes
+// go from its end back to its start, so the header, at the start, goes after the first new record's
+// bytes within the old end (over the end mark) whatever order they were written in. One that fails
+// sets every file back to what it was: the bytes it overwrote put back, the file cut to its old size.
+// When another program deleted, replaced or cut short one of the files since, none is written: the
+// writes would go to a file no name leads to, or leave zeros where it was cut. That file breaks with
+// ESTALE, the others with ECANCELED.
 bool writeBackAll() {
     std::vector<HeldFile*> files;
     for (const auto& file : held)
-        if (!file->waiting.empty())
+        if (!file->waiting.empty()) {
             files.push_back(file.get());
+            std::sort(file->waiting.begin(), file->waiting.end(),
+                      [](const Span& a, const Span& b) { return a.offset > b.offset; });
+        }
     const bool whole = std::all_of(files.begin(), files.end(), [](HeldFile* file) { return checkIdentity(*file); });
     bool written = whole;
     for (const bool past : {true, false})
-        for (HeldFile* file : files)
+        for (HeldFile* file : files | std::views::reverse)
             for (const Span& span : file->waiting) {
                 const std::uint64_t middle = std::clamp(file->diskSize, span.offset, span.end());
                 written = written && (past ? writeSpanPart(*file, span, middle, span.end())

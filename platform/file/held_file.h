@@ -7,9 +7,10 @@
 // disk, the file's identity (device and inode under its name) and size are checked, and a file
 // another program deleted, replaced or cut short breaks the hold (ESTALE). Writes wait in a
 // write-back buffer of up to kWriteBackLimit bytes a file. A write-back writes every held file's
-// bytes past its end first and then those within it, so that a header's count reaches the disk
-// only after the records it counts; one that fails puts each file back as it was. Reads through
-// the held descriptor see its waiting writes.
+// bytes past its end first and then those within it, the files from the last held to the first and
+// each from its end back to its start, so that a header's count reaches the disk only after the
+// records it counts and what they refer to in the files held after it; one that fails puts each
+// file back as it was. Reads through the held descriptor see its waiting writes.
 #pragma once
 
 #include "platform/file/open_file.h"

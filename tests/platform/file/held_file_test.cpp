@@ -1,7 +1,7 @@
 // A file held for a run: reads see its own waiting writes, a hole past the end reads as zeros, a
-// write-back writes what a count counts before the count, one that fails sets the file back whole
-// and breaks the hold, and a held file closed before
-// its release keeps its number from other files.
+// write-back writes what a count counts before the count, and what a file refers to in the files
+// held after it before that, one that fails sets the file back whole and breaks the hold, and a
+// held file closed before its release keeps its number from other files.
 #include "platform/file/held_file.h"
 #include "platform/file/write_fault.h"
 
@@ -68,21 +68,46 @@ TEST(HeldFile, WritesInAnyOrderReadBackAsWrittenAndReachTheDiskSo) {
     EXPECT_EQ(folder.read("t"), expected);
 }
 
-TEST(HeldFile, AWriteBackWritesTheBytesPastTheEndBeforeThoseWithinIt) {
+TEST(HeldFile, AWriteBackWritesTheBytesPastTheEndBeforeThoseWithinItAndTheHeaderLast) {
+    // The count written before or after the record over the end mark: the count goes last.
+    for (const bool countFirst : {false, true}) {
+        ScratchFolder folder;
+        const std::string path = folder.write("t", "HEAD0123\x1a");
+        const int code = exitOfChild([&] {
+            const HFILE file = hold(path);
+            if (countFirst)
+                writeFileAt(file, "9", 1, 4);
+            writeFileAt(file, "ab\x1a", 3, 8);
+            if (!countFirst)
+                writeFileAt(file, "9", 1, 4);
+            armWriteFault(3, WriteFaultAction::Stop);
+            releaseHeldFile(file);
+            return 0;
+        });
+        EXPECT_EQ(code, kWriteFaultExitCode);
+        EXPECT_EQ(folder.read("t"), "HEAD0123ab\x1a")
+            << "the new bytes, and no count of them yet; count first " << countFirst;
+    }
+}
+
+TEST(HeldFile, AWriteBackWritesTheFilesFromTheLastHeldToTheFirst) {
+    // A table holds its data file, then the memo file its records refer to: the memo file's next
+    // free block goes before the data file's count.
     ScratchFolder folder;
-    const std::string path = folder.write("t", "HEAD0123\x1a");
+    const std::string data = folder.write("data", "HEAD0");
+    const std::string memo = folder.write("memo", "NEXT1");
     const int code = exitOfChild([&] {
-        const HFILE file = hold(path);
-        writeFileAt(file, "ab\x1a", 3, 8);
-        writeFileAt(file, "9", 1, 4);
+        const HFILE dataFile = hold(data);
+        const HFILE memoFile = hold(memo);
+        writeFileAt(memoFile, "2", 1, 4);
+        writeFileAt(dataFile, "1", 1, 4);
         armWriteFault(2, WriteFaultAction::Stop);
-        releaseHeldFile(file);
+        releaseHeldFile(dataFile);
         return 0;
     });
     EXPECT_EQ(code, kWriteFaultExitCode);
-    EXPECT_EQ(folder.read("t"), "HEAD0123\x1a"
-                                "b\x1a")
-        << "the new bytes, and no count of them yet";
+    EXPECT_EQ(folder.read("memo"), "NEXT2");
+    EXPECT_EQ(folder.read("data"), "HEAD0");
 }
 
 TEST(HeldFile, AFailedWriteBackSetsTheFileBackAndBreaksTheHold) {

@@ -1,6 +1,7 @@
 // A table appended to while its files are held for a run, stopped inside chosen writes (the file
 // layer's fault point) or on a full disk: whatever the moment, the header counts only records that
-// are whole, memo texts included, and the records counted are the first ones appended.
+// are whole, memo texts included, the memo file's next free block lies past every memo text a
+// counted record uses, and the records counted are the first ones appended.
 #include "platform/file/write_fault.h"
 #include "tests/quillmox/table/table_fixture.h"
 #include "tests/support/child_process.h"
@@ -15,9 +16,17 @@ namespace {
 constexpr std::uint32_t kAppends = 20000;
 constexpr std::uint32_t kAppendsWithMemos = 1200;
 constexpr std::size_t kNameLength = 16;
+constexpr std::size_t kNoteOffset = 1 + kNameLength;  // after the deletion mark and the name
+constexpr std::size_t kNoteLength = 10;
+constexpr std::uint64_t kMemoBlockSize = 512;
+constexpr char kEndOfFile = '\x1a';
+// Every third record has no memo text, so that the memo file is not written at every record.
+constexpr std::uint32_t kRecordsPerEmptyNote = 3;
 
 std::string nameOf(std::uint32_t n) { return "name " + std::to_string(n); }
-std::string noteOf(std::uint32_t n) { return "note of record " + std::to_string(n) + std::string(n % 40, '+'); }
+std::string noteOf(std::uint32_t n) {
+    return n % kRecordsPerEmptyNote == 0 ? "" : "note of record " + std::to_string(n) + std::string(n % 40, '+');
+}
 
 std::uint32_t little(const std::string& bytes, std::size_t at, std::size_t width) {
     std::uint32_t value = 0;
@@ -35,7 +44,7 @@ protected:
         {
             DataTable made(kDriverName, file.c_str(), false);
             for (const FieldDescriptor& f :
-                 {field("NAME", kFieldCharacter, kNameLength), field("NOTE", kFieldMemo, 10)})
+                 {field("NAME", kFieldCharacter, kNameLength), field("NOTE", kFieldMemo, kNoteLength)})
                 if ((memos || std::strcmp(f.name, "NAME") == 0) && !made.addField(f))
                     return 2;
             if (!made.writeHeader())
@@ -65,6 +74,10 @@ protected:
         const std::uint32_t headerLength = little(bytes, 8, 2);
         const std::uint32_t recordLength = little(bytes, 10, 2);
         ASSERT_GE(bytes.size(), headerLength + std::uint64_t{counted} * recordLength) << context;
+        for (std::uint32_t n = 1; n <= counted; ++n)
+            ASSERT_EQ(bytes[headerLength + (n - 1) * recordLength], ' ') << context << ", record " << n << "'s mark";
+        if (memos)
+            expectMemoPointerPastTheCountedTexts(file, bytes, counted, headerLength, recordLength, context);
 
         startScriptSession("");
         DataTable table(kDriverName, file.c_str(), false);
@@ -81,6 +94,26 @@ protected:
         EXPECT_EQ(n, counted) << context;
         EXPECT_EQ(takeTranscript(), "") << context;
         endScriptSession();
+    }
+
+    // A program that trusts the memo file's next free block alone writes its next text there: no
+    // text a counted record uses may reach past it.
+    static void expectMemoPointerPastTheCountedTexts(const std::string& file, const std::string& bytes,
+                                                     std::uint32_t counted, std::uint32_t headerLength,
+                                                     std::uint32_t recordLength, const std::string& context) {
+        const std::string memo = readFile(file.substr(0, file.size() - 3) + "dbt");
+        ASSERT_GE(memo.size(), 4u) << context;
+        const std::uint64_t nextFree = little(memo, 0, 4);
+        for (std::uint32_t n = 1; n <= counted; ++n) {
+            const std::string reference =
+                bytes.substr(headerLength + (n - 1) * recordLength + kNoteOffset, kNoteLength);
+            if (reference.find_first_not_of(' ') == std::string::npos)
+                continue;
+            const std::uint64_t block = std::stoull(reference);
+            const std::size_t textEnd = memo.find(kEndOfFile, block * kMemoBlockSize);
+            ASSERT_NE(textEnd, std::string::npos) << context << ", record " << n;
+            ASSERT_LE(textEnd, nextFree * kMemoBlockSize) << context << ", record " << n << " uses block " << block;
+        }
     }
 };
 
