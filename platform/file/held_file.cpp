@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,11 +196,12 @@ bool writeBackAll() {
     const bool whole = std::all_of(files.begin(), files.end(), [](HeldFile* file) { return checkIdentity(*file); });
     bool written = whole;
     for (const bool past : {true, false})
-        for (HeldFile* file : files | std::views::reverse)
-            for (const Span& span : file->waiting) {
-                const std::uint64_t middle = std::clamp(file->diskSize, span.offset, span.end());
-                written = written && (past ? writeSpanPart(*file, span, middle, span.end())
-                                           : writeSpanPart(*file, span, span.offset, middle));
+        for (auto each = files.rbegin(); each != files.rend(); ++each)
+            for (const Span& span : (*each)->waiting) {
+                HeldFile& file = **each;
+                const std::uint64_t middle = std::clamp(file.diskSize, span.offset, span.end());
+                written = written && (past ? writeSpanPart(file, span, middle, span.end())
+                                           : writeSpanPart(file, span, span.offset, middle));
             }
     const int error = !whole ? ECANCELED : written || errno == 0 ? EIO : errno;
     for (HeldFile* file : files) {
