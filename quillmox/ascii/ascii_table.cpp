@@ -316,15 +316,14 @@ bool AsciiTable::writeRecord() {
         return wrote(false);
     std::string& line = *waiting;
     const bool delimited = options_.layout != kLayoutFixedLength;
-    // A delimited line is written into room for its longest form, made once, then cut to what it
-    // took; a value the code page conversion lengthens makes more.
-    std::size_t end = line.size();
-    if (delimited) {
-        std::size_t room = 0;
-        for (const AsciiField& field : fields_)
-            room += delimitedRoom(valueOf(field)) + 1;
-        line.resize(end + room);
-    }
+    const bool converting = writing_.converts();
+    // A delimited line is written into room made once, as much as the longest record so far took
+    // while it was written, then cut to what it took; a value that needs more makes more.
+    const std::size_t start = line.size();
+    std::size_t end = start;
+    std::size_t reach = start;  // how far the room the values took reached
+    if (delimited)
+        line.resize(start + lineRoom_);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         AsciiField& field = fields_[i];
         std::string_view value = valueOf(field);
@@ -333,7 +332,7 @@ bool AsciiTable::writeRecord() {
             field.lent = {};
             field.value.reset();
         }
-        if (writing_.changes(value)) {
+        if (converting && writing_.changes(value)) {
             converted_.assign(value);
             writing_.convert(converted_, scratch_);
             value = converted_;
@@ -342,16 +341,18 @@ bool AsciiTable::writeRecord() {
             appendFixedValue(line, value, field, textCodePage_ == kCodePageUtf8);
             continue;
         }
-        const std::size_t room = delimitedRoom(value) + 1;
-        if (line.size() - end < room)
-            line.resize(end + room);
+        reach = std::max(reach, end + delimitedRoom(value) + 1);
+        if (line.size() < reach)
+            line.resize(reach);
         char* out = line.data() + end;
         if (i > 0)
             *out++ = options_.separator;
         end = static_cast<std::size_t>(putDelimitedValue(out, value, encloses(field), format()) - line.data());
     }
-    if (delimited)
+    if (delimited) {
+        lineRoom_ = std::max(lineRoom_, reach - start);
         line.resize(end);
+    }
     return wrote(file_.endLine());
 }
 

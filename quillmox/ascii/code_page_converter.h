@@ -19,6 +19,8 @@ public:
     // Converts from one code page to the other from now on; nothing when they are the same, or when
     // the system has no conversion between them.
     void convertBetween(std::int32_t from, std::int32_t to);
+    // Whether it converts at all; when not, no text changes.
+    bool converts() const { return descriptor_ != nullptr; }
     // True when convert() would change the text.
     bool changes(std::string_view text) const;
 

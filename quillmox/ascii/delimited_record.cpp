@@ -413,9 +413,11 @@ std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, C
     return at;
 }
 
+}  // namespace
+
 // The value between delimiters at out, a delimiter in it doubled and a Ctrl-Z, which would end the
 // text, written as a blank; where it ends.
-char* putEnclosed(char* out, std::string_view value, char delimiter) {
+char* putEnclosedValue(char* out, std::string_view value, char delimiter) {
     *out++ = delimiter;
     std::size_t at = copyUpTo(out, value, std::array{delimiter, kCtrlZ});
     out += at;
@@ -440,14 +442,14 @@ char* putEnclosed(char* out, std::string_view value, char delimiter) {
 
 // A value the options do not enclose at out: as it is when it reads back so, else enclosed when
 // there is a delimiter, else with blanks for what the format cannot hold. Where it ends.
-char* putPlain(char* out, std::string_view value, const DelimitedFormat& format) {
+char* putPlainValue(char* out, std::string_view value, const DelimitedFormat& format) {
     std::size_t at = copyUpTo(out, value, std::array{'\r', '\n', format.separator, kCtrlZ});
     const bool opensEnclosed = format.delimiter != 0 && !value.empty() && value.front() == format.delimiter;
     // Most values hold nothing to change: they are in whole.
     if (at == value.size() && !opensEnclosed)
         return out + at;
     if (format.delimiter != 0 && needsEnclosing(value, format))
-        return putEnclosed(out, value, format.delimiter);
+        return putEnclosedValue(out, value, format.delimiter);
     out += at;
     bool lineBreak = false;
     bool unwritable = false;
@@ -470,13 +472,6 @@ char* putPlain(char* out, std::string_view value, const DelimitedFormat& format)
     if (unwritable)
         noteValueChange(kValueUnwritable);
     return out;
-}
-
-}  // namespace
-
-char* putDelimitedValue(char* out, std::string_view value, bool enclosed, const DelimitedFormat& format) {
-    value = trimBlanks(value);
-    return format.delimiter != 0 && enclosed ? putEnclosed(out, value, format.delimiter) : putPlain(out, value, format);
 }
 
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format) {

@@ -13,6 +13,8 @@
 // what the format cannot hold (see appendDelimitedValue).
 #pragma once
 
+#include "platform/text/ascii_text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -77,8 +79,17 @@ std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& f
 // allows and noted: a line end in a value that is not enclosed as one blank (kValueLineBreakBlank),
 // a separator there and a Ctrl-Z anywhere as a blank (kValueUnwritable).
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format);
-// The same written at out, which has delimitedRoom(value) bytes: where the value written ends.
-char* putDelimitedValue(char* out, std::string_view value, bool enclosed, const DelimitedFormat& format);
+// The value, trimmed already, written at out as putDelimitedValue writes it: between delimiters, and
+// as it is or as the format allows.
+char* putEnclosedValue(char* out, std::string_view value, char delimiter);
+char* putPlainValue(char* out, std::string_view value, const DelimitedFormat& format);
+// The same written at out, which has delimitedRoom(value) bytes: where the value written ends. Inline,
+// for it is called for every value of every record a run writes.
+inline char* putDelimitedValue(char* out, std::string_view value, bool enclosed, const DelimitedFormat& format) {
+    value = trimBlanks(value);
+    return format.delimiter != 0 && enclosed ? putEnclosedValue(out, value, format.delimiter)
+                                             : putPlainValue(out, value, format);
+}
 // The most bytes a value takes while it is written: each of its bytes doubled, its two delimiters,
 // and a word's room past them.
 constexpr std::size_t kWordSlack = 8;
