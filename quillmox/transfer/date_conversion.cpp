@@ -183,6 +183,45 @@ void convertDate(char* text, DateOrder order) {
 
 void convertDate(char* text) { convertDate(text, currentOrder); }
 
+bool storedDateOf(std::string_view text, DateOrder order, char* out) {
+    constexpr std::size_t kDateTextLength = 10;
+    // The number the count digits at at stand for, or -1 when one of them is no digit.
+    const auto digitsAt = [&text](std::size_t at, int count) {
+        int value = 0;
+        for (const char* digit = text.data() + at; count > 0; --count, ++digit) {
+            const unsigned figure = static_cast<unsigned char>(*digit) - unsigned{'0'};
+            if (figure > 9)
+                return -1;
+            value = value * 10 + static_cast<int>(figure);
+        }
+        return value;
+    };
+    const auto isSeparator = [](char c) { return c != '\0' && (c < '0' || c > '9'); };
+    if (text.size() != kDateTextLength)
+        return false;
+    const bool yearFirst = !isSeparator(text[kMonthDayDigits]);
+    if (!yearFirst && order == kYearMonthDay)
+        return false;
+    // Where the year, the month and the day stand, and the separators after the first two numbers.
+    const std::size_t year = yearFirst ? 0 : 6;
+    const std::size_t month = yearFirst ? 5 : order == kDayMonthYear ? 3 : 0;
+    const std::size_t day = yearFirst ? 8 : order == kDayMonthYear ? 0 : 3;
+    const std::size_t first = yearFirst ? 4 : 2;
+    if (!isSeparator(text[first]) || !isSeparator(text[first + 3]))
+        return false;
+    const int yearValue = digitsAt(year, kYearDigits);
+    const int monthValue = digitsAt(month, kMonthDayDigits);
+    const int dayValue = digitsAt(day, kMonthDayDigits);
+    // A year below 100 takes the default century, which convertDate adds.
+    if (yearValue < kYearsInCentury || monthValue < 0 || dayValue < 0 ||
+        !isPossibleDate(yearValue, monthValue, dayValue))
+        return false;
+    std::memcpy(out, text.data() + year, kYearDigits);
+    std::memcpy(out + kYearDigits, text.data() + month, kMonthDayDigits);
+    std::memcpy(out + kYearDigits + kMonthDayDigits, text.data() + day, kMonthDayDigits);
+    return true;
+}
+
 BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:

@@ -6,7 +6,9 @@
 #include "platform/profile/date_order.h"
 #include "platform/win/win_types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 enum DateOrder : std::int16_t {
     kMonthDayYear = kMonthFirstOrder,
@@ -40,5 +42,12 @@ DateOrder systemDateOrder();
 // A year below 100 takes the default century. text holds at least kConvertedDateSize bytes.
 void convertDate(char* text, DateOrder order);
 void convertDate(char* text);
+// The date as a table gives its dates, written in the stored form at once: ten characters, the
+// two-digit month and day and the four-digit year in the order ("12/31/1993") or year first
+// whatever the order ("1993-12-31"), one character that is no digit between the numbers, a
+// possible date of a year from 100 on. Its eight digits into out, as convertDate would write them;
+// false for any other text, which convertDate reads.
+constexpr std::size_t kStoredDateDigits = 8;
+bool storedDateOf(std::string_view text, DateOrder order, char* out);
 
 BOOL DateFormatDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

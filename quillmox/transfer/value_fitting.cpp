@@ -104,7 +104,13 @@ std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_vi
                           std::string& out) {
     switch (fitting) {
     case Fitting::AsIs: return value;
-    case Fitting::Date:
+    case Fitting::Date: {
+        // Mostly a table's date, whose digits only move.
+        char digits[kStoredDateDigits];
+        if (storedDateOf(value, order, digits)) {
+            out.assign(digits, sizeof digits);
+            return out;
+        }
         // convertDate rewrites in place and needs room for the eight digits and the terminator.
         out.assign(value);
         out.resize(std::max(out.size(), std::size_t{kConvertedDateSize}), '\0');
@@ -113,6 +119,7 @@ std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_vi
         if (out.empty() && !trimBlanks(value).empty())
             noteValueChange(kValueNoDate);
         return out;
+    }
     case Fitting::Number: {
         const std::string_view number = trimBlanks(value);
         if (number.size() <= link.target.length) {

@@ -140,6 +140,52 @@ TEST_F(DateConversionTest, ReadsAndWritesDatesAsTheScanPatternDoes) {
     runDialog(click(kMonthDayYearButton) + type(kCenturyBox, "19") + click(IDOK));
 }
 
+TEST_F(DateConversionTest, ATablesDateMovesItsDigitsAsConvertDateWritesThem) {
+    struct Case {
+        const char* text;
+        DateOrder order;
+        const char* stored;  // nullptr: left to convertDate
+    } cases[] = {
+        {"12/31/1993", kMonthDayYear, "19931231"}, {"31.12.1993", kDayMonthYear, "19931231"},
+        {"1993-12-31", kMonthDayYear, "19931231"}, {"1993/12/31", kYearMonthDay, "19931231"},
+        {"12/31/1993", kYearMonthDay, nullptr},    {"02/30/1995", kMonthDayYear, nullptr},
+        {"12/31/0093", kMonthDayYear, nullptr},    {"12/31/1993 ", kMonthDayYear, nullptr},
+        {" 2/31/1993", kMonthDayYear, nullptr},    {"12/3/11993", kMonthDayYear, nullptr},
+    };
+    for (const Case& c : cases) {
+        char digits[kStoredDateDigits];
+        const bool moved = storedDateOf(c.text, c.order, digits);
+        ASSERT_EQ(moved, c.stored != nullptr) << c.text;
+        if (moved) {
+            EXPECT_EQ(std::string(digits, sizeof digits), c.stored) << c.text;
+        }
+    }
+    // Texts of a table's date form, and nearly so, in every order: what is moved is what
+    // convertDate writes.
+    unsigned seed = 54321;
+    const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    const char* shapes[] = {"dd/dd/dddd", "dddd/dd/dd", "dd/dd/ddd/", "d/dd/ddddd"};
+    const char separators[] = " +-/.0\t";
+    int moved = 0;
+    for (int i = 0; i < 6000; ++i) {
+        std::string text = shapes[next() % (sizeof shapes / sizeof shapes[0])];
+        for (char& c : text)
+            c = c == 'd' ? static_cast<char>('0' + next() % (i % 2 ? 10 : 4))
+                         : separators[next() % (sizeof separators - 1)];
+        for (const DateOrder order : {kMonthDayYear, kDayMonthYear, kYearMonthDay}) {
+            char digits[kStoredDateDigits];
+            if (!storedDateOf(text, order, digits))
+                continue;
+            ++moved;
+            char converted[64];
+            std::snprintf(converted, sizeof converted, "%s", text.c_str());
+            convertDate(converted, order);
+            ASSERT_EQ(std::string(digits, sizeof digits), converted) << text << " in order " << order;
+        }
+    }
+    EXPECT_GT(moved, 100);
+}
+
 TEST_F(DateConversionTest, FourDigitYearsFirstAreReadYearFirstInEveryOrder) {
     for (const int orderButton : {kMonthDayYearButton, kDayMonthYearButton, kYearMonthDayButton}) {
         runDialog(click(orderButton) + click(IDOK));
