@@ -481,9 +481,9 @@ bool TextFile::release() {
     // The new content goes in whole or not at all; only a new content that cannot be named beside the
     // file is written into the file itself.
     const Replacement replaced = replaceTarget_.empty() ? Replacement::unnamed : replaceFile();
-    const bool released =
-        replaced == Replacement::done || (replaced == Replacement::unnamed && (!emptying_ || empty()) &&
-                                          (endKnown_ || locateEnd()) && dropTail() && copyHeld());
+    const bool released = replaced == Replacement::done ||
+                          (replaced == Replacement::unnamed &&
+                           (emptying_ ? overwriteWithHeld() : (endKnown_ || locateEnd()) && dropTail() && copyHeld()));
     const int error = errno;
     drop();
     if (released)
@@ -542,6 +542,22 @@ bool TextFile::copyHeld() {
         return false;
     }
     textGrew(heldEnd_ - heldStart_);
+    return true;
+}
+
+bool TextFile::overwriteWithHeld() {
+    const std::int64_t length = heldEnd_ - heldStart_;
+    // Room for the held texts first: a disk that cannot take them refuses them before anything of
+    // the file changes. A file system that cannot reserve room is written without.
+    if (length > 0 && ::fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, 0, length) != 0 && errno != EOPNOTSUPP)
+        return false;
+    if (!copyBytes(held_, heldStart_, descriptor_, 0, length) || ::ftruncate(descriptor_, length) != 0)
+        return false;
+    waiting_.clear();
+    endKnown_ = true;
+    textEnd_ = length;
+    tailDropped_ = true;
+    rewind();
     return true;
 }
 

@@ -18,7 +18,8 @@
 // a stop at any moment leaves the old file or the whole new one. A file that cannot be replaced so
 // (it has other hard links or an access list, its owner or group cannot be given to a new file, its
 // folder takes no new file) holds the texts in an unnamed file of their own (beside the file, else in
-// the system's temporary folder), and release() writes them into the file itself.
+// the system's temporary folder), and release() writes them into the file itself, over its text when
+// emptying, once the disk has given room for them.
 #pragma once
 
 #include <cstdint>
@@ -143,6 +144,9 @@ private:
     Replacement replaceFile();
     // Appends the held texts to the file at the end of its text.
     bool copyHeld();
+    // Writes the held texts over the file's text from its start and cuts it after them, once the
+    // file system has given room for them; false (errno set), the file as it was, when it has none.
+    bool overwriteWithHeld();
     // Forgets the end of the text found before, so that the next write looks for it again.
     void forgetEnd();
     // The text grew by added bytes at its end.

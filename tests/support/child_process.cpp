@@ -2,6 +2,8 @@
 
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <climits>
@@ -22,6 +24,18 @@ int exitOfChildUnderSizeLimit(rlim_t limit, const std::function<int()>& work) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit size{limit, limit};
         setrlimit(RLIMIT_FSIZE, &size);
+        return work();
+    });
+}
+
+int exitOfChildOnASmallDisk(std::uint64_t size, const std::string& folder, const std::function<int()>& work) {
+    return exitOfChild([&] {
+        // The mount stays the child's: none of its mounts reach the parent's namespace.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return kNoSmallDisk;
+        const std::string options = "size=" + std::to_string(size);
+        if (mount("fernwick-small-disk", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return kNoSmallDisk;
         return work();
     });
 }

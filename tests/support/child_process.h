@@ -1,5 +1,5 @@
 // Work done in a child process, as another program would do it: its exit code, the numbers it
-// reports back, a kill at a chosen moment, a file-size limit, a user who is not root.
+// reports back, a kill at a chosen moment, a file-size limit, a small disk, a user who is not root.
 #pragma once
 
 #include <sys/resource.h>
@@ -15,6 +15,13 @@ int exitOfChild(const std::function<int()>& work);
 
 // The same, with the child's files growing to at most limit bytes: a write past it fails with EFBIG.
 int exitOfChildUnderSizeLimit(rlim_t limit, const std::function<int()>& work);
+
+// Runs work in a child process that has a file system of size bytes of its own over folder (a tmpfs
+// in a mount namespace of the child's): a write past its room fails with ENOSPC, as on a full disk.
+// What work leaves there goes with the child, so work checks it itself. kNoSmallDisk when the child
+// may not mount one; a test then skips.
+constexpr int kNoSmallDisk = 77;
+int exitOfChildOnASmallDisk(std::uint64_t size, const std::string& folder, const std::function<int()>& work);
 
 // The exit code of a child that could not become an unprivileged user; a test then skips.
 constexpr int kNoUnprivilegedUser = 77;

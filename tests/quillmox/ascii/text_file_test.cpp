@@ -299,6 +299,46 @@ TEST_F(TextFileTest, HeldTextsOnAFullDiskLeaveTheFileAsItWas) {
     }
 }
 
+// On a disk with room for a run's records once but not twice, a text file replaced by a rename
+// takes them, and one written in place (a second hard link) is left as it was, emptying or
+// keeping: a text written in place gets its room before anything of it changes.
+TEST_F(TextFileTest, ADiskWithRoomForTheRecordsOnceLeavesTheOldFileOrTheWholeNewOne) {
+    const std::string old = "old 1\r\nold 2\r\n";
+    const std::string line = std::string(998, 'n') + "\n";
+    constexpr int kLines = 600;                                  // 600 KB of records
+    constexpr std::uint64_t kDisk = std::uint64_t{1024} * 1024;  // on a disk of 1 MB
+    std::string whole;
+    for (int i = 0; i < kLines; ++i)
+        whole += std::string(998, 'n') + "\r\n";
+    std::filesystem::create_directory(path("disk"));
+    struct Case {
+        bool hardLinked, emptying;
+        bool taken;
+    } cases[] = {{false, true, true}, {true, true, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        const int code = exitOfChildOnASmallDisk(kDisk, path("disk"), [&] {
+            const std::string name = write("disk/t.txt", old);
+            if (c.hardLinked && link(name.c_str(), path("disk/second.txt").c_str()) != 0)
+                return 1;
+            TextFile file;
+            if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(c.emptying))
+                return 2;
+            for (int i = 0; i < kLines; ++i)
+                if (!file.append(line))
+                    return 3;
+            const bool released = file.release();
+            const std::string now = read("disk/t.txt");
+            if (released != c.taken)
+                return 4;
+            return now == (c.taken ? whole : old) ? 0 : 5;
+        });
+        if (code == kNoSmallDisk)
+            GTEST_SKIP() << "no small disk can be mounted here";
+        EXPECT_EQ(code, 0) << "hard link " << c.hardLinked << ", emptying " << c.emptying
+                           << " (4: taken or refused wrongly, 5: the file is neither the old one nor the new)";
+    }
+}
+
 // Killed while its records are held, or after they went in, the program leaves the old file or the
 // whole new one, and nothing beside it.
 TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
