@@ -17,6 +17,7 @@
 #include "quillmox/ascii/text_file.h"
 #include "quillmox/driver/driver_abi.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -122,10 +123,13 @@ public:
     // lendFieldText of each text to the field at the position beside it; a position of no field
     // lends nothing.
     void lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions) {
-        for (std::size_t i = 0; i < texts.size() && i < positions.size(); ++i) {
+        const std::size_t count = std::min(texts.size(), positions.size());
+        const std::size_t fields = fields_.size();
+        AsciiField* const field = fields_.data();
+        for (std::size_t i = 0; i < count; ++i) {
             const auto position = static_cast<std::size_t>(positions[i]);
-            if (position < fields_.size() && texts[i].data())
-                fields_[position].lent = texts[i];
+            if (position < fields && texts[i].data())
+                field[position].lent = texts[i];
         }
     }
 

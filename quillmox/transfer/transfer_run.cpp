@@ -51,11 +51,13 @@ public:
     void fill(RunReport& report) {
         // The input's values for the record in one call where it can give them so.
         texts_ = input_.getRecordTexts();
+        textCount_ = texts_ ? texts_->size() : 0;
         // An output that takes its values as lent is lent the whole record at once.
         if (lendsRecord_) {
-            for (std::size_t i = 0; i < places_.size(); ++i) {
+            std::string_view* lent = lent_.data();
+            for (Places& places : places_) {
                 report.startValue();
-                lent_[i] = fitted(places_[i]);
+                *lent++ = fitted(places);
                 report.endValue();
             }
             output_.lendTexts(lent_, outputPlaces_);
@@ -107,7 +109,7 @@ private:
         const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
             if (texts_)
-                value_ = places.input >= 0 && static_cast<std::size_t>(places.input) < texts_->size()
+                value_ = static_cast<std::size_t>(places.input) < textCount_
                              ? (*texts_)[static_cast<std::size_t>(places.input)]
                              : kNoText;
             else if (!input_.selectPlace(places.input) || !input_.getText(value_))
@@ -140,6 +142,7 @@ private:
     const bool cuts_;
     std::vector<Places> places_;
     const std::vector<std::string_view>* texts_ = nullptr;  // the input's values of the record, when it gives them so
+    std::size_t textCount_ = 0;                             // how many
     std::string_view value_ = kNoText;                      // the link's value for the record
     std::string_view fitted_ = kNoText;                     // the value fitted: value_ itself, or the link's fitted
     bool lendsRecord_ = output_.takesValuesAsLent();        // the record's values are lent in one call
