@@ -63,11 +63,20 @@ constexpr WPARAM SC_CLOSE = 0xF060;
 // The bits of a system command's wParam that name the command (the low four are the platform's own).
 constexpr WPARAM kSystemCommandMask = 0xFFF0;
 
-// Virtual keys the programs react to.
+// Virtual keys the programs react to, and the others a script may press.
+constexpr WPARAM VK_BACK = 0x08;
 constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_SHIFT = 0x10;
 constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_END = 0x23;
+constexpr WPARAM VK_HOME = 0x24;
+constexpr WPARAM VK_LEFT = 0x25;
+constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_RIGHT = 0x27;
+constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_DELETE = 0x2E;
 constexpr WPARAM VK_F1 = 0x70;
 // The bit of GetKeyState's result that says the key is down.
 constexpr int kKeyDownBit = 0x8000;

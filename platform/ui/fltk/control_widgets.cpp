@@ -17,6 +17,8 @@ namespace {
 
 // The bits of a static control's style that give its type (SS_LEFT to SS_WHITEFRAME).
 constexpr DWORD kStaticTypeBits = 0xF;
+// The longest text an FLTK input takes unless told otherwise, for an edit without a limit.
+constexpr int kInputDefaultLimit = 32767;
 
 HWND handleOf(Fl_Widget* widget) { return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(widget->user_data())); }
 
@@ -177,7 +179,7 @@ void syncEdit(Fl_Input& edit, const Window& control) {
         edit.position(std::min(position, edit.size()));
     }
     edit.readonly(control.readOnly ? 1 : 0);
-    edit.maximum_size(control.textLimit > 0 ? control.textLimit : 32767);
+    edit.maximum_size(control.textLimit > 0 ? control.textLimit : kInputDefaultLimit);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_store.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -13,17 +14,18 @@ struct KeyName {
     WPARAM key;
 };
 constexpr KeyName kKeys[] = {
-    {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},     {"Space", 0x20},     {"Backspace", 0x08},
-    {"Delete", 0x2E},     {"Left", 0x25},        {"Up", 0x26},        {"Right", 0x27},     {"Down", 0x28},
-    {"Home", 0x24},       {"End", 0x23},         {"F1", VK_F1},       {"F2", VK_F1 + 1},   {"F3", VK_F1 + 2},
-    {"F4", VK_F1 + 3},    {"F5", VK_F1 + 4},     {"F6", VK_F1 + 5},   {"F7", VK_F1 + 6},   {"F8", VK_F1 + 7},
-    {"F9", VK_F1 + 8},    {"F10", VK_F1 + 9},    {"F11", VK_F1 + 10}, {"F12", VK_F1 + 11},
+    {"Enter", VK_RETURN},  {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},     {"Space", VK_SPACE}, {"Backspace", VK_BACK},
+    {"Delete", VK_DELETE}, {"Left", VK_LEFT},     {"Up", VK_UP},       {"Right", VK_RIGHT}, {"Down", VK_DOWN},
+    {"Home", VK_HOME},     {"End", VK_END},       {"F1", VK_F1},       {"F2", VK_F1 + 1},   {"F3", VK_F1 + 2},
+    {"F4", VK_F1 + 3},     {"F5", VK_F1 + 4},     {"F6", VK_F1 + 5},   {"F7", VK_F1 + 6},   {"F8", VK_F1 + 7},
+    {"F9", VK_F1 + 8},     {"F10", VK_F1 + 9},    {"F11", VK_F1 + 10}, {"F12", VK_F1 + 11},
 };
 
 bool parseId(const std::string& word, int* id) {
     char* end = nullptr;
     long value = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || value < -32768 || value > 65535) {
+    // An id is a 16-bit word, written signed or not.
+    if (word.empty() || *end != '\0' || value < INT16_MIN || value > UINT16_MAX) {
         return false;
     }
     *id = static_cast<int>(value);
