@@ -7,7 +7,6 @@
 #include "plugins/vmq/vmq_format.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -82,13 +81,14 @@ void storeOverflow(char* text, std::int16_t length) {
 
 // True when the number is too wide for the field and stored as the overflow mark.
 bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
-    const std::string_view given = givenText(text, length);
     const std::uint32_t decimals = decimalsOf(type);
     // Mostly a number comes written as the field holds it, and goes in as it is.
-    if (isRoundedText(given, decimals)) {
-        store(text, length, given, true);
+    if (const std::optional<std::string_view> rounded =
+            roundedTextIn(text, static_cast<std::size_t>(length), decimals)) {
+        store(text, length, *rounded, true);
         return false;
     }
+    const std::string_view given = givenText(text, length);
     // The overflow mark itself, as read from a field or given by a caller that found the number
     // too long, stays the overflow mark.
     if (!given.empty() && given.find_first_not_of(kOverflowMark) == std::string_view::npos) {
@@ -185,8 +185,9 @@ void writeLogical(char* text, std::int16_t length) {
     const std::string_view given = givenText(text, length);
     char mark = ' ';
     if (!given.empty()) {
-        char first = static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])));
-        mark = std::strchr("TFYN", first) != nullptr && first != 0 ? first : kUnknownLogical;
+        // Only the letters of the four marks count, in either case.
+        const char first = given[0] >= 'a' && given[0] <= 'z' ? static_cast<char>(given[0] - 'a' + 'A') : given[0];
+        mark = first == 'T' || first == 'F' || first == 'Y' || first == 'N' ? first : kUnknownLogical;
     }
     store(text, length, std::string_view(&mark, 1), false);
 }

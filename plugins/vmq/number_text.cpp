@@ -113,26 +113,37 @@ std::string roundedText(const DecimalText& number, std::uint32_t decimals) {
     return text;
 }
 
-bool isRoundedText(std::string_view text, std::uint32_t decimals) {
-    const char* at = text.data();
-    const char* const stop = at + text.size();
+std::optional<std::string_view> roundedTextIn(const char* text, std::size_t width, std::uint32_t decimals) {
+    const char* at = text;
+    const char* const stop = text + width;
+    while (at != stop && *at == ' ')
+        ++at;
+    const char* const start = at;
     const bool negative = at != stop && *at == '-';
     if (negative)
         ++at;
-    // One whole digit at least, and no zero leading another.
+    // One whole digit at least, and no zero leading another; then the point and the decimals.
     const char* const whole = at;
     at = pastDigits(at, stop);
     if (at == whole || (*whole == '0' && at - whole > 1))
-        return false;
-    const char* const fraction = at + 1;
-    if (decimals > 0 && (static_cast<std::size_t>(stop - at) != std::size_t{decimals} + 1 || *at != '.' ||
-                         pastDigits(fraction, stop) != stop))
-        return false;
-    if (decimals == 0 && at != stop)
-        return false;
+        return std::nullopt;
+    const char* const point = at;
+    if (decimals > 0 &&
+        (at == stop || *at != '.' || static_cast<std::size_t>(pastDigits(at + 1, stop) - (at + 1)) != decimals))
+        return std::nullopt;
+    if (decimals > 0)
+        at += decimals + 1;
+    const char* const end = at;
+    // Blanks after it, up to the end or a zero byte.
+    while (at != stop && *at == ' ')
+        ++at;
+    if (at != stop && *at != '\0')
+        return std::nullopt;
     // Zero has no sign.
-    return !negative || !allOf(std::string_view(whole, static_cast<std::size_t>(at - whole)), '0') ||
-           (decimals > 0 && !allOf(std::string_view(fraction, decimals), '0'));
+    if (negative && allOf(std::string_view(whole, static_cast<std::size_t>(point - whole)), '0') &&
+        (decimals == 0 || allOf(std::string_view(point + 1, decimals), '0')))
+        return std::nullopt;
+    return std::string_view(start, static_cast<std::size_t>(end - start));
 }
 
 std::string shortestDoubleText(double value) {

@@ -29,10 +29,11 @@ std::optional<DecimalText> parseDecimal(std::string_view text);
 std::size_t roundedLength(const DecimalText& number, std::uint32_t decimals);
 void putRounded(const DecimalText& number, std::uint32_t decimals, std::size_t length, char* out);
 std::string roundedText(const DecimalText& number, std::uint32_t decimals);
-// True when the text is a number as roundedText writes it to decimals places already: an optional
-// minus before a number that is not zero, the whole digits without leading zeros (0 for none), and
-// a point with exactly the decimals.
-bool isRoundedText(std::string_view text, std::uint32_t decimals);
+// The number the text holds (width bytes at most, up to a zero byte; blanks around it), when it is
+// written as roundedText writes it to decimals places already: an optional minus before a number
+// that is not zero, the whole digits without leading zeros (0 for none), and a point with exactly
+// the decimals. Nothing for any other text.
+std::optional<std::string_view> roundedTextIn(const char* text, std::size_t width, std::uint32_t decimals);
 
 // The shortest text that reads back as the same double.
 std::string shortestDoubleText(double value);

@@ -26,7 +26,7 @@ std::string read(const std::string& stored, std::uint32_t type) {
 }
 
 struct WriteCase {
-    const char* text;
+    std::string text;
     std::int16_t length;
     std::uint32_t type;
     const char* stored;
@@ -63,6 +63,10 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"1.50", 4, numeric(1), " 1.5"},  // more decimals, though only a zero: rounded
         {"1.5", 4, numeric(2), "1.50"},   // fewer
         {"12.", 3, numeric(0), " 12"},
+        {" 12 ", 4, numeric(0), "  12"},                    // blanks around a number
+        {std::string("12\0 9", 5), 4, numeric(0), "  12"},  // nothing counts after a zero byte
+        {"1 2", 3, numeric(0), "   "},
+        {"- 1", 3, numeric(0), "   "},
         {"-0", 3, numeric(0), "  0"},  // and nearly so
         {"00", 3, numeric(0), "  0"},
         {"+5", 3, numeric(0), "  5"},
