@@ -3,6 +3,25 @@
 # folders, optionally openbox, the tree's programs started on it, bounded waits for windows, and
 # everything stopped and removed on exit.
 
+# Runs the command given after $1 every tenth of a second until it succeeds, for at most $1 seconds;
+# 0 when it succeeded in time. A status of 2 from the command gives up at once (what it waits for can
+# no longer come).
+within() {
+    within_tenths=$(( $1 * 10 ))
+    shift
+    within_tries=0
+    while [ "$within_tries" -lt "$within_tenths" ]; do
+        "$@"
+        case $? in
+            0) return 0 ;;
+            2) return 1 ;;
+        esac
+        sleep 0.1
+        within_tries=$((within_tries + 1))
+    done
+    return 1
+}
+
 need() { command -v "$1" >/dev/null 2>&1 || { echo "SKIP: $1 is not installed"; exit 77; }; }
 
 fail() {
@@ -16,6 +35,17 @@ stop_session() {
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
     [ -n "${runtime_dir:-}" ] && rm -rf "$runtime_dir"
+}
+
+# Whether the server has written its display number and answers on it (2 once it has ended).
+display_answers() {
+    number=$(cat "$runtime_dir/display" 2>/dev/null)
+    if [ -n "$number" ]; then
+        export DISPLAY=":$number"
+        xdotool getmouselocation >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || return 2
+    return 1
 }
 
 start_xvfb() {
@@ -33,19 +63,7 @@ start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768}x24" -nolisten tcp -noreset 3>"$runtime_dir/display" \
         >"$runtime_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    tries=0
-    while [ $tries -lt 100 ]; do
-        number=$(cat "$runtime_dir/display" 2>/dev/null)
-        if [ -n "$number" ]; then
-            export DISPLAY=":$number"
-            if xdotool getmouselocation >/dev/null 2>&1; then
-                return 0
-            fi
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    within 10 display_answers && return 0
     kill "$xvfb_pid" 2>/dev/null
     xvfb_pid=
     echo "FAIL: no Xvfb display could be started"
@@ -73,70 +91,42 @@ measure_units() {
     bx=$1 by=$2
 }
 
+# Whether x_probe ($1) sees a window manager (2 once openbox has ended).
+window_manager_announced() {
+    "$1" wm && return 0
+    kill -0 "$wm_pid" 2>/dev/null || return 2
+    return 1
+}
+
 # Starts openbox on the display and waits (at most 10 seconds) until it has announced itself, which
 # x_probe ($1) tells.
 start_window_manager() {
     need openbox
     openbox --sm-disable >"$runtime_dir/openbox.log" 2>&1 &
     wm_pid=$!
-    tries=0
-    while [ $tries -lt 100 ]; do
-        "$1" wm && return 0
-        kill -0 "$wm_pid" 2>/dev/null || break
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    within 10 window_manager_announced "$1" && return 0
     echo "FAIL: openbox did not start (log: $(cat "$runtime_dir/openbox.log"))"
     return 1
 }
 
 # The id of the visible window named exactly $1, waiting at most $2 seconds (10 unless given).
-wait_for_window() {
-    tries=0
-    while [ $tries -lt $(( ${2:-10} * 10 )) ]; do
-        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        if [ -n "$found" ]; then
-            echo "$found"
-            return 0
-        fi
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    return 1
+wait_for_window() { within "${2:-10}" visible_window "$1"; }
+visible_window() {
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$found" ] && echo "$found"
 }
 
 # Waits at most 20 seconds until window $1 is no longer shown.
-wait_until_gone() {
-    tries=0
-    while [ $tries -lt 200 ]; do
-        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    return 1
-}
+wait_until_gone() { within 20 not_shown "$1"; }
+not_shown() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
 
 # Waits at most $1 seconds until process $2 has ended.
-gone_within() {
-    tries=0
-    while [ $tries -lt $(( $1 * 10 )) ]; do
-        kill -0 "$2" 2>/dev/null || return 0
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    return 1
-}
+gone_within() { within "$1" has_ended "$2"; }
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # Waits at most 10 seconds until window $1 has the keyboard focus, so that keys typed next reach it.
-wait_for_focus() {
-    tries=0
-    while [ $tries -lt 200 ]; do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.05
-        tries=$((tries + 1))
-    done
-    return 1
-}
+wait_for_focus() { within 10 has_focus "$1"; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # Saves the screen as $1 and prints its path (skipped without imagemagick's import).
 take_screenshot() {

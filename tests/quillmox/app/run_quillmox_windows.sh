@@ -53,29 +53,20 @@ click_at() {
 }
 
 # The newest visible window named exactly $1 other than $2, waiting at most 20 seconds.
-wait_for_other() {
-    tries=0
-    while [ $tries -lt 200 ]; do
-        for found in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            [ "$found" != "$2" ] && { echo "$found"; return 0; }
-        done
-        sleep 0.1
-        tries=$((tries + 1))
+wait_for_other() { within 20 other_window "$1" "$2"; }
+other_window() {
+    for found in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$found" != "$2" ] && { echo "$found"; return 0; }
     done
     return 1
 }
 
 # Fails unless window $1 stands above window $2 within 5 seconds (what each is named in $3 and $4).
-check_above() {
-    tries=0
-    while [ $tries -lt 50 ]; do
-        places=$("$probe" stacking "$1" "$2" | tr '\n' ' ')
-        set -- "$1" "$2" "$3" "$4" $places
-        [ "$5" -ge 0 ] && [ "$6" -ge 0 ] && [ "$5" -gt "$6" ] && return 0
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    fail "$3 is not above $4 in the stacking order (places $5 and $6)"
+check_above() { within 5 stands_above "$1" "$2" || fail "$3 is not above $4 in the stacking order (places: $places)"; }
+stands_above() {
+    places=$("$probe" stacking "$1" "$2" | tr '\n' ' ')
+    set -- $places
+    [ "${1:--1}" -ge 0 ] && [ "${2:--1}" -ge 0 ] && [ "$1" -gt "$2" ]
 }
 
 # Ends the program from Match Fields ($1) and the main dialog ($2): Cancel, then Exit, code 1.
