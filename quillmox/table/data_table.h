@@ -362,9 +362,9 @@ private:
     std::vector<std::string_view> textViews_;  // each field's text in recordTexts_
     std::vector<std::uint32_t> textLengths_;   // their lengths, as the driver measured them
     bool textsValid_ = false;
-    bool allTextsGiven_ = false;  // every field's text is among them (no memo), set with fieldOrder_
-    std::string fieldTextCopy_;   // the last fieldText asked of the driver field by field
-    bool recordAsRead_ = false;   // the buffer holds a record as a read left it
+    bool allTextsGiven_ = false;                // every field's text is among them (no memo), set with fieldOrder_
+    std::vector<std::string> fieldTextCopies_;  // each field's last fieldText asked of the driver, by position
+    bool recordAsRead_ = false;                 // the buffer holds a record as a read left it
     // The zero-filled block a field's text is converted in, kept from call to call.
     HeapBlock fieldScratch_;
     std::size_t fieldScratchSize_ = 0;

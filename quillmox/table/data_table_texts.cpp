@@ -59,9 +59,14 @@ bool DataTable::fieldText(std::string_view& value) {
             return true;
         }
     }
-    fieldTextCopy_.resize(fieldTextSize());
-    const bool read = getFieldText(fieldTextCopy_.data());
-    fieldTextCopy_.resize(read ? std::strlen(fieldTextCopy_.c_str()) : 0);
-    value = fieldTextCopy_;
+    // Each field's text asked of the driver is kept apart from the others', so that all the texts
+    // of one record hold together, as the texts of the record's block do.
+    const int position = currentFieldPosition();
+    fieldTextCopies_.resize(fieldOrder_.size() + 1);
+    std::string& copy = fieldTextCopies_[position >= 0 ? static_cast<std::size_t>(position) : fieldOrder_.size()];
+    copy.resize(fieldTextSize());
+    const bool read = getFieldText(copy.data());
+    copy.resize(read ? std::strlen(copy.c_str()) : 0);
+    value = copy;
     return read;
 }

@@ -625,6 +625,22 @@ TEST_F(RunTest, FieldsWithoutALinkAreWrittenEmpty) {
     EXPECT_EQ(bytes.substr(header, std::size_t{2} * 19), " xyz" + std::string(15, ' ') + " uvw" + std::string(15, ' '));
 }
 
+// A table whose texts are asked field by field (it has memos) gives each field's text for the
+// record: a text output, which keeps each value where it is until the record is written, writes
+// every memo as it is and none as another field's.
+TEST_F(RunTest, EveryMemoOfARecordReachesATextOutputAsItself) {
+    makeTable("in.dbf", {{"CODE", kCharacter, 4}, {"FIRST", kFieldMemo, 10}, {"SECOND", kFieldMemo, 10}},
+              {{"A1", "first memo", "second memo"}, {"B2", "", "only the second"}});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.txt").c_str(), "",
+                        delimited(',', '"'), false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(readFile(path("out.txt")),
+              "\"A1\",\"first memo\",\"second memo\"\r\n\"B2\",\"\",\"only the second\"\r\n");
+}
+
 TEST_F(RunTest, RoundTripThroughDelimitedText) {
     const std::vector<FieldShape> fields = {{"NAME", kCharacter, 10},        {"COUNT", numericType(0), 5},
                                             {"PRICE", numericType(2), 8, 2}, {"BORN", kFieldDate, 8},
