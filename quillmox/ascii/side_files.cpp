@@ -31,14 +31,15 @@ SideFileStatus openForReading(const std::string& name, TextFile& file) {
     return SideFileStatus::read;
 }
 
-// Replaces the side file's contents.
+// Replaces the side file's contents as a text output's are replaced (TextFile::hold), so that a full
+// disk or a stop leaves the old contents or the whole new ones; a write that fails is shown.
 bool replaceContents(const std::string& name, const std::string& contents) {
     TextFile file;
     if (!file.open(name.c_str(), TextFile::Mode::readWrite)) {
         showCannotOpen(name.c_str());
         return false;
     }
-    if (!file.empty() || !file.append(contents)) {
+    if (!file.hold(true) || !file.append(contents) || !file.release()) {
         showWriteError(errno);
         return false;
     }

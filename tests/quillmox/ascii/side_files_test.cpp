@@ -1,6 +1,10 @@
 #include "quillmox/ascii/side_files.h"
 
 #include "tests/quillmox/quillmox_test.h"
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -120,6 +124,32 @@ TEST_F(SideFilesTest, StructureFileInAMissingFolderCannotBeWritten) {
     EXPECT_FALSE(writeStructureFile(text.c_str(), {{"A", "1", "CHAR"}}));
     EXPECT_FALSE(writeFormatFile(text.c_str(), FormatChoices{}));
     EXPECT_EQ(takeTranscript(), cannotOpenLine(path("nowhere/CUST.asf")) + cannotOpenLine(path("nowhere/CUST.asd")));
+}
+
+// A structure file rewritten on a full disk keeps its old lines, and the failure is shown, where
+// emptying it first would lose the layout the user made.
+TEST_F(SideFilesTest, AStructureFileTheDiskCannotTakeKeepsItsOldLines) {
+    std::filesystem::create_directory(path("disk"));
+    const std::string old = "A 1 CHAR\r\n";
+    const int code = exitOfChildOnASmallDisk(std::uint64_t{64} * 1024, path("disk"), [&] {
+        write("disk/CUST.asf", old);
+        // The rest of the disk is taken.
+        const int filler = open(path("disk/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'f');
+        while (::write(filler, block.data(), block.size()) > 0)
+            ;
+        close(filler);
+        script("answer OK\n");
+        const std::vector<StructureLine> lines(1000, StructureLine{"FIELD", "10", "CHAR"});
+        if (writeStructureFile(path("disk/CUST.TXT").c_str(), lines))
+            return 1;
+        if (takeTranscript() != "message 0x2000 \"Fernwick For Windows!\" \"Cannot make\" -> OK\n")
+            return 2;
+        return read("disk/CUST.asf") == old ? 0 : 3;
+    });
+    if (code == kNoSmallDisk)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    EXPECT_EQ(code, 0) << "1: written, 2: not shown, 3: the old lines lost";
 }
 
 TEST_F(SideFilesTest, FormatFileBytes) {
