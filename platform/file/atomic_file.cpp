@@ -1,64 +1,127 @@
 #include "platform/file/atomic_file.h"
 
-#include "platform/file/descriptor_io.h"
 #include "platform/path/path_name.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-constexpr int kTempNameAttempts = 100;
+constexpr const char* kAccessListAttribute = "system.posix_acl_access";
+constexpr int kNameAttempts = 100;
 
-// The file a path stands for: the target of a symbolic link, the path itself otherwise.
-std::string targetOf(const std::string& path) {
-    char resolved[PATH_MAX];
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && realpath(path.c_str(), resolved))
-        return resolved;
-    return path;
+// File systems on a local disk, which take a write only when they have room for it, so that a full
+// disk fails the write itself; the kernel's header names all but zfs, built outside the kernel.
+constexpr __fsword_t kZfsSuperMagic = 0x2FC12FC1;
+constexpr std::array<__fsword_t, 7> kLocalDiskFileSystems = {
+    EXT4_SUPER_MAGIC,  // also ext2 and ext3, which share it
+    XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC, kZfsSuperMagic, OVERLAYFS_SUPER_MAGIC,
+};
+
+// Whether what was written into the file is sure to be in it as sync asks (errno set when not).
+bool writtenThrough(int descriptor, FileReplacement::Sync sync) {
+    struct statfs system {};
+    const auto* local = kLocalDiskFileSystems.end();
+    if (sync == FileReplacement::Sync::whereWritesMayFailLater && ::fstatfs(descriptor, &system) == 0)
+        local = std::find(kLocalDiskFileSystems.begin(), kLocalDiskFileSystems.end(), system.f_type);
+    return local != kLocalDiskFileSystems.end() || ::fsync(descriptor) == 0;
+}
+
+std::string openFileName(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// The path of the file open on the descriptor (a link's target, whatever the current directory),
+// while that path still names it; empty otherwise.
+std::string pathOfOpenFile(int descriptor, const struct stat& status) {
+    std::error_code error;
+    const std::string path = std::filesystem::read_symlink(openFileName(descriptor), error).string();
+    struct stat named {};
+    const bool names = !error && path.starts_with('/') && ::stat(path.c_str(), &named) == 0 &&
+                       named.st_dev == status.st_dev && named.st_ino == status.st_ino;
+    return names ? path : std::string();
+}
+
+// The start of the names the new content of target takes beside it: ".NAME.new-".
+std::string newContentPrefix(const std::string& target) {
+    return joinPath(folderOf(target), "." + nameOf(target) + ".new-");
+}
+
+// Gives the unnamed file open on the descriptor a name beside target; the name, or empty.
+std::string nameBeside(int descriptor, const std::string& target) {
+    const std::string open = openFileName(descriptor);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = newContentPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 }  // namespace
 
-bool replaceFileAtomically(const std::string& path, const std::string& content) {
-    const std::string target = targetOf(path);
-    struct stat old {};
-    const bool hadFile = stat(target.c_str(), &old) == 0;
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-        temp = target + ".new" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
+bool FileReplacement::begin(int descriptor) {
+    abandon();
+    // Renaming a file with other names, or an access list, would part them from the new content.
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
+        ::fgetxattr(descriptor, kAccessListAttribute, nullptr, 0) >= 0)
         return false;
+    target_ = pathOfOpenFile(descriptor, status);
+    if (target_.empty())
+        return false;
+    descriptor_ = openUnnamedFile(folderOf(target_), newContentPrefix(target_), &name_);
+    struct stat fresh {};
+    const bool given = descriptor_ >= 0 && ::fstat(descriptor_, &fresh) == 0 &&
+                       ::fchmod(descriptor_, status.st_mode & 07777) == 0 &&
+                       ((fresh.st_uid == status.st_uid && fresh.st_gid == status.st_gid) ||
+                        ::fchown(descriptor_, status.st_uid, status.st_gid) == 0);
+    if (!given)
+        abandon();
+    return given;
+}
 
-    bool ok = writeAllAt(fd, content.data(), content.size(), 0) && (!hadFile || fchmod(fd, old.st_mode & 07777) == 0) &&
-              fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+FileReplacement::Outcome FileReplacement::commit(Sync sync) {
+    if (!writtenThrough(descriptor_, sync))
+        return Outcome::failed;
+    if (name_.empty())
+        name_ = nameBeside(descriptor_, target_);
+    if (name_.empty())
+        return Outcome::notReplaced;
+    if (::rename(name_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
-        unlink(temp.c_str());
+        ::unlink(std::exchange(name_, {}).c_str());
         errno = error;
-        return false;
+        return Outcome::notReplaced;
     }
+    name_.clear();
     // The rename is done; a failed flush of the folder loses nothing already written.
-    const int folder = open(folderOrCurrent(folderOf(target)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        sync == Sync::always ? ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (folder >= 0) {
-        fsync(folder);
-        close(folder);
+        ::fsync(folder);
+        ::close(folder);
     }
-    return true;
+    return Outcome::replaced;
+}
+
+void FileReplacement::abandon() {
+    if (descriptor_ >= 0)
+        ::close(std::exchange(descriptor_, -1));
+    if (!name_.empty())
+        ::unlink(std::exchange(name_, {}).c_str());
+    target_.clear();
 }
 
 bool makeFolders(const std::string& folder) {
@@ -75,11 +138,9 @@ int openUnnamedFile(const std::string& folder, const std::string& prefix, std::s
         return unnamed;
     std::string pattern = prefix + "XXXXXX";
     const int made = mkostemp(pattern.data(), O_CLOEXEC);
-    if (made < 0)
-        return -1;
-    if (name != nullptr)
+    if (made >= 0 && name != nullptr)
         *name = pattern;
-    else
+    else if (made >= 0)
         unlink(pattern.c_str());
     return made;
 }

@@ -1,4 +1,4 @@
-// The profile calls over ProfileText, reading and atomically replacing whole files.
+// The profile calls over ProfileText, reading and replacing whole files.
 #include "platform/profile/profile.h"
 
 #include "platform/file/atomic_file.h"
@@ -53,6 +53,38 @@ ReadResult readProfile(const std::string& path, std::string& content) {
     }
     close(fd);
     return ok ? ReadResult::read : ReadResult::failed;
+}
+
+// Puts the text in the file's place: a new file renamed over it, or, where a rename would part the
+// file from its links, access list or owner (FileReplacement), the file itself written over. A file
+// made for the text that then cannot take it is removed again.
+bool writeProfile(const std::string& path, std::string_view text) {
+    int file = openDescriptor(path.c_str(), O_RDWR, FileKind::regular);
+    if (file < 0 && errno == EACCES)
+        file = openDescriptor(path.c_str(), O_RDONLY, FileKind::regular);  // may still be replaced
+    const bool made =
+        file < 0 && errno == ENOENT && (file = openDescriptor(path.c_str(), O_RDWR | O_CREAT | O_EXCL)) >= 0;
+    if (file < 0)
+        return false;
+    using Outcome = FileReplacement::Outcome;
+    Outcome outcome = Outcome::notReplaced;
+    FileReplacement replacement;
+    if (replacement.begin(file)) {
+        // A settings file is small and read by every later run: it is worth making sure of on every
+        // file system, and its folder with it.
+        outcome = writeAllAt(replacement.descriptor(), text.data(), text.size(), 0)
+                      ? replacement.commit(FileReplacement::Sync::always)
+                      : Outcome::failed;
+    }
+    const bool written = outcome == Outcome::replaced ||
+                         (outcome == Outcome::notReplaced && writeAllAt(file, text.data(), text.size(), 0) &&
+                          truncateDescriptor(file, text.size()) && fsync(file) == 0);
+    const int error = errno;
+    close(file);
+    if (!written && made)
+        unlink(path.c_str());
+    errno = error;
+    return written;
 }
 
 // A missing or unreadable file reads as an empty profile.
@@ -126,7 +158,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         profile.removeKey(sectionName, keyName);
     else
         profile.setValue(sectionName, keyName, valueText);
-    return replaceFileAtomically(path, profile.text()) ? TRUE : FALSE;
+    return writeProfile(path, profile.text()) ? TRUE : FALSE;
 }
 
 std::string unusableProfilePath(const char* fileName) {

@@ -6,102 +6,20 @@
 #include "platform/path/path_name.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <linux/magic.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
-// A file with an access list keeps it only when written in place.
-constexpr const char* kAccessListAttribute = "system.posix_acl_access";
-constexpr int kLinkNameAttempts = 100;
-
 // An unnamed temporary file in the folder, open for reading and writing; -1 when none can be made.
 int temporaryFile(const std::string& folder) { return openUnnamedFile(folder, joinPath(folder, ".held-"), nullptr); }
-
-// The start of the names the new content of target takes beside it: ".NAME.new-".
-std::string newContentPrefix(const std::string& target) {
-    return joinPath(folderOf(target), "." + nameOf(target) + ".new-");
-}
-
-// The path of the file open on the descriptor (a link's target, whatever the current directory),
-// while that path still names it; empty otherwise.
-std::string pathOfOpenFile(int descriptor, const struct stat& status) {
-    std::string link = "/proc/self/fd/" + std::to_string(descriptor);
-    std::vector<char> target(kPathBufferSize);
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
-    if (length <= 0 || target[0] != '/')
-        return {};
-    std::string path(target.data(), static_cast<std::size_t>(length));
-    struct stat named;
-    if (::stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino)
-        return {};
-    return path;
-}
-
-// A new file beside target, to be renamed over it, with target's mode, owner and group; -1 when the
-// folder takes no new file or they cannot be given. name is the new file's name, or empty for an
-// unnamed one that nothing is left of when the program stops.
-int replacementFile(const std::string& target, const struct stat& status, std::string& name) {
-    const int made = openUnnamedFile(folderOf(target), newContentPrefix(target), &name);
-    if (made < 0)
-        return -1;
-    struct stat fresh;
-    const bool given = ::fstat(made, &fresh) == 0 && ::fchmod(made, status.st_mode & 07777) == 0 &&
-                       ((fresh.st_uid == status.st_uid && fresh.st_gid == status.st_gid) ||
-                        ::fchown(made, status.st_uid, status.st_gid) == 0);
-    if (given)
-        return made;
-    ::close(made);
-    if (!name.empty())
-        ::unlink(name.c_str());
-    name.clear();
-    return -1;
-}
-
-// Gives the unnamed file open on the descriptor a name beside target; the name, or empty.
-std::string nameBeside(int descriptor, const std::string& target) {
-    const std::string open = "/proc/self/fd/" + std::to_string(descriptor);
-    for (int attempt = 0; attempt < kLinkNameAttempts; ++attempt) {
-        std::string name = newContentPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
-            return name;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
-}
-
-// File systems on a local disk, which take a write only when they have room for it, so that a full
-// disk fails the write itself.
-// The kernel's header names every one of them but zfs, whose module is built outside the kernel.
-constexpr __fsword_t kZfsSuperMagic = 0x2FC12FC1;
-constexpr std::array<__fsword_t, 7> kLocalDiskFileSystems = {
-    EXT4_SUPER_MAGIC,  // also ext2 and ext3, which share it
-    XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC, kZfsSuperMagic, OVERLAYFS_SUPER_MAGIC,
-};
-
-// True when what was written into the file is sure to be in it: on a local disk at once; on any
-// other file system (a network one reports a full disk only when the data reaches the server) once
-// the file is synced. False (errno set) when the sync fails.
-bool writtenThrough(int descriptor) {
-    struct statfs system;
-    if (::fstatfs(descriptor, &system) == 0 && std::find(kLocalDiskFileSystems.begin(), kLocalDiskFileSystems.end(),
-                                                         system.f_type) != kLocalDiskFileSystems.end())
-        return true;
-    return ::fsync(descriptor) == 0;
-}
 
 // Copies length bytes from one file to another at the offsets given; false (errno set) on failure.
 bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset, std::int64_t length) {
@@ -445,24 +363,15 @@ bool TextFile::hold(bool emptying) {
 }
 
 bool TextFile::holdReplacement() {
-    // Renaming a file with other names, or an access list, would part them from the new content.
-    struct stat status;
-    if (::fstat(descriptor_, &status) != 0 || status.st_nlink != 1 ||
-        ::fgetxattr(descriptor_, kAccessListAttribute, nullptr, 0) >= 0)
+    if (!replacement_.begin(descriptor_))
         return false;
-    const std::string target = pathOfOpenFile(descriptor_, status);
-    if (target.empty())
-        return false;
-    held_ = replacementFile(target, status, replacementName_);
-    if (held_ < 0)
-        return false;
+    held_ = replacement_.descriptor();
     // Kept records come first in the new content; anything after a Ctrl-Z is left behind.
     if (!emptying_ && !copyBytes(descriptor_, 0, held_, 0, textEnd_)) {
         drop();
         return false;
     }
     heldStart_ = heldEnd_ = emptying_ ? 0 : textEnd_;
-    replaceTarget_ = target;
     return true;
 }
 
@@ -480,9 +389,9 @@ bool TextFile::release() {
     const bool lastOpen = lastLineOpen_;  // as the held texts leave the text's last line
     // The new content goes in whole or not at all; only a new content that cannot be named beside the
     // file is written into the file itself.
-    const Replacement replaced = replaceTarget_.empty() ? Replacement::unnamed : replaceFile();
-    const bool released = replaced == Replacement::done ||
-                          (replaced == Replacement::unnamed &&
+    const Outcome replaced = replacement_.active() ? replaceFile() : Outcome::notReplaced;
+    const bool released = replaced == Outcome::replaced ||
+                          (replaced == Outcome::notReplaced &&
                            (emptying_ ? overwriteWithHeld() : (endKnown_ || locateEnd()) && dropTail() && copyHeld()));
     const int error = errno;
     drop();
@@ -494,41 +403,33 @@ bool TextFile::release() {
     return released;
 }
 
-TextFile::Replacement TextFile::replaceFile() {
-    if (!writtenThrough(held_))
-        return Replacement::failed;
-    std::string from = replacementName_.empty() ? nameBeside(held_, replaceTarget_) : replacementName_;
-    if (from.empty())
-        return Replacement::unnamed;
-    if (::rename(from.c_str(), replaceTarget_.c_str()) != 0) {
-        ::unlink(from.c_str());
-        replacementName_.clear();
-        return Replacement::unnamed;
-    }
-    replacementName_.clear();
+TextFile::Outcome TextFile::replaceFile() {
+    // A text output may be as large as a table: waiting for all of it to reach a local disk would
+    // take about as long again as writing it, where a write that returned is in the file already.
+    const Outcome replaced = replacement_.commit(FileReplacement::Sync::whereWritesMayFailLater);
+    if (replaced != Outcome::replaced)
+        return replaced;
     // From now on the table reads and writes the new file.
     ::close(descriptor_);
-    descriptor_ = held_;
+    descriptor_ = replacement_.takeDescriptor();
     held_ = -1;
     textEnd_ = heldEnd_;
     endKnown_ = true;
     tailDropped_ = true;
     rewind();
-    return Replacement::done;
+    return replaced;
 }
 
 void TextFile::drop() {
     waiting_.clear();
-    if (held_ >= 0)
+    if (replacement_.active())
+        replacement_.abandon();  // held_ is the new content's file
+    else if (held_ >= 0)
         ::close(held_);
-    if (!replacementName_.empty())
-        ::unlink(replacementName_.c_str());
     held_ = -1;
     heldStart_ = heldEnd_ = 0;
     heldError_ = 0;
     emptying_ = false;
-    replaceTarget_.clear();
-    replacementName_.clear();
 }
 
 bool TextFile::copyHeld() {

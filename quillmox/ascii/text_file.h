@@ -13,14 +13,16 @@
 // Appended texts can also be held aside until release() puts them at the end of the text, in place
 // of it when hold() was asked to empty the file, or drop() forgets them. The file itself is not
 // touched before release(); reading reads the file without them. They are held in the file's new
-// content, built unnamed beside the file it replaces (beside a link's target), with its mode, owner
-// and group, and after its text when that is kept; release() renames it into place, so a failure or
-// a stop at any moment leaves the old file or the whole new one. A file that cannot be replaced so
-// (it has other hard links or an access list, its owner or group cannot be given to a new file, its
-// folder takes no new file) holds the texts in an unnamed file of their own (beside the file, else in
-// the system's temporary folder), and release() writes them into the file itself, over its text when
-// emptying, once the disk has given room for them.
+// content (a FileReplacement: beside the file, or a link's target, with its mode, owner and group),
+// after its text when that is kept; release() renames it into place, so a failure or a stop at any
+// moment leaves the old file or the whole new one. A file that cannot be replaced so (other hard
+// links, an access list, an owner that cannot be kept, a folder that takes no new file) holds the
+// texts in an unnamed file of their own (beside the file, else in the system's temporary folder),
+// and release() writes them into the file itself, over its text when emptying, once the disk has
+// given room for them.
 #pragma once
+
+#include "platform/file/atomic_file.h"
 
 #include <cstdint>
 #include <string>
@@ -138,10 +140,9 @@ private:
     bool dropTail();
     // Builds the held texts into the file's new content beside it; false when it cannot be replaced.
     bool holdReplacement();
-    // Renames the new content over the file and goes on with it. Else the file is as it was: failed
-    // when the new content could not be completed, unnamed when it could not be named beside it.
-    enum class Replacement { done, failed, unnamed };
-    Replacement replaceFile();
+    // Renames the new content over the file and goes on with it; else the file is as it was.
+    using Outcome = FileReplacement::Outcome;
+    Outcome replaceFile();
     // Appends the held texts to the file at the end of its text.
     bool copyHeld();
     // Writes the held texts over the file's text from its start and cuts it after them, once the
@@ -177,6 +178,5 @@ private:
     std::int64_t heldEnd_ = 0;
     int heldError_ = 0;  // the error of the first held write that failed
     bool emptying_ = false;
-    std::string replaceTarget_;    // the file the new content replaces; empty when the texts are held alone
-    std::string replacementName_;  // the new content's name beside it, when it could not be unnamed
+    FileReplacement replacement_;  // the new content, unless the texts are held alone
 };

@@ -1,5 +1,7 @@
+#include "platform/file/write_fault.h"
 #include "platform/profile/profile.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,13 @@
 namespace {
 
 constexpr const char* kIni = "Fernwick.Ini";
+
+int regularFilesIn(const std::string& folder) {
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries += entry.is_regular_file();
+    return entries;
+}
 
 class ProfileTest : public ::testing::Test {
 protected:
@@ -150,6 +159,46 @@ TEST_F(ProfileTest, WriteCreatesFolderAndFileAndKeepsLineEndsAndMode) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
         entries += entry.is_regular_file();
     EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+// A rewrite replaces the file a symbolic link leads to, and the link stays; a file with a second
+// hard link is written in place, so that both names see the new settings.
+TEST_F(ProfileTest, RewritesReachTheFileBehindItsLinks) {
+    const std::string target = folder_.write("real.ini", "[A]\nx=1\n");
+    ASSERT_EQ(symlink(target.c_str(), folder_.file(kIni).c_str()), 0);
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", kIni));
+    struct stat status {};
+    ASSERT_EQ(lstat(folder_.file(kIni).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(folder_.read("real.ini"), "[A]\nx=2\n");
+
+    ASSERT_EQ(unlink(folder_.file(kIni).c_str()), 0);
+    ASSERT_EQ(link(target.c_str(), folder_.file(kIni).c_str()), 0);
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "3", kIni));
+    EXPECT_EQ(folder_.read("real.ini"), "[A]\nx=3\n");
+    EXPECT_EQ(folder_.read(kIni), "[A]\nx=3\n");
+    EXPECT_EQ(regularFilesIn(folder_.path()), 2);
+}
+
+// Stopped inside its write, or out of room, a rewrite leaves the old settings and nothing beside
+// them; a file it was to create is not left behind.
+TEST_F(ProfileTest, AStopOrAFullDiskLeavesTheOldSettings) {
+    const std::string old = "[A]\nx=1\n";
+    const auto rewrite = [](WriteFaultAction action) {
+        return exitOfChild([&] {
+            armWriteFault(1, action, ENOSPC, 3);
+            return WritePrivateProfileString("A", "x", "2", kIni) ? 1 : 0;
+        });
+    };
+    for (const WriteFaultAction action : {WriteFaultAction::Stop, WriteFaultAction::Fail}) {
+        folder_.write(kIni, old);
+        EXPECT_EQ(rewrite(action), action == WriteFaultAction::Stop ? kWriteFaultExitCode : 0);
+        EXPECT_EQ(folder_.read(kIni), old);
+        EXPECT_EQ(regularFilesIn(folder_.path()), 1);
+    }
+    ASSERT_EQ(unlink(folder_.file(kIni).c_str()), 0);
+    EXPECT_EQ(rewrite(WriteFaultAction::Fail), 0);
+    EXPECT_EQ(regularFilesIn(folder_.path()), 0);
 }
 
 TEST_F(ProfileTest, WritesThatWouldAddLinesAreRefused) {
