@@ -324,8 +324,10 @@ bool AsciiTable::writeRecord() {
     std::size_t reach = start;  // how far the room the values took reached
     if (delimited)
         line.resize(start + lineRoom_);
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        AsciiField& field = fields_[i];
+    const DelimitedFormat delimitedFormat = format();
+    const bool utf8 = textCodePage_ == kCodePageUtf8;
+    bool first = true;
+    for (AsciiField& field : fields_) {
         std::string_view value = valueOf(field);
         // A loan ends with the record.
         if (field.lent.data()) {
@@ -338,16 +340,17 @@ bool AsciiTable::writeRecord() {
             value = converted_;
         }
         if (!delimited) {
-            appendFixedValue(line, value, field, textCodePage_ == kCodePageUtf8);
+            appendFixedValue(line, value, field, utf8);
             continue;
         }
         reach = std::max(reach, end + delimitedRoom(value) + 1);
         if (line.size() < reach)
             line.resize(reach);
         char* out = line.data() + end;
-        if (i > 0)
-            *out++ = options_.separator;
-        end = static_cast<std::size_t>(putDelimitedValue(out, value, encloses(field), format()) - line.data());
+        if (!first)
+            *out++ = delimitedFormat.separator;
+        first = false;
+        end = static_cast<std::size_t>(putDelimitedValue(out, value, encloses(field), delimitedFormat) - line.data());
     }
     if (delimited) {
         lineRoom_ = std::max(lineRoom_, reach - start);
