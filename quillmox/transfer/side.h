@@ -24,6 +24,9 @@ struct FieldAttributes {
     std::uint16_t keyFlag = 0;
 };
 
+// Shown when another program holds a lock on the output at the start of a run.
+constexpr const char* kOutputInUseText = "The file %s is in use by another program. Nothing has been written.";
+
 class Side {
 public:
     Side() = default;
@@ -122,10 +125,10 @@ public:
     // The run.
     // False, after the table's message, when its driver must not change it; a text file may change.
     virtual bool mayChange() = 0;
-    // Readies the side for the run's records: a table is locked for writing (refused, with
-    // kOutputInUseText, when another program holds a lock on it) and its records are erased at once
-    // when replacing; a text file's records are held aside until release, which then puts them after
-    // its records or in place of them. False, after the side's message, when that fails.
+    // Readies the side for the run's records: the output is locked for writing (refused, with
+    // kOutputInUseText, when another program holds a lock on it); a table's records are erased at
+    // once when replacing; a text file's records are held aside until release, which then puts them
+    // after its records or in place of them. False, after the side's message, when that fails.
     virtual bool prepareForRecords(bool replacing) = 0;
     // Holds a table's files open for the run (DataTable::holdFiles), for reading only or for writing
     // too; a text file is open already. False, after the table's message, when it cannot.

@@ -9,9 +9,6 @@
 #include <memory>
 #include <string>
 
-// Shown when another program holds a lock on the output table at the start of a run.
-constexpr const char* kOutputInUseText = "The file %s is in use by another program. Nothing has been written.";
-
 class TableSide final : public Side {
 public:
     // Opens the table; its steps show their own messages (DataTable).

@@ -1,7 +1,10 @@
 #include "quillmox/transfer/text_side.h"
 
+#include "common/messages.h"
+#include "quillmox/transfer/run_report.h"
+
 TextSide::TextSide(const char* fileName, const AsciiOptions& options, AsciiTable::Access access)
-    : layout_(options.layout), text_(fileName, options, access) {}
+    : layout_(options.layout), fileName_(fileName), text_(fileName, options, access) {}
 
 std::string TextSide::fieldName() {
     const char* name = text_.fieldName();
@@ -18,4 +21,23 @@ std::int32_t TextSide::newTableCodePage() {
     // A table can be marked with Windows ANSI, which a UTF-8 text's values go into.
     const std::int32_t codePage = text_.textCodePage();
     return codePage == kCodePageUtf8 ? kCodePageWindowsAnsi : codePage;
+}
+
+bool TextSide::prepareForRecords(bool replacing) {
+    // Another run into the same text file would put its new content in place of this one's, and
+    // the records of one of them would be lost.
+    if (!lock_.lock(fileName_.c_str())) {
+        showRunWarning(0, withArgument(kOutputInUseText, fileName_));
+        return false;
+    }
+    if (text_.holdRecords(replacing))
+        return true;
+    lock_.release();
+    return false;
+}
+
+bool TextSide::release() {
+    const bool released = text_.finishWrites();
+    lock_.release();
+    return released;
 }

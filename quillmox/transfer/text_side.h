@@ -1,8 +1,11 @@
 // A side of a transfer that is a text file, delimited or fixed-length as its options say.
 #pragma once
 
+#include "platform/file/write_lock.h"
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/transfer/side.h"
+
+#include <string>
 
 class TextSide final : public Side {
 public:
@@ -50,12 +53,14 @@ public:
     void markNewTable(Side&) override {}
 
     bool mayChange() override { return true; }
-    bool prepareForRecords(bool replacing) override { return text_.holdRecords(replacing); }
+    bool prepareForRecords(bool replacing) override;
     bool hold(bool) override { return true; }
     bool broken() const override { return text_.cutShort(); }
-    bool release() override { return text_.finishWrites(); }
+    bool release() override;
 
 private:
     const std::int16_t layout_;
+    const std::string fileName_;
     AsciiTable text_;
+    WriteLock lock_;
 };

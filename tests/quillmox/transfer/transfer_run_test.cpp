@@ -271,15 +271,14 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"NEW1"}}));
 }
 
-// While a run writes the output table it holds its write lock: another copy or program that asks
-// to write the table is told it is in use, one that only reads it is not stopped, and the lock goes
-// with the run. A window of the test's own takes a message posted before the run, which the meter's
-// first step lets through, and asks from another process then.
-TEST_F(RunTest, TheOutputTableIsLockedForWritingDuringTheRunAndReadersAreNot) {
+// While a run writes its output, a table or a text file, it holds the output's write lock: another
+// copy or program that asks to write it is told it is in use, one that only reads it is not stopped,
+// and the lock goes with the run. A window of the test's own takes a message posted before the run,
+// which the meter's first step lets through, and asks from another process then.
+TEST_F(RunTest, TheOutputIsLockedForWritingDuringTheRunAndReadersAreNot) {
     makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}, {"NEW2"}});
     static std::string output;
     static int otherWriter = -1, otherReader = -1;
-    output = path("out.dbf");
     WNDCLASS asker{"OtherProgram",
                    [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
                        if (m == WM_USER) {
@@ -287,34 +286,51 @@ TEST_F(RunTest, TheOutputTableIsLockedForWritingDuringTheRunAndReadersAreNot) {
                                WriteLock other;
                                return other.lock(output.c_str()) ? 1 : 0;
                            });
-                           otherReader = exitOfChild([] { return readFile(output).size() > 32 ? 0 : 1; });
+                           otherReader =
+                               exitOfChild([] { return readFile(output) == readFile(output + ".before") ? 0 : 1; });
                        }
                        return DefWindowProc(w, m, wp, lp);
                    },
                    ClassKind::Static, 0};
     RegisterClass(&asker);
-    for (const bool existing : {false, true}) {
+    struct Case {
+        const char* output;
+        const char* library;
+        AsciiOptions options;
+        bool existing;
+        const char* answers;
+    } cases[] = {
+        {"out.dbf", kDriver, AsciiOptions{}, false, "answer OK\n"},
+        {"out.dbf", kDriver, AsciiOptions{}, true, "answer NO\nanswer OK\n"},
+        {"out.txt", "", delimited(',', 0), true, "answer NO\nanswer OK\n"},
+    };
+    for (const Case& c : cases) {
+        output = path(c.output);
         std::filesystem::remove(output);
-        if (existing)
-            makeTable("out.dbf", {{"CODE", kCharacter, 4}}, {{"OLD1"}});
+        if (c.existing && c.library[0] != '\0')
+            makeTable(c.output, {{"CODE", kCharacter, 4}}, {{"OLD1"}});
+        else if (c.existing)
+            writeFile(output, "OLD1\r\n");
         otherWriter = otherReader = -1;
-        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, output.c_str(), kDriver, AsciiOptions{},
-                        false);
-        linkSameNames(job);
-        startScriptSession(existing ? "answer NO\nanswer OK\n" : "answer OK\n");
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, output.c_str(), c.library, c.options, false);
+        job.output().firstField();
+        job.addLink("CODE", job.output().fieldName().c_str(), LinkKind::InputField);
+        writeFile(output + ".before", readFile(output));
+        startScriptSession(c.answers);
         const HWND window = CreateWindow("OtherProgram", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
         PostMessage(window, WM_USER, 0, 0);
-        EXPECT_TRUE(runTransfer(job, 0)) << existing;
+        EXPECT_TRUE(runTransfer(job, 0)) << c.output;
         takeTranscript();
         DestroyWindow(window);
         endScriptSession();
-        EXPECT_EQ(otherWriter, 0) << "another writer is refused, " << existing;
-        EXPECT_EQ(otherReader, 0) << "a reader is not, " << existing;
+        EXPECT_EQ(otherWriter, 0) << "another writer is refused, " << c.output << " " << c.existing;
+        EXPECT_EQ(otherReader, 0) << "a reader is not, and reads what the run has not yet put in, " << c.output;
         WriteLock after;
-        EXPECT_TRUE(after.lock(output.c_str())) << "the lock goes with the run, " << existing;
+        EXPECT_TRUE(after.lock(output.c_str())) << "the lock goes with the run, " << c.output;
     }
     UnregisterClass("OtherProgram", 0);
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"OLD1"}, {"NEW1"}, {"NEW2"}}));
+    EXPECT_EQ(readFile(path("out.txt")), "OLD1\r\nNEW1\r\nNEW2\r\n");
 }
 
 // Inputs are only read: a text file and a table the user may not write are imported, by a user who
