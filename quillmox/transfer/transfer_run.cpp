@@ -39,6 +39,7 @@ public:
             places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
             places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
             places.fitting = fittingOf(link, cuts_);
+            places.asIs = fromInput && places.fitting == Fitting::AsIs;
             places.marks = cuts_ && targetIsNumeric(link);
             lendsRecord_ = lendsRecord_ && !places.binary;
             outputPlaces_.push_back(places.output);
@@ -56,6 +57,11 @@ public:
         if (lendsRecord_) {
             std::string_view* lent = lent_.data();
             for (Places& places : places_) {
+                // An input value that goes on as it is passes without a look of its own.
+                if (places.asIs && texts_) {
+                    *lent++ = recordText(places);
+                    continue;
+                }
                 report.startValue();
                 *lent++ = fitted(places);
                 report.endValue();
@@ -78,6 +84,7 @@ private:
         DateOrder dates = kMonthDayYear;  // the order a date is read in
         bool binary = false;              // the bytes of a binary value pass as they are
         Fitting fitting = Fitting::AsIs;  // how fitting may change a value
+        bool asIs = false;                // an input field's value, which fitting leaves as it is
         bool marks = false;               // the output may store its overflow mark for the value
         std::string fetched;              // the value of a clock or constant link
         std::string fitted;               // a value fitting changed
@@ -109,9 +116,7 @@ private:
         const FieldLink& link = *places.link;
         if (link.kind == LinkKind::InputField) {
             if (texts_)
-                value_ = static_cast<std::size_t>(places.input) < textCount_
-                             ? (*texts_)[static_cast<std::size_t>(places.input)]
-                             : kNoText;
+                value_ = recordText(places);
             else if (!input_.selectPlace(places.input) || !input_.getText(value_))
                 value_ = kNoText;
         } else {
@@ -121,6 +126,12 @@ private:
         return value_.empty() || places.fitting == Fitting::AsIs
                    ? value_
                    : fitValue(link, places.fitting, value_, places.dates, places.fitted);
+    }
+
+    // The link's input value among the record's texts.
+    std::string_view recordText(const Places& places) const {
+        return static_cast<std::size_t>(places.input) < textCount_ ? (*texts_)[static_cast<std::size_t>(places.input)]
+                                                                   : kNoText;
     }
 
     // True when the output holds the overflow mark for a value that was not the mark itself: as the
