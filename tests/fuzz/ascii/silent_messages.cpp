@@ -4,3 +4,4 @@
 void showCannotOpen(const char*) {}
 void showWriteError(int) {}
 void showLeftAsItWas(const char*) {}
+void showCutShort(const char*) {}
