@@ -254,9 +254,7 @@ std::size_t copyStored(const char* stored, std::size_t width, char* out) {
 
 // The same without the blanks after it.
 std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
-    std::size_t used = strnlen(stored, width);
-    while (used > 0 && stored[used - 1] == ' ')
-        --used;
+    const std::size_t used = trimmedTextLength(stored, width);
     if (out != stored)
         std::memcpy(out, stored, used);
     out[used] = 0;
@@ -280,6 +278,13 @@ std::size_t storedText(const char* stored, std::size_t width, TextKind kind, Dat
 }
 
 }  // namespace
+
+std::size_t trimmedTextLength(const char* text, std::size_t width) {
+    std::size_t used = strnlen(text, width);
+    while (used > 0 && text[used - 1] == ' ')
+        --used;
+    return used;
+}
 
 void storedToText(char* text, std::int16_t length, std::uint32_t type) {
     if (text == nullptr || length < 0)

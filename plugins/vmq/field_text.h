@@ -34,6 +34,9 @@ void storedToText(char* text, std::int16_t length, std::uint32_t type);
 // room for the widest text form of its field (its width + kFieldTextSlack + 1 bytes).
 std::uint32_t recordTexts(const TableLayout& layout, const char* recordBuffer, DateOrder order, char* texts,
                           std::uint32_t textsSize, std::uint32_t* lengths, std::uint32_t count);
+// The length of a text in a field's width bytes: up to its first zero byte, without its trailing
+// blanks.
+std::size_t trimmedTextLength(const char* text, std::size_t width);
 // True when the value stored is the overflow mark for a text that was not the mark.
 bool textToStored(char* text, std::int16_t length, std::uint32_t type);
 

@@ -2,6 +2,7 @@
 
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/date_text.h"
+#include "plugins/vmq/field_text.h"
 #include "plugins/vmq/memo_file.h"
 #include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
@@ -178,10 +179,8 @@ void putBinary(const FieldLayout& field, const std::string& text, unsigned char*
 
 // The buffer's text of a field, up to its first zero and without the blanks after it.
 std::string bufferText(const unsigned char* from, std::uint32_t width) {
-    std::size_t used = strnlen(reinterpret_cast<const char*>(from), width);
-    while (used > 0 && from[used - 1] == ' ')
-        --used;
-    return std::string(reinterpret_cast<const char*>(from), used);
+    const char* const text = reinterpret_cast<const char*>(from);
+    return std::string(text, trimmedTextLength(text, width));
 }
 
 void putText(unsigned char* to, const std::string& text, std::uint32_t width, unsigned char fill) {
