@@ -214,13 +214,17 @@ std::size_t readDate(const char* stored, DateOrder order, char* out) {
     return kDateTextWidth;
 }
 
-// The text as stored up to its zero, at out (which may be stored itself); its length.
-std::size_t readStored(const char* stored, std::size_t width, char* out) {
-    const std::size_t used = strnlen(stored, width);
+// The first used bytes of a stored text, terminated at out (which may be stored itself); used.
+std::size_t putStoredText(const char* stored, std::size_t used, char* out) {
     if (out != stored)
         std::memcpy(out, stored, used);
     out[used] = 0;
     return used;
+}
+
+// The text as stored up to its zero, at out; its length.
+std::size_t readStored(const char* stored, std::size_t width, char* out) {
+    return putStoredText(stored, strnlen(stored, width), out);
 }
 
 constexpr std::uint64_t kEveryByteOne = 0x0101010101010101;
@@ -254,11 +258,7 @@ std::size_t copyStored(const char* stored, std::size_t width, char* out) {
 
 // The same without the blanks after it.
 std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
-    const std::size_t used = trimmedTextLength(stored, width);
-    if (out != stored)
-        std::memcpy(out, stored, used);
-    out[used] = 0;
-    return used;
+    return putStoredText(stored, trimmedTextLength(stored, width), out);
 }
 
 // The text storedToText gives of a field's stored bytes (width bytes), for a field of that kind, a
