@@ -164,6 +164,13 @@ const TableLayout* emptiedLayout(const std::uint32_t* header, const std::vector<
     return at == nodes.size() ? layout : nullptr;
 }
 
+// Whether the file's header is that of the layout.
+bool holdsLayout(int file, const TableLayout& layout) {
+    TableLayout held;
+    TableCounts counts;
+    return readLayout(file, held, counts) == 0 && held == layout;
+}
+
 std::string countWords(std::uint32_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
 }  // namespace
@@ -251,8 +258,6 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
     std::int64_t size = sizeOf(file);
     if (size < 0)
         return kStatusReadFault;
-    if (size != 0)
-        return kStatusFileExists;
     clearStatusText();
     std::vector<NewField> newFields;
     std::vector<FieldNode*> nodes;
@@ -264,8 +269,12 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
         nodes.push_back(node);
         node = node->next;
     } while (node != nullptr && node != *fields);
+    // A file with contents takes only the header of the table it holds: that table is emptied.
+    const TableLayout* kept = emptiedLayout(header, nodes);
+    if (size != 0 && (kept == nullptr || !holdsLayout(file, *kept)))
+        return kStatusFileExists;
     std::vector<unsigned char> bytes;
-    if (const TableLayout* kept = emptiedLayout(header, nodes)) {
+    if (kept != nullptr) {
         bytes = emptiedTableHeader(*kept);
     } else {
         const std::uint8_t version = versionFor(fileName, newFields);
@@ -279,7 +288,10 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
         fitFieldNames(newFields);
         bytes = newTableHeader(version, newTableDriverByte(), newFields);
     }
-    if (!writeAt(file, bytes.data(), bytes.size(), 0))
+    // The new header, its count 0 and the end mark after it, goes over the old one before the
+    // records are cut off, so that a stop at any moment leaves the old table or the emptied one.
+    if (!writeAt(file, bytes.data(), bytes.size(), 0) ||
+        (static_cast<std::uint64_t>(size) > bytes.size() && !truncateTo(file, bytes.size())))
         return kStatusWriteFault;
     TableLayout layout;
     TableCounts counts;

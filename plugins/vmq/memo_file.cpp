@@ -79,7 +79,11 @@ std::int16_t writeNewMemoFile(int file, MemoKind kind) {
         header[kDbase3VersionOffset] = kDbase3;
         break;
     }
-    if (!truncateTo(file, 0) || !writeAt(file, header, sizeof header, 0))
+    // The header goes over the old one before the old texts are cut off, so that a stop between
+    // the two leaves a memo file whose header is whole.
+    const std::int64_t size = sizeOf(file);
+    if (size < 0 || !writeAt(file, header, sizeof header, 0) ||
+        (static_cast<std::uint64_t>(size) > sizeof header && !truncateTo(file, sizeof header)))
         return kStatusWriteFault;
     return 0;
 }

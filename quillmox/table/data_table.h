@@ -223,6 +223,8 @@ private:
     bool openMemoFile(UINT mode);
     bool closeMemoFile();
     bool createMemoFile();
+    // Gives the memo file a new header in place and cuts off its texts; true when there is none.
+    bool emptyMemoFile();
     // Before something is written into the memo file: makes it when it is not there yet; false when
     // it cannot be made.
     bool memoFileForWriting();

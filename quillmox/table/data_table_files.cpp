@@ -116,6 +116,16 @@ bool DataTable::createMemoFile() {
     return written;
 }
 
+bool DataTable::emptyMemoFile() {
+    if (!separateMemoFile_ || !memoFileExists())
+        return true;
+    if (!openMemoFile(OF_READWRITE))
+        return false;
+    const bool written = writeMemoHeader();
+    closeMemoFile();
+    return written;
+}
+
 bool DataTable::memoFileForWriting() {
     if (!memoMissing_)
         return true;

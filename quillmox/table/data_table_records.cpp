@@ -331,14 +331,11 @@ bool DataTable::eraseAllRecords() {
     if (!mayWrite(dataFileName_.c_str()) || (separateMemoFile_ && memoFileExists() && !mayWrite(memoFileName_.data())))
         return false;
     clearKeyFiles();
-    createMemoFile();
-    if (!createDataFile()) {
-        reportText(kTextDeleteFile);
-        return false;
-    }
-    // The new file holds no records: the header is written with a count of 0.
+    // The header is written again over the records, with a count of 0, and the records are cut off
+    // after it; the memo file follows, once no record uses its texts. A stop at any moment leaves a
+    // whole table: its old records, or none.
     numberOfRecords_ = 0;
     recordNumber_ = 0;
     blankRecord();
-    return writeHeader();
+    return writeHeader() && emptyMemoFile();
 }

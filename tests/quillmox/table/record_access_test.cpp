@@ -1,7 +1,9 @@
 // Records of a table over the xBase driver: appending, walking, memos, updates, erasing.
 #include "table_fixture.h"
 
+#include "platform/file/write_fault.h"
 #include "tests/support/child_process.h"
+#include "tests/support/peer_command.h"
 
 #include <sys/stat.h>
 
@@ -272,6 +274,71 @@ TEST_F(RecordTest, EraseOfAFileThatMayNotBeWrittenChangesNothing) {
         EXPECT_EQ(readFile(memoFile), memoBefore) << readOnly;
         endScriptSession();
     }
+}
+
+// Yes stopped inside any write of the emptying, with none, a few or all of its bytes on disk: the
+// table opens with its fields, holding its old records whole or none, and a peer reads it so.
+TEST_F(RecordTest, EraseStoppedInsideAnyWriteLeavesAWholeTable) {
+    startScriptSession("");
+    makeTable({"R1", "R2"});
+    endScriptSession();
+    const std::string memoFile = path("rec.dbt");
+    const std::string dataBefore = readFile(file());
+    const std::string memoBefore = readFile(memoFile);
+    const std::uint64_t parts[] = {0, 5, UINT64_MAX};
+    bool peerRead = false;
+    std::uint64_t stopped = 0;
+    for (std::uint64_t nth = 1;; ++nth) {
+        int code = 0;
+        for (const std::uint64_t part : parts) {
+            writeFile(file(), dataBefore);
+            writeFile(memoFile, memoBefore);
+            code = exitOfChild([&] {
+                startScriptSession("");
+                DataTable table(kDriverName, file().c_str(), false);
+                armWriteFault(nth, WriteFaultAction::Stop, 0, part);
+                const bool erased = table.eraseAllRecords();
+                disarmWriteFault();
+                return erased ? 0 : 1;
+            });
+            if (code != kWriteFaultExitCode)
+                break;
+            const std::string context = "write " + std::to_string(nth) + ", " + std::to_string(part) + " bytes";
+            startScriptSession("");
+            {
+                DataTable table(kDriverName, file().c_str(), false);
+                EXPECT_EQ(table.fieldCount(), 3u) << context;
+                const std::uint32_t count = table.recordCount();
+                EXPECT_TRUE(count == 0 || count == 2) << context << ": " << count << " records";
+                std::uint32_t n = 0;
+                for (bool more = table.firstRecord(); more; more = table.nextRecord()) {
+                    const std::string name = "R" + std::to_string(++n);
+                    EXPECT_EQ(get(table, "NAME"), name + std::string(8, ' ')) << context;
+                    EXPECT_EQ(get(table, "NOTES"), "memo of " + name) << context;
+                }
+                EXPECT_EQ(n, count) << context;
+            }
+            EXPECT_EQ(takeTranscript(), "") << context;
+            endScriptSession();
+            if (!peerRead && debianPythonHas("dbfread")) {
+                int status = -1;
+                const std::string fields = runCommand(std::string(kDebianPython) +
+                                                          " -c \"import dbfread,sys\n"
+                                                          "print(dbfread.DBF(sys.argv[1]).field_names)\" '" +
+                                                          file() + "' 2>&1",
+                                                      &status);
+                EXPECT_EQ(status, 0) << context << ": " << fields;
+                EXPECT_EQ(fields, "['NAME', 'AMOUNT', 'NOTES']\n") << context;
+                peerRead = true;
+            }
+        }
+        if (code != kWriteFaultExitCode) {
+            ASSERT_EQ(code, 0) << "write " << nth;
+            break;
+        }
+        ++stopped;
+    }
+    EXPECT_GE(stopped, 2u) << "the data file and the memo file are both written";
 }
 
 TEST_F(RecordTest, UpdateWritesUnlessTheRecordChangedElsewhere) {
