@@ -7,6 +7,7 @@
 #include "quillmox/match/match_fields_dialog.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +73,10 @@ bool startMatchFields(HWND dialog) {
     }
     // A name refused on the command line stays shown; the same file on both sides is never run.
     if (!namesDiffer(dialog, inputName.data(), kOutputNameText)) {
+        return false;
+    }
+    std::string library;
+    if (!driverForFile(dialog, outputName.data(), library) && !textOutputWritable(dialog, outputName.data())) {
         return false;
     }
     // The output table's key files are kept up to date with the records the transfer appends.

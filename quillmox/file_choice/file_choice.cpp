@@ -76,15 +76,17 @@ bool showAcceptedName(HWND dialog, const char* name, int textId) {
     return true;
 }
 
-// The steps both sides share; the input side also refuses an empty text file.
-bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, AsciiOptions& options,
-                bool mustHaveText) {
+// The steps both sides share; the input side also refuses an empty text file, the output side a text
+// file the user may not write.
+bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, AsciiOptions& options, bool input) {
     if (!nameFits(dialog, name) || !namesDiffer(dialog, name, otherTextId))
         return false;
     // An empty name (a command line with one word) chooses no file: there is no layout to describe.
     std::string library;
     if (*name != '\0' && !driverForFile(dialog, name, library)) {
-        if (mustHaveText && fileLength(name) == 0) {
+        if (!input && !textOutputWritable(dialog, name))
+            return false;
+        if (input && fileLength(name) == 0) {
             warningMessage(dialog, kTextAsciiInputEmpty);
             return false;
         }
@@ -159,6 +161,17 @@ bool namesDiffer(HWND dialog, const char* name, int otherSideId) {
         return false;
     }
     return true;
+}
+
+bool textOutputWritable(HWND dialog, const char* name) {
+    struct stat status {};
+    OFSTRUCT record;
+    if (stat(name, &status) != 0 || OpenFile(name, &record, OF_EXIST | OF_READWRITE) != HFILE_ERROR)
+        return true;
+    char reason[kResourceTextSize] = {};
+    LoadString(programInstance, record.nErrCode, reason, sizeof reason);
+    messageBox(dialog, (withArgument(kTextCannotWriteOutput, name) + " - " + reason).c_str(), kWarningStyle);
+    return false;
 }
 
 bool driverForFile(HWND dialog, const char* fileName, std::string& libraryFile) {

@@ -1,7 +1,8 @@
 // Choosing and accepting the input and output files of a transfer. A name is chosen in the Open
 // dialog, whose file types are the registered drivers, or given on the command line. It is accepted
 // when it differs from the other side's name; a name no driver claims is a text file, whose layout the
-// ASCII File Format Options dialog describes at once (a text input must not be empty). An accepted
+// ASCII File Format Options dialog describes at once (a text input must not be empty, a text output
+// that exists must be one the user may write). An accepted
 // name is shown in the main dialog's text 130 (input) or 140 (output), where every later step reads it.
 #pragma once
 
@@ -28,6 +29,8 @@ constexpr DWORD kPickFileFlags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr std::size_t kDefaultExtensionLength = 3;
 constexpr int kTitleBufferSize = 130;
 constexpr const char* kNameTooLongText = "File Name Too Long:\n%s";
+// Followed by " - " and the reason.
+constexpr const char* kTextCannotWriteOutput = "Cannot write %s";
 
 // Run by the main dialog's Input File and Output File buttons; true when a name was chosen and
 // accepted.
@@ -48,6 +51,10 @@ bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD fl
 // or when both names exist and lead to one file (device and inode): another spelling of its path, a
 // symbolic link or a hard link.
 bool namesDiffer(HWND dialog, const char* name, int otherSideId);
+
+// False, after kTextCannotWriteOutput with the reason, when the text file exists and may not be
+// written: it is refused before its layout is asked for and saved beside it.
+bool textOutputWritable(HWND dialog, const char* name);
 
 // True with the driver library's file name when a registered driver claims the name's extension;
 // false for a text file.

@@ -174,6 +174,40 @@ counted=$(record_count "$limited/new.dbf")
 cmp -s "$limited/old.csv" "$root/old.csv" || fail "the text replaced under a size limit changed"
 [ "$(ls "$limited")" = "$(printf '%s\nnew.dbf' "$listed" | sort)" ] || fail "files were left beside: $(ls "$limited")"
 
+# A text output the user may not write is refused before anything changes, with a message naming
+# it, in windows as soon as its name is given and with --convert; its layout is not saved beside it. Run as a user who is not root, for whom permissions
+# hold: as root, as nobody in a folder of nobody's.
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then
+  unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+denied=$(fresh)
+mkdir -p "$denied/settings" "$denied/runtime"
+cp "$root/settings/WIN.INI" "$denied/settings/"
+chmod 755 "$root"
+[ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$denied"
+chmod 700 "$denied/runtime"
+echo "kept as it was" >"$denied/out.txt"
+chmod 444 "$denied/out.txt"
+printf 'answer OK\nclick 2\n' >"$denied.script"
+chmod 644 "$denied.script"
+listed=$(ls "$denied")
+as_denied() {
+  (cd "$denied" && FERNWICK_WINDIR=$denied/settings XDG_RUNTIME_DIR=$denied/runtime \
+     timeout 60 "${unprivileged[@]}" "$quillmox" "$@" >"$root/out" 2>"$root/err" </dev/null)
+  code=$?
+  err=$(cat "$root/err")
+}
+refused="Cannot write out.txt - Access denied"
+as_denied --convert cust.dbf out.txt --replace
+[ "$code" -eq 1 ] && [ "$err" = "quillmox: $refused" ] || fail "--convert into a read-only text: code $code, '$err'"
+FERNWICK_SCRIPT=$denied.script FERNWICK_TRANSCRIPT=$denied/transcript as_denied cust.dbf out.txt
+grep -q "$refused" "$denied/transcript" && ! grep -q ASCIIOPTIONS "$denied/transcript" ||
+  fail "a read-only text output in windows: $(cat "$denied/transcript")"
+rm -f "$denied/transcript"
+[ "$(cat "$denied/out.txt")" = "kept as it was" ] || fail "the read-only text output was changed"
+[ "$(ls "$denied")" = "$listed" ] || fail "files were written beside the read-only text output: $(ls "$denied")"
+
 # Command lines that cannot run: code 2, the message, and the files as they were. held.dbf holds
 # records.
 usage=$(fresh)
