@@ -45,5 +45,5 @@ int convertFromCommandLine(const char* programName, const ConversionRequest& req
     const ConversionBackend& answers = *backend;
     startUserInterfaceWith(std::move(backend));
     const int code = runQuillmox({request.inputName, request.outputName}, false);
-    return finishUserInterface(answers.refusedExistingRecords() ? kExitUsage : code);
+    return finishUserInterface(answers.refusedCommandLine() ? kExitUsage : code);
 }

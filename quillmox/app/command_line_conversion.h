@@ -6,5 +6,6 @@
 #include "quillmox/app/command_line.h"
 
 // Runs the conversion; the result is the exit code: 0 when every record was transferred, 1 when
-// the transfer failed or was interrupted, 2 when the files or the output's records forbid it.
+// the transfer failed or was interrupted, 2 when the files or the output's records forbid it (the
+// command line's names refused before Match Fields opens, as the dialogs refuse them).
 int convertFromCommandLine(const char* programName, const ConversionRequest& request);

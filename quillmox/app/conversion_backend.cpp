@@ -135,7 +135,9 @@ void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
         }
         clickControl(dialog, IDOK);
     } else {
-        // The main dialog, or any other, waits for its user only when the conversion cannot go on.
+        // The main dialog, or any other, waits for its user only when the conversion cannot go on;
+        // before Match Fields, because a name was refused.
+        refusedNames_ = refusedNames_ || (templateName == kMainDialogTemplate && !matchFieldsStarted_);
         cancel(dialog);
     }
 }
@@ -171,6 +173,11 @@ int ConversionBackend::messageBox(HWND owner, const std::string& text, const std
     // Escape leaves open (Abort, Retry, Ignore) is aborted.
     const int declined = escapeResult(style);
     return declined != 0 ? declined : IDABORT;
+}
+
+void ConversionBackend::dialogStarted(HWND dialog) {
+    const Window* started = findWindow(dialog);
+    matchFieldsStarted_ = matchFieldsStarted_ || (started != nullptr && started->templateName == kMatchFieldsTemplate);
 }
 
 void ConversionBackend::windowChanged(HWND window, Change what) {

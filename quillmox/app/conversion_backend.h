@@ -20,14 +20,16 @@ public:
     ConversionBackend(const char* programName, const ConversionRequest& request);
     ~ConversionBackend() override;
 
-    // True when the output held records and the command line said neither --append nor --replace.
-    bool refusedExistingRecords() const { return refusedExisting_; }
+    // True when the command line cannot run: a name it gives was refused before Match Fields (one
+    // file under both names, an empty text input, a text output that may not be written, ...), or
+    // the output held records and it said neither --append nor --replace.
+    bool refusedCommandLine() const { return refusedNames_ || refusedExisting_; }
 
     ScreenMetrics metrics() const override { return {}; }
     void windowCreated(HWND window) override {}
     void windowDestroyed(HWND window) override { answered_.erase(window); }
     void windowChanged(HWND window, Change what) override;
-    void dialogStarted(HWND dialog) override {}
+    void dialogStarted(HWND dialog) override;
     void dialogEnded(HWND dialog, int result) override {}
     void waitForUser() override;
     void pollUser() override {}
@@ -50,6 +52,8 @@ private:
     std::string program_;
     ConversionRequest request_;
     bool refusedExisting_ = false;
+    bool matchFieldsStarted_ = false;
+    bool refusedNames_ = false;
     std::map<HWND, bool> answered_;
     bool progressOnTerminal_ = false;
     std::string meterTitle_;

@@ -134,15 +134,15 @@ run "$kept" --convert cust.dbf kept.dbf --append
 run "$kept" --convert cust.dbf kept.dbf --replace
 [ "$code" -eq 0 ] && [ "$(record_count "$kept/kept.dbf")" -eq 3 ] || fail "--replace: code $code, $(record_count "$kept/kept.dbf") records, $err"
 
-# One table under two names, a symbolic link or a hard link as the output: refused before anything
-# is written, --replace and all.
+# One table under two names, a symbolic link or a hard link as the output: a command line that
+# cannot run, refused before anything is written, --replace and all.
 twice=$(fresh)
 ln -s cust.dbf "$twice/link.dbf"
 ln "$twice/cust.dbf" "$twice/hard.dbf"
 kept_bytes=$(md5sum "$twice/cust.dbf" "$twice/cust.dbt")
-for other in link.dbf hard.dbf; do
+for other in ./cust.dbf link.dbf hard.dbf; do
   run "$twice" --convert cust.dbf "$other" --replace
-  [ "$code" -eq 1 ] && [ "$err" = "quillmox: File Names Must Be Different" ] || fail "cust.dbf into $other: code $code, '$err'"
+  [ "$code" -eq 2 ] && [ "$err" = "quillmox: File Names Must Be Different" ] || fail "cust.dbf into $other: code $code, '$err'"
 done
 [ "$kept_bytes" = "$(md5sum "$twice/cust.dbf" "$twice/cust.dbt")" ] || fail "a table under two names was changed"
 
@@ -175,7 +175,8 @@ cmp -s "$limited/old.csv" "$root/old.csv" || fail "the text replaced under a siz
 [ "$(ls "$limited")" = "$(printf '%s\nnew.dbf' "$listed" | sort)" ] || fail "files were left beside: $(ls "$limited")"
 
 # A text output the user may not write is refused before anything changes, with a message naming
-# it, in windows as soon as its name is given and with --convert; its layout is not saved beside it. Run as a user who is not root, for whom permissions
+# it, in windows as soon as its name is given and with --convert as a command line that cannot run
+# (code 2); its layout is not saved beside it. Run as a user who is not root, for whom permissions
 # hold: as root, as nobody in a folder of nobody's.
 unprivileged=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -200,7 +201,7 @@ as_denied() {
 }
 refused="Cannot write out.txt - Access denied"
 as_denied --convert cust.dbf out.txt --replace
-[ "$code" -eq 1 ] && [ "$err" = "quillmox: $refused" ] || fail "--convert into a read-only text: code $code, '$err'"
+[ "$code" -eq 2 ] && [ "$err" = "quillmox: $refused" ] || fail "--convert into a read-only text: code $code, '$err'"
 FERNWICK_SCRIPT=$denied.script FERNWICK_TRANSCRIPT=$denied/transcript as_denied cust.dbf out.txt
 grep -q "$refused" "$denied/transcript" && ! grep -q ASCIIOPTIONS "$denied/transcript" ||
   fail "a read-only text output in windows: $(cat "$denied/transcript")"
@@ -213,12 +214,14 @@ rm -f "$denied/transcript"
 usage=$(fresh)
 run "$usage" --convert cust.dbf held.dbf
 mkdir "$usage/folder"
+touch "$usage/empty.txt"
 usage_cases=(
   "--bogus|unknown option --bogus"
   "--convert cust.dbf|--convert takes an input and an output file name"
   "--convert cust.dbf held.dbf extra.dbf|--convert takes an input and an output file name"
   "--convert missing.dbf new.dbf|missing.dbf: No such file or directory"
   "--convert folder new.dbf|folder: not a file"
+  "--convert empty.txt new.dbf|ASCII Input File Cannot Be Empty."
   "--convert cust.dbf nowhere/new.dbf|nowhere/new.dbf: No such file or directory"
   "--convert cust.dbf held.dbf --frob|unknown option --frob"
   "--convert cust.dbf held.dbf --append --replace|--append and --replace exclude each other"
