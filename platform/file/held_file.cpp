@@ -36,7 +36,8 @@ struct Span {
         }
         // The part past the end is appended (the usual case, an append), the rest copied over.
         const auto inside = static_cast<std::size_t>(std::min<std::uint64_t>(size, end() - from));
-        std::memcpy(bytes.data() + (from - offset), data, inside);
+        if (inside > 0)  // an empty vector's data() may be null, which memcpy may not be given
+            std::memcpy(bytes.data() + (from - offset), data, inside);
         bytes.insert(bytes.end(), data + inside, data + size);
     }
     // Copies what these bytes hold of [from, from + size) into out, which starts at from.
