@@ -306,8 +306,10 @@ bool KeyTree::clear() {
     pageCount_ = 1;
     header_.root = 1;
     cursor_.reset();
+    // The empty root goes before the header: until the header is whole, the file is not a key file
+    // of ours and is made again from its table's records when next opened.
     std::uint32_t root = 0;
-    return storeHeader() && newPage(root) && storeNode(root, KeyNode{});
+    return newPage(root) && storeNode(root, KeyNode{}) && storeHeader();
 }
 
 bool KeyTree::first(KeyEntry& found) {

@@ -311,6 +311,9 @@ private:
     bool forEachKeyFile(std::uint16_t driverSize, Entry entry);
     bool addKeys();
     bool removeKeys();
+    // Cuts each key file to nothing in place, which makes it again from the records when next
+    // opened; false after the message naming one that cannot be cut.
+    bool cutKeyFiles();
     bool clearKeyFiles();
     std::string keyText(const char* value, const KeyFile& key) const;
     using KeyMove = std::int16_t (DriverIndex::*)(char*, std::uint32_t*);

@@ -8,6 +8,7 @@
 #include "platform/resources/resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 void DataTable::openKeyFiles() {
@@ -161,6 +162,26 @@ bool DataTable::removeKeys() {
         if (recordNumber_ != 0)
             key.index->RemoveKey(keyText(buffer, key).c_str(), recordNumber_);
     });
+}
+
+bool DataTable::cutKeyFiles() {
+    for (const KeyFile& key : keys_) {
+        if (!key.index)
+            continue;
+        OFSTRUCT record;
+        const HFILE file = OpenFile(key.fileName.data(), &record, OF_READWRITE);
+        if (file == HFILE_ERROR) {
+            reportCannotEmpty(key.fileName.data(), static_cast<std::int16_t>(record.nErrCode));
+            return false;
+        }
+        const bool cut = truncateFileTo(file, 0);
+        _lclose(file);
+        if (!cut) {
+            reportCannotEmpty(key.fileName.data(), static_cast<std::int16_t>(dosErrorForErrno(errno)));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DataTable::clearKeyFiles() {

@@ -330,12 +330,15 @@ bool DataTable::eraseAllRecords() {
     // only when both may be written, so that a refusal leaves the table as it was.
     if (!mayWrite(dataFileName_.c_str()) || (separateMemoFile_ && memoFileExists() && !mayWrite(memoFileName_.data())))
         return false;
-    clearKeyFiles();
-    // The header is written again over the records, with a count of 0, and the records are cut off
-    // after it; the memo file follows, once no record uses its texts. A stop at any moment leaves a
-    // whole table: its old records, or none.
+    // The key files are cut to nothing first, so that until their empty trees are written at the
+    // end they are made again from the records the table holds when it is next opened. The header is
+    // written again over the records, with a count of 0, and the records are cut off after it; the
+    // memo file follows, once no record uses its texts. A stop at any moment leaves a whole table,
+    // its old records or none, and key files that lead to exactly those.
+    if (!cutKeyFiles())
+        return false;
     numberOfRecords_ = 0;
     recordNumber_ = 0;
     blankRecord();
-    return writeHeader() && emptyMemoFile();
+    return writeHeader() && emptyMemoFile() && clearKeyFiles();
 }

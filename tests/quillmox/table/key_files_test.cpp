@@ -1,7 +1,9 @@
 // Key files of a table over the xBase driver, and the comparison of key texts.
 #include "table_fixture.h"
 
+#include "platform/file/write_fault.h"
 #include "quillmox/table/compare_keys.h"
+#include "tests/support/child_process.h"
 
 #include <filesystem>
 #include <vector>
@@ -86,6 +88,57 @@ TEST_F(KeyTest, CancelledRebuildLeavesEmptyKeyFilesAndAUsableTable) {
     ASSERT_TRUE(put(table, "CODE", "D"));
     ASSERT_TRUE(table.appendRecord());
     EXPECT_EQ(walk(table), (std::vector<std::string>{"D     "}));
+}
+
+// Yes stopped inside any write of the emptying, with none, a few or all of its bytes on disk: the
+// key file leads to exactly the records the table holds, the old ones or none, without a message.
+TEST_F(KeyTest, EraseStoppedInsideAnyWriteLeavesKeysForTheRecordsHeld) {
+    startScriptSession("");
+    makeTable({"DELTA", "ALPHA", "CHARLY"});
+    std::string keyFile;
+    {
+        DataTable keyed(kDriverName, file().c_str(), true);
+        ASSERT_EQ(keyed.keyFiles().size(), 1u);
+        keyFile = keyed.keyFiles()[0].fileName.data();
+    }
+    endScriptSession();
+    const std::string dataBefore = readFile(file());
+    const std::string keysBefore = readFile(keyFile);
+    const std::vector<std::string> all{"ALPHA ", "CHARLY", "DELTA "};
+    std::uint64_t stopped = 0;
+    for (std::uint64_t nth = 1;; ++nth) {
+        int code = 0;
+        for (const std::uint64_t part : {std::uint64_t{0}, std::uint64_t{5}, UINT64_MAX}) {
+            writeFile(file(), dataBefore);
+            writeFile(keyFile, keysBefore);
+            code = exitOfChild([&] {
+                startScriptSession("");
+                DataTable table(kDriverName, file().c_str(), true);
+                armWriteFault(nth, WriteFaultAction::Stop, 0, part);
+                const bool erased = table.eraseAllRecords();
+                disarmWriteFault();
+                return erased ? 0 : 1;
+            });
+            if (code != kWriteFaultExitCode)
+                break;
+            startScriptSession("");
+            {
+                DataTable table(kDriverName, file().c_str(), true);
+                const std::vector<std::string> walked = walk(table);
+                EXPECT_EQ(walked, table.recordCount() == 0 ? std::vector<std::string>{} : all)
+                    << "write " << nth << ", " << part << " bytes";
+            }
+            EXPECT_EQ(takeTranscript().find("message"), std::string::npos)
+                << "write " << nth << ", " << part << " bytes";
+            endScriptSession();
+        }
+        if (code != kWriteFaultExitCode) {
+            ASSERT_EQ(code, 0) << "write " << nth;
+            break;
+        }
+        ++stopped;
+    }
+    EXPECT_GE(stopped, 3u) << "the data file and the key file's two pages are written";
 }
 
 TEST_F(KeyTest, KeyIsAtMostFortyCharacters) {
