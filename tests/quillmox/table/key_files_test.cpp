@@ -102,42 +102,18 @@ TEST_F(KeyTest, EraseStoppedInsideAnyWriteLeavesKeysForTheRecordsHeld) {
         keyFile = keyed.keyFiles()[0].fileName.data();
     }
     endScriptSession();
-    const std::string dataBefore = readFile(file());
-    const std::string keysBefore = readFile(keyFile);
     const std::vector<std::string> all{"ALPHA ", "CHARLY", "DELTA "};
-    std::uint64_t stopped = 0;
-    for (std::uint64_t nth = 1;; ++nth) {
-        int code = 0;
-        for (const std::uint64_t part : {std::uint64_t{0}, std::uint64_t{5}, UINT64_MAX}) {
-            writeFile(file(), dataBefore);
-            writeFile(keyFile, keysBefore);
-            code = exitOfChild([&] {
-                startScriptSession("");
-                DataTable table(kDriverName, file().c_str(), true);
-                armWriteFault(nth, WriteFaultAction::Stop, 0, part);
-                const bool erased = table.eraseAllRecords();
-                disarmWriteFault();
-                return erased ? 0 : 1;
-            });
-            if (code != kWriteFaultExitCode)
-                break;
+    const std::uint64_t stopped =
+        eraseStoppedInsideEachWrite(file(), true, {file(), keyFile}, [&](const std::string& context) {
             startScriptSession("");
             {
                 DataTable table(kDriverName, file().c_str(), true);
                 const std::vector<std::string> walked = walk(table);
-                EXPECT_EQ(walked, table.recordCount() == 0 ? std::vector<std::string>{} : all)
-                    << "write " << nth << ", " << part << " bytes";
+                EXPECT_EQ(walked, table.recordCount() == 0 ? std::vector<std::string>{} : all) << context;
             }
-            EXPECT_EQ(takeTranscript().find("message"), std::string::npos)
-                << "write " << nth << ", " << part << " bytes";
+            EXPECT_EQ(takeTranscript().find("message"), std::string::npos) << context;
             endScriptSession();
-        }
-        if (code != kWriteFaultExitCode) {
-            ASSERT_EQ(code, 0) << "write " << nth;
-            break;
-        }
-        ++stopped;
-    }
+        });
     EXPECT_GE(stopped, 3u) << "the data file and the key file's two pages are written";
 }
 

@@ -283,27 +283,9 @@ TEST_F(RecordTest, EraseStoppedInsideAnyWriteLeavesAWholeTable) {
     makeTable({"R1", "R2"});
     endScriptSession();
     const std::string memoFile = path("rec.dbt");
-    const std::string dataBefore = readFile(file());
-    const std::string memoBefore = readFile(memoFile);
-    const std::uint64_t parts[] = {0, 5, UINT64_MAX};
     bool peerRead = false;
-    std::uint64_t stopped = 0;
-    for (std::uint64_t nth = 1;; ++nth) {
-        int code = 0;
-        for (const std::uint64_t part : parts) {
-            writeFile(file(), dataBefore);
-            writeFile(memoFile, memoBefore);
-            code = exitOfChild([&] {
-                startScriptSession("");
-                DataTable table(kDriverName, file().c_str(), false);
-                armWriteFault(nth, WriteFaultAction::Stop, 0, part);
-                const bool erased = table.eraseAllRecords();
-                disarmWriteFault();
-                return erased ? 0 : 1;
-            });
-            if (code != kWriteFaultExitCode)
-                break;
-            const std::string context = "write " + std::to_string(nth) + ", " + std::to_string(part) + " bytes";
+    const std::uint64_t stopped =
+        eraseStoppedInsideEachWrite(file(), false, {file(), memoFile}, [&](const std::string& context) {
             startScriptSession("");
             {
                 DataTable table(kDriverName, file().c_str(), false);
@@ -331,13 +313,7 @@ TEST_F(RecordTest, EraseStoppedInsideAnyWriteLeavesAWholeTable) {
                 EXPECT_EQ(fields, "['NAME', 'AMOUNT', 'NOTES']\n") << context;
                 peerRead = true;
             }
-        }
-        if (code != kWriteFaultExitCode) {
-            ASSERT_EQ(code, 0) << "write " << nth;
-            break;
-        }
-        ++stopped;
-    }
+        });
     EXPECT_GE(stopped, 2u) << "the data file and the memo file are both written";
 }
 
