@@ -50,6 +50,7 @@ protected:
                                                      const std::vector<std::string>& files,
                                                      const std::function<void(const std::string& context)>& check) {
         std::vector<std::string> before;
+        before.reserve(files.size());
         for (const std::string& held : files)
             before.push_back(readFile(held));
         std::uint64_t stopped = 0;
