@@ -55,31 +55,6 @@ TEST_F(TransferTest, ARunStoppedInsideAnyWriteLeavesAWholeOutput) {
     EXPECT_GE(stops, 8);
 }
 
-// What another program does while a run goes on: a window of the test's own takes a message posted
-// before the run, which the meter's first step lets through, and does it then. The run's result,
-// with what it showed in transcript.
-std::function<void()> otherProgram;
-
-bool runWhileAnotherProgramActs(TransferJob& job, const std::string& answers, std::string& transcript) {
-    WNDCLASS acting{"OtherProgram",
-                    [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                        if (m == WM_USER)
-                            otherProgram();
-                        return DefWindowProc(w, m, wp, lp);
-                    },
-                    ClassKind::Static, 0};
-    RegisterClass(&acting);
-    startScriptSession(answers);
-    const HWND window = CreateWindow("OtherProgram", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
-    PostMessage(window, WM_USER, 0, 0);
-    const bool done = runTransfer(job, 0);
-    transcript = takeTranscript();
-    DestroyWindow(window);
-    endScriptSession();
-    UnregisterClass("OtherProgram", 0);
-    return done;
-}
-
 // The input cut short while the run reads it, a table or a text file, past the part read so far.
 TEST_F(TransferTest, AnInputCutShortDuringTheRunIsNamedAndTheRunDoesNotSucceed) {
     constexpr std::uint32_t kMany = 30000;  // several read blocks

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,31 @@ struct FieldShape {
     std::uint16_t length;
     std::uint8_t decimals = 0;
 };
+
+// What another program does while a run goes on: a window of the test's own takes a message posted
+// before the run, which the meter's first step lets through, and does it then. The run's result,
+// with what it showed in transcript.
+inline std::function<void()> otherProgram;
+
+inline bool runWhileAnotherProgramActs(TransferJob& job, const std::string& answers, std::string& transcript) {
+    WNDCLASS acting{"OtherProgram",
+                    [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                        if (m == WM_USER)
+                            otherProgram();
+                        return DefWindowProc(w, m, wp, lp);
+                    },
+                    ClassKind::Static, 0};
+    RegisterClass(&acting);
+    startScriptSession(answers);
+    const HWND window = CreateWindow("OtherProgram", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    PostMessage(window, WM_USER, 0, 0);
+    const bool done = runTransfer(job, 0);
+    transcript = takeTranscript();
+    DestroyWindow(window);
+    endScriptSession();
+    UnregisterClass("OtherProgram", 0);
+    return done;
+}
 
 class TransferTest : public ::testing::Test {
 protected:

@@ -273,26 +273,18 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
 
 // While a run writes its output, a table or a text file, it holds the output's write lock: another
 // copy or program that asks to write it is told it is in use, one that only reads it is not stopped,
-// and the lock goes with the run. A window of the test's own takes a message posted before the run,
-// which the meter's first step lets through, and asks from another process then.
+// and the lock goes with the run. Another process asks while the run goes on.
 TEST_F(RunTest, TheOutputIsLockedForWritingDuringTheRunAndReadersAreNot) {
     makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}, {"NEW2"}});
-    static std::string output;
-    static int otherWriter = -1, otherReader = -1;
-    WNDCLASS asker{"OtherProgram",
-                   [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                       if (m == WM_USER) {
-                           otherWriter = exitOfChild([] {
-                               WriteLock other;
-                               return other.lock(output.c_str()) ? 1 : 0;
-                           });
-                           otherReader =
-                               exitOfChild([] { return readFile(output) == readFile(output + ".before") ? 0 : 1; });
-                       }
-                       return DefWindowProc(w, m, wp, lp);
-                   },
-                   ClassKind::Static, 0};
-    RegisterClass(&asker);
+    std::string output;
+    int otherWriter = -1, otherReader = -1;
+    otherProgram = [&] {
+        otherWriter = exitOfChild([&] {
+            WriteLock other;
+            return other.lock(output.c_str()) ? 1 : 0;
+        });
+        otherReader = exitOfChild([&] { return readFile(output) == readFile(output + ".before") ? 0 : 1; });
+    };
     struct Case {
         const char* output;
         const char* library;
@@ -316,19 +308,13 @@ TEST_F(RunTest, TheOutputIsLockedForWritingDuringTheRunAndReadersAreNot) {
         job.output().firstField();
         job.addLink("CODE", job.output().fieldName().c_str(), LinkKind::InputField);
         writeFile(output + ".before", readFile(output));
-        startScriptSession(c.answers);
-        const HWND window = CreateWindow("OtherProgram", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
-        PostMessage(window, WM_USER, 0, 0);
-        EXPECT_TRUE(runTransfer(job, 0)) << c.output;
-        takeTranscript();
-        DestroyWindow(window);
-        endScriptSession();
+        std::string transcript;
+        EXPECT_TRUE(runWhileAnotherProgramActs(job, c.answers, transcript)) << c.output;
         EXPECT_EQ(otherWriter, 0) << "another writer is refused, " << c.output << " " << c.existing;
         EXPECT_EQ(otherReader, 0) << "a reader is not, and reads what the run has not yet put in, " << c.output;
         WriteLock after;
         EXPECT_TRUE(after.lock(output.c_str())) << "the lock goes with the run, " << c.output;
     }
-    UnregisterClass("OtherProgram", 0);
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"OLD1"}, {"NEW1"}, {"NEW2"}}));
     EXPECT_EQ(readFile(path("out.txt")), "OLD1\r\nNEW1\r\nNEW2\r\n");
 }
