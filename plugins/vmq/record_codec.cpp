@@ -297,7 +297,8 @@ void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsi
         case FieldKind::Memo:
         case FieldKind::Blob: {
             std::uint64_t number = referenceNumber(from, kMemoReferenceWidth);
-            if (field.fileWidth == kBinaryMemoWidth) {
+            // As it is read: a memo's reference is always digits, whatever its width.
+            if (field.kind == FieldKind::Blob && field.fileWidth == kBinaryMemoWidth) {
                 putLittle32(to, static_cast<std::uint32_t>(number));
                 break;
             }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -127,6 +129,42 @@ TEST(VmqMemo, TwoRecordsWithMemosGetTwoMemos) {
     EXPECT_EQ(table.getMemo("NOTES"), "first");
     ASSERT_EQ(table.read(2), 0);
     EXPECT_EQ(table.getMemo("NOTES"), "second");
+}
+
+// A dBASE memo field narrower than ten digits keeps its reference as digits, as it is read, however
+// wide it is; only Visual FoxPro's four-byte memo fields hold a binary block number.
+TEST(VmqMemo, ANarrowDbaseMemoFieldStoresItsReferenceAsDigits) {
+    ScratchFolder folder;
+    const std::string path = folder.file("narrow.dbf");
+    // dBASE III with memos: NAME C(5), NOTE M(4), no records.
+    std::string header(32 + 32 * 2 + 1, '\0');
+    header[0] = '\x83';
+    header[8] = static_cast<char>(header.size());
+    header[10] = 1 + 5 + 4;
+    const struct {
+        const char* name;
+        char type;
+        char length;
+    } fields[] = {{"NAME", 'C', 5}, {"NOTE", 'M', 4}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::memcpy(&header[32 + 32 * i], fields[i].name, std::strlen(fields[i].name));
+        header[32 + 32 * i + 11] = fields[i].type;
+        header[32 + 32 * i + 16] = fields[i].length;
+    }
+    header.back() = '\x0D';
+    writeFile(path, header + "\x1A");
+    TestTable table(path);
+    ASSERT_EQ(table.open(), 0);
+    newMemoFile(table.memoPath());
+    table.blank();
+    table.put("NAME", "ab");
+    table.putMemo("NOTE", "the note");
+    ASSERT_EQ(table.append(), 0);
+    EXPECT_EQ(readFile(path).substr(header.size() + 1 + 5, 4), "   1");
+    TestTable reopened(path);
+    ASSERT_EQ(reopened.open(), 0);
+    ASSERT_EQ(reopened.read(1), 0);
+    EXPECT_EQ(reopened.getMemo("NOTE"), "the note");
 }
 
 TEST(VmqMemo, MemoFileFoundWhateverItsCase) {
