@@ -294,9 +294,13 @@ bool releaseHeldFile(HFILE descriptor) {
 }
 
 bool closeHeldFile(HFILE descriptor) {
-    HeldFile& file = *find(descriptor);
-    const bool whole = file.failure == 0 && (file.waiting.empty() || writeBackAll());
-    fail(file, EBADF);
+    HeldFile* file = find(descriptor);
+    if (file == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    const bool whole = file->failure == 0 && (file->waiting.empty() || writeBackAll());
+    fail(*file, EBADF);
     return whole;
 }
 

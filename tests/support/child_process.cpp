@@ -80,6 +80,11 @@ KilledChild killAfterReports(const std::function<void(int report)>& work, std::u
     if (pipe(pipes) != 0)
         return result;
     const pid_t child = fork();
+    if (child < 0) {  // no child to kill: kill(-1) would reach every process we may signal
+        close(pipes[0]);
+        close(pipes[1]);
+        return result;
+    }
     if (child == 0) {
         close(pipes[0]);
         work(pipes[1]);

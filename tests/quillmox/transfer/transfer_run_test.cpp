@@ -237,6 +237,7 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
     if (writer == 0) {
         const int file = open(path("out.dbf").c_str(), O_RDWR);
         struct flock whole {};
