@@ -25,6 +25,9 @@ std::string_view trimBlanks(std::string_view text);
 // the word; empty when none is left.
 std::string_view nextWord(std::string_view text, std::size_t& position);
 
+// The capital of an ASCII small letter; any other byte as it is, whatever the locale.
+constexpr char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // True when a and b are equal ignoring ASCII case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 

@@ -1,5 +1,6 @@
 #include "plugins/vmq/field_text.h"
 
+#include "platform/text/ascii_text.h"
 #include "plugins/vmq/date_text.h"
 #include "plugins/vmq/host.h"
 #include "plugins/vmq/number_text.h"
@@ -46,11 +47,7 @@ namespace {
 
 // The text up to its zero (at most length bytes), without surrounding blanks.
 std::string_view givenText(const char* text, std::int16_t length) {
-    std::string_view value(text, strnlen(text, static_cast<std::size_t>(length)));
-    std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return value.substr(first, value.find_last_not_of(' ') - first + 1);
+    return trimBlanks(std::string_view(text, strnlen(text, static_cast<std::size_t>(length))), kSpaces);
 }
 
 // Stores the value (which may lie in text itself) in the field, filled with fill.

@@ -1,5 +1,6 @@
 #include "plugins/vmq/file_names.h"
 
+#include "platform/text/ascii_text.h"
 #include "plugins/vmq/host.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ std::string companionFileName(const std::string& dataFileName, const std::string
         return joinPath(folder, found);
     std::string sample = extensionOf(name).empty() ? name : extensionOf(name);
     if (looksUpperCase(sample)) {
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
+        std::transform(extension.begin(), extension.end(), extension.begin(), upperAscii);
     }
     return joinPath(folder, withoutExtension(name) + "." + extension);
 }

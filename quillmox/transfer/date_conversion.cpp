@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ascii_text.h"
 #include "platform/ui/window_core.h"
 
 #include <algorithm>
@@ -44,10 +45,7 @@ std::int16_t centuryFromBoxStart(HWND dialog) {
 int centuryFromWholeBox(HWND dialog) {
     char text[kCenturyTextSize] = {};
     GetDlgItemText(dialog, kCenturyBox, text, sizeof text);
-    std::string_view number(text);
-    const std::size_t first = number.find_first_not_of(' ');
-    number = first == std::string_view::npos ? std::string_view()
-                                             : number.substr(first, number.find_last_not_of(' ') - first + 1);
+    const std::string_view number = trimBlanks(text, kSpaces);
     if (number.empty() || number.size() > static_cast<std::size_t>(kCenturyBoxDigits) ||
         number.find_first_not_of("0123456789") != std::string_view::npos) {
         return -1;
