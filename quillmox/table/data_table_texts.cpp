@@ -50,10 +50,7 @@ const std::vector<std::string_view>* DataTable::recordTexts() {
 bool DataTable::fieldText(std::string_view& value) {
     const FieldDescriptor* field = currentField_ ? currentField_->descriptor : nullptr;
     if (field && givesRecordText(*field) && recordAsRead_ && (textsValid_ || loadRecordTexts())) {
-        // The field selectFieldAt chose is the usual one.
-        const int position = chosenPosition_ < fieldOrder_.size() && fieldOrder_[chosenPosition_] == currentField_
-                                 ? static_cast<int>(chosenPosition_)
-                                 : currentFieldPosition();
+        const int position = currentFieldPosition();
         if (position >= 0) {
             value = textViews_[static_cast<std::size_t>(position)];
             return true;

@@ -98,8 +98,6 @@ Fitting fittingOf(const FieldLink& link, bool cutsValues) {
     return cutsToLength(link, cutsValues) ? Fitting::Cut : Fitting::AsIs;
 }
 
-bool fitsValues(const FieldLink& link, bool cutsValues) { return fittingOf(link, cutsValues) != Fitting::AsIs; }
-
 std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_view value, DateOrder order,
                           std::string& out) {
     switch (fitting) {

@@ -40,9 +40,6 @@ std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_vi
 std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order,
                               std::string& out);
 
-// False when convertValue gives every value of the link as it is: an output that holds values whole,
-// into a field that is not a date, or a memo field.
-bool fitsValues(const FieldLink& link, bool cutsValues);
 // True for a date field, and nothing else.
 bool targetIsDate(const FieldLink& link);
 // True when the link takes a table's date field into a date field. The table gives its dates in the

@@ -91,8 +91,6 @@ bool openDisplay(const char* programName) {
     return true;
 }
 
-double displayDpi() { return dpi; }
-
 double displayScale() { return dpi / kBaseDpi; }
 
 int scaledPixels(int pixelsAt96) { return static_cast<int>(std::lround(pixelsAt96 * displayScale())); }

@@ -13,9 +13,7 @@ bool openDisplay(const char* programName);
 
 constexpr int kDisplayLostExitCode = 2;
 
-// The display's dots per inch (96 before openDisplay), and the factor of the backend's own sizes
-// against 96 dots per inch.
-double displayDpi();
+// The factor of the backend's own sizes against 96 dots per inch (1 before openDisplay).
 double displayScale();
 // A size in pixels at 96 dots per inch, at this display's.
 int scaledPixels(int pixelsAt96);

@@ -60,7 +60,7 @@ TEST_F(FittingTest, ValuesByTheKindOfTheirField) {
         const FieldLink link = linkInto(c.type, c.length);
         EXPECT_EQ(fitted(link, c.value, c.cuts), expected) << c.value;
         // The run passes a value on unfitted where fitting could change nothing.
-        if (!fitsValues(link, c.cuts)) {
+        if (fittingOf(link, c.cuts) == Fitting::AsIs) {
             EXPECT_EQ(expected, c.value) << c.value;
         }
     }
