@@ -248,7 +248,8 @@ bool keep(HeldFile& file, const char* data, std::size_t size, std::uint64_t offs
     const std::size_t before = span->bytes.size();
     span->merge(data, size, offset);
     file.waitingBytes += span->bytes.size() - before;
-    return true;
+    // A write larger than the buffer alone goes out at once rather than waiting whole in memory.
+    return file.waitingBytes <= kWriteBackLimit || writeBackAll();
 }
 
 }  // namespace

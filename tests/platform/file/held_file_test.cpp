@@ -43,6 +43,18 @@ TEST(HeldFile, ReadsSeeTheWaitingWritesAndTheDiskGetsThemAtTheRelease) {
     EXPECT_EQ(folder.read("t"), std::string("HEAD9123ab\x1a\0\0\0Z", 15));
 }
 
+TEST(HeldFile, AWriteLargerThanTheBufferReachesTheDiskAtOnce) {
+    ScratchFolder folder;
+    const std::string path = folder.write("t", "HEAD");
+    const HFILE file = hold(path);
+    ASSERT_NE(file, HFILE_ERROR);
+    const std::string large(kWriteBackLimit + 1, 'm');
+    EXPECT_TRUE(writeFileAt(file, large.data(), large.size(), 4));
+    EXPECT_EQ(folder.read("t"), "HEAD" + large) << "not kept whole in memory";
+    EXPECT_TRUE(releaseHeldFile(file));
+    EXPECT_EQ(folder.read("t"), "HEAD" + large);
+}
+
 TEST(HeldFile, WritesInAnyOrderReadBackAsWrittenAndReachTheDiskSo) {
     // Before, after, over and between waiting writes, joining two of them, and more apart than the
     // buffer keeps apart.
