@@ -317,8 +317,9 @@ bool AsciiTable::writeRecord() {
     std::string& line = *waiting;
     const bool delimited = options_.layout != kLayoutFixedLength;
     const bool converting = writing_.converts();
-    // A delimited line is written into room made once, as much as the longest record so far took
-    // while it was written, then cut to what it took; a value that needs more makes more.
+    // A delimited line is written into room made once, as much as the last record took while it was
+    // written, then cut to what it took; a value that needs more makes more. (Not the longest so
+    // far: one long memo would have every later line fill its room.)
     const std::size_t start = line.size();
     std::size_t end = start;
     std::size_t reach = start;  // how far the room the values took reached
@@ -353,7 +354,7 @@ bool AsciiTable::writeRecord() {
         end = static_cast<std::size_t>(putDelimitedValue(out, value, encloses(field), delimitedFormat) - line.data());
     }
     if (delimited) {
-        lineRoom_ = std::max(lineRoom_, reach - start);
+        lineRoom_ = reach - start;
         line.resize(end);
     }
     return wrote(file_.endLine());

@@ -205,7 +205,7 @@ private:
     CodePageConverter reading_;            // the text's code page to the values'
     CodePageConverter writing_;            // the values' code page to the text's
     std::string converted_;                // a value in the text's code page, being written
-    std::size_t lineRoom_ = 0;             // the room the longest delimited record so far took
+    std::size_t lineRoom_ = 0;             // the room the last delimited record took
     std::string scratch_;
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;
