@@ -340,5 +340,10 @@ bool DataTable::eraseAllRecords() {
     numberOfRecords_ = 0;
     recordNumber_ = 0;
     blankRecord();
-    return writeHeader() && emptyMemoFile() && clearKeyFiles();
+    if (!writeHeader() || !emptyMemoFile())
+        return false;
+    // The records are gone now: a key file whose empty tree cannot be written stays cut to nothing,
+    // and is made again from the records at the next open.
+    clearKeyFiles();
+    return true;
 }
