@@ -1,6 +1,17 @@
 // What every side does the same way, through its own operations.
 #include "quillmox/transfer/side.h"
 
+#include "common/messages.h"
+#include "platform/file/write_lock.h"
+#include "quillmox/transfer/run_report.h"
+
+bool lockOutput(WriteLock& lock, const std::string& fileName) {
+    if (lock.lock(fileName.c_str()))
+        return true;
+    showRunWarning(0, withArgument(kOutputInUseText, fileName));
+    return false;
+}
+
 bool Side::fieldAttributes(FieldAttributes& out) {
     std::vector<char> name(static_cast<std::size_t>(longestFieldName()) + 1, '\0');
     std::vector<char> picture(static_cast<std::size_t>(longestPicture()) + 1, '\0');

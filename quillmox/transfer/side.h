@@ -27,6 +27,11 @@ struct FieldAttributes {
 // Shown when another program holds a lock on the output at the start of a run.
 constexpr const char* kOutputInUseText = "The file %s is in use by another program. Nothing has been written.";
 
+class WriteLock;
+// Takes the output's write lock for the run; false, after telling the user the file is in use, when
+// another program holds it.
+bool lockOutput(WriteLock& lock, const std::string& fileName);
+
 class Side {
 public:
     Side() = default;

@@ -1,8 +1,6 @@
 #include "quillmox/transfer/table_side.h"
 
-#include "common/messages.h"
 #include "quillmox/ascii/ascii_options.h"
-#include "quillmox/transfer/run_report.h"
 
 #include <vector>
 
@@ -30,10 +28,8 @@ std::int32_t TableSide::codePage() {
 
 bool TableSide::prepareForRecords(bool replacing) {
     // Nothing is written into a table that another program is writing.
-    if (!lock_.lock(fileName_.c_str())) {
-        showRunWarning(0, withArgument(kOutputInUseText, fileName_));
+    if (!lockOutput(lock_, fileName_))
         return false;
-    }
     if (!replacing || table_->eraseAllRecords())
         return true;
     lock_.release();

@@ -1,8 +1,5 @@
 #include "quillmox/transfer/text_side.h"
 
-#include "common/messages.h"
-#include "quillmox/transfer/run_report.h"
-
 TextSide::TextSide(const char* fileName, const AsciiOptions& options, AsciiTable::Access access)
     : layout_(options.layout), fileName_(fileName), text_(fileName, options, access) {}
 
@@ -26,10 +23,8 @@ std::int32_t TextSide::newTableCodePage() {
 bool TextSide::prepareForRecords(bool replacing) {
     // Another run into the same text file would put its new content in place of this one's, and
     // the records of one of them would be lost.
-    if (!lock_.lock(fileName_.c_str())) {
-        showRunWarning(0, withArgument(kOutputInUseText, fileName_));
+    if (!lockOutput(lock_, fileName_))
         return false;
-    }
     if (text_.holdRecords(replacing))
         return true;
     lock_.release();
