@@ -1,9 +1,11 @@
 // Creating and destroying windows, and what identifies them (parent, id, class, style).
 #include "platform/ui/backend.h"
+#include "platform/ui/procedure_state.h"
 #include "platform/ui/window_store.h"
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -20,6 +22,21 @@ void sendDestroy(HWND window) {
     if (const Window* w = findWindow(window)) {
         for (HWND child : std::vector<HWND>(w->children)) {
             sendDestroy(child);
+        }
+    }
+}
+
+// The procedures' states of a window and its children go once every one had its WM_DESTROY, while
+// the windows still exist (releasing a state may close files and tell of it).
+void releaseStates(HWND window) {
+    Window* w = editWindow(window);
+    if (w == nullptr) {
+        return;
+    }
+    const std::unique_ptr<ProcedureState> released = std::move(w->state);
+    if (const Window* kept = findWindow(window)) {
+        for (HWND child : std::vector<HWND>(kept->children)) {
+            releaseStates(child);
         }
     }
 }
@@ -123,6 +140,7 @@ BOOL DestroyWindow(HWND window) {
         w->ended = true;  // a modal loop running for it stops
     }
     sendDestroy(window);
+    releaseStates(window);
     if (const Window* w = findWindow(window)) {
         if (Window* p = editWindow(w->parent)) {
             p->children.erase(std::remove(p->children.begin(), p->children.end(), window), p->children.end());
@@ -182,4 +200,18 @@ LONG SetWindowLong(HWND window, int index, LONG value) {
 std::string GetClassName(HWND window) {
     const Window* w = findWindow(window);
     return w == nullptr ? std::string() : w->className;
+}
+
+bool setProcedureState(HWND window, std::unique_ptr<ProcedureState> state) {
+    Window* w = editWindow(window);
+    if (w == nullptr) {
+        return false;
+    }
+    const std::unique_ptr<ProcedureState> previous = std::exchange(w->state, std::move(state));
+    return true;
+}
+
+ProcedureState* procedureState(HWND window) {
+    const Window* w = findWindow(window);
+    return w == nullptr ? nullptr : w->state.get();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/window_core.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct MenuItem {
 struct Menu {
     HMENU handle = 0;
     std::vector<MenuItem> items;
+};
+
+// What a window's procedure keeps while the window exists (a dialog's state, made when it
+// initialises): the window owns it, and it goes right after the window's WM_DESTROY.
+class ProcedureState {
+public:
+    virtual ~ProcedureState() = default;
 };
 
 struct Window {
@@ -63,6 +71,8 @@ struct Window {
     std::uint32_t meterCount = 0;
 
     std::vector<HWND> children;  // in creation (tab) order
+
+    std::unique_ptr<ProcedureState> state;
 };
 
 // The window of a handle, or nullptr.

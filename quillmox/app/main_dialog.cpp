@@ -23,7 +23,7 @@ std::vector<char> shownName(HWND dialog, int textId) {
 
 BOOL MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: return TRUE;
+    case WM_INITDIALOG: sideLayouts(dialog); return TRUE;
     case WM_COMMAND:
         if (LOWORD(static_cast<std::uintptr_t>(lParam)) == 0) {
             return FALSE;
@@ -79,8 +79,11 @@ bool startMatchFields(HWND dialog) {
     if (!driverForFile(dialog, outputName.data(), library) && !textOutputWritable(dialog, outputName.data())) {
         return false;
     }
+    SideLayouts* layouts = sideLayouts(dialog);
+    if (layouts == nullptr)
+        return false;
     // The output table's key files are kept up to date with the records the transfer appends.
-    MatchFieldsRequest request{inputName.data(), inputAsciiOptions, outputName.data(), outputAsciiOptions, true};
+    MatchFieldsRequest request{inputName.data(), layouts->input, outputName.data(), layouts->output, true};
     return DialogBoxParam(programInstance, kMatchFieldsTemplate, dialog, MatchFieldsDialog,
                           reinterpret_cast<LPARAM>(&request)) == IDOK;
 }

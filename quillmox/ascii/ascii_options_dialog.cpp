@@ -1,6 +1,7 @@
 #include "quillmox/ascii/ascii_options_dialog.h"
 
 #include "common/messages.h"
+#include "platform/ui/procedure_state.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/ascii/side_files.h"
@@ -28,14 +29,6 @@ constexpr const char* kLineBreak = "\r\n";
 constexpr int kOneCharacter = 1;
 constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
-// What the dialog holds while it is open; one runs at a time.
-struct OpenDialog {
-    AsciiOptionsRequest request;
-    std::unique_ptr<AsciiTable> preview;
-    bool previewBuilt = false;
-};
-OpenDialog current;
-
 // The last-write time in nanoseconds; 0 for a file that is missing or cannot be read.
 std::int64_t writeTime(const std::string& name) {
     struct stat status;
@@ -56,9 +49,6 @@ void markNewer(const std::string& saved, const std::string& other) {
         {static_cast<time_t>(newer / kNanosecondsPerSecond), static_cast<long>(newer % kNanosecondsPerSecond)}};
     ::utimensat(AT_FDCWD, saved.c_str(), times, 0);
 }
-
-std::string structureName() { return sideFileName(current.request.fileName, kStructureFileExtension); }
-std::string formatName() { return sideFileName(current.request.fileName, kFormatFileExtension); }
 
 void showGroup(HWND dialog, int first, int last, bool shown) {
     for (int id = first; id <= last; ++id) {
@@ -104,60 +94,6 @@ std::int32_t chosenCodePage(HWND dialog) {
     return kCodePageWindowsAnsi;
 }
 
-// The choices saved in the format file, or a fresh dialog's.
-FormatChoices savedChoices() {
-    FormatChoices choices;
-    readFormatFile(current.request.fileName, choices);
-    return choices;
-}
-
-void presetDelimited(HWND dialog) {
-    const FormatChoices choices = savedChoices();
-    CheckRadioButton(dialog, kDelimitedButton, kFixedLengthButton, kDelimitedButton);
-    CheckRadioButton(dialog, kCharacterFieldsButton, kAllFieldsButton,
-                     choices.characterFieldsOnly != 0 ? kCharacterFieldsButton : kAllFieldsButton);
-    if (choices.separator == kComma) {
-        checkSeparatorButton(dialog, kCommasButton);
-    } else if (choices.separator == kDot) {
-        checkSeparatorButton(dialog, kDotsButton);
-    } else if (choices.separator == kTab) {
-        checkSeparatorButton(dialog, kTabsButton);
-    } else {
-        checkSeparatorButton(dialog, kOtherSeparatorButton);
-        setEditCharacter(dialog, kSeparatorEdit, choices.separator);
-    }
-    if (choices.delimiter == 0) {
-        CheckRadioButton(dialog, kQuotesButton, kOtherDelimiterButton, kNothingButton);
-    } else if (choices.delimiter == kQuote) {
-        CheckRadioButton(dialog, kQuotesButton, kOtherDelimiterButton, kQuotesButton);
-    } else {
-        CheckRadioButton(dialog, kQuotesButton, kOtherDelimiterButton, kOtherDelimiterButton);
-        setEditCharacter(dialog, kDelimiterEdit, choices.delimiter);
-    }
-    CheckDlgButton(dialog, kFieldNamesLineBox, choices.firstLineNames != 0 ? BST_CHECKED : BST_UNCHECKED);
-    for (const auto& entry : kCharacterSetButtons)
-        CheckDlgButton(dialog, entry.button, entry.codePage == choices.codePage ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void showRecord(HWND dialog) {
-    const std::string& line = current.preview->lineText();
-    SetDlgItemText(dialog, kRecordTextEdit, line.substr(0, kPreviewLineLimit).c_str());
-    SetDlgItemText(dialog, kRecordNumberText, std::to_string(current.preview->recordNumber() + 1).c_str());
-}
-
-void firstRecord(HWND dialog) {
-    if (current.preview && current.preview->firstRecord())
-        showRecord(dialog);
-}
-
-void nextRecord(HWND dialog) {
-    if (current.preview && current.preview->nextRecord()) {
-        showRecord(dialog);
-    } else {
-        MessageBeep(0);
-    }
-}
-
 // Appends a line to a multi-line box.
 void appendBoxLine(HWND dialog, int id, const std::string& text) {
     HWND box = GetDlgItem(dialog, id);
@@ -169,61 +105,9 @@ void appendBoxLine(HWND dialog, int id, const std::string& text) {
     SetWindowText(box, contents.c_str());
 }
 
-// The preview browses the file as one fixed-length table. A file that does not exist yet (a new
-// output) is not created for it: the browser stays empty.
-void buildPreview(HWND dialog) {
-    const char* fileName = current.request.fileName;
-    struct stat status;
-    if (::stat(fileName, &status) == 0) {
-        const AsciiOptions fixed{kLayoutFixedLength, 0, kComma, kQuote, 0, chosenCodePage(dialog)};
-        current.preview = std::make_unique<AsciiTable>(fileName, fixed, AsciiTable::Access::readOnly);
-        firstRecord(dialog);
-    }
-    current.previewBuilt = true;
-
-    std::vector<StructureLine> lines;
-    if (readStructureFile(fileName, lines) == SideFileStatus::read) {
-        for (const StructureLine& line : lines) {
-            appendBoxLine(dialog, kFieldNamesEdit, line.name);
-            appendBoxLine(dialog, kFieldLengthsEdit, line.lengthWord);
-            appendBoxLine(dialog, kFieldTypesEdit, line.typeWord);
-        }
-        return;
-    }
-    // The one field takes the first line, in the characters of the chosen character set.
-    std::size_t firstLineLength = 0;
-    FieldDescriptor field{};
-    if (current.preview && current.preview->firstField() && current.preview->getFieldDescriptor(field))
-        firstLineLength = field.length;
-    appendBoxLine(dialog, kFieldNamesEdit, kSingleFieldName);
-    appendBoxLine(dialog, kFieldLengthsEdit, std::to_string(firstLineLength));
-}
-
 void chooseDelimited(HWND dialog) {
     showGroup(dialog, kFirstFixedControl, kLastFixedControl, false);
     showGroup(dialog, kFirstDelimitedControl, kLastDelimitedControl, true);
-}
-
-void chooseFixedLength(HWND dialog) {
-    showGroup(dialog, kFirstDelimitedControl, kLastDelimitedControl, false);
-    showGroup(dialog, kFirstFixedControl, kLastFixedControl, true);
-    if (!current.previewBuilt)
-        buildPreview(dialog);
-}
-
-void openDialog(HWND dialog, const AsciiOptionsRequest& request) {
-    current.request = request;
-    current.preview.reset();
-    current.previewBuilt = false;
-    SetWindowText(dialog, (std::string(kAsciiOptionsCaptionPrefix) + request.fileName).c_str());
-    presetDelimited(dialog);
-    SendDlgItemMessage(dialog, kSeparatorEdit, EM_LIMITTEXT, kOneCharacter, 0);
-    SendDlgItemMessage(dialog, kDelimiterEdit, EM_LIMITTEXT, kOneCharacter, 0);
-    showGroup(dialog, kFirstFixedControl, kLastFixedControl, false);
-    if (writeTime(structureName()) > writeTime(formatName())) {
-        CheckRadioButton(dialog, kDelimitedButton, kFixedLengthButton, kFixedLengthButton);
-        chooseFixedLength(dialog);
-    }
 }
 
 // Line `index` of a multi-line box, at most kFieldBoxLineLimit characters; empty when it has none.
@@ -250,114 +134,256 @@ int unknownTypeLine(const std::vector<StructureLine>& lines) {
     return 0;
 }
 
-// The character set of a fixed-length file goes into its format file, which keeps the delimited
-// choices saved before; a file that never had one gets none for the default.
-bool saveFixedCharacterSet(std::int32_t codePage) {
+// What one ASCII File Format Options dialog holds while it is open: the file and the side's
+// options it edits, and the fixed-length browser's table, built at most once.
+class LayoutEditor : public ProcedureState {
+public:
+    LayoutEditor(HWND dialog, const AsciiOptionsRequest& request) : dialog_(dialog), request_(request) {}
+
+    // Presets the controls from the side files, the one saved last choosing the layout.
+    void open();
+    // Fixed Length: the fixed-length group shows, and the browser's table is built the first time.
+    void chooseFixedLength();
+    void firstRecord();
+    void nextRecord();
+    // Saves the layout shown and ends the dialog; a refusal keeps it open.
+    void okPressed();
+
+private:
+    std::string structureName() const;
+    std::string formatName() const;
+    // The choices saved in the format file, or a fresh dialog's.
+    FormatChoices savedChoices() const;
+    void presetDelimited();
+    void showRecord();
+    // The browser shows the file as one fixed-length table. A file that does not exist yet (a new
+    // output) is not created for it: the browser stays empty.
+    void buildPreview();
+    // The character set of a fixed-length file goes into its format file, which keeps the delimited
+    // choices saved before; a file that never had one gets none for the default.
+    bool saveFixedCharacterSet(std::int32_t codePage);
+    // OK with Fixed Length: the structure file from the boxes. The side's options change only once
+    // it is saved; false keeps the dialog open.
+    bool saveFixedLength();
+    // OK with Delimitted: the options from the buttons, then the format file (its failure is
+    // reported and the dialog still ends with OK). False, after the refusal, when the separator is
+    // missing or is the delimiter.
+    bool saveDelimited();
+
+    HWND dialog_;
+    AsciiOptionsRequest request_;
+    std::unique_ptr<AsciiTable> preview_;
+    bool previewBuilt_ = false;
+};
+
+std::string LayoutEditor::structureName() const { return sideFileName(request_.fileName, kStructureFileExtension); }
+
+std::string LayoutEditor::formatName() const { return sideFileName(request_.fileName, kFormatFileExtension); }
+
+FormatChoices LayoutEditor::savedChoices() const {
     FormatChoices choices;
-    const bool saved = readFormatFile(current.request.fileName, choices) == SideFileStatus::read;
+    readFormatFile(request_.fileName, choices);
+    return choices;
+}
+
+void LayoutEditor::presetDelimited() {
+    const FormatChoices choices = savedChoices();
+    CheckRadioButton(dialog_, kDelimitedButton, kFixedLengthButton, kDelimitedButton);
+    CheckRadioButton(dialog_, kCharacterFieldsButton, kAllFieldsButton,
+                     choices.characterFieldsOnly != 0 ? kCharacterFieldsButton : kAllFieldsButton);
+    if (choices.separator == kComma) {
+        checkSeparatorButton(dialog_, kCommasButton);
+    } else if (choices.separator == kDot) {
+        checkSeparatorButton(dialog_, kDotsButton);
+    } else if (choices.separator == kTab) {
+        checkSeparatorButton(dialog_, kTabsButton);
+    } else {
+        checkSeparatorButton(dialog_, kOtherSeparatorButton);
+        setEditCharacter(dialog_, kSeparatorEdit, choices.separator);
+    }
+    if (choices.delimiter == 0) {
+        CheckRadioButton(dialog_, kQuotesButton, kOtherDelimiterButton, kNothingButton);
+    } else if (choices.delimiter == kQuote) {
+        CheckRadioButton(dialog_, kQuotesButton, kOtherDelimiterButton, kQuotesButton);
+    } else {
+        CheckRadioButton(dialog_, kQuotesButton, kOtherDelimiterButton, kOtherDelimiterButton);
+        setEditCharacter(dialog_, kDelimiterEdit, choices.delimiter);
+    }
+    CheckDlgButton(dialog_, kFieldNamesLineBox, choices.firstLineNames != 0 ? BST_CHECKED : BST_UNCHECKED);
+    for (const auto& entry : kCharacterSetButtons)
+        CheckDlgButton(dialog_, entry.button, entry.codePage == choices.codePage ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void LayoutEditor::showRecord() {
+    const std::string& line = preview_->lineText();
+    SetDlgItemText(dialog_, kRecordTextEdit, line.substr(0, kPreviewLineLimit).c_str());
+    SetDlgItemText(dialog_, kRecordNumberText, std::to_string(preview_->recordNumber() + 1).c_str());
+}
+
+void LayoutEditor::firstRecord() {
+    if (preview_ && preview_->firstRecord())
+        showRecord();
+}
+
+void LayoutEditor::nextRecord() {
+    if (preview_ && preview_->nextRecord()) {
+        showRecord();
+    } else {
+        MessageBeep(0);
+    }
+}
+
+void LayoutEditor::buildPreview() {
+    const char* fileName = request_.fileName;
+    struct stat status;
+    if (::stat(fileName, &status) == 0) {
+        const AsciiOptions fixed{kLayoutFixedLength, 0, kComma, kQuote, 0, chosenCodePage(dialog_)};
+        preview_ = std::make_unique<AsciiTable>(fileName, fixed, AsciiTable::Access::readOnly);
+        firstRecord();
+    }
+    previewBuilt_ = true;
+
+    std::vector<StructureLine> lines;
+    if (readStructureFile(fileName, lines) == SideFileStatus::read) {
+        for (const StructureLine& line : lines) {
+            appendBoxLine(dialog_, kFieldNamesEdit, line.name);
+            appendBoxLine(dialog_, kFieldLengthsEdit, line.lengthWord);
+            appendBoxLine(dialog_, kFieldTypesEdit, line.typeWord);
+        }
+        return;
+    }
+    // The one field takes the first line, in the characters of the chosen character set.
+    std::size_t firstLineLength = 0;
+    FieldDescriptor field{};
+    if (preview_ && preview_->firstField() && preview_->getFieldDescriptor(field))
+        firstLineLength = field.length;
+    appendBoxLine(dialog_, kFieldNamesEdit, kSingleFieldName);
+    appendBoxLine(dialog_, kFieldLengthsEdit, std::to_string(firstLineLength));
+}
+
+void LayoutEditor::chooseFixedLength() {
+    showGroup(dialog_, kFirstDelimitedControl, kLastDelimitedControl, false);
+    showGroup(dialog_, kFirstFixedControl, kLastFixedControl, true);
+    if (!previewBuilt_)
+        buildPreview();
+}
+
+void LayoutEditor::open() {
+    SetWindowText(dialog_, (std::string(kAsciiOptionsCaptionPrefix) + request_.fileName).c_str());
+    presetDelimited();
+    SendDlgItemMessage(dialog_, kSeparatorEdit, EM_LIMITTEXT, kOneCharacter, 0);
+    SendDlgItemMessage(dialog_, kDelimiterEdit, EM_LIMITTEXT, kOneCharacter, 0);
+    showGroup(dialog_, kFirstFixedControl, kLastFixedControl, false);
+    if (writeTime(structureName()) > writeTime(formatName())) {
+        CheckRadioButton(dialog_, kDelimitedButton, kFixedLengthButton, kFixedLengthButton);
+        chooseFixedLength();
+    }
+}
+
+bool LayoutEditor::saveFixedCharacterSet(std::int32_t codePage) {
+    FormatChoices choices;
+    const bool saved = readFormatFile(request_.fileName, choices) == SideFileStatus::read;
     if (!saved && codePage == kCodePageWindowsAnsi)
         return true;
     choices.codePage = codePage;
-    return writeFormatFile(current.request.fileName, choices);
+    return writeFormatFile(request_.fileName, choices);
 }
 
-// OK with Fixed Length: the structure file from the boxes. The side's options change only once it
-// is saved; false keeps the dialog open.
-bool saveFixedLength(HWND dialog) {
+bool LayoutEditor::saveFixedLength() {
     // An empty name box holds no field, although it counts as one line.
-    const int count = GetWindowTextLength(GetDlgItem(dialog, kFieldNamesEdit)) == 0
+    const int count = GetWindowTextLength(GetDlgItem(dialog_, kFieldNamesEdit)) == 0
                           ? 0
-                          : static_cast<int>(SendDlgItemMessage(dialog, kFieldNamesEdit, EM_GETLINECOUNT, 0, 0));
+                          : static_cast<int>(SendDlgItemMessage(dialog_, kFieldNamesEdit, EM_GETLINECOUNT, 0, 0));
     if (count == 0) {
         MessageBeep(0);
-        warningMessage(dialog, kTextNoFieldsSpecified);
+        warningMessage(dialog_, kTextNoFieldsSpecified);
         return false;
     }
     std::vector<StructureLine> lines;
     lines.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        lines.push_back({boxLine(dialog, kFieldNamesEdit, i), boxLine(dialog, kFieldLengthsEdit, i),
-                         boxLine(dialog, kFieldTypesEdit, i)});
+        lines.push_back({boxLine(dialog_, kFieldNamesEdit, i), boxLine(dialog_, kFieldLengthsEdit, i),
+                         boxLine(dialog_, kFieldTypesEdit, i)});
     }
     if (const int line = unknownTypeLine(lines)) {
         char text[kCaptionedFormatSize + kFieldBoxLineLimit];
         std::snprintf(text, sizeof text, kTextUnknownTypeFormat, line,
                       lines[static_cast<std::size_t>(line - 1)].typeWord.c_str());
-        return refuse(dialog, text);
+        return refuse(dialog_, text);
     }
-    const std::int32_t codePage = chosenCodePage(dialog);
-    if (!writeStructureFile(current.request.fileName, lines))
+    const std::int32_t codePage = chosenCodePage(dialog_);
+    if (!writeStructureFile(request_.fileName, lines))
         return false;
     saveFixedCharacterSet(codePage);
     markNewer(structureName(), formatName());
-    *current.request.options = AsciiOptions{kLayoutFixedLength, 0, kComma, kQuote, 0, codePage};
+    *request_.options = AsciiOptions{kLayoutFixedLength, 0, kComma, kQuote, 0, codePage};
     return true;
 }
 
-// OK with Delimitted: the options from the buttons, then the format file (its failure is reported
-// and the dialog still ends with OK). False, after the refusal, when the separator is missing or is
-// the delimiter.
-bool saveDelimited(HWND dialog) {
+bool LayoutEditor::saveDelimited() {
     AsciiOptions options;
     options.layout =
-        IsDlgButtonChecked(dialog, kDelimitedButton) == BST_CHECKED ? kLayoutDelimited : kLayoutFixedLength;
-    options.characterFieldsOnly = IsDlgButtonChecked(dialog, kCharacterFieldsButton) == BST_CHECKED ? 1 : 0;
-    if (IsDlgButtonChecked(dialog, kCommasButton) == BST_CHECKED) {
+        IsDlgButtonChecked(dialog_, kDelimitedButton) == BST_CHECKED ? kLayoutDelimited : kLayoutFixedLength;
+    options.characterFieldsOnly = IsDlgButtonChecked(dialog_, kCharacterFieldsButton) == BST_CHECKED ? 1 : 0;
+    if (IsDlgButtonChecked(dialog_, kCommasButton) == BST_CHECKED) {
         options.separator = kComma;
-    } else if (IsDlgButtonChecked(dialog, kDotsButton) == BST_CHECKED) {
+    } else if (IsDlgButtonChecked(dialog_, kDotsButton) == BST_CHECKED) {
         options.separator = kDot;
-    } else if (IsDlgButtonChecked(dialog, kTabsButton) == BST_CHECKED) {
+    } else if (IsDlgButtonChecked(dialog_, kTabsButton) == BST_CHECKED) {
         options.separator = kTab;
     } else {
-        options.separator = editCharacter(dialog, kSeparatorEdit);
+        options.separator = editCharacter(dialog_, kSeparatorEdit);
     }
-    if (IsDlgButtonChecked(dialog, kQuotesButton) == BST_CHECKED) {
+    if (IsDlgButtonChecked(dialog_, kQuotesButton) == BST_CHECKED) {
         options.delimiter = kQuote;
-    } else if (IsDlgButtonChecked(dialog, kNothingButton) == BST_CHECKED) {
+    } else if (IsDlgButtonChecked(dialog_, kNothingButton) == BST_CHECKED) {
         options.delimiter = 0;
     } else {
-        options.delimiter = editCharacter(dialog, kDelimiterEdit);
+        options.delimiter = editCharacter(dialog_, kDelimiterEdit);
     }
     if (options.separator == 0)
-        return refuse(dialog, kTextNoOtherSeparator);
+        return refuse(dialog_, kTextNoOtherSeparator);
     if (options.separator == options.delimiter)
-        return refuse(dialog, kTextSeparatorIsDelimiter);
-    options.firstLineNames = IsDlgButtonChecked(dialog, kFieldNamesLineBox) == BST_CHECKED ? 1 : 0;
-    options.codePage = chosenCodePage(dialog);
-    *current.request.options = options;
+        return refuse(dialog_, kTextSeparatorIsDelimiter);
+    options.firstLineNames = IsDlgButtonChecked(dialog_, kFieldNamesLineBox) == BST_CHECKED ? 1 : 0;
+    options.codePage = chosenCodePage(dialog_);
+    *request_.options = options;
     const FormatChoices choices{options.characterFieldsOnly, options.separator, options.delimiter,
                                 options.firstLineNames, options.codePage};
-    if (writeFormatFile(current.request.fileName, choices))
+    if (writeFormatFile(request_.fileName, choices))
         markNewer(formatName(), structureName());
     return true;
 }
 
-void okPressed(HWND dialog) {
+void LayoutEditor::okPressed() {
     const bool saved =
-        IsDlgButtonChecked(dialog, kFixedLengthButton) == BST_CHECKED ? saveFixedLength(dialog) : saveDelimited(dialog);
+        IsDlgButtonChecked(dialog_, kFixedLengthButton) == BST_CHECKED ? saveFixedLength() : saveDelimited();
     if (saved)
-        EndDialog(dialog, IDOK);
+        EndDialog(dialog_, IDOK);
 }
 
 }  // namespace
 
 BOOL AsciiOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG: openDialog(dialog, *reinterpret_cast<const AsciiOptionsRequest*>(lParam)); return TRUE;
-    case WM_COMMAND:
-        switch (wParam) {
-        case kDelimitedButton: chooseDelimited(dialog); return TRUE;
-        case kFixedLengthButton: chooseFixedLength(dialog); return TRUE;
-        case kFirstRecordButton: firstRecord(dialog); return TRUE;
-        case kNextRecordButton: nextRecord(dialog); return TRUE;
-        case IDOK: okPressed(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        default: return FALSE;
-        }
-    case WM_DESTROY:
-        current.preview.reset();
-        current.previewBuilt = false;
+    if (message == WM_INITDIALOG) {
+        makeProcedureState<LayoutEditor>(dialog, dialog, *reinterpret_cast<const AsciiOptionsRequest*>(lParam))->open();
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
         return FALSE;
+    if (wParam == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    LayoutEditor* editor = stateOf<LayoutEditor>(dialog);
+    if (editor == nullptr)
+        return FALSE;
+    switch (wParam) {
+    case kDelimitedButton: chooseDelimited(dialog); return TRUE;
+    case kFixedLengthButton: editor->chooseFixedLength(); return TRUE;
+    case kFirstRecordButton: editor->firstRecord(); return TRUE;
+    case kNextRecordButton: editor->nextRecord(); return TRUE;
+    case IDOK: editor->okPressed(); return TRUE;
     default: return FALSE;
     }
 }

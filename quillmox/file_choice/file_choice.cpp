@@ -13,9 +13,6 @@
 #include <cstring>
 #include <vector>
 
-AsciiOptions inputAsciiOptions;
-AsciiOptions outputAsciiOptions;
-
 namespace {
 
 constexpr UINT kWarningStyle = MB_ICONEXCLAMATION;
@@ -78,8 +75,9 @@ bool showAcceptedName(HWND dialog, const char* name, int textId) {
 
 // The steps both sides share; the input side also refuses an empty text file, the output side a text
 // file the user may not write.
-bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, AsciiOptions& options, bool input) {
-    if (!nameFits(dialog, name) || !namesDiffer(dialog, name, otherTextId))
+bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, bool input) {
+    SideLayouts* layouts = sideLayouts(dialog);
+    if (layouts == nullptr || !nameFits(dialog, name) || !namesDiffer(dialog, name, otherTextId))
         return false;
     // An empty name (a command line with one word) chooses no file: there is no layout to describe.
     std::string library;
@@ -90,7 +88,7 @@ bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, A
             warningMessage(dialog, kTextAsciiInputEmpty);
             return false;
         }
-        if (!editAsciiOptions(dialog, name, options))
+        if (!editAsciiOptions(dialog, name, input ? layouts->input : layouts->output))
             return false;
     }
     return showAcceptedName(dialog, name, ownTextId);
@@ -117,6 +115,12 @@ bool sameFile(const char* name, const char* otherName) {
 
 }  // namespace
 
+SideLayouts* sideLayouts(HWND mainDialog) {
+    if (SideLayouts* kept = stateOf<SideLayouts>(mainDialog))
+        return kept;
+    return makeProcedureState<SideLayouts>(mainDialog);
+}
+
 bool chooseInputFile(HWND dialog) {
     return chooseFile(dialog, kInputNameText, kTextSelectInputFile, kInputFileFlags, acceptInputFile);
 }
@@ -126,11 +130,11 @@ bool chooseOutputFile(HWND dialog) {
 }
 
 bool acceptInputFile(HWND dialog, const char* name) {
-    return acceptName(dialog, name, kInputNameText, kOutputNameText, inputAsciiOptions, true);
+    return acceptName(dialog, name, kInputNameText, kOutputNameText, true);
 }
 
 bool acceptOutputFile(HWND dialog, const char* name) {
-    return acceptName(dialog, name, kOutputNameText, kInputNameText, outputAsciiOptions, false);
+    return acceptName(dialog, name, kOutputNameText, kInputNameText, false);
 }
 
 bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD flags, bool quiet) {

@@ -6,6 +6,7 @@
 // name is shown in the main dialog's text 130 (input) or 140 (output), where every later step reads it.
 #pragma once
 
+#include "platform/ui/procedure_state.h"
 #include "platform/win/win_types.h"
 #include "quillmox/ascii/ascii_options.h"
 
@@ -16,9 +17,15 @@
 constexpr int kInputNameText = 130;
 constexpr int kOutputNameText = 140;
 
-// The layouts of the two sides when they are text files, for the whole run of the program.
-extern AsciiOptions inputAsciiOptions;
-extern AsciiOptions outputAsciiOptions;
+// The layouts of the two sides when they are text files, for the whole run of the program: the
+// main dialog keeps them as its procedure's state.
+struct SideLayouts : ProcedureState {
+    AsciiOptions input;
+    AsciiOptions output;
+};
+
+// The main dialog's layouts, made the first time they are asked for; nullptr without the dialog.
+SideLayouts* sideLayouts(HWND mainDialog);
 
 // The Open dialog's flags for the input file, for the output file, and those pickFile adds to every
 // call.

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "platform/text/ascii_text.h"
+#include "platform/ui/procedure_state.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/file_choice/file_choice.h"
 #include "quillmox/match/name_list.h"
@@ -22,10 +23,6 @@ struct LinkedEntry {
     std::string sourceText;
     std::string targetName;
 };
-
-// The one Match Fields dialog's job and its linked entries in list order.
-std::unique_ptr<TransferJob> job;
-std::vector<LinkedEntry> linkedEntries;
 
 std::string entryText(HWND dialog, int listId, LRESULT index) {
     const LRESULT length = SendDlgItemMessage(dialog, listId, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
@@ -56,11 +53,6 @@ LRESULT findInputField(HWND dialog, const std::string& name) {
     return otherCase;
 }
 
-void addLinkedEntry(HWND dialog, const std::string& sourceText, const std::string& targetName) {
-    addListText(dialog, kLinkedList, (sourceText + kLinkSeparator + targetName).c_str());
-    linkedEntries.push_back({sourceText, targetName});
-}
-
 void noFieldsSelected(HWND dialog) {
     MessageBeep(0);
     warningMessage(dialog, kTextNoFieldsSelected);
@@ -72,9 +64,10 @@ void noFieldsSelected(HWND dialog) {
 // left, names that differ only in the case of their letters, so that no pair of exact names is
 // broken for one that differs in case. Each input field is linked at most once; among several of
 // one name the last in input order is taken.
-std::vector<std::optional<std::string>> automaticSources(const std::vector<std::string>& inputNames,
+std::vector<std::optional<std::string>> automaticSources(const TransferJob& job,
+                                                         const std::vector<std::string>& inputNames,
                                                          const std::vector<std::string>& outputNames) {
-    const std::vector<std::string>& madeFrom = job->outputFieldSources();
+    const std::vector<std::string>& madeFrom = job.outputFieldSources();
     if (!madeFrom.empty())
         return {madeFrom.begin(), madeFrom.end()};
     NameList unmatched;
@@ -89,58 +82,79 @@ std::vector<std::optional<std::string>> automaticSources(const std::vector<std::
     return sources;
 }
 
-void initMatchFields(HWND dialog, const MatchFieldsRequest& request) {
-    job.reset();
-    linkedEntries.clear();
+// What one Match Fields dialog holds while it is open: its job and its linked entries in list order.
+class MatchFields : public ProcedureState {
+public:
+    explicit MatchFields(HWND dialog) : dialog_(dialog) {}
+
+    void open(const MatchFieldsRequest& request);
+    void matchSelected();
+    void unmatchSelected();
+    bool convertPressed();
+
+private:
+    void addLinkedEntry(const std::string& sourceText, const std::string& targetName);
+
+    HWND dialog_;
+    std::unique_ptr<TransferJob> job_;
+    std::vector<LinkedEntry> linkedEntries_;
+};
+
+void MatchFields::addLinkedEntry(const std::string& sourceText, const std::string& targetName) {
+    addListText(dialog_, kLinkedList, (sourceText + kLinkSeparator + targetName).c_str());
+    linkedEntries_.push_back({sourceText, targetName});
+}
+
+void MatchFields::open(const MatchFieldsRequest& request) {
     std::string inputLibrary;
     std::string outputLibrary;
-    driverForFile(dialog, request.inputName.c_str(), inputLibrary);
-    driverForFile(dialog, request.outputName.c_str(), outputLibrary);
-    job = std::make_unique<TransferJob>(request.inputName.c_str(), inputLibrary.c_str(), request.inputOptions,
-                                        request.outputName.c_str(), outputLibrary.c_str(), request.outputOptions,
-                                        request.maintainKeys);
-    SetDlgItemText(dialog, kInputNameLabel, request.inputName.c_str());
-    SetDlgItemText(dialog, kOutputNameLabel, request.outputName.c_str());
+    driverForFile(dialog_, request.inputName.c_str(), inputLibrary);
+    driverForFile(dialog_, request.outputName.c_str(), outputLibrary);
+    job_ = std::make_unique<TransferJob>(request.inputName.c_str(), inputLibrary.c_str(), request.inputOptions,
+                                         request.outputName.c_str(), outputLibrary.c_str(), request.outputOptions,
+                                         request.maintainKeys);
+    SetDlgItemText(dialog_, kInputNameLabel, request.inputName.c_str());
+    SetDlgItemText(dialog_, kOutputNameLabel, request.outputName.c_str());
 
-    addListResourceText(dialog, kInputFieldList, kTextStaticData);
-    addListResourceText(dialog, kInputFieldList, kTextSystemDate);
-    addListResourceText(dialog, kInputFieldList, kTextSystemTime);
-    const std::vector<std::string> inputNames = job->input().fieldNames();
+    addListResourceText(dialog_, kInputFieldList, kTextStaticData);
+    addListResourceText(dialog_, kInputFieldList, kTextSystemDate);
+    addListResourceText(dialog_, kInputFieldList, kTextSystemTime);
+    const std::vector<std::string> inputNames = job_->input().fieldNames();
     for (const std::string& name : inputNames)
-        addListText(dialog, kInputFieldList, name.c_str());
-    const std::vector<std::string> outputNames = job->output().fieldNames();
-    const std::vector<std::optional<std::string>> sources = automaticSources(inputNames, outputNames);
+        addListText(dialog_, kInputFieldList, name.c_str());
+    const std::vector<std::string> outputNames = job_->output().fieldNames();
+    const std::vector<std::optional<std::string>> sources = automaticSources(*job_, inputNames, outputNames);
     // The Don't Erase box is clear, so a linked input leaves its list.
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
         const std::string& outputName = outputNames[i];
         if (!sources[i]) {
-            addListText(dialog, kOutputFieldList, outputName.c_str());
+            addListText(dialog_, kOutputFieldList, outputName.c_str());
             continue;
         }
         const std::string& inputName = *sources[i];
-        addLinkedEntry(dialog, inputName, outputName);
-        const LRESULT entry = findInputField(dialog, inputName);
+        addLinkedEntry(inputName, outputName);
+        const LRESULT entry = findInputField(dialog_, inputName);
         if (entry != LB_ERR)
-            deleteEntry(dialog, kInputFieldList, entry);
-        job->addLink(inputName.c_str(), outputName.c_str(), LinkKind::InputField);
+            deleteEntry(dialog_, kInputFieldList, entry);
+        job_->addLink(inputName.c_str(), outputName.c_str(), LinkKind::InputField);
     }
-    if (SendDlgItemMessage(dialog, kOutputFieldList, LB_GETCOUNT, 0, 0) > 0) {
-        SendDlgItemMessage(dialog, kInputFieldList, LB_SETCURSEL, 0, 0);
+    if (SendDlgItemMessage(dialog_, kOutputFieldList, LB_GETCOUNT, 0, 0) > 0) {
+        SendDlgItemMessage(dialog_, kInputFieldList, LB_SETCURSEL, 0, 0);
     }
 }
 
-void matchSelected(HWND dialog) {
-    const LRESULT input = selectedEntry(dialog, kInputFieldList);
-    const LRESULT output = selectedEntry(dialog, kOutputFieldList);
+void MatchFields::matchSelected() {
+    const LRESULT input = selectedEntry(dialog_, kInputFieldList);
+    const LRESULT output = selectedEntry(dialog_, kOutputFieldList);
     if (input == LB_ERR || output == LB_ERR) {
-        noFieldsSelected(dialog);
+        noFieldsSelected(dialog_);
         return;
     }
-    std::string sourceText = entryText(dialog, kInputFieldList, input);
-    const std::string targetName = entryText(dialog, kOutputFieldList, output);
+    std::string sourceText = entryText(dialog_, kInputFieldList, input);
+    const std::string targetName = entryText(dialog_, kOutputFieldList, output);
     LinkKind kind = LinkKind::InputField;
     if (resourceTextEquals(sourceText.c_str(), kTextStaticData) == 0) {
-        if (DialogBoxParam(programInstance, kStaticDataTemplate, dialog, StaticDataDialog,
+        if (DialogBoxParam(programInstance, kStaticDataTemplate, dialog_, StaticDataDialog,
                            reinterpret_cast<LPARAM>(&sourceText)) != IDOK) {
             return;
         }
@@ -150,37 +164,37 @@ void matchSelected(HWND dialog) {
     } else if (resourceTextEquals(sourceText.c_str(), kTextSystemTime) == 0) {
         kind = LinkKind::SystemTime;
     }
-    job->addLink(sourceText.c_str(), targetName.c_str(), kind);
-    addLinkedEntry(dialog, sourceText, targetName);
-    if (IsDlgButtonChecked(dialog, kDontEraseBox) != BST_CHECKED && kind == LinkKind::InputField) {
-        deleteEntry(dialog, kInputFieldList, input);
+    job_->addLink(sourceText.c_str(), targetName.c_str(), kind);
+    addLinkedEntry(sourceText, targetName);
+    if (IsDlgButtonChecked(dialog_, kDontEraseBox) != BST_CHECKED && kind == LinkKind::InputField) {
+        deleteEntry(dialog_, kInputFieldList, input);
     }
-    deleteEntry(dialog, kOutputFieldList, output);
+    deleteEntry(dialog_, kOutputFieldList, output);
 }
 
-void unmatchSelected(HWND dialog) {
-    const LRESULT selected = selectedEntry(dialog, kLinkedList);
-    if (selected == LB_ERR || static_cast<std::size_t>(selected) >= linkedEntries.size()) {
-        noFieldsSelected(dialog);
+void MatchFields::unmatchSelected() {
+    const LRESULT selected = selectedEntry(dialog_, kLinkedList);
+    if (selected == LB_ERR || static_cast<std::size_t>(selected) >= linkedEntries_.size()) {
+        noFieldsSelected(dialog_);
         return;
     }
-    const LinkedEntry entry = linkedEntries[static_cast<std::size_t>(selected)];
-    addListText(dialog, kOutputFieldList, entry.targetName.c_str());
+    const LinkedEntry entry = linkedEntries_[static_cast<std::size_t>(selected)];
+    addListText(dialog_, kOutputFieldList, entry.targetName.c_str());
     // System Date, System Time and inputs kept by Don't Erase are already listed; constants never are.
-    if (!job->isStaticTextLink(entry.sourceText.c_str(), entry.targetName.c_str()) &&
-        SendDlgItemMessage(dialog, kInputFieldList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+    if (!job_->isStaticTextLink(entry.sourceText.c_str(), entry.targetName.c_str()) &&
+        SendDlgItemMessage(dialog_, kInputFieldList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                            reinterpret_cast<LPARAM>(entry.sourceText.c_str())) == LB_ERR) {
-        addListText(dialog, kInputFieldList, entry.sourceText.c_str());
+        addListText(dialog_, kInputFieldList, entry.sourceText.c_str());
     }
-    job->removeLink(entry.sourceText.c_str(), entry.targetName.c_str());
-    deleteEntry(dialog, kLinkedList, selected);
-    linkedEntries.erase(linkedEntries.begin() + selected);
+    job_->removeLink(entry.sourceText.c_str(), entry.targetName.c_str());
+    deleteEntry(dialog_, kLinkedList, selected);
+    linkedEntries_.erase(linkedEntries_.begin() + selected);
 }
 
-bool convertPressed(HWND dialog) {
-    if (job->hasLinks())
-        return runTransfer(*job, dialog);
-    noFieldsSelected(dialog);
+bool MatchFields::convertPressed() {
+    if (job_->hasLinks())
+        return runTransfer(*job_, dialog_);
+    noFieldsSelected(dialog_);
     return false;
 }
 
@@ -188,35 +202,39 @@ bool convertPressed(HWND dialog) {
 
 BOOL MatchFieldsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: initMatchFields(dialog, *reinterpret_cast<const MatchFieldsRequest*>(lParam)); return TRUE;
+    case WM_INITDIALOG:
+        makeProcedureState<MatchFields>(dialog, dialog)->open(*reinterpret_cast<const MatchFieldsRequest*>(lParam));
+        return TRUE;
     case WM_COMMAND: {
+        if (wParam == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        MatchFields* fields = stateOf<MatchFields>(dialog);
+        if (fields == nullptr)
+            return FALSE;
         const bool doubleClick = HIWORD(static_cast<std::uintptr_t>(lParam)) == LBN_DBLCLK;
         switch (wParam) {
-        case kMatchButton: matchSelected(dialog); return TRUE;
+        case kMatchButton: fields->matchSelected(); return TRUE;
         case kInputFieldList:
         case kOutputFieldList:
             if (!doubleClick)
                 return FALSE;
-            matchSelected(dialog);
+            fields->matchSelected();
             return TRUE;
-        case kUnmatchButton: unmatchSelected(dialog); return TRUE;
+        case kUnmatchButton: fields->unmatchSelected(); return TRUE;
         case kLinkedList:
             if (!doubleClick)
                 return FALSE;
-            unmatchSelected(dialog);
+            fields->unmatchSelected();
             return TRUE;
         case kConvertButton:
-            if (convertPressed(dialog))
+            if (fields->convertPressed())
                 EndDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         default: return FALSE;
         }
     }
-    case WM_DESTROY:
-        job.reset();
-        linkedEntries.clear();
-        return FALSE;
     default: return FALSE;
     }
 }

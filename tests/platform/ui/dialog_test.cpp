@@ -1,6 +1,7 @@
 // Dialogs from templates: placement in pixels, creation failures, the modal loop and its ending,
 // the dialog keyboard, destruction, and the buttons of a message box style.
 #include "platform/ui/dialog_rules.h"
+#include "platform/ui/procedure_state.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
@@ -134,6 +135,33 @@ TEST_F(DialogTest, DestroyReachesTheDialogThenItsChildren) {
     EXPECT_FALSE(IsWindow(child));
     EXPECT_EQ(GetFocus(), 0u);
     UnregisterClass("Recorder", 0);
+}
+
+// A dialog's state goes with its window: after the window's WM_DESTROY, while the window is still
+// there, and never into the next window that takes its handle.
+TEST_F(DialogTest, AProcedureStateGoesRightAfterItsWindowsDestroy) {
+    static std::vector<std::string> events;
+    events.clear();
+    struct Recorded : ProcedureState {
+        explicit Recorded(HWND own) : window(own) {}
+        ~Recorded() override { events.push_back(IsWindow(window) ? "state gone, window there" : "state gone late"); }
+        HWND window;
+    };
+    const DLGPROC keeping = [](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message == WM_INITDIALOG)
+            makeProcedureState<Recorded>(dialog, dialog);
+        if (message == WM_DESTROY)
+            events.push_back(stateOf<Recorded>(dialog) != nullptr ? "destroy with state" : "destroy without");
+        return message == WM_INITDIALOG;
+    };
+    HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, keeping, 0);
+    ASSERT_NE(stateOf<Recorded>(dialog), nullptr);
+    EXPECT_EQ(stateOf<ProcedureState>(GetDlgItem(dialog, IDOK)), nullptr);
+    EXPECT_TRUE(DestroyWindow(dialog));
+    EXPECT_EQ(events, (std::vector<std::string>{"destroy with state", "state gone, window there"}));
+    HWND next = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
+    EXPECT_EQ(stateOf<ProcedureState>(next), nullptr);
+    EXPECT_FALSE(setProcedureState(0, std::make_unique<Recorded>(0)));
 }
 
 TEST_F(DialogTest, AnEditTheDialogFocusesHasItsWholeTextSelected) {
