@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,37 @@ namespace {
 constexpr off_t kMaxProfileSize = off_t{16} * 1024 * 1024;
 
 enum class ReadResult { read, missing, failed };
+
+// What tells one version of a file from another: the file itself, its size and its times.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    explicit FileStamp(const struct stat& info)
+        : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified(info.st_mtim), changed(info.st_ctim) {}
+
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// A profile as it was read, and the version of its file it was read from.
+struct ReadProfile {
+    FileStamp stamp;
+    ProfileText text;
+};
+
+// The profiles read in this run, by path. A file is read once; a later lookup only asks for its
+// stamp, and reads it again when another program (or a write of this one) changed it.
+std::map<std::string, ReadProfile>& readProfiles() {
+    static std::map<std::string, ReadProfile> profiles;
+    return profiles;
+}
 
 // The file a profile name stands for: a name with a folder as it is, a bare name in the settings
 // directory under the spelling found there (names ignore case), else as given.
@@ -38,9 +70,8 @@ std::string profilePath(const char* fileName, bool forWrite) {
     return found.empty() ? joinPath(folder, name) : found;
 }
 
-ReadResult readProfile(const std::string& path, std::string& content) {
+ReadResult readProfile(const std::string& path, std::string& content, struct stat& info) {
     content.clear();
-    struct stat info {};
     const int fd = openDescriptor(path.c_str(), O_RDONLY, FileKind::regular, &info);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
@@ -87,13 +118,25 @@ bool writeProfile(const std::string& path, std::string_view text) {
     return written;
 }
 
-// A missing or unreadable file reads as an empty profile.
-ProfileText loadProfile(const char* fileName) {
+// The profile of a name, read from its file the first time and whenever the file changed since. A
+// missing or unreadable file reads as an empty profile.
+const ProfileText& loadProfile(const char* fileName) {
+    static const ProfileText empty{std::string()};
+    const std::string path = profilePath(fileName, false);
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return empty;
+    auto& profiles = readProfiles();
+    const auto kept = profiles.find(path);
+    if (kept != profiles.end() && kept->second.stamp == FileStamp(info))
+        return kept->second.text;
     std::string content;
-    std::string path = profilePath(fileName, false);
-    if (path.empty() || readProfile(path, content) != ReadResult::read)
-        content.clear();
-    return ProfileText(content);
+    if (readProfile(path, content, info) != ReadResult::read) {
+        if (kept != profiles.end())
+            profiles.erase(kept);
+        return empty;
+    }
+    return profiles.insert_or_assign(path, ReadProfile{FileStamp(info), ProfileText(content)}).first->second.text;
 }
 
 // Names one after another, each ended by a zero, the list by a second zero. A list that does not
@@ -125,7 +168,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
                             const char* fileName) {
     if (!out || size <= 0)
         return 0;
-    ProfileText profile = loadProfile(fileName);
+    const ProfileText& profile = loadProfile(fileName);
     if (!section)
         return copyNames(profile.names(nullptr), out, size);
     const std::string sectionName = section;
@@ -145,8 +188,10 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (!ProfileText::writable(sectionName, key ? &keyName : nullptr, value ? &valueText : nullptr))
         return FALSE;
     std::string path = profilePath(fileName, true);
+    // A write starts from the file as it is now, whatever this run read of it before.
     std::string content;
-    ReadResult result = path.empty() ? ReadResult::failed : readProfile(path, content);
+    struct stat info {};
+    ReadResult result = path.empty() ? ReadResult::failed : readProfile(path, content, info);
     if (result == ReadResult::failed)
         return FALSE;  // never replace a file that could not be read
     if (result == ReadResult::missing && !value)

@@ -11,6 +11,30 @@ std::string trimmed(std::string_view text) { return std::string(trimBlanks(text,
 
 bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
+// A name as the index holds it: letters a to z in capitals, as names compare.
+std::string folded(std::string_view name) {
+    std::string text(name);
+    for (char& c : text)
+        c = upperAscii(c);
+    return text;
+}
+
+// Drops the index when an edit is done, whatever it changed.
+class IndexDrop {
+public:
+    explicit IndexDrop(bool& indexed) : indexed_(indexed) {}
+    ~IndexDrop() { indexed_ = false; }
+    IndexDrop(const IndexDrop&) = delete;
+    IndexDrop& operator=(const IndexDrop&) = delete;
+
+private:
+    bool& indexed_;
+};
+
+std::string keyEntry(const std::string& foldedSection, std::string_view key) {
+    return foldedSection + '\n' + folded(key);
+}
+
 }  // namespace
 
 ProfileText::ProfileText(const std::string& content) {
@@ -49,16 +73,34 @@ ProfileText::Line ProfileText::parse(const std::string& text) {
     return line;
 }
 
-std::size_t ProfileText::findSection(const std::string& section, std::size_t& end) const {
+void ProfileText::buildIndex() const {
+    if (indexed_)
+        return;
+    sectionLines_.clear();
+    keyLines_.clear();
+    bool firstOfItsName = false;
+    std::string section;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (!lines_[i].isSection || !equalIgnoringCase(lines_[i].name, section))
-            continue;
-        end = i + 1;
-        while (end < lines_.size() && !lines_[end].isSection)
-            ++end;
-        return i;
+        const Line& line = lines_[i];
+        if (line.isSection) {
+            section = folded(line.name);
+            firstOfItsName = sectionLines_.emplace(section, i).second;
+        } else if (firstOfItsName && line.valueStart != std::string::npos) {
+            keyLines_.emplace(keyEntry(section, line.name), i);
+        }
     }
-    return std::string::npos;
+    indexed_ = true;
+}
+
+std::size_t ProfileText::findSection(const std::string& section, std::size_t& end) const {
+    buildIndex();
+    const auto found = sectionLines_.find(folded(section));
+    if (found == sectionLines_.end())
+        return std::string::npos;
+    end = found->second + 1;
+    while (end < lines_.size() && !lines_[end].isSection)
+        ++end;
+    return found->second;
 }
 
 std::size_t ProfileText::findKey(std::size_t sectionLine, std::size_t end, const std::string& key) const {
@@ -69,13 +111,11 @@ std::size_t ProfileText::findKey(std::size_t sectionLine, std::size_t end, const
 }
 
 std::optional<std::string> ProfileText::value(const std::string& section, const std::string& key) const {
-    std::size_t end = 0;
-    std::size_t header = findSection(section, end);
-    if (header == std::string::npos)
+    buildIndex();
+    const auto found = keyLines_.find(keyEntry(folded(section), key));
+    if (found == keyLines_.end())
         return std::nullopt;
-    std::size_t line = findKey(header, end, key);
-    if (line == std::string::npos)
-        return std::nullopt;
+    const std::size_t line = found->second;
     std::string text = trimmed(lines_[line].text.substr(lines_[line].valueStart));
     if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
         text = text.substr(1, text.size() - 2);
@@ -101,6 +141,7 @@ std::vector<std::string> ProfileText::names(const std::string* section) const {
 }
 
 void ProfileText::setValue(const std::string& section, const std::string& key, const std::string& value) {
+    const IndexDrop drop(indexed_);
     std::size_t end = 0;
     std::size_t header = findSection(section, end);
     if (header == std::string::npos) {
@@ -123,6 +164,7 @@ void ProfileText::setValue(const std::string& section, const std::string& key, c
 }
 
 void ProfileText::removeKey(const std::string& section, const std::string& key) {
+    const IndexDrop drop(indexed_);
     std::size_t end = 0;
     std::size_t header = findSection(section, end);
     if (header == std::string::npos)
@@ -133,6 +175,7 @@ void ProfileText::removeKey(const std::string& section, const std::string& key) 
 }
 
 void ProfileText::removeSection(const std::string& section) {
+    const IndexDrop drop(indexed_);
     std::size_t end = 0;
     std::size_t header = findSection(section, end);
     if (header == std::string::npos)

@@ -6,10 +6,15 @@
 // loses them when read. The first section of a name and the first key of a name within it count.
 // Edits change only the lines they concern; every line is written with the file's line ending
 // (CR LF when the file has one, else LF).
+//
+// Reading the content and looking values up take time linear in its size: the first lookup indexes
+// every section and key once, so that reading each of a section's thousands of keys does not walk
+// the file again.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ProfileText {
@@ -46,6 +51,15 @@ private:
     std::size_t findSection(const std::string& section, std::size_t& end) const;
     std::size_t findKey(std::size_t sectionLine, std::size_t end, const std::string& key) const;
 
+    // Indexes the first section of each name and the first key of each name within it; an edit
+    // drops the index and the next lookup makes it again.
+    void buildIndex() const;
+
     std::vector<Line> lines_;
     std::string lineEnd_ = "\n";
+    // By name in capitals: a section's header line, and a key's line under its section's name and
+    // a line break.
+    mutable std::unordered_map<std::string, std::size_t> sectionLines_;
+    mutable std::unordered_map<std::string, std::size_t> keyLines_;
+    mutable bool indexed_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,29 @@ TEST_F(ProfileTest, ReadsIgnoringCaseAndTrimming) {
     EXPECT_EQ(GetPrivateProfileInt("fernwick", "minus", 5, kIni), -7);
     EXPECT_EQ(GetPrivateProfileInt("fernwick", "word", 5, kIni), 0);
     EXPECT_EQ(GetPrivateProfileInt("fernwick", "absent", 5, kIni), 5);
+}
+
+// A file is read once in a run and looked up from what was read; whatever changes it after (another
+// program replacing it, writing into it or removing it, or this one's write) is seen at the next
+// lookup. Each version of the file here differs in size or is a new file, as a rewrite within one
+// tick of the file system's clock would have to be to be told apart.
+TEST_F(ProfileTest, AChangedFileIsReadAgainAtTheNextLookup) {
+    folder_.write(kIni, "[Fernwick]\nDefaultDLLExt=.ONE\n");
+    EXPECT_EQ(get("Fernwick", "DefaultDLLExt"), ".ONE");
+    folder_.write("new.ini", "[Fernwick]\nDefaultDLLExt=.TWO\n");
+    ASSERT_EQ(std::rename(folder_.file("new.ini").c_str(), folder_.file(kIni).c_str()), 0);
+    EXPECT_EQ(get("Fernwick", "DefaultDLLExt"), ".TWO");
+    {
+        std::FILE* file = std::fopen(folder_.file(kIni).c_str(), "a");
+        ASSERT_NE(file, nullptr);
+        std::fputs("Added=3\n", file);
+        std::fclose(file);
+    }
+    EXPECT_EQ(GetPrivateProfileInt("Fernwick", "Added", 0, kIni), 3);
+    ASSERT_TRUE(WritePrivateProfileString("Fernwick", "Added", "45", kIni));
+    EXPECT_EQ(GetPrivateProfileInt("Fernwick", "Added", 0, kIni), 45);
+    ASSERT_EQ(unlink(folder_.file(kIni).c_str()), 0);
+    EXPECT_EQ(get("Fernwick", "DefaultDLLExt"), "-");
 }
 
 TEST_F(ProfileTest, FileNameIsFoundIgnoringCase) {
