@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+// Not emptied on opening: a file with other names is refused before anything of it changes.
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 constexpr mode_t kCreateMode = 0666;
 
 int openBeneath(int folder, const std::string& relative) {
@@ -66,8 +68,20 @@ StructureFile::Opened StructureFile::open(int folderDescriptor, const std::strin
     descriptor_ = openBeneath(folderDescriptor, relative);
     if (descriptor_ < 0 && (errno == ENOSYS || errno == EPERM))
         descriptor_ = openStepByStep(folderDescriptor, relative);
-    if (descriptor_ >= 0)
-        return Opened::yes;
+    if (descriptor_ >= 0) {
+        // A second name of a file elsewhere is a link as much as a symbolic one is.
+        struct stat status {};
+        if (::fstat(descriptor_, &status) == 0 && status.st_nlink > 1) {
+            close();
+            return Opened::isLink;
+        }
+        if (truncateDescriptor(descriptor_, 0))
+            return Opened::yes;
+        const int error = errno;
+        close();
+        errno = error;
+        return Opened::failed;
+    }
     if (errno == EXDEV)
         return Opened::outsideFolder;
     if (errno == ELOOP)

@@ -1,7 +1,7 @@
 // One structure file while it is written, inside the data set's folder. Its place is resolved
-// beneath the folder without following a link out of it, and the file itself is never a link; it
-// is created empty (or emptied) and written with the host's own calls, so that a write the disk
-// cannot take fails at that write.
+// beneath the folder without following a link out of it, and the file itself is never a link nor
+// a file with other names (a hard link); it is created empty (or emptied) and written with the
+// host's own calls, so that a write the disk cannot take fails at that write.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@ public:
     enum class Opened {
         yes,
         outsideFolder,  // a folder on the way is a link that leads out of the data set's folder
-        isLink,         // the structure file's name is a link
+        isLink,         // the structure file's name is a link, or a file with other names
         failed,         // errno tells why
     };
 

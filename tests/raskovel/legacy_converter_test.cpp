@@ -293,8 +293,8 @@ TEST_F(LegacyConverterTest, AStructureFileThatCannotBeCreatedLeavesTheOthers) {
 }
 
 // Links inside the data set's folder are followed while they stay in it; a folder that is a link
-// leading out, and a structure file name that is a link, are refused, and what they lead to is left
-// alone.
+// leading out, and a structure file name that is a link (symbolic, or a second name of a file
+// elsewhere), are refused, and what they lead to is left alone.
 TEST_F(LegacyConverterTest, LinksOutOfTheFolderAreRefusedAndWhatTheyLeadToIsLeftAlone) {
     namespace fs = std::filesystem;
     fs::create_directories(folder_.file("IN/SUB"));
@@ -303,18 +303,24 @@ TEST_F(LegacyConverterTest, LinksOutOfTheFolderAreRefusedAndWhatTheyLeadToIsLeft
     fs::create_directory_symlink("SUB", folder_.file("IN/INNER"));
     writeFile(folder_.file("VICTIM"), "kept");
     fs::create_symlink(folder_.file("VICTIM"), folder_.file("IN/B.N5X"));
+    writeFile(folder_.file("OTHER"), "kept");
+    fs::create_hard_link(folder_.file("OTHER"), folder_.file("IN/D.N5X"));
     base_ = folder_.file("IN/SALES");
-    writeDataSet(dictionaryBytes({{"AWAY\\A.DAT", 1}, {"B.DAT", 2}, {"INNER\\C.DAT", 3}}),
-                 fieldFileBytes({{1, "F", "", 'C', ""}, {2, "G", "", 'C', ""}, {3, "H", "", 'C', ""}}));
-    EXPECT_EQ(convert(2),
+    writeDataSet(
+        dictionaryBytes({{"AWAY\\A.DAT", 1}, {"B.DAT", 2}, {"INNER\\C.DAT", 3}, {"D.DAT", 4}}),
+        fieldFileBytes({{1, "F", "", 'C', ""}, {2, "G", "", 'C', ""}, {3, "H", "", 'C', ""}, {4, "I", "", 'C', ""}}));
+    EXPECT_EQ(convert(3),
               (std::vector<std::string>{
                   message("The entry AWAY\\\\A.DAT names a file outside the data set's folder; its structure file is "
                           "not written."),
                   message("The entry B.DAT names a link in place of its structure file; its structure file is not "
                           "written."),
+                  message("The entry D.DAT names a link in place of its structure file; its structure file is not "
+                          "written."),
               }));
     EXPECT_TRUE(fs::is_empty(folder_.file("OUTSIDE")));
     EXPECT_EQ(readFileBytes(folder_.file("VICTIM")), (Bytes{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(readFileBytes(folder_.file("OTHER")), (Bytes{'k', 'e', 'p', 't'}));
     EXPECT_EQ(readFileBytes(folder_.file("IN/SUB/C.N5X")),
               join({headerBytes(3), convertedBytes({3, "H", "", 'C', ""})}));
 }
