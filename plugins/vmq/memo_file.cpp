@@ -119,12 +119,14 @@ std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block,
     if (!terminated && start + length > static_cast<std::uint64_t>(size))
         return kDriverMemoTooShort;
     if (terminated) {
-        // A dBASE III memo runs to its 0x1A: its length is found by looking for it.
+        // A dBASE III memo runs to its 0x1A: its length is found by looking for it, as far as the
+        // longest memo read.
+        const std::uint64_t scope = std::min(available, kMemoTextLimit + 1);
         std::uint64_t scanned = 0;
         unsigned char chunk[kMemoScanChunk];
-        for (length = available; scanned < available;) {
+        for (length = scope; scanned < scope;) {
             const std::int64_t got =
-                readAt(file, chunk, std::min<std::uint64_t>(sizeof chunk, available - scanned), start + scanned);
+                readAt(file, chunk, std::min<std::uint64_t>(sizeof chunk, scope - scanned), start + scanned);
             if (got <= 0)
                 return got < 0 ? kStatusReadFault : kDriverMemoTooShort;
             if (const void* end = std::memchr(chunk, kEndOfFile, static_cast<std::size_t>(got))) {
@@ -143,6 +145,10 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
     std::uint64_t length = 0;
     if (std::int16_t status = locateMemo(file, format, block, start, length); status != 0)
         return status;
+    if (length > kMemoTextLimit) {
+        noteValue(kValueCut);
+        length = kMemoTextLimit;
+    }
     if (length >= capacity) {
         // Longer than the engine's buffer: the host gives room for the whole memo, or the memo is
         // read as far as the buffer goes.

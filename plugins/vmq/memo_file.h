@@ -39,12 +39,13 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
 // A new, empty memo file of that kind (truncating what was there); dBASE IV with 512-byte blocks.
 std::int16_t writeNewMemoFile(int file, MemoKind kind);
 // Where the memo of block number block lies in the file: its first byte and its length (a dBASE III
-// memo up to its 0x1A); 0 or a status for a block past the file, a length past its end, a bad header.
+// memo up to its 0x1A, looked for no further than one byte past kMemoTextLimit); 0 or a status for a
+// block past the file, a length past its end, a bad header.
 std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block, std::uint64_t& start,
                         std::uint64_t& length);
-// The memo of block number block into text, a buffer of capacity bytes, whole and with a zero after
-// it: a longer memo goes into the room the host gives for it (text then points there), else it is
-// cut to the buffer and noted.
+// The memo of block number block into text, a buffer of capacity bytes, whole up to kMemoTextLimit
+// and with a zero after it: a longer memo goes into the room the host gives for it (text then points
+// there), else it is cut to the buffer and noted; one past the limit is cut there and noted.
 std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char*& text, std::size_t capacity);
 // Appends text (size bytes) as a new memo and returns its first block in block. A dBASE III memo
 // cannot hold the byte 0x1A: it is left out, and noted.

@@ -1,7 +1,8 @@
 // The memo functions of the driver, for memo texts and the binary values kept in memo blocks. A memo
 // reference is 10 decimal digits, the number of the memo's first block; all '0' is no memo. The memo
 // file's kind comes from its name (.fpt or .dbt), found through the descriptor when the call does not
-// name the file; a new .dbt takes its kind from the table beside it.
+// name the file; a new .dbt takes its kind from the table beside it, and so does one of 0 bytes, which
+// is taken as new.
 #include "plugins/vmq/vmq_driver.h"
 
 #include "plugins/vmq/file_access.h"
@@ -41,6 +42,18 @@ MemoKind dbtKindFor(const std::string& memoName) {
     return version == kDbase4Memo || version == kLevel7Memo ? MemoKind::Dbase4 : MemoKind::Dbase3;
 }
 
+// The format of a memo file about to be written: one of 0 bytes (a stop between making it and
+// writing its header) is taken as new and given its header first.
+std::int16_t writableMemoFormat(std::int16_t memoFile, MemoFormat& format) {
+    const std::string name = nameOfDescriptor(memoFile);
+    const bool fox = isFoxMemoName(name);
+    if (sizeOf(memoFile) == 0) {
+        if (std::int16_t status = writeNewMemoFile(memoFile, fox ? MemoKind::Fox : dbtKindFor(name)); status != 0)
+            return status;
+    }
+    return readMemoFormat(memoFile, fox, format);
+}
+
 }  // namespace
 
 std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b) { return 0; }
@@ -70,7 +83,7 @@ std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::
         return 0;
     }
     MemoFormat format;
-    if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format); status != 0)
+    if (std::int16_t status = writableMemoFormat(memoFile, format); status != 0)
         return status;
     std::uint32_t block = 0;
     if (std::int16_t status = appendMemoText(memoFile, format, text, size, block); status != 0)
@@ -108,8 +121,7 @@ std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uin
     std::uint32_t block = 0;
     if (length > 0) {
         MemoFormat format;
-        if (std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format);
-            status != 0)
+        if (std::int16_t status = writableMemoFormat(memoFile, format); status != 0)
             return status;
         if (std::int16_t status = appendMemoText(memoFile, format, bytes, static_cast<std::size_t>(length), block);
             status != 0)
@@ -123,6 +135,9 @@ std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uin
 std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName) {
     clearStatusText();
     std::string name = memoFileName != nullptr ? memoFileName : nameOfDescriptor(memoFile);
+    // A memo file of 0 bytes is one not given its header yet: the first memo written gives it one.
+    if (sizeOf(memoFile) == 0)
+        return kDriverOk;
     MemoFormat format;
     return readMemoFormat(memoFile, isFoxMemoName(name), format);
 }

@@ -112,6 +112,42 @@ TEST_F(TableTest, AMissingMemoFileIsMadeOnlyWhenAMemoIsWritten) {
     EXPECT_EQ(takeTranscript(), "");
 }
 
+// A memo file of 0 bytes (a stop between making it and writing its header) is one not made yet:
+// the table opens without a word, and the first memo written gives it its header.
+TEST_F(TableTest, AnEmptyMemoFileIsTakenAsANewOne) {
+    startScriptSession("");
+    for (const char* name : {"memo.dbf", "fox.dbf"}) {
+        SCOPED_TRACE(name);
+        std::string memoName;
+        {
+            if (std::string(name) == "fox.dbf") {
+                std::string header(512, '\0');  // a FoxPro memo file makes a FoxPro table
+                header[3] = 8;
+                header[7] = 64;
+                writeFile(path("fox.fpt"), header);
+            }
+            DataTable table(kDriverName, path(name).c_str(), false);
+            structure(table, {field("NOTES", kFieldMemo, 10)});
+            memoName = table.memoFileName();
+        }
+        writeFile(memoName, "");
+        DataTable table(kDriverName, path(name).c_str(), false);
+        EXPECT_EQ(table.lastError(), 0);
+        ASSERT_TRUE(table.holdFiles(true));
+        for (const char* text : {"first", "second"}) {
+            ASSERT_TRUE(put(table, "NOTES", text));
+            ASSERT_TRUE(table.appendRecord());
+        }
+        ASSERT_TRUE(table.releaseFiles());
+        EXPECT_EQ(memoName, table.memoFileName());
+        ASSERT_TRUE(table.firstRecord());
+        EXPECT_EQ(get(table, "NOTES"), "first");
+        ASSERT_TRUE(table.nextRecord());
+        EXPECT_EQ(get(table, "NOTES"), "second");
+        EXPECT_EQ(takeTranscript(), "");
+    }
+}
+
 TEST(DuplicateString, CopiesAndPassesNullThrough) {
     EXPECT_EQ(duplicateString(nullptr), nullptr);
     HeapText copy(duplicateString("abc"));

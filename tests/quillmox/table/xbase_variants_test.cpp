@@ -5,6 +5,7 @@
 
 #include "quillmox/driver/value_notes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -199,3 +200,47 @@ TEST_F(XbaseVariantsTest, AMemoOfAnyLengthIsReadAndWrittenWhole) {
 }
 
 }  // namespace
+
+// What a memo file claims never decides how much a read takes: a dBASE III memo whose end mark never
+// comes and a FoxPro memo whose length claims a gigabyte (both in a gigabyte of file, 20 MB of text
+// and the rest sparse) are read as far as the longest memo read, and noted as cut.
+TEST_F(XbaseVariantsTest, AMemoWithoutItsEndIsReadNoFurtherThanTheLongestMemo) {
+    startScriptSession("");
+    constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
+    constexpr std::size_t kLongestMemo = std::size_t{16} * 1024 * 1024;
+    for (bool fox : {false, true}) {
+        SCOPED_TRACE(fox ? "FoxPro" : "dBASE III");
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directory(folder_.path());
+        if (fox) {
+            std::string header(512, '\0');
+            header[3] = 8;
+            header[7] = 64;
+            writeFile(path("cust.fpt"), header);
+        }
+        makeTable({field("NOTES", kFieldMemo, 10)});
+        std::string memoName;
+        {
+            DataTable cust(kDriverName, file().c_str(), false);
+            memoName = cust.memoFileName();
+            ASSERT_TRUE(put(cust, "NOTES", "start"));
+            ASSERT_TRUE(cust.appendRecord());
+        }
+        std::string memo = readFile(memoName);
+        if (fox)
+            memo.replace(512 + 4, 4, "\x40\x00\x00\x00", 4);  // a length of a gigabyte, within the file
+        memo.resize(512 + (fox ? 8 : 0) + 5);
+        memo.resize(std::size_t{20} * 1024 * 1024, 'x');  // no end mark
+        writeFile(memoName, memo);
+        std::filesystem::resize_file(memoName, kGigabyte + 4096);
+        NoteCounts notes;
+        const ValueNoteScope scope(NoteCounts::sink, &notes);
+        DataTable cust(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(cust.firstRecord());
+        const std::string text = get(cust, "NOTES");
+        EXPECT_EQ(text.size(), kLongestMemo);
+        EXPECT_EQ(text.substr(0, 5), "start");
+        EXPECT_EQ(notes.kinds[kValueCut], 1);
+    }
+    EXPECT_EQ(takeTranscript(), "");
+}
