@@ -23,7 +23,10 @@ constexpr std::size_t kDescriptorSize = 32;
 constexpr unsigned char kDbase3 = 0x03;
 constexpr char kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
-constexpr const char* kCities[] = {"Amsterdam", "Berlin", "Lisbon", "Oslo", "Prague", "Vienna"};
+constexpr unsigned char kWindowsAnsiMark = 0x03;
+constexpr std::size_t kCodePageMarkAt = 29;
+// In Windows ANSI: half of them beyond ASCII, as names of places are.
+constexpr const char* kCities[] = {"Amsterdam", "Z\xFCrich", "Lisbon", "Malm\xF6", "Prague", "Besan\xE7on"};
 
 void putLittle(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i)
@@ -41,6 +44,7 @@ std::string header(std::uint32_t count, std::uint32_t recordLength) {
     putLittle(bytes, 4, count, 4);
     putLittle(bytes, 8, static_cast<std::uint32_t>(headerLength), 2);
     putLittle(bytes, 10, recordLength, 2);
+    bytes[kCodePageMarkAt] = static_cast<char>(kWindowsAnsiMark);
     for (std::size_t i = 0; i < columns; ++i) {
         const std::size_t at = kHeaderSize + i * kDescriptorSize;
         std::memcpy(&bytes[at], kColumns[i].name, std::strlen(kColumns[i].name));

@@ -1,5 +1,5 @@
 // The benchmark's input: a dBASE III table of 8 fields (numeric, character, date and logical),
-// written straight as bytes so that making it costs next to nothing.
+// marked Windows ANSI, written straight as bytes so that making it costs next to nothing.
 #pragma once
 
 #include <cstdint>
