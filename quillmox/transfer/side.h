@@ -67,6 +67,9 @@ public:
     virtual std::uint32_t recordCount() = 0;
     virtual bool firstRecord() = 0;
     virtual bool nextRecord() = 0;
+    // The number of the current record as the file counts its records, from 1: a table's record
+    // number (deleted records counted), a text file's record in the order of its records.
+    virtual std::uint32_t recordNumber() const = 0;
     // The current field's value, whole, followed by a zero byte: it holds until the side's record or
     // one of its values changes. False (value empty) when it cannot be read.
     virtual bool getText(std::string_view& value) = 0;

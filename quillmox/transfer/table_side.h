@@ -29,6 +29,7 @@ public:
     std::uint32_t recordCount() override { return table_->recordCount(); }
     bool firstRecord() override { return table_->firstRecord(); }
     bool nextRecord() override { return table_->nextRecord(); }
+    std::uint32_t recordNumber() const override { return table_->recordNumber(); }
     bool getText(std::string_view& value) override { return table_->fieldText(value); }
     bool putText(const char* text) override { return table_->putFieldText(text); }
     bool lendText(std::string_view text) override { return table_->putFieldText(text); }

@@ -27,6 +27,7 @@ public:
     std::uint32_t recordCount() override { return text_.recordCount(); }
     bool firstRecord() override { return text_.firstRecord(); }
     bool nextRecord() override { return text_.nextRecord(); }
+    std::uint32_t recordNumber() const override { return text_.recordNumber() + 1; }
     bool getText(std::string_view& value) override;
     bool putText(const char* text) override { return text_.putFieldText(text); }
     bool lendText(std::string_view text) override { return text_.lendFieldText(text); }

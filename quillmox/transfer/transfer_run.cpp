@@ -203,13 +203,16 @@ bool runTransfer(TransferJob& job, HWND owner) {
     RunReport report;
     ProgressMeter meter;
     openMeter(&meter, programInstance, owner, job.input().recordCount(), kMeterTitle);
-    std::uint32_t recordNumber = 1;
-    report.startRecord(recordNumber);
+    // What reading a record changes belongs to that record, counted under the input's own number for
+    // it, which is known once the record is read.
+    report.holdNotes();
     if (!job.input().firstRecord()) {
         job.releaseSides();
         closeMeter(&meter, 0);
         return false;
     }
+    report.startRecord(job.input().recordNumber());
+    report.keepHeldNotes();
     RecordFiller filler(job);
     job.output().clearRecord();
     for (;;) {
@@ -222,14 +225,14 @@ bool runTransfer(TransferJob& job, HWND owner) {
             report.show(owner);
             return false;
         }
-        // What reading the next record changes belongs to that record; when there is none, the
-        // input reads its last record again, which changes nothing the run carries.
-        report.startRecord(++recordNumber);
+        // When there is no next record, the input reads its last record again, which changes nothing
+        // the run carries.
         report.holdNotes();
         if (!job.input().nextRecord()) {
             report.dropHeldNotes();
             break;
         }
+        report.startRecord(job.input().recordNumber());
         report.keepHeldNotes();
     }
     // An input another program took away in the middle was not copied whole.

@@ -536,6 +536,26 @@ TEST_F(RunTest, NumbersLoseNoDigit) {
     }
 }
 
+TEST_F(RunTest, TheReportNamesTheInputsOwnRecordNumbers) {
+    makeTable("in.dbf", {{"WIDE", numericType(0), 10}}, {{"1"}, {"22"}, {"333"}, {"4"}, {"555"}});
+    // Record 2 is deleted, so the run carries records 1, 3, 4 and 5.
+    std::string bytes = readFile(path("in.dbf"));
+    const auto figure = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    bytes[figure(8) + figure(10)] = '*';
+    writeFile(path("in.dbf"), bytes);
+    makeTable("out.dbf", {{"NARROW", numericType(0), 2}}, {});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        job.addLink("WIDE", "NARROW", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    EXPECT_NE(transcript_.find("overflow mark (*): 2, in records 3, 5."), std::string::npos) << transcript_;
+}
+
 TEST_F(RunTest, NumbersIntoAFixedLengthText) {
     writeFile(path("out.asf"), "N 3 NUM\r\nC 2 CHAR\r\n");
     makeTable("in.dbf", {{"WIDE", numericType(0), 10}}, {{"12"}, {"1234"}});
