@@ -88,7 +88,12 @@ NewField storedFieldOf(const FieldDescriptor& descriptor) {
     std::uint32_t width = std::clamp<std::uint32_t>(descriptor.length, 1, kMaxLongCharacterWidth);
     std::uint32_t low = descriptor.type & kFieldTextMask;
     const char letter = letterOf(descriptor.type);
-    if (descriptor.type == kFieldMemo) {
+    if ((descriptor.type & kUnknownTypeBit) != 0) {
+        // A type this driver does not know keeps its letter and width, and its values their bytes.
+        newField.typeLetter = letter != 0 ? letter : 'C';
+        newField.width = std::min<std::uint32_t>(width, kMaxFieldWidth);
+        newField.keyed = false;
+    } else if (descriptor.type == kFieldMemo) {
         newField.typeLetter = 'M';
         newField.width = kMemoReferenceWidth;
         newField.keyed = false;
@@ -179,7 +184,7 @@ std::int16_t GetFileCaps(FileCaps* caps) {
     if (caps == nullptr)
         return kStatusInvalidParameter;
     std::memset(caps, 0, sizeof *caps);
-    caps->longestName = kLongestName;
+    caps->longestName = kDescriptorNameSize;  // a name may fill its 11 bytes
     caps->longestPicture = kLongestPicture;
     caps->addKeyTextSize = kKeyTextSize;
     caps->removeKeyTextSize = kKeyTextSize;

@@ -18,6 +18,8 @@ namespace vmq {
 TextKind textKindOf(std::uint32_t type) {
     if (type == kFieldMemo || (type & kFieldTextMask) == 0)
         return TextKind::Untouched;
+    if ((type & kUnknownTypeBit) != 0)
+        return TextKind::Unknown;
     std::uint32_t low = type & kFieldTextMask;
     switch (letterOf(type)) {
     case 'I':
@@ -178,21 +180,40 @@ void writeDateTime(char* text, std::int16_t length) {
     store(text, length, dateTimeText(date, milliseconds), false);
 }
 
+// The mark a logical text is stored as: T, F, Y or N for a text starting with one (in either case),
+// T for 1 and F for 0, as programs write truth values; the unknown mark, noted, for any other text.
+char logicalMark(std::string_view given) {
+    if (given.empty())
+        return ' ';
+    const char first = given[0] >= 'a' && given[0] <= 'z' ? static_cast<char>(given[0] - 'a' + 'A') : given[0];
+    if (first == 'T' || first == 'F' || first == 'Y' || first == 'N')
+        return first;
+    if (given == "1" || given == "0")
+        return given == "1" ? 'T' : 'F';
+    if (given != std::string_view(&kUnknownLogical, 1))
+        noteValue(kValueNoLogical);
+    return kUnknownLogical;
+}
+
 void writeLogical(char* text, std::int16_t length) {
-    const std::string_view given = givenText(text, length);
-    char mark = ' ';
-    if (!given.empty()) {
-        // Only the letters of the four marks count, in either case.
-        const char first = given[0] >= 'a' && given[0] <= 'z' ? static_cast<char>(given[0] - 'a' + 'A') : given[0];
-        mark = first == 'T' || first == 'F' || first == 'Y' || first == 'N' ? first : kUnknownLogical;
-    }
+    const char mark = logicalMark(givenText(text, length));
     store(text, length, std::string_view(&mark, 1), false);
 }
 
+// Whether the bytes hold nothing but blanks and zero bytes (and, for a date, zero digits): an empty
+// value.
+bool holdsNothing(const char* bytes, std::size_t width, bool zeroDigits = false) {
+    return std::all_of(bytes, bytes + width,
+                       [zeroDigits](char c) { return c == ' ' || c == 0 || (zeroDigits && c == '0'); });
+}
+
 // The text of a stored date (YYYYMMDD, in a field as wide as its text) in the order given, at out;
-// the empty text for no possible date. Its length. The digits are moved, not converted.
+// the empty text for no possible date, noted unless the field is empty. Its length. The digits are
+// moved, not converted.
 std::size_t readDate(const char* stored, DateOrder order, char* out) {
     if (!isStoredDate(stored)) {
+        if (!holdsNothing(stored, kDateWidth, true))
+            noteValue(kValueStoredNoDate);
         out[0] = 0;
         return 0;
     }
@@ -253,6 +274,41 @@ std::size_t copyStored(const char* stored, std::size_t width, char* out) {
     return at;
 }
 
+// The bytes of a text with zero bytes that are followed by more than blanks and zero bytes: read as
+// blanks, noted, so that nothing after them is lost. Its length, or width for a text whose zero
+// bytes only pad it.
+std::size_t withZerosAsBlanks(const char* stored, std::size_t width, std::size_t zero, char* out) {
+    const char* const end = stored + width;
+    if (holdsNothing(stored + zero, static_cast<std::size_t>(end - (stored + zero))))
+        return width;
+    noteValue(kValueZeroBytes);
+    std::size_t used = width;
+    while (used > zero && (stored[used - 1] == 0 || stored[used - 1] == ' '))
+        --used;
+    for (std::size_t i = 0; i < used; ++i)
+        out[i] = stored[i] == 0 ? ' ' : stored[i];
+    out[used] = 0;
+    return used;
+}
+
+// The text of a character value: as stored up to the zero bytes that pad it, at out (which may be
+// stored itself); zero bytes inside it become blanks. Its length.
+std::size_t readText(const char* stored, std::size_t width, char* out) {
+    const std::size_t used = out == stored ? readStored(stored, width, out) : copyStored(stored, width, out);
+    if (used == width)
+        return used;
+    const std::size_t blanked = withZerosAsBlanks(stored, width, used, out);
+    return blanked == width ? used : blanked;
+}
+
+// A value of a type the driver does not know, as stored, noted when there is one.
+std::size_t readUnknown(const char* stored, std::size_t width, char* out) {
+    const std::size_t used = readText(stored, width, out);
+    if (trimmedTextLength(out, used) > 0)
+        noteValue(kValueUnknownType);
+    return used;
+}
+
 // The same without the blanks after it.
 std::size_t readTrimmed(const char* stored, std::size_t width, char* out) {
     return putStoredText(stored, trimmedTextLength(stored, width), out);
@@ -270,6 +326,9 @@ std::size_t storedText(const char* stored, std::size_t width, TextKind kind, Dat
     case TextKind::Currency:
     case TextKind::DateTime: return readTrimmed(stored, width, out);
     case TextKind::Blob: out[0] = 0; return 0;
+    case TextKind::Character:
+    case TextKind::VarChar: return readText(stored, width, out);
+    case TextKind::Unknown: return readUnknown(stored, width, out);
     default: return copyStored(stored, width, out);
     }
 }
@@ -301,6 +360,9 @@ void storedToText(char* text, std::int16_t length, std::uint32_t type) {
     case TextKind::Currency:
     case TextKind::DateTime: readTrimmed(text, width, text); return;
     case TextKind::Blob: text[0] = 0; return;
+    case TextKind::Character:
+    case TextKind::VarChar: readText(text, width, text); return;
+    case TextKind::Unknown: readUnknown(text, width, text); return;
     default: text[length] = 0; return;
     }
 }
@@ -323,7 +385,8 @@ bool textToStored(char* text, std::int16_t length, std::uint32_t type) {
         return false;
     }
     case TextKind::Blob: store(text, length, {}, false, '\0'); return false;
-    case TextKind::Character: break;
+    case TextKind::Character:
+    case TextKind::Unknown: break;
     }
     std::size_t used = strnlen(text, static_cast<std::size_t>(length));
     std::memset(text + used, ' ', static_cast<std::size_t>(length) - used);
@@ -341,7 +404,12 @@ std::uint32_t recordTexts(const TableLayout& layout, const char* recordBuffer, D
         if (lengths != nullptr && index == count)
             return 0;
         const char* stored = recordBuffer + field.bufferOffset;
-        const std::uint32_t width = field.textKind != TextKind::Untouched && stored[0] != 0 ? field.bufferWidth : 0;
+        // A value whose first byte is zero is empty; it is noted when more than zeros and blanks follow.
+        const bool leadingZero = stored[0] == 0;
+        if (leadingZero && field.textKind != TextKind::Untouched && field.textKind != TextKind::Blob &&
+            !holdsNothing(stored, field.bufferWidth))
+            noteValue(kValueZeroBytes);
+        const std::uint32_t width = field.textKind != TextKind::Untouched && !leadingZero ? field.bufferWidth : 0;
         if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize)
             return 0;
         const auto length = static_cast<std::uint32_t>(storedText(stored, width, field.textKind, order, texts + used));

@@ -28,15 +28,25 @@ void putReferenceDigits(char* reference, std::uint64_t block) {
 
 bool readReferenceDigits(const char* reference, std::size_t width, ReferenceBytes bytes, std::uint64_t& block) {
     block = 0;
+    // Digits in one run, blanks (and, stored, zero bytes) before and after them.
+    bool digits = false;
+    bool after = false;
     for (std::size_t i = 0; i < width; ++i) {
         const char c = reference[i];
         if (c >= '0' && c <= '9') {
-            block = block * 10 + static_cast<std::uint64_t>(c - '0');
-        } else if (bytes == ReferenceBytes::HandedIn) {
-            if (c == 0)
-                break;
-            if (c != ' ')
+            if (after) {
+                block = 0;
                 return false;
+            }
+            digits = true;
+            block = block * 10 + static_cast<std::uint64_t>(c - '0');
+        } else if (c == 0 && bytes == ReferenceBytes::HandedIn) {
+            break;
+        } else if (c == ' ' || c == 0) {
+            after = digits;
+        } else {
+            block = 0;
+            return false;
         }
     }
     return true;

@@ -18,12 +18,12 @@ enum class MemoKind { Dbase3, Dbase4, Fox };
 //
 // Writes the digits of block (its last ones, for a number of more digits), without a terminator.
 void putReferenceDigits(char* reference, std::uint64_t block);
-// How a reference's other bytes are taken: blanks are always passed over. Read from a stored field,
-// every other byte is passed over too; handed in by the engine, a zero byte ends the reference and
-// any other byte makes it invalid.
+// A reference is one run of digits with blanks before and after it. Read from a stored field, zero
+// bytes count as blanks; handed in by the engine, a zero byte ends the reference. Any other byte, or
+// a second run of digits, makes it invalid.
 enum class ReferenceBytes { Stored, HandedIn };
 // The block number of the digits among the reference's first width bytes; false when the bytes make
-// the reference invalid.
+// the reference invalid (block is then 0).
 bool readReferenceDigits(const char* reference, std::size_t width, ReferenceBytes bytes, std::uint64_t& block);
 
 struct MemoFormat {

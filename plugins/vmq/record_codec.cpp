@@ -3,6 +3,7 @@
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/date_text.h"
 #include "plugins/vmq/field_text.h"
+#include "plugins/vmq/host.h"
 #include "plugins/vmq/memo_file.h"
 #include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
@@ -17,11 +18,22 @@
 namespace vmq {
 namespace {
 
-// The memo block number written in a stored field's digits (blanks and other bytes around them
-// ignored).
+// The memo block number written in a stored field's digits (blanks and zero bytes around them).
 std::uint64_t referenceNumber(const unsigned char* text, std::uint32_t width) {
     std::uint64_t number = 0;
     readReferenceDigits(reinterpret_cast<const char*>(text), width, ReferenceBytes::Stored, number);
+    return number;
+}
+
+// The block number of a stored reference as it is read: a reference that is no number (a sign, a
+// letter, digits apart) names no memo that could be read, and is noted as such rather than taken
+// for the block its digits would make.
+std::uint64_t readReferenceNumber(const unsigned char* text, std::uint32_t width) {
+    std::uint64_t number = 0;
+    if (!readReferenceDigits(reinterpret_cast<const char*>(text), width, ReferenceBytes::Stored, number)) {
+        noteValue(kValueMemoUnreadable);
+        return 0;
+    }
     return number;
 }
 
@@ -103,16 +115,17 @@ void putTimestamp(unsigned char* to, const CivilDate& date, std::uint32_t millis
 }
 
 // The text of a binary value, empty for an empty one.
-std::string binaryText(const FieldLayout& field, const unsigned char* from, bool level7) {
+std::string binaryText(const FieldLayout& field, const unsigned char* from) {
+    const bool sortable = field.sortable;
     switch (field.kind) {
     case FieldKind::Integer:
-        if (level7)
+        if (sortable)
             return allZero(from, kIntegerWidth)
                        ? ""
                        : std::to_string(static_cast<std::int32_t>(getBig32(from) ^ kSortableSignBit));
         return std::to_string(static_cast<std::int32_t>(getLittle32(from)));
     case FieldKind::Double: {
-        if (!level7)
+        if (!sortable)
             return shortestDoubleText(doubleOfBits(getLittle64(from)));
         if (allZero(from, kDoubleWidth))
             return "";
@@ -121,7 +134,7 @@ std::string binaryText(const FieldLayout& field, const unsigned char* from, bool
     }
     case FieldKind::Currency: return scaledText(static_cast<std::int64_t>(getLittle64(from)), kCurrencyDecimals);
     case FieldKind::DateTime: {
-        if (level7)
+        if (sortable)
             return timestampText(from);
         const std::uint32_t day = getLittle32(from);
         const std::uint32_t milliseconds = getLittle32(from + 4);
@@ -135,7 +148,8 @@ std::string binaryText(const FieldLayout& field, const unsigned char* from, bool
 }
 
 // The stored bytes of a binary value from its text (field_text.h made it well formed).
-void putBinary(const FieldLayout& field, const std::string& text, unsigned char* to, bool level7) {
+void putBinary(const FieldLayout& field, const std::string& text, unsigned char* to) {
+    const bool sortable = field.sortable;
     std::memset(to, 0, field.fileWidth);
     if (text.empty())
         return;
@@ -143,7 +157,7 @@ void putBinary(const FieldLayout& field, const std::string& text, unsigned char*
     case FieldKind::Integer: {
         const auto value =
             static_cast<std::uint32_t>(static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
-        if (level7)
+        if (sortable)
             putBig32(to, value ^ kSortableSignBit);
         else
             putLittle32(to, value);
@@ -151,7 +165,7 @@ void putBinary(const FieldLayout& field, const std::string& text, unsigned char*
     }
     case FieldKind::Double: {
         const std::uint64_t bits = bitsOfDouble(std::strtod(text.c_str(), nullptr));
-        if (level7)
+        if (sortable)
             putBig64(to, bits & kSortableDoubleSignBit ? ~bits : bits ^ kSortableDoubleSignBit);
         else
             putLittle64(to, bits);
@@ -165,7 +179,7 @@ void putBinary(const FieldLayout& field, const std::string& text, unsigned char*
         std::uint32_t milliseconds = 0;
         if (!parseDateTimeText(text, date, milliseconds))
             break;
-        if (level7) {
+        if (sortable) {
             putTimestamp(to, date, milliseconds);
             break;
         }
@@ -260,12 +274,12 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
             std::memcpy(to, from, kDateWidth);
             std::memset(to + kDateWidth, ' ', kDateTextWidth - kDateWidth);
             break;
-        case FieldKind::Memo: putReferenceDigits(to, referenceNumber(from, field.fileWidth)); break;
+        case FieldKind::Memo: putReferenceDigits(to, readReferenceNumber(from, field.fileWidth)); break;
         case FieldKind::BinaryMemo: putReferenceDigits(to, getLittle32(from)); break;
         case FieldKind::Integer:
         case FieldKind::Double:
         case FieldKind::Currency:
-        case FieldKind::DateTime: putText(to, binaryText(field, from, layout.level7), field.bufferWidth, ' '); break;
+        case FieldKind::DateTime: putText(to, binaryText(field, from), field.bufferWidth, ' '); break;
         case FieldKind::VarChar: {
             std::uint32_t length = field.fileWidth;
             if (flags != nullptr && bitOf(flags, field.lengthBit))
@@ -276,7 +290,7 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
         }
         case FieldKind::Blob:
             putReferenceDigits(to, field.fileWidth == kBinaryMemoWidth ? getLittle32(from)
-                                                                       : referenceNumber(from, field.fileWidth));
+                                                                       : readReferenceNumber(from, field.fileWidth));
             break;
         case FieldKind::NullFlags: break;
         default: std::memcpy(to, from, field.fileWidth); break;
@@ -317,12 +331,14 @@ void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsi
         case FieldKind::Integer:
         case FieldKind::Double:
         case FieldKind::Currency:
-        case FieldKind::DateTime: putBinary(field, bufferText(from, field.bufferWidth), to, layout.level7); break;
+        case FieldKind::DateTime: putBinary(field, bufferText(from, field.bufferWidth), to); break;
         case FieldKind::VarChar: {
             const std::size_t length = strnlen(reinterpret_cast<const char*>(from), field.bufferWidth);
             std::memset(to, 0, field.fileWidth);
             std::memcpy(to, from, length);
-            const bool shorter = length < field.fileWidth;
+            // A shorter value keeps its length in its last byte, which its length bit tells of; without
+            // _NullFlags it is padded with zero bytes.
+            const bool shorter = length < field.fileWidth && flags != nullptr;
             if (shorter)
                 to[field.fileWidth - 1] = static_cast<unsigned char>(length);
             if (flags != nullptr)

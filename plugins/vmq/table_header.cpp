@@ -20,7 +20,9 @@
 
 namespace vmq {
 
-bool isFoxVersion(std::uint8_t version) { return version == kFoxPro2Memo || isVisualFoxVersion(version); }
+bool isFoxVersion(std::uint8_t version) {
+    return version == kFoxPro2Memo || version == kFoxPro2 || isVisualFoxVersion(version);
+}
 
 bool isVisualFoxVersion(std::uint8_t version) {
     return version == kVisualFox || version == kVisualFoxAuto || version == kVisualFoxVar;
@@ -33,8 +35,8 @@ namespace {
 bool isLevel7(std::uint8_t version) { return version == kLevel7 || version == kLevel7Memo; }
 
 bool knownVersion(std::uint8_t version) {
-    return version == kDbase3 || version == kDbase3Memo || version == kDbase4Memo || isLevel7(version) ||
-           isFoxVersion(version);
+    return version == kFoxBase || version == kDbase3 || version == kDbase3Memo || version == kDbase4Memo ||
+           isLevel7(version) || isFoxVersion(version);
 }
 
 std::uint32_t firstDescriptorAt(std::uint8_t version) {
@@ -57,14 +59,17 @@ void setKind(FieldLayout& field, FieldKind kind, std::uint32_t flags, std::uint3
     field.bufferWidth = bufferWidth;
 }
 
-// Kind, flags and buffer width of a stored field; fields of other types are carried as raw bytes.
+// Kind, flags and buffer width of a stored field, by its type letter in every kind of table: a
+// dBASE III table may hold Visual FoxPro's fields and a Visual FoxPro table level 7's. Only the
+// memo references and I differ by the table: Visual FoxPro keeps memo references as 32-bit block
+// numbers, level 7 its integers big-endian with the sign bit inverted (as it keeps O and + in every
+// table). Fields of a type the driver does not know are passed as their stored bytes.
 void classify(FieldLayout& field, const TableLayout& table) {
     const std::uint32_t width = field.fileWidth;
     const char letter = field.typeLetter;
     const bool fox = table.visualFox;
-    const bool level7 = table.level7;
     const std::uint32_t nullable = field.nullable ? kNullableBit : 0;
-    setKind(field, FieldKind::Other, 0, width);
+    setKind(field, FieldKind::Other, withLetter(kFieldCharacter | kUnknownTypeBit, letter), width);
     switch (letter) {
     case 'C':
         // A long character field says so, so that a table written from it gets one again; other
@@ -78,54 +83,51 @@ void classify(FieldLayout& field, const TableLayout& table) {
         if (width == kDateWidth)
             setKind(field, FieldKind::Date, kFieldDate | nullable, kDateTextWidth);
         break;
-    case 'L':
-        if (width == kLogicalWidth)
-            setKind(field, FieldKind::Logical, kFieldLogical | nullable, width);
-        break;
+    case 'L': setKind(field, FieldKind::Logical, kFieldLogical | nullable, width); break;
     case 'M':
         if (fox && width == kBinaryMemoWidth)
             setKind(field, FieldKind::BinaryMemo, kFieldMemo, kMemoReferenceWidth);
-        else if (!fox && width >= 1 && width <= kMemoReferenceWidth)
+        else if (width >= 1 && width <= kMemoReferenceWidth)
             setKind(field, FieldKind::Memo, kFieldMemo, kMemoReferenceWidth);
         break;
     case 'I':
     case '+':
-        if ((fox || level7) && width == kIntegerWidth && (letter == 'I' || level7))
+        if (width == kIntegerWidth) {
             setKind(field, FieldKind::Integer, withLetter(numericFlags(0), letter) | nullable, kIntegerTextWidth);
+            field.sortable = letter == '+' || table.level7;
+        }
         break;
     case 'B':
     case 'O':
-        if (((fox && letter == 'B') || (level7 && letter == 'O')) && width == kDoubleWidth)
+        if (width == kDoubleWidth && (letter == 'O' || fox || !table.level7)) {
             setKind(field, FieldKind::Double, withLetter(numericFlags(field.decimals), letter) | nullable,
                     kDoubleTextWidth);
-        else if (letter == 'B' && !fox)
+            field.sortable = letter == 'O';
+        } else if (letter == 'B') {
             setKind(field, FieldKind::Blob, withLetter(kFieldCharacter | kFieldBinaryValue, letter),
                     kMemoReferenceWidth);
+        }
         break;
     case 'Y':
-        if (fox && width == kCurrencyWidth)
+        if (width == kCurrencyWidth)
             setKind(field, FieldKind::Currency, withLetter(numericFlags(kCurrencyDecimals), letter) | nullable,
                     kCurrencyTextWidth);
         break;
     case 'T':
     case '@':
-        if (((fox && letter == 'T') || (level7 && letter == '@')) && width == kDateTimeWidth)
+        if (width == kDateTimeWidth) {
             setKind(field, FieldKind::DateTime, withLetter(kFieldCharacter, letter) | nullable, kDateTimeTextWidth);
+            field.sortable = letter == '@';
+        }
         break;
     case 'V':
-    case 'Q':
-        if (fox)
-            setKind(field, FieldKind::VarChar, withLetter(kFieldCharacter, letter) | nullable, width);
-        break;
+    case 'Q': setKind(field, FieldKind::VarChar, withLetter(kFieldCharacter, letter) | nullable, width); break;
     case 'G':
     case 'P':
     case 'W':
         setKind(field, FieldKind::Blob, withLetter(kFieldCharacter | kFieldBinaryValue, letter), kMemoReferenceWidth);
         break;
-    case kNullFlagsType:
-        if (fox)
-            setKind(field, FieldKind::NullFlags, 0, 0);
-        break;
+    case kNullFlagsType: setKind(field, FieldKind::NullFlags, 0, 0); break;
     default: break;
     }
     if (field.kind != FieldKind::Character && field.kind != FieldKind::Numeric && field.kind != FieldKind::Date &&
@@ -238,10 +240,14 @@ bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, b
     field.decimals = descriptor[level7 ? kLevel7DecimalsOffset : kDescriptorDecimalsOffset];
     field.keyed = descriptor[level7 ? kLevel7IndexFlagOffset : kDescriptorIndexFlagOffset] != 0;
     field.autoIncrement = level7 && field.typeLetter == '+';
-    if (table.visualFox) {
+    // The flags of Visual FoxPro's fields; a table of another version byte that has a _NullFlags
+    // field keeps them too (assignNullBits drops them where there is none).
+    if (!level7) {
         const std::uint8_t flags = descriptor[kVisualFoxFlagsOffset];
         field.nullable = (flags & kVisualFoxNullable) != 0;
-        field.autoIncrement = field.typeLetter == 'I' && (flags & kVisualFoxAutoIncrement) == kVisualFoxAutoIncrement;
+        if (table.visualFox)
+            field.autoIncrement =
+                field.typeLetter == 'I' && (flags & kVisualFoxAutoIncrement) == kVisualFoxAutoIncrement;
     }
     // Clipper and FoxBase keep the width of a long character field in the decimals byte too.
     if (field.typeLetter == 'C' && longCharacters) {
@@ -251,7 +257,8 @@ bool readDescriptor(const unsigned char* descriptor, const TableLayout& table, b
     return true;
 }
 
-// The bits of _NullFlags: for each field in order, a VarChar's length bit, then its null bit.
+// The bits of _NullFlags: for each field in order, a VarChar's length bit, then its null bit. Without
+// _NullFlags no field holds a null, and a VarChar fills its field.
 std::int16_t assignNullBits(TableLayout& layout) {
     const FieldLayout* flags = layout.nullFlags();
     std::uint32_t next = 0;
@@ -267,9 +274,6 @@ std::int16_t assignNullBits(TableLayout& layout) {
     }
     if (flags != nullptr && next > flags->fileWidth * 8)
         return refuse(kStatusBadFormat, "its _NullFlags field is too short for its fields");
-    if (flags == nullptr && std::any_of(layout.fields.begin(), layout.fields.end(),
-                                        [](const FieldLayout& f) { return f.kind == FieldKind::VarChar; }))
-        return refuse(kStatusBadFormat, "it has variable-length fields but no _NullFlags field");
     return 0;
 }
 
@@ -301,9 +305,9 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
         return status;
     const std::uint32_t first = firstDescriptorAt(layout.version);
     const std::uint32_t step = descriptorSizeOf(layout.version);
-    std::uint32_t end = layout.headerLength;
-    if (layout.visualFox && end >= first + kVisualFoxBacklinkSize)
-        end -= kVisualFoxBacklinkSize;
+    // Visual FoxPro's backlink area follows the field array, but not every writer leaves room for it.
+    const bool backlink = layout.visualFox && layout.headerLength >= first + kVisualFoxBacklinkSize;
+    std::uint32_t end = backlink ? layout.headerLength - kVisualFoxBacklinkSize : layout.headerLength;
     // Reads the fields and where their record ends; false for a field of width 0.
     std::uint32_t fileOffset = 1;
     std::uint32_t bufferOffset = 1;
@@ -331,14 +335,22 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
         }
         return true;
     };
-    const bool longCharacters = !layout.visualFox && !layout.level7;
-    bool read = readFields(longCharacters);
-    // A writer that left something in the decimals byte of an ordinary character field: the fields
-    // read as such fit the record where the long reading does not.
-    if (longCharacters && (!read || fileOffset != layout.fileRecordLength)) {
-        const bool plain = readFields(false) && fileOffset == layout.fileRecordLength;
-        read = plain || readFields(true);  // else the long reading again, for what it finds wrong
+    // Clipper and FoxBase keep the high byte of a long character field's width in its decimals byte,
+    // and so does Visual FoxPro for a field wider than 255; a writer may also leave something in the
+    // decimals byte of an ordinary character field. The reading usual for the version goes first,
+    // the other where only it makes the record length; and a Visual FoxPro header without room for
+    // its backlink area is read to its end.
+    const bool longFirst = !layout.visualFox && !layout.level7;
+    auto fits = [&](bool longCharacters) {
+        return readFields(longCharacters) && fileOffset == layout.fileRecordLength;
+    };
+    bool read = fits(longFirst) || (!layout.level7 && fits(!longFirst));
+    if (!read && backlink) {
+        end = layout.headerLength;
+        read = fits(false) || fits(true);
     }
+    if (!read)
+        read = readFields(longFirst);  // the usual reading again, for what it finds wrong
     if (!read)
         return refuse(kStatusBadFormat, "its field " + widthless + " has a width of 0");
     if (layout.fields.empty())

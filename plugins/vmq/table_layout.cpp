@@ -13,9 +13,6 @@ std::vector<std::unique_ptr<TableLayout>>& layouts() {
 }  // namespace
 
 const FieldLayout* TableLayout::nullFlags() const {
-    // Only Visual FoxPro tables have one.
-    if (!visualFox)
-        return nullptr;
     for (const FieldLayout& field : fields)
         if (field.kind == FieldKind::NullFlags)
             return &field;

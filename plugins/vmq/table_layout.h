@@ -24,7 +24,7 @@ enum class FieldKind {
     VarChar,    // Visual FoxPro V and Q: shorter values hold their length in the last byte
     Blob,       // G, P, W, dBASE B: the empty text; the buffer holds the memo reference as 10 digits
     NullFlags,  // Visual FoxPro _NullFlags: never shown to the engine
-    Other,
+    Other,      // a type the driver does not know: its stored bytes are its text
 };
 
 // How a field's stored bytes become its text, as its type flags tell.
@@ -39,6 +39,7 @@ enum class TextKind {
     DateTime,
     VarChar,
     Blob,
+    Unknown,  // a type the driver does not know: the stored bytes, noted
     Untouched
 };
 struct FieldLayout {
@@ -57,6 +58,7 @@ struct FieldLayout {
     std::uint32_t nullBit = 0;           // its bit in _NullFlags
     std::uint32_t lengthBit = 0;         // a VarChar's bit in _NullFlags: set when the value is shorter
     bool autoIncrement = false;          // Visual FoxPro I, level 7 +: numbered by the table at each append
+    bool sortable = false;               // level 7's binary form: big-endian, the sign bit inverted (I, +, O, @)
     std::uint32_t descriptorOffset = 0;  // where its descriptor lies in the header
 
     bool operator==(const FieldLayout&) const = default;

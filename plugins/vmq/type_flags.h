@@ -27,6 +27,9 @@ constexpr std::uint8_t decimalsOf(std::uint32_t type) {
 }
 
 constexpr std::uint32_t kNullableBit = 0x00100000;
+// A field of a type the driver does not know: its stored bytes pass as its text, and every value read
+// so is noted (kValueUnknownType); a table written from it gets the same letter and width again.
+constexpr std::uint32_t kUnknownTypeBit = 0x00400000;
 constexpr std::uint32_t kLetterShift = 24;
 constexpr std::uint32_t withLetter(std::uint32_t flags, char letter) {
     return flags | (static_cast<std::uint32_t>(static_cast<unsigned char>(letter)) << kLetterShift);

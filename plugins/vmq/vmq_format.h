@@ -21,12 +21,14 @@ constexpr std::uint32_t kLanguageDriverOffset = 29;    // the code page mark, 0 
 constexpr std::uint32_t kVisualFoxBacklinkSize = 263;  // after the field array of Visual FoxPro
 
 // Version bytes.
+constexpr std::uint8_t kFoxBase = 0x02;  // FoxBASE+: laid out as dBASE III
 constexpr std::uint8_t kDbase3 = 0x03;
 constexpr std::uint8_t kDbase3Memo = 0x83;
 constexpr std::uint8_t kDbase4Memo = 0x8B;  // dBASE IV writes 0x03 without memos
 constexpr std::uint8_t kLevel7 = 0x04;      // dBASE level 7: 68-byte header, 48-byte descriptors
 constexpr std::uint8_t kLevel7Memo = 0x8C;
 constexpr std::uint8_t kFoxPro2Memo = 0xF5;
+constexpr std::uint8_t kFoxPro2 = 0xFB;  // FoxPro 2.x without a memo file
 constexpr std::uint8_t kVisualFox = 0x30;
 constexpr std::uint8_t kVisualFoxAuto = 0x31;
 constexpr std::uint8_t kVisualFoxVar = 0x32;

@@ -182,7 +182,11 @@ constexpr std::int32_t kValueMemoUnreadable = 7;    // a memo that could not be 
 constexpr std::int32_t kValueExtraValues = 8;       // a text record with more values than the file has fields
 constexpr std::int32_t kValueMemoBytesLost = 9;     // bytes a memo file kind cannot hold
 constexpr std::int32_t kValueUnwritable = 10;       // a value written as the format allows, not as it was
-constexpr std::int32_t kValueUnclosed = 11;  // an enclosed text value without its closing delimiter, read to the end
+constexpr std::int32_t kValueUnclosed = 11;   // an enclosed text value without its closing delimiter, read to the end
+constexpr std::int32_t kValueZeroBytes = 12;  // zero bytes in a text, read as blanks (a text starting with one: empty)
+constexpr std::int32_t kValueStoredNoDate = 13;  // a stored date that is no possible date, read as empty
+constexpr std::int32_t kValueUnknownType = 14;   // a value of a field type the driver does not know, passed as stored
+constexpr std::int32_t kValueNoLogical = 15;     // a text that is no logical value, stored as the unknown mark
 
 // The calls a driver makes of its host, handed to it once at load through its exported
 // AttachHost (kAttachHostName), before any other call. A driver takes nothing else from the

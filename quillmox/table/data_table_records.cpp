@@ -1,6 +1,8 @@
 // Record access: counting, walking, field values as text, writing, the change check and erasing.
 #include "quillmox/table/data_table.h"
 
+#include "quillmox/driver/value_notes.h"
+
 #include "platform/ui/window_core.h"
 
 #include <algorithm>
@@ -216,6 +218,8 @@ bool DataTable::getFieldText(char* out) {
     std::memcpy(out, stored, field.length);
     if (out[0] != '\0')
         driver_->ProcessFieldRead(out, static_cast<std::int16_t>(field.length), field.type);
+    else if (std::any_of(stored, stored + field.length, [](char c) { return c != '\0' && c != ' '; }))
+        noteValueChange(kValueZeroBytes);  // what follows a leading zero byte is not read
     out[size - 1] = '\0';
     return true;
 }

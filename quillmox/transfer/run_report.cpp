@@ -25,6 +25,11 @@ const char* kindText(std::int32_t kind) {
     case kValueMemoBytesLost: return "Memos with bytes their memo file cannot hold, written without them";
     case kValueUnwritable: return "Values the output cannot hold as they are, written as its format allows";
     case kValueUnclosed: return "Text values without their closing delimiter, read to the end of the file";
+    case kValueZeroBytes:
+        return "Values with zero bytes, read with blanks for them (empty where the first byte is one)";
+    case kValueStoredNoDate: return "Stored dates that are no possible date, read as empty";
+    case kValueUnknownType: return "Values of field types this program does not know, passed on as stored";
+    case kValueNoLogical: return "Texts that are no logical value, stored as \"?\"";
     default: return "Values changed in other ways";
     }
 }

@@ -20,7 +20,7 @@ TEST(VmqTable, FileCapsGiveTheFormatsFigures) {
     FileCaps caps;
     std::memset(&caps, 0xff, sizeof caps);
     ASSERT_EQ(vmq().GetFileCaps(&caps), 0);
-    EXPECT_EQ(caps.longestName, 10);
+    EXPECT_EQ(caps.longestName, 11) << "a name may fill all 11 bytes of its descriptor";
     EXPECT_GE(caps.longestPicture, 4);
     EXPECT_GE(caps.addKeyTextSize, 254);
     EXPECT_GE(caps.removeKeyTextSize, 254);
