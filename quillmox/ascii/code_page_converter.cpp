@@ -7,29 +7,46 @@
 
 #include <iconv.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
-constexpr std::int32_t kCodePageLatin1 = 28591;
-constexpr std::int32_t kCodePageMacintosh = 10000;
-
-// iconv's name of a Windows code page number; a table may be in any of them.
-std::string iconvName(std::int32_t codePage) {
-    switch (codePage) {
-    case kCodePageUtf8: return "UTF-8";
-    case kCodePageLatin1: return "ISO-8859-1";
-    case kCodePageMacintosh: return "MACINTOSH";
-    default: return "CP" + std::to_string(codePage);
-    }
-}
+constexpr std::uint64_t kEveryByteHigh = 0x8080808080808080;
+constexpr unsigned char kFirstHighByte = 0x80;
+constexpr std::int16_t kLacking = -1;
 
 bool continuesCharacter(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+bool isHigh(char c) { return static_cast<unsigned char>(c) >= kFirstHighByte; }
+
+// The bytes of the character, a byte the code page lacks as the one "?" it becomes; true when it
+// lacks it.
+bool putCharacter(char*& out, const EncodedCharacter& character) {
+    if (character.size == 0) {
+        *out++ = kLackingCharacter;
+        return true;
+    }
+    std::memcpy(out, character.bytes.data(), character.bytes.size());
+    out += character.size;
+    return false;
+}
+
 }  // namespace
+
+std::size_t asciiPrefix(std::string_view text) {
+    std::size_t at = 0;
+    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & kEveryByteHigh) != 0)
+            break;
+    }
+    while (at < text.size() && !isHigh(text[at]))
+        ++at;
+    return at;
+}
 
 std::size_t utf8CharacterBytes(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
@@ -42,38 +59,144 @@ std::size_t utf8CharacterBytes(std::string_view text) {
     return length;
 }
 
-namespace {
-
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-}  // namespace
-
 CodePageConverter::~CodePageConverter() { close(); }
 
 void CodePageConverter::close() {
     if (descriptor_ != nullptr)
         iconv_close(static_cast<iconv_t>(descriptor_));
     descriptor_ = nullptr;
+    mode_ = Mode::none;
 }
 
 void CodePageConverter::convertBetween(std::int32_t from, std::int32_t to) {
     close();
     if (from == to)
         return;
+    fromUtf8_ = from == kCodePageUtf8;
+    from_ = CodePageTables::of(from);
+    to_ = CodePageTables::of(to);
+    if (from_ && to_ && mapBytes()) {
+        mode_ = Mode::singleToSingle;
+        return;
+    }
+    if (from_ && to == kCodePageUtf8) {
+        mode_ = Mode::singleToUtf8;
+        return;
+    }
+    if (fromUtf8_ && to_) {
+        mode_ = Mode::utf8ToSingle;
+        return;
+    }
     iconv_t opened = iconv_open(iconvName(to).c_str(), iconvName(from).c_str());
     // Without the system's conversion tables the bytes pass as they are.
-    if (opened != kNoDescriptor)
-        descriptor_ = opened;
-    fromUtf8_ = from == kCodePageUtf8;
+    if (opened == kNoDescriptor)
+        return;
+    descriptor_ = opened;
+    mode_ = Mode::byIconv;
 }
 
-bool CodePageConverter::changes(std::string_view text) const { return descriptor_ != nullptr && !isAscii(text); }
+bool CodePageConverter::mapBytes() {
+    for (unsigned byte = kFirstHighByte; byte < byteMap_.size(); ++byte) {
+        byteMap_[byte] = kLacking;
+        const EncodedCharacter& utf8 = from_->utf8Of(static_cast<unsigned char>(byte));
+        if (utf8.size == 0)
+            continue;
+        const std::string_view text(utf8.bytes.data(), utf8.size);
+        const Utf8Decoded character = decodeUtf8(text);
+        if (character.bytes != text.size())
+            return false;
+        const EncodedCharacter& target = to_->bytesOf(character.character);
+        if (target.size > 1)
+            return false;
+        if (target.size == 1)
+            byteMap_[byte] = static_cast<unsigned char>(target.bytes[0]);
+    }
+    return true;
+}
 
 void CodePageConverter::convertText(std::string& text, std::string& scratch) {
-    if (!changes(text))
+    const std::size_t start = asciiPrefix(text);
+    if (start == text.size())
         return;
+    bool lacking = false;
+    switch (mode_) {
+    case Mode::none: return;
+    case Mode::singleToSingle: lacking = convertSingleBytes(text, start); break;
+    case Mode::singleToUtf8: lacking = convertToUtf8(text, start, scratch); break;
+    case Mode::utf8ToSingle: lacking = convertFromUtf8(text, start, scratch); break;
+    case Mode::byIconv: lacking = convertByIconv(text, scratch); break;
+    }
+    if (lacking)
+        noteValueChange(kValueCharacterLacking);
+}
+
+bool CodePageConverter::convertSingleBytes(std::string& text, std::size_t start) const {
+    bool lacking = false;
+    for (std::size_t at = start; at < text.size(); ++at) {
+        if (!isHigh(text[at]))
+            continue;
+        const std::int16_t mapped = byteMap_[static_cast<unsigned char>(text[at])];
+        lacking = lacking || mapped == kLacking;
+        text[at] = mapped == kLacking ? kLackingCharacter : static_cast<char>(mapped);
+    }
+    return lacking;
+}
+
+bool CodePageConverter::convertToUtf8(std::string& text, std::size_t start, std::string& scratch) const {
+    // Room for every byte's longest character, and past it for the last copy, which copies a
+    // table's entry whole.
+    scratch.resize(start + (text.size() - start) * from_->longestUtf8() + kEncodedCharacterRoom);
+    std::memcpy(scratch.data(), text.data(), start);
+    char* out = scratch.data() + start;
+    bool lacking = false;
+    for (std::size_t at = start; at < text.size(); ++at) {
+        const char c = text[at];
+        if (isHigh(c))
+            lacking = putCharacter(out, from_->utf8Of(static_cast<unsigned char>(c))) || lacking;
+        else
+            *out++ = c;
+    }
+    scratch.resize(static_cast<std::size_t>(out - scratch.data()));
+    text.swap(scratch);
+    return lacking;
+}
+
+bool CodePageConverter::convertFromUtf8(std::string& text, std::size_t start, std::string& scratch) const {
+    // A character of two bytes or more in UTF-8 is mostly one in the code page: room for the text,
+    // made more where a character needs it, as a copy takes a table's entry whole.
+    scratch.resize(text.size() + kEncodedCharacterRoom);
+    std::memcpy(scratch.data(), text.data(), start);
+    char* out = scratch.data() + start;
+    bool lacking = false;
+    const std::string_view in(text);
+    for (std::size_t at = start; at < in.size();) {
+        const char c = in[at];
+        if (!isHigh(c)) {
+            *out++ = c;
+            ++at;
+            continue;
+        }
+        const std::size_t used = static_cast<std::size_t>(out - scratch.data());
+        if (used + kEncodedCharacterRoom > scratch.size()) {
+            scratch.resize(2 * scratch.size());
+            out = scratch.data() + used;
+        }
+        // Bytes that make no character are one "?", as many as utf8CharacterBytes takes.
+        const Utf8Decoded character = decodeUtf8(in.substr(at));
+        at += character.bytes;
+        if (character.character == 0) {
+            *out++ = kLackingCharacter;
+            lacking = true;
+        } else {
+            lacking = putCharacter(out, to_->bytesOf(character.character)) || lacking;
+        }
+    }
+    scratch.resize(static_cast<std::size_t>(out - scratch.data()));
+    text.swap(scratch);
+    return lacking;
+}
+
+bool CodePageConverter::convertByIconv(std::string& text, std::string& scratch) {
     const auto cd = static_cast<iconv_t>(descriptor_);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     scratch.resize(text.size() * 3 + 4);  // a byte of 1252 or 850 takes at most three in UTF-8
@@ -109,14 +232,20 @@ void CodePageConverter::convertText(std::string& text, std::string& scratch) {
     }
     scratch.resize(static_cast<std::size_t>(out - scratch.data()));
     text.swap(scratch);
-    if (lacking)
-        noteValueChange(kValueCharacterLacking);
+    return lacking;
 }
 
 std::size_t utf8Length(std::string_view text) {
     std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); at += utf8CharacterBytes(text.substr(at)))
-        ++characters;
+    for (std::size_t at = 0; at < text.size(); ++characters) {
+        // A run of ASCII is as many characters as bytes.
+        const std::size_t ascii = asciiPrefix(text.substr(at));
+        characters += ascii;
+        at += ascii;
+        if (at == text.size())
+            break;
+        at += utf8CharacterBytes(text.substr(at));
+    }
     return characters;
 }
 

@@ -1,13 +1,23 @@
 // Converts texts from one Windows code page to another (by number: kCodePage... of ascii_options.h,
-// or any other a table is in) with iconv. A
-// character the target code page lacks, and bytes that are no character of the source (invalid
-// UTF-8, a byte Windows ANSI leaves undefined), become "?", and the change is noted
-// (kValueCharacterLacking). Texts of plain ASCII, the same in all three, are left as they are.
+// or any other a table is in) as iconv converts them. A character the target code page lacks, and
+// bytes that are no character of the source (invalid UTF-8, a byte Windows ANSI leaves undefined),
+// become "?", and the change is noted (kValueCharacterLacking). Texts of plain ASCII, the same in
+// all of them, are left as they are.
+//
+// Between single-byte code pages and UTF-8 the conversion goes through tables built from iconv
+// once for the program's run (code_page_tables.h); iconv itself converts each text only between
+// code pages that have none.
 #pragma once
 
+#include "quillmox/ascii/code_page_tables.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The number of bytes the text starts with that are ASCII's, looked at eight at a time.
+std::size_t asciiPrefix(std::string_view text);
 
 class CodePageConverter {
 public:
@@ -20,26 +30,36 @@ public:
     // the system has no conversion between them.
     void convertBetween(std::int32_t from, std::int32_t to);
     // Whether it converts at all; when not, no text changes.
-    bool converts() const { return descriptor_ != nullptr; }
+    bool converts() const { return mode_ != Mode::none; }
     // True when convert() would change the text.
-    bool changes(std::string_view text) const;
+    bool changes(std::string_view text) const { return converts() && asciiPrefix(text) != text.size(); }
 
     // The text in the target code page, in place; scratch is room the conversion may use.
     void convert(std::string& text, std::string& scratch) {
-        if (descriptor_ != nullptr)
+        if (mode_ != Mode::none)
             convertText(text, scratch);
     }
 
 private:
+    enum class Mode { none, singleToSingle, singleToUtf8, utf8ToSingle, byIconv };
+
     void close();
     void convertText(std::string& text, std::string& scratch);
+    // Each from start on; true when a character was lacking.
+    bool convertSingleBytes(std::string& text, std::size_t start) const;
+    bool convertToUtf8(std::string& text, std::size_t start, std::string& scratch) const;
+    bool convertFromUtf8(std::string& text, std::size_t start, std::string& scratch) const;
+    bool convertByIconv(std::string& text, std::string& scratch);
+    // The byte map of two single-byte code pages; false when one byte becomes other than one byte.
+    bool mapBytes();
 
-    void* descriptor_ = nullptr;  // iconv_t
+    Mode mode_ = Mode::none;
+    const CodePageTables* from_ = nullptr;
+    const CodePageTables* to_ = nullptr;
+    std::array<std::int16_t, 256> byteMap_{};  // singleToSingle: each byte's, -1 where the target lacks it
+    void* descriptor_ = nullptr;               // byIconv: iconv_t
     bool fromUtf8_ = false;
 };
-
-// The most bytes a character takes in UTF-8.
-constexpr std::size_t kUtf8MostBytes = 4;
 
 // The bytes of the UTF-8 character the text starts with, or 1 when they make none (a byte that is no
 // part of a character counts as one, as it is read as one "?"). The text is not empty.
