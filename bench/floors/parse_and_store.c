@@ -165,8 +165,10 @@ static void measure(struct floor_input* input, struct floor_table* table, struct
     unsigned offset = 1;
     for (unsigned i = 0; i < table->field_count; ++i) {
         struct floor_field* field = &table->fields[i];
+        char name[32];
+        snprintf(name, sizeof name, "FIELD_%u", i + 1);
         memset(field->name, 0, sizeof field->name);
-        snprintf(field->name, sizeof field->name, "FIELD_%u", i + 1);
+        memcpy(field->name, name, strnlen(name, sizeof field->name - 1));
         field->type = 'C';
         field->width = widths[i] > 0 ? widths[i] : 1;
         field->decimals = 0;
