@@ -113,6 +113,12 @@ bool checkLibraryLoaded(HINSTANCE library, UINT nameId) {
     return true;
 }
 
+std::string resourceText(UINT textId) {
+    char resource[kResourceTextSize];
+    LoadString(programInstance, textId, resource, sizeof resource);
+    return resource;
+}
+
 int resourceTextEquals(const char* text, UINT textId) {
     char resource[kResourceTextSize];
     LoadString(programInstance, textId, resource, sizeof resource);

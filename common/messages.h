@@ -50,6 +50,9 @@ HINSTANCE loadNamedLibrary(UINT textId);
 // True when the load failed; then shows "Unable to Load Library: %s." with the library's name.
 bool checkLibraryLoaded(HINSTANCE library, UINT nameId);
 
+// The program's string textId, up to kResourceTextSize - 1 characters (empty for an id without
+// text).
+std::string resourceText(UINT textId);
 // 0 when text equals string textId (case-sensitive), nonzero otherwise.
 int resourceTextEquals(const char* text, UINT textId);
 void addListText(HWND dialog, int listId, const char* text);

@@ -24,7 +24,8 @@ struct NamedCharacter {
     const char* word;
     char character;
 };
-constexpr NamedCharacter kSeparatorWords[] = {{"comma", ','}, {"dot", '.'}, {"tab", '\t'}};
+constexpr NamedCharacter kSeparatorWords[] = {
+    {"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"dot", '.'}, {"pipe", '|'}};
 constexpr NamedCharacter kDelimiterWords[] = {{"quote", '"'}, {"none", '\0'}};
 
 struct CharacterSetWord {
@@ -47,6 +48,14 @@ std::optional<char> characterOf(const std::string& value, const NamedCharacter (
 }
 
 bool isOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+
+// The short forms of --help and --version. No other word of one dash is an option: it is a name.
+constexpr const char* kShortHelp = "-h";
+constexpr const char* kShortVersion = "-V";
+bool isShortOption(const std::string& word) { return word == kShortHelp || word == kShortVersion; }
+
+// The names the program in windows takes: the input's and the output's.
+constexpr std::size_t kWindowsNames = 2;
 
 std::optional<int> centuryOf(const std::string& text) {
     if (text.empty() || text.size() > 2)
@@ -88,6 +97,10 @@ StartRequest readConversion(const std::vector<std::string>& words) {
                 return refused("--append and --replace exclude each other");
             conversion.existing = existing;
             existingGiven = true;
+        } else if (word == "--strict") {
+            conversion.strict = true;
+        } else if (word == "--dry-run") {
+            conversion.dryRun = true;
         } else if (word == "--header" || word == "--no-header") {
             conversion.text.headerLine = word == "--header";
         } else if (word == "--separator" || word == "--delimiter" || word == "--charset") {
@@ -97,7 +110,8 @@ StartRequest readConversion(const std::vector<std::string>& words) {
             if (word == "--separator") {
                 conversion.text.separator = characterOf(value, kSeparatorWords);
                 if (!conversion.text.separator || *conversion.text.separator == '\0') {
-                    return refused("--separator takes comma, dot, tab or one character, not \"" + value + "\"");
+                    return refused("--separator takes comma, semicolon, tab, dot, pipe or one character, not \"" +
+                                   value + "\"");
                 }
             } else if (word == "--delimiter") {
                 conversion.text.delimiter = characterOf(value, kDelimiterWords);
@@ -148,15 +162,19 @@ StartRequest readConversion(const std::vector<std::string>& words) {
 
 StartRequest readCommandLine(const std::vector<std::string>& words) {
     StartRequest request;
-    if (words.empty() || !isOption(words[0])) {
+    if (words.empty() || !(isOption(words[0]) || isShortOption(words[0]))) {
         request.names.assign(words.begin() + (!words.empty() && words[0] == kOptionEnd ? 1 : 0), words.end());
+        if (request.names.size() > kWindowsNames)
+            return refused("at most an input and an output file name can be given, not " +
+                           std::to_string(request.names.size()) + " names");
         return request;
     }
     const std::string& first = words[0];
-    if (first == "--help" || first == "--version") {
+    const bool help = first == "--help" || first == kShortHelp;
+    if (help || first == "--version" || first == kShortVersion) {
         if (words.size() > 1)
             return refused(first + " takes nothing after it");
-        request.kind = first == "--help" ? StartKind::Help : StartKind::Version;
+        request.kind = help ? StartKind::Help : StartKind::Version;
         return request;
     }
     if (first == "--convert")
@@ -170,40 +188,48 @@ std::string usageText(const char* programName) {
            " [INPUT [OUTPUT]]\n"
            "       " +
            name +
-           " --convert INPUT OUTPUT [--append | --replace]\n"
+           " --convert INPUT OUTPUT [--append | --replace] [--strict] [--dry-run]\n"
            "                [--date-order mdy|dmy|ymd|system] [--century NN]\n"
            "                [--header | --no-header] [--separator S] [--delimiter D]\n"
            "                [--charset ansi|dos|utf8]\n"
            "       " +
            name +
-           " --help | --version\n"
+           " --help | -h | --version | -V\n"
            "\n"
            "Copies records between xBase tables and text files.\n"
            "\n"
-           "In windows: with no names the Input File choice opens at once; with INPUT and OUTPUT\n"
-           "both accepted, Match Fields opens by itself.\n"
+           "In windows: with no names the Input File choice opens at once; with INPUT alone, INPUT\n"
+           "is taken and the Output File choice opens; with INPUT and OUTPUT both accepted, Match\n"
+           "Fields opens by itself.\n"
            "\n"
            "  --convert INPUT OUTPUT  convert without windows, as Convert in Match Fields does with\n"
            "                          the fields of equal names linked; a text file keeps its saved\n"
            "                          layout, or takes the ASCII File Format Options defaults\n"
            "  --append                add the records after those OUTPUT already holds\n"
-           "  --replace               erase the records OUTPUT holds, then convert\n"
+           "  --replace               erase the records OUTPUT holds, then convert; a text OUTPUT\n"
+           "                          is written as a new one would be, its fields those of INPUT\n"
+           "  --strict                end with 3 when the transfer changed values (cut them, found\n"
+           "                          no number or no date, ...), as its report tells\n"
+           "  --dry-run               do everything but write: open both files, link the fields,\n"
+           "                          read every record and tell what would change, leaving every\n"
+           "                          file as it was (outputs, the files beside them, settings)\n"
            "  --date-order ORDER      the order of the dates INPUT holds: mdy, dmy, ymd, or system\n"
            "                          (WIN.INI's iDate, else the locale's) (default: system)\n"
            "  --century NN            the century of two-digit years (default: the one in effect,\n"
            "                          as the Date Format dialog shows it)\n"
            "  --header, --no-header   a delimited text's first line holds the field names, or not\n"
-           "  --separator S           what separates a delimited text's values: comma, dot, tab or\n"
-           "                          one character\n"
+           "  --separator S           what separates a delimited text's values: comma, semicolon,\n"
+           "                          tab, dot, pipe or one character\n"
            "  --delimiter D           what encloses them: quote, none or one character\n"
            "  --charset SET           the text's character set: ansi (Windows 1252), dos (code\n"
            "                          page 850) or utf8\n"
            "                          The text options apply to each side that is a text file; one\n"
            "                          left out keeps the file's saved layout or the dialog's preset.\n"
-           "  --help                  show this text\n"
-           "  --version               show the version\n"
+           "  -h, --help              show this text\n"
+           "  -V, --version           show the version\n"
            "\n"
            "A conversion's messages and report go to standard error, with a progress line when it\n"
            "is a terminal. Exit status: 0 when every record was transferred, 1 when the transfer\n"
-           "failed or was interrupted, 2 for a command line that cannot be run.\n";
+           "failed or was interrupted, 2 for a command line that cannot be run, 3 with --strict\n"
+           "when every record was transferred and values were changed.\n";
 }

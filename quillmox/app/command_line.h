@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-constexpr int kExitUsage = 2;  // a command line that cannot be run
+constexpr int kExitUsage = 2;          // a command line that cannot be run
+constexpr int kExitValuesChanged = 3;  // --strict: every record was transferred, and values changed
 
 enum class StartKind { Windows, Help, Version, Convert };
 
@@ -33,6 +34,8 @@ struct ConversionRequest {
     DateOrderChoice dateOrder = DateOrderChoice::System;
     std::optional<int> century;  // none: the one in effect, which the dialog shows
     TextChoices text;            // for every side that is a text file
+    bool strict = false;         // a run that changed values ends with kExitValuesChanged
+    bool dryRun = false;         // everything but the writes: no file is changed
 };
 
 struct StartRequest {
@@ -42,8 +45,9 @@ struct StartRequest {
     std::string error;               // not empty: the command line is refused with this reason
 };
 
-// Reads the words after the program's name. A first word that starts with "--" is an option (a name
-// that starts so is given after "--" or with a folder, as ./--name); otherwise the words are names.
+// Reads the words after the program's name. A first word that starts with "--", or is -h or -V, is
+// an option (a name that starts so is given after "--" or with a folder, as ./--name); otherwise
+// the words are names, at most two.
 StartRequest readCommandLine(const std::vector<std::string>& words);
 
 // The text of --help.

@@ -1,13 +1,18 @@
 #include "quillmox/app/command_line_conversion.h"
 
 #include "platform/path/path_name.h"
+#include "platform/resources/resources.h"
 #include "platform/ui/backend.h"
 #include "quillmox/app/conversion_backend.h"
+#include "quillmox/app/dry_run.h"
+#include "quillmox/app/main_dialog.h"
 #include "quillmox/app/program_start.h"
+#include "resources/quillmox/quillmox_string_ids.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -41,9 +46,30 @@ bool filesUsable(const char* programName, const ConversionRequest& request) {
 int convertFromCommandLine(const char* programName, const ConversionRequest& request) {
     if (!filesUsable(programName, request))
         return kExitUsage;
-    auto backend = std::make_unique<ConversionBackend>(programName, request);
+    std::optional<DryRunFiles> dryRun;
+    std::vector<std::string> names{request.inputName, request.outputName};
+    if (request.dryRun) {
+        // The stand-ins are other files: one file under both names is told of before they are made.
+        if (namesOfOneFile(request.inputName.c_str(), request.outputName.c_str())) {
+            std::fprintf(stderr, "%s: %s\n", programName, resourceText(kTextNamesMustDiffer).c_str());
+            return kExitUsage;
+        }
+        dryRun.emplace(request.inputName, request.outputName);
+        if (!dryRun->ready()) {
+            std::fprintf(stderr, "%s: the dry run cannot start: %s\n", programName, dryRun->error().c_str());
+            return kExitCancelled;
+        }
+        names = {dryRun->inputName(), dryRun->outputName()};
+    }
+    auto backend = std::make_unique<ConversionBackend>(programName, request, dryRun ? &*dryRun : nullptr);
     const ConversionBackend& answers = *backend;
     startUserInterfaceWith(std::move(backend));
-    const int code = runQuillmox({request.inputName, request.outputName}, false);
-    return finishUserInterface(answers.refusedCommandLine() ? kExitUsage : code);
+    int code = runQuillmox(names, false);
+    if (dryRun)
+        std::fprintf(stderr, "%s: %s\n", programName, kDryRunEndText);
+    if (answers.refusedCommandLine())
+        code = kExitUsage;
+    else if (code == kExitTransferDone && request.strict && answers.changedValues())
+        code = kExitValuesChanged;
+    return finishUserInterface(code);
 }

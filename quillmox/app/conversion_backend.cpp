@@ -1,12 +1,15 @@
 #include "quillmox/app/conversion_backend.h"
 
+#include "common/messages.h"
 #include "platform/ui/dialog_rules.h"
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
+#include "quillmox/app/dry_run.h"
 #include "quillmox/app/main_dialog.h"
 #include "quillmox/ascii/ascii_options_dialog.h"
 #include "quillmox/match/match_fields_dialog.h"
 #include "quillmox/transfer/date_conversion.h"
+#include "quillmox/transfer/run_report.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <csignal>
@@ -17,7 +20,6 @@
 
 namespace {
 
-constexpr int kTextBufferSize = 256;
 constexpr int kWholePercent = 100;
 
 // Set by the first interrupt; the next one ends the program as usual.
@@ -33,12 +35,6 @@ int dateOrderButton(DateOrderChoice order) {
     case DateOrderChoice::System: break;
     }
     return kSystemFormatButton;
-}
-
-std::string resourceText(UINT id) {
-    char text[kTextBufferSize];
-    LoadString(programInstance, id, text, sizeof text);
-    return text;
 }
 
 void clickControl(HWND dialog, int id) {
@@ -96,8 +92,9 @@ void cancel(HWND dialog) {
 
 }  // namespace
 
-ConversionBackend::ConversionBackend(const char* programName, const ConversionRequest& conversion)
-    : program_(programName), request_(conversion), progressOnTerminal_(isatty(STDERR_FILENO) == 1) {
+ConversionBackend::ConversionBackend(const char* programName, const ConversionRequest& conversion,
+                                     const DryRunFiles* dryRun)
+    : program_(programName), request_(conversion), dryRun_(dryRun), progressOnTerminal_(isatty(STDERR_FILENO) == 1) {
     struct sigaction action {};
     action.sa_handler = noteInterrupt;
     action.sa_flags = static_cast<int>(SA_RESETHAND);
@@ -157,7 +154,10 @@ int ConversionBackend::messageBox(HWND owner, const std::string& text, const std
         }
     }
     endProgressLine();
-    std::string shown = text;
+    changedValues_ = changedValues_ || text.rfind(kRunReportHeading, 0) == 0;
+    std::string shown = dryRun_ == nullptr                                 ? text
+                        : text == resourceText(kTextReconfigureSuccessful) ? kDryRunSuccessText
+                                                                           : dryRun_->withUsersNames(text);
     for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 1)) {
         shown.insert(at + 1, "  ");
     }
@@ -177,6 +177,12 @@ int ConversionBackend::messageBox(HWND owner, const std::string& text, const std
 
 void ConversionBackend::dialogStarted(HWND dialog) {
     const Window* started = findWindow(dialog);
+    // A text output replaced is written as a new one, its fields the input's.
+    if (started != nullptr && started->templateName == kMainDialogTemplate &&
+        request_.existing == ExistingRecords::Replace) {
+        if (SideLayouts* layouts = sideLayouts(dialog))
+            layouts->outputWrittenAsNew = true;
+    }
     matchFieldsStarted_ = matchFieldsStarted_ || (started != nullptr && started->templateName == kMatchFieldsTemplate);
 }
 

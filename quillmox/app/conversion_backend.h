@@ -15,15 +15,25 @@
 #include <map>
 #include <string>
 
+class DryRunFiles;
+
+// What a dry run says when it ends, whatever the run found.
+constexpr const char* kDryRunEndText = "dry run: no file was changed";
+// A dry run's word for a run that went through.
+constexpr const char* kDryRunSuccessText = "Every record would be transferred";
+
 class ConversionBackend : public Backend {
 public:
-    ConversionBackend(const char* programName, const ConversionRequest& request);
+    // A dry run's messages name its stand-ins by the user's names.
+    ConversionBackend(const char* programName, const ConversionRequest& request, const DryRunFiles* dryRun = nullptr);
     ~ConversionBackend() override;
 
     // True when the command line cannot run: a name it gives was refused before Match Fields (one
     // file under both names, an empty text input, a text output that may not be written, ...), or
     // the output held records and it said neither --append nor --replace.
     bool refusedCommandLine() const { return refusedNames_ || refusedExisting_; }
+    // True when the run told of values it changed (its report).
+    bool changedValues() const { return changedValues_; }
 
     ScreenMetrics metrics() const override { return {}; }
     void windowCreated(HWND window) override {}
@@ -51,9 +61,11 @@ private:
 
     std::string program_;
     ConversionRequest request_;
+    const DryRunFiles* dryRun_;
     bool refusedExisting_ = false;
     bool matchFieldsStarted_ = false;
     bool refusedNames_ = false;
+    bool changedValues_ = false;
     std::map<HWND, bool> answered_;
     bool progressOnTerminal_ = false;
     std::string meterTitle_;

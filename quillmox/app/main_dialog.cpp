@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr LPARAM kSentByControl = 1;  // a posted command counts as sent by a control
+
 // The name shown in a text of the main dialog.
 std::vector<char> shownName(HWND dialog, int textId) {
     std::vector<char> name(kPathBufferSize);
@@ -60,6 +62,21 @@ bool parseCommandLine(HWND dialog, const std::vector<std::string>& words) {
     return acceptOutputFile(dialog, output.c_str());
 }
 
+void startFromCommandLine(HWND dialog, const std::vector<std::string>& names) {
+    int firstStep = kInputFileButton;
+    if (names.size() == 1) {
+        SetDlgItemText(dialog, kInputNameText, names[0].c_str());
+        if (!acceptInputFile(dialog, names[0].c_str()))
+            return;
+        firstStep = kOutputFileButton;
+    } else if (!names.empty()) {
+        if (!parseCommandLine(dialog, names))
+            return;
+        firstStep = kMatchFieldsButton;
+    }
+    PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(firstStep), kSentByControl);
+}
+
 bool startMatchFields(HWND dialog) {
     const std::vector<char> inputName = shownName(dialog, kInputNameText);
     if (inputName[0] == '\0') {
@@ -83,7 +100,12 @@ bool startMatchFields(HWND dialog) {
     if (layouts == nullptr)
         return false;
     // The output table's key files are kept up to date with the records the transfer appends.
-    MatchFieldsRequest request{inputName.data(), layouts->input, outputName.data(), layouts->output, true};
+    MatchFieldsRequest request{inputName.data(),
+                               layouts->input,
+                               outputName.data(),
+                               layouts->output,
+                               true,
+                               layouts->outputWrittenAsNew ? TextOutputFields::FromInput : TextOutputFields::Kept};
     return DialogBoxParam(programInstance, kMatchFieldsTemplate, dialog, MatchFieldsDialog,
                           reinterpret_cast<LPARAM>(&request)) == IDOK;
 }

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* kProgramName = "quillmox";
 constexpr HINSTANCE kQuillmoxInstance = 1;
 constexpr UINT kAlreadyRunningStyle = MB_TASKMODAL | MB_ICONEXCLAMATION;
-constexpr LPARAM kSentByControl = 1;
 
 }  // namespace
 
@@ -34,11 +33,7 @@ int runQuillmox(const std::vector<std::string>& names, bool singleCopy) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
 
-    if (names.empty()) {
-        PostMessage(dialog, WM_COMMAND, kInputFileButton, kSentByControl);
-    } else if (parseCommandLine(dialog, names)) {
-        PostMessage(dialog, WM_COMMAND, kMatchFieldsButton, kSentByControl);
-    }
+    startFromCommandLine(dialog, names);
 
     MSG message;
     while (GetMessage(&message, 0, 0, 0)) {

@@ -494,6 +494,13 @@ bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) const {
     return true;
 }
 
+void AsciiTable::forgetFields() {
+    fields_.clear();
+    namesRead_.clear();
+    values_.clear();
+    cursor_ = 0;
+}
+
 bool AsciiTable::addField(const FieldDescriptor& descriptor) {
     AsciiField field;
     field.name = descriptor.name ? descriptor.name : "";

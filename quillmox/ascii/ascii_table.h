@@ -140,6 +140,9 @@ public:
     // Appends a field after the cursor and moves the cursor onto it: character when the type is
     // exactly kFieldCharacter, else numeric.
     bool addField(const FieldDescriptor& descriptor);
+    // Drops the fields the file's text gave, so that the table takes others as a new file does; its
+    // records still count, until they are replaced.
+    void forgetFields();
 
     // The code page of the file's text: the one chosen, or UTF-8 when the file starts with a byte
     // order mark.

@@ -67,9 +67,9 @@ bool nameFits(HWND dialog, const char* name) {
     return false;
 }
 
-bool showAcceptedName(HWND dialog, const char* name, int textId) {
+bool showAcceptedName(HWND dialog, const char* name, int textId, int nextStepButton) {
     SetDlgItemText(dialog, textId, name);
-    SetFocus(GetNextDlgTabItem(dialog, GetFocus(), FALSE));
+    SetFocus(GetDlgItem(dialog, nextStepButton));
     return true;
 }
 
@@ -91,7 +91,7 @@ bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, b
         if (!editAsciiOptions(dialog, name, input ? layouts->input : layouts->output))
             return false;
     }
-    return showAcceptedName(dialog, name, ownTextId);
+    return showAcceptedName(dialog, name, ownTextId, input ? kOutputFileButton : kMatchFieldsButton);
 }
 
 bool chooseFile(HWND dialog, int ownTextId, UINT titleId, DWORD flags, bool (*accept)(HWND, const char*)) {
@@ -100,17 +100,6 @@ bool chooseFile(HWND dialog, int ownTextId, UINT titleId, DWORD flags, bool (*ac
     if (!pickFile(dialog, filter.data(), name.data(), titleId, flags, false))
         return false;
     return accept(dialog, name.data());
-}
-
-// Two names of one file: the same text ignoring case, or two names of files that both exist and are
-// one file (the same name spelled with another path, a symbolic link, a hard link).
-bool sameFile(const char* name, const char* otherName) {
-    if (strcasecmp(name, otherName) == 0)
-        return true;
-    struct stat first {
-    }, second{};
-    return *name != '\0' && *otherName != '\0' && stat(name, &first) == 0 && stat(otherName, &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -159,8 +148,17 @@ bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD fl
     return false;
 }
 
+bool namesOfOneFile(const char* name, const char* otherName) {
+    if (strcasecmp(name, otherName) == 0)
+        return true;
+    struct stat first {
+    }, second{};
+    return *name != '\0' && *otherName != '\0' && stat(name, &first) == 0 && stat(otherName, &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool namesDiffer(HWND dialog, const char* name, int otherSideId) {
-    if (sameFile(name, shownText(dialog, otherSideId).data())) {
+    if (namesOfOneFile(name, shownText(dialog, otherSideId).data())) {
         warningMessage(dialog, kTextNamesMustDiffer);
         return false;
     }

@@ -13,7 +13,12 @@
 #include <cstddef>
 #include <string>
 
-// The main dialog's texts that show the accepted input and output names.
+// The main dialog's controls: its buttons, and the texts that show the accepted input and output
+// names.
+constexpr int kInputFileButton = 110;
+constexpr int kOutputFileButton = 120;
+constexpr int kMatchFieldsButton = IDOK;
+constexpr int kExitButton = IDCANCEL;
 constexpr int kInputNameText = 130;
 constexpr int kOutputNameText = 140;
 
@@ -22,6 +27,9 @@ constexpr int kOutputNameText = 140;
 struct SideLayouts : ProcedureState {
     AsciiOptions input;
     AsciiOptions output;
+    // A text output that holds text is written as a new one would be: its fields are the input's
+    // (quillmox --convert --replace).
+    bool outputWrittenAsNew = false;
 };
 
 // The main dialog's layouts, made the first time they are asked for; nullptr without the dialog.
@@ -45,7 +53,8 @@ bool chooseInputFile(HWND dialog);
 bool chooseOutputFile(HWND dialog);
 
 // Each checks the name (and runs the dialogs its kind needs) and, on success, shows it in text 130 or
-// 140 and moves the focus on; on failure the name shown before stays.
+// 140 and moves the focus on to the next step: Output File after the input, Match Fields after the
+// output. On failure the name shown before stays.
 bool acceptInputFile(HWND dialog, const char* name);
 bool acceptOutputFile(HWND dialog, const char* name);
 
@@ -58,6 +67,10 @@ bool pickFile(HWND owner, const char* filter, char* name, UINT titleId, DWORD fl
 // or when both names exist and lead to one file (device and inode): another spelling of its path, a
 // symbolic link or a hard link.
 bool namesDiffer(HWND dialog, const char* name, int otherSideId);
+
+// True when the two names lead to one file: the same text ignoring case, or two names of files that
+// both exist and are one file (device and inode).
+bool namesOfOneFile(const char* name, const char* otherName);
 
 // False, after kTextCannotWriteOutput with the reason, when the text file exists and may not be
 // written: it is refused before its layout is asked for and saved beside it.

@@ -112,7 +112,7 @@ void MatchFields::open(const MatchFieldsRequest& request) {
     driverForFile(dialog_, request.outputName.c_str(), outputLibrary);
     job_ = std::make_unique<TransferJob>(request.inputName.c_str(), inputLibrary.c_str(), request.inputOptions,
                                          request.outputName.c_str(), outputLibrary.c_str(), request.outputOptions,
-                                         request.maintainKeys);
+                                         request.maintainKeys, request.textOutputFields);
     SetDlgItemText(dialog_, kInputNameLabel, request.inputName.c_str());
     SetDlgItemText(dialog_, kOutputNameLabel, request.outputName.c_str());
 

@@ -6,6 +6,7 @@
 
 #include "platform/win/win_types.h"
 #include "quillmox/ascii/ascii_options.h"
+#include "quillmox/transfer/transfer_job.h"
 
 #include <string>
 
@@ -24,14 +25,15 @@ constexpr const char* kLinkSeparator = "-->";
 constexpr int kSpecialEntryCount = 3;
 
 // What the main dialog hands to the Match Fields dialog: the two chosen names, the layouts of the
-// sides that are text files, and whether the output table keeps its key files up to date while
-// records are appended.
+// sides that are text files, whether the output table keeps its key files up to date while records
+// are appended, and whether a text output that holds text takes the input's fields.
 struct MatchFieldsRequest {
     std::string inputName;
     AsciiOptions& inputOptions;
     std::string outputName;
     AsciiOptions& outputOptions;
     bool maintainKeys = true;
+    TextOutputFields textOutputFields = TextOutputFields::Kept;
 };
 
 // The creation parameter is a MatchFieldsRequest. Ends with IDOK when a transfer ran to its end,

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kReportHeading = "Values changed by this transfer:";
-
 // What each kind did to its values, as the message's lines begin.
 const char* kindText(std::int32_t kind) {
     switch (kind) {
@@ -102,7 +100,7 @@ std::uint32_t RunReport::count(std::int32_t kind) const {
 std::string RunReport::message() const {
     if (tallies_.empty())
         return {};
-    std::string text = kReportHeading;
+    std::string text = kRunReportHeading;
     for (const auto& [kind, tally] : tallies_)
         text += std::string("\n") + kindText(kind) + ": " + std::to_string(tally.values) + ", in " +
                 recordList(tally.records, tally.moreRecords) + ".";

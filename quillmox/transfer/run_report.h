@@ -19,6 +19,8 @@
 // How many record numbers the message names for each kind.
 constexpr std::size_t kReportRecordsShown = 5;
 constexpr UINT kRunWarningStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
+// The first line of the message.
+constexpr const char* kRunReportHeading = "Values changed by this transfer:";
 
 class RunReport {
 public:

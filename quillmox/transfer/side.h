@@ -113,6 +113,9 @@ public:
     virtual void reopen() = 0;
     // A fixed-length text file's fields are those of its structure file, whatever the file holds.
     virtual bool keepsItsLayout() const = 0;
+    // A delimited text file drops the fields its text gave, to take new ones as an empty file does;
+    // false for a side that keeps its structure.
+    virtual bool forgetFields() { return false; }
     // A table or a fixed-length text file holds at most each field's length; a delimited text file
     // holds any value whole.
     virtual bool cutsValues() const = 0;

@@ -46,6 +46,12 @@ public:
     bool readHeader() override { return true; }
     void reopen() override {}
     bool keepsItsLayout() const override { return layout_ == kLayoutFixedLength; }
+    bool forgetFields() override {
+        if (keepsItsLayout())
+            return false;
+        text_.forgetFields();
+        return true;
+    }
     bool cutsValues() const override { return layout_ != kLayoutDelimited; }
 
     std::int32_t codePage() override { return text_.textCodePage(); }

@@ -30,11 +30,14 @@ bool sameLink(const FieldLink& link, const char* sourceText, const char* targetN
 
 TransferJob::TransferJob(const char* inputName, const char* inputLibrary, const AsciiOptions& inputOptions,
                          const char* outputName, const char* outputLibrary, const AsciiOptions& outputOptions,
-                         bool maintainKeys)
+                         bool maintainKeys, TextOutputFields textOutputFields)
     : input_(openSide(inputName, inputLibrary, inputOptions, AsciiTable::Access::readOnly, false)),
       output_(openSide(outputName, outputLibrary, outputOptions, AsciiTable::Access::readWrite, maintainKeys)) {
     shareCodePage();
-    if (fileLength(outputName ? outputName : "") != 0 || output_->keepsItsLayout())
+    const bool holdsData = fileLength(outputName ? outputName : "") != 0;
+    if (output_->keepsItsLayout())
+        return;
+    if (holdsData && !(textOutputFields == TextOutputFields::FromInput && output_->forgetFields()))
         return;
     giveOutputTheInputStructure();
     // A new table may be in another code page than the empty file it was made in.

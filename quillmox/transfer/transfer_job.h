@@ -1,7 +1,8 @@
 // One import-export run: the opened input and output sides and the field links that say which value
 // goes into which output field. Each side is a table when a file-access driver serves the file, else
 // a text file (side.h). When the output file is empty, the job first gives it the input's field
-// structure (a fixed-length text output keeps its own layout).
+// structure (a fixed-length text output keeps its own layout), and so it does for a delimited text
+// output that is to be written as a new one.
 #pragma once
 
 #include "platform/win/win_types.h"
@@ -33,12 +34,18 @@ struct FieldLink {
 constexpr std::uint16_t kSystemDateSourceLength = 10;
 constexpr std::uint16_t kSystemTimeSourceLength = 6;
 
+// What the job does with the fields of a delimited text output that already holds text.
+enum class TextOutputFields {
+    Kept,       // the fields its text gives (its names line, or FIELD_1...)
+    FromInput,  // the input's, as an empty output gets them: the text is to be written as a new one
+};
+
 class TransferJob {
 public:
     // Empty library names mean text files. The options are read by the text sides.
     TransferJob(const char* inputName, const char* inputLibrary, const AsciiOptions& inputOptions,
-                const char* outputName, const char* outputLibrary, const AsciiOptions& outputOptions,
-                bool maintainKeys);
+                const char* outputName, const char* outputLibrary, const AsciiOptions& outputOptions, bool maintainKeys,
+                TextOutputFields textOutputFields = TextOutputFields::Kept);
     ~TransferJob();
     TransferJob(const TransferJob&) = delete;
     TransferJob& operator=(const TransferJob&) = delete;

@@ -39,12 +39,14 @@ run() {
 # The number of records an xBase table's header counts.
 record_count() { od -An -t u4 -j 4 -N 4 "$1" | tr -d ' '; }
 
-# --help and --version: standard output, nothing on standard error, code 0.
-for option in --help --version; do
+# --help and --version, and their short forms: standard output, nothing on standard error, code 0.
+for option in --help -h --version -V; do
   run "$root" "$option"
   [ "$code" -eq 0 ] && [ -n "$out" ] && [ -z "$err" ] || fail "$option: code $code, out '$out', err '$err'"
 done
-case $(run "$root" --help; echo "$out") in *"--convert INPUT OUTPUT"*) ;; *) fail "--help does not show --convert" ;; esac
+for option in --convert --strict --dry-run semicolon; do
+  case $(run "$root" -h; echo "$out") in *"$option"*) ;; *) fail "--help does not show $option" ;; esac
+done
 
 # The dialogs and the conversion, each on the same files in a folder of its own: the fixture folder
 # (empty for the demo's), the names the dialogs start with (none: the Open dialogs choose them), the
@@ -209,6 +211,63 @@ rm -f "$denied/transcript"
 [ "$(cat "$denied/out.txt")" = "kept as it was" ] || fail "the read-only text output was changed"
 [ "$(ls "$denied")" = "$listed" ] || fail "files were written beside the read-only text output: $(ls "$denied")"
 
+# The separator in words: each writes the header line with its character between the names.
+words=$(fresh)
+for row in "comma|," "semicolon|;" "tab|$(printf '\t')" "dot|." "pipe|\|"; do
+  IFS='|' read -r word character <<<"$row"
+  [ "$word" = pipe ] && character='|'
+  run "$words" --convert cust.dbf "$word.txt" --header --separator "$word" --delimiter none
+  [ "$code" -eq 0 ] && [ "$(head -n 1 "$words/$word.txt")" = "NAME${character}BORN${character}NOTES${character}AMOUNT"$'\r' ] ||
+    fail "--separator $word: code $code, first line '$(head -n 1 "$words/$word.txt")', $err"
+done
+
+# --replace into a text that holds other fields writes it as a new text would be written, its fields
+# those of the input, where --append finds no field to link.
+other=$(fresh)
+printf 'A;B\r\n1;2\r\n' >"$other/old.txt"
+run "$other" --convert cust.dbf old.txt --append --header --separator semicolon
+[ "$code" -eq 1 ] && [ "$(cat "$other/old.txt")" = "$(printf 'A;B\r\n1;2\r')" ] || fail "--append into other fields: code $code, $err"
+run "$other" --convert cust.dbf old.txt --replace --header --separator semicolon
+run "$other" --convert cust.dbf new.txt --header --separator semicolon
+[ "$code" -eq 0 ] && cmp -s "$other/old.txt" "$other/new.txt" || fail "--replace into other fields: code $code, $err"
+
+# --strict: 3 after a run whose report tells of changed values, 0 after a clean one.
+strict=$(fresh "$dates")
+cp "$fixtures"/cust.* "$strict/"
+run "$strict" --convert in.txt out.dbf --strict --date-order dmy
+[ "$code" -eq 3 ] && [ "$(record_count "$strict/out.dbf")" -eq 2 ] || fail "--strict with a changed value: code $code, $err"
+run "$strict" --convert cust.dbf clean.dbf --strict
+[ "$code" -eq 0 ] || fail "--strict on a clean run: code $code, $err"
+
+# --dry-run: the run's report and exit code, and not one byte of any file changed: the outputs, the
+# files beside them, the input's side files, a settings folder where a real run would register the
+# default driver; nothing left in the temporary folder.
+dry=$(fresh "$dates")
+cp "$fixtures"/cust.* "$dry/"
+printf 'A;B\r\n1;2\r\n' >"$dry/old.txt"
+run "$dry" --convert cust.dbf held.dbf
+mkdir -p "$root/dry-settings" "$root/dry-tmp"
+state() { (cd "$dry" && ls -l --time-style=full-iso . "$root/dry-settings" && md5sum ./*) 2>&1; }
+before=$(state)
+for row in "0|in.txt out.dbf --date-order dmy|no possible date" "3|in.txt out.dbf --date-order dmy --strict|no possible date" \
+           "2|cust.dbf held.dbf|already holds records" "0|cust.dbf held.dbf --replace|would be transferred" \
+           "0|cust.dbf new.dbf|would be transferred" \
+           "0|cust.dbf new.txt --header --separator semicolon|would be transferred" \
+           "0|cust.dbf old.txt --replace --header|would be transferred" "1|cust.dbf old.txt --append|No Fields Selected"; do
+  IFS='|' read -r expected words message <<<"$row"
+  # shellcheck disable=SC2086
+  (cd "$dry" && FERNWICK_WINDIR=$root/dry-settings TMPDIR=$root/dry-tmp timeout 60 "$quillmox" --convert $words --dry-run \
+     >"$root/out" 2>"$root/err" </dev/null)
+  code=$? err=$(cat "$root/err")
+  [ "$code" -eq "$expected" ] || fail "--dry-run $words: code $code, expected $expected ($err)"
+  case $err in *"$message"*"dry run: no file was changed") ;; *) fail "--dry-run $words: said '$err'" ;; esac
+  case $err in *dry-run.*) fail "--dry-run $words named its scratch files: $err" ;; esac
+done
+[ "$before" = "$(state)" ] || fail "--dry-run changed files: $(diff <(echo "$before") <(state))"
+[ -z "$(ls -A "$root/dry-tmp")" ] || fail "--dry-run left $(ls -A "$root/dry-tmp")"
+run "$dry" --convert cust.dbf cust.dbf --dry-run
+[ "$code" -eq 2 ] && [ "$err" = "quillmox: File Names Must Be Different" ] || fail "--dry-run into its input: code $code, $err"
+
 # Command lines that cannot run: code 2, the message, and the files as they were. held.dbf holds
 # records.
 usage=$(fresh)
@@ -228,7 +287,9 @@ usage_cases=(
   "--convert cust.dbf held.dbf --date-order dym|--date-order takes mdy, dmy, ymd or system"
   "--convert cust.dbf held.dbf --century 100|--century takes a number from 0 to 99"
   "--convert cust.dbf held.dbf --century|--century needs a value"
-  "--convert cust.dbf held.dbf --separator none|--separator takes comma, dot, tab or one character"
+  "--convert cust.dbf held.dbf --separator none|--separator takes comma, semicolon, tab, dot, pipe or one character"
+  "cust.dbf held.dbf extra.dbf|at most an input and an output file name can be given, not 3 names"
+  "-- a b c d|at most an input and an output file name can be given, not 4 names"
   "--convert cust.dbf held.dbf --charset latin9|--charset takes ansi, dos or utf8"
   "--help more|--help takes nothing after it"
   "--convert cust.dbf held.dbf|held.dbf already holds records: give --append to add to them or --replace to replace them"
