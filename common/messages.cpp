@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -133,6 +134,16 @@ void addListResourceText(HWND dialog, int listId, UINT textId) {
     char text[kResourceTextSize];
     LoadString(programInstance, textId, text, sizeof text);
     addListText(dialog, listId, text);
+}
+
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+std::string writeFailureText(const char* fileName, int error) {
+    if (isDiskFull(error))
+        return withArgument(kTextDiskFull, fileName);
+    char reason[kResourceTextSize] = {};
+    LoadString(programInstance, dosErrorForErrno(error), reason, sizeof reason);
+    return withArgument(kTextCannotWriteFile, fileName) + " - " + reason;
 }
 
 std::string withArgument(const char* format, const std::string& argument) {

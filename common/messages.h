@@ -58,6 +58,14 @@ int resourceTextEquals(const char* text, UINT textId);
 void addListText(HWND dialog, int listId, const char* text);
 void addListResourceText(HWND dialog, int listId, UINT textId);
 
+// A write of a file that failed, in words naming the file: kTextDiskFull for a full disk (or a full
+// quota), else kTextCannotWriteFile, " - " and the DOS error text of the host error.
+constexpr const char* kTextDiskFull = "The disk holding %s is full";
+constexpr const char* kTextCannotWriteFile = "Cannot write %s";
+std::string writeFailureText(const char* fileName, int error);
+// True for the host errors of a disk (or a quota) that has no room left.
+bool isDiskFull(int error);
+
 // The format with its first "%s" replaced by the argument whole (the format unchanged when it has
 // none), for texts that are not cut to a message buffer.
 std::string withArgument(const char* format, const std::string& argument);

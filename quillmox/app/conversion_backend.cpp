@@ -124,7 +124,7 @@ void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
         chooseTextLayout(dialog, request_.text);
         clickControl(dialog, IDOK);
     } else if (templateName == kMatchFieldsTemplate) {
-        clickControl(dialog, kConvertButton);
+        answerMatchFields(dialog);
     } else if (templateName == kDateFormatTemplate) {
         clickControl(dialog, dateOrderButton(request_.dateOrder));
         if (request_.century) {
@@ -139,7 +139,22 @@ void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
     }
 }
 
+void ConversionBackend::answerMatchFields(HWND dialog) {
+    const auto entries = [dialog](int list) { return SendDlgItemMessage(dialog, list, LB_GETCOUNT, 0, 0); };
+    const bool inputHasNone = entries(kInputFieldList) <= kSpecialEntryCount;
+    if (entries(kLinkedList) > 0 || (!inputHasNone && entries(kOutputFieldList) > 0)) {
+        clickControl(dialog, kConvertButton);
+        return;
+    }
+    if (messagesShown_ == messagesBeforeMatchFields_) {
+        const std::string& name = inputHasNone ? request_.inputName : request_.outputName;
+        std::fprintf(stderr, "%s: %s\n", program_.c_str(), withArgument(kTextNoFields, name).c_str());
+    }
+    cancel(dialog);
+}
+
 int ConversionBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) {
+    ++messagesShown_;
     if (text == resourceText(kTextDeleteExisting)) {
         switch (request_.existing) {
         case ExistingRecords::Append: return IDNO;
@@ -183,7 +198,10 @@ void ConversionBackend::dialogStarted(HWND dialog) {
         if (SideLayouts* layouts = sideLayouts(dialog))
             layouts->outputWrittenAsNew = true;
     }
-    matchFieldsStarted_ = matchFieldsStarted_ || (started != nullptr && started->templateName == kMatchFieldsTemplate);
+    if (started != nullptr && started->templateName == kMatchFieldsTemplate && !matchFieldsStarted_) {
+        matchFieldsStarted_ = true;
+        messagesBeforeMatchFields_ = messagesShown_;
+    }
 }
 
 void ConversionBackend::windowChanged(HWND window, Change what) {

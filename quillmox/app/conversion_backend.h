@@ -17,6 +17,8 @@
 
 class DryRunFiles;
 
+// Said when a side has no fields and nothing was said of it while the files opened.
+constexpr const char* kTextNoFields = "%s has no fields";
 // What a dry run says when it ends, whatever the run found.
 constexpr const char* kDryRunEndText = "dry run: no file was changed";
 // A dry run's word for a run that went through.
@@ -56,6 +58,9 @@ public:
 private:
     // The answer a dialog gets the first time it waits.
     void answer(HWND dialog, const std::string& templateName);
+    // Convert in Match Fields, unless a side has no fields (its header could not be read, or it
+    // holds none): then the dialog is cancelled, after a word when opening the files said none.
+    void answerMatchFields(HWND dialog);
     void showProgress(std::uint32_t count, std::uint32_t total);
     void endProgressLine();
 
@@ -66,6 +71,8 @@ private:
     bool matchFieldsStarted_ = false;
     bool refusedNames_ = false;
     bool changedValues_ = false;
+    int messagesShown_ = 0;
+    int messagesBeforeMatchFields_ = 0;
     std::map<HWND, bool> answered_;
     bool progressOnTerminal_ = false;
     std::string meterTitle_;

@@ -385,7 +385,7 @@ bool AsciiTable::wrote(bool written) {
     if (written)
         return true;
     if (!writeErrorShown_)
-        showWriteError(errno);
+        showWriteError(fileName_.c_str(), errno);
     writeErrorShown_ = true;
     return false;
 }

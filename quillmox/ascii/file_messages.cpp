@@ -1,16 +1,13 @@
 #include "quillmox/ascii/file_messages.h"
 
 #include "common/messages.h"
-#include "platform/file/open_file.h"
 
 void showCannotOpen(const char* fileName) {
     captionedFormatted(0, kTextCannotOpenFile, fileName, kTextProgramCaption, kCannotOpenStyle);
 }
 
-void showWriteError(int error) {
-    OFSTRUCT record;
-    record.nErrCode = dosErrorForErrno(error);
-    dosErrorMessage(0, &record);
+void showWriteError(const char* fileName, int error) {
+    messageBox(0, writeFailureText(fileName, error).c_str(), MB_ICONEXCLAMATION);
 }
 
 void showLeftAsItWas(const char* fileName) {

@@ -6,8 +6,9 @@
 
 // "Cannot Open File: %s." under the program's caption, system-modal with the information icon.
 void showCannotOpen(const char* fileName);
-// The DOS error text for the host error of a failed write.
-void showWriteError(int error);
+// A write of the file that failed with the host error: a full disk, or the DOS error text, naming
+// the file.
+void showWriteError(const char* fileName, int error);
 // kTextLeftAsItWas for the file, after its run's records could not all be written.
 void showLeftAsItWas(const char* fileName);
 // kTextCutShort for an input file that ended short of the records counted in it.

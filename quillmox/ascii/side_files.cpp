@@ -40,7 +40,7 @@ bool replaceContents(const std::string& name, const std::string& contents) {
         return false;
     }
     if (!file.hold(true) || !file.append(contents) || !file.release()) {
-        showWriteError(errno);
+        showWriteError(name.c_str(), errno);
         return false;
     }
     return true;

@@ -172,7 +172,7 @@ bool textOutputWritable(HWND dialog, const char* name) {
         return true;
     char reason[kResourceTextSize] = {};
     LoadString(programInstance, record.nErrCode, reason, sizeof reason);
-    messageBox(dialog, (withArgument(kTextCannotWriteOutput, name) + " - " + reason).c_str(), kWarningStyle);
+    messageBox(dialog, (withArgument(kTextCannotWriteFile, name) + " - " + reason).c_str(), kWarningStyle);
     return false;
 }
 

@@ -44,8 +44,6 @@ constexpr DWORD kPickFileFlags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr std::size_t kDefaultExtensionLength = 3;
 constexpr int kTitleBufferSize = 130;
 constexpr const char* kNameTooLongText = "File Name Too Long:\n%s";
-// Followed by " - " and the reason.
-constexpr const char* kTextCannotWriteOutput = "Cannot write %s";
 
 // Run by the main dialog's Input File and Output File buttons; true when a name was chosen and
 // accepted.
@@ -72,7 +70,7 @@ bool namesDiffer(HWND dialog, const char* name, int otherSideId);
 // both exist and are one file (device and inode).
 bool namesOfOneFile(const char* name, const char* otherName);
 
-// False, after kTextCannotWriteOutput with the reason, when the text file exists and may not be
+// False, after kTextCannotWriteFile with the reason, when the text file exists and may not be
 // written: it is refused before its layout is asked for and saved beside it.
 bool textOutputWritable(HWND dialog, const char* name);
 

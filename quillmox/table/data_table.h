@@ -39,7 +39,8 @@ constexpr const char* kCaptionChangedElsewhere = "Data Has Been Changed Elsewher
 // Shown under "DeleteFile", followed by " - " and the system's reason, when a table's records cannot
 // be erased because one of its files may not be written.
 constexpr const char* kTextCannotEmpty = "Cannot write %s, so its records have not been deleted";
-constexpr const char* kTextHeldWriteFailed = "Cannot write %s; it keeps the records written before";
+// After the failure's words (kTextCannotWriteFile or kTextDiskFull with the file's name).
+constexpr const char* kTextRecordsKept = "; it keeps the records written before";
 constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut short by another program during the run";
 
 // The table's message styles.

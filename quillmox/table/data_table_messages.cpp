@@ -47,9 +47,13 @@ void DataTable::reportCannotHold(UINT id, const char* fileName, std::int16_t cod
 
 void DataTable::reportHeldFailure(const char* fileName, int error, UINT captionId) {
     lastError_ = static_cast<std::int16_t>(dosErrorForErrno(error));
-    std::string text = withArgument(error == ESTALE ? kTextHeldFileChanged : kTextHeldWriteFailed, fileName);
-    if (error != ESTALE)
-        text += " - " + loadText(lastError_);
+    std::string text;
+    if (error == ESTALE)
+        text = withArgument(kTextHeldFileChanged, fileName);
+    else if (isDiskFull(error))
+        text = withArgument(kTextDiskFull, fileName) + kTextRecordsKept;
+    else
+        text = withArgument(kTextCannotWriteFile, fileName) + kTextRecordsKept + " - " + loadText(lastError_);
     MessageBox(0, text.c_str(), loadText(captionId).c_str(), kTableMessageStyle);
 }
 

@@ -31,13 +31,17 @@ bool sameLink(const FieldLink& link, const char* sourceText, const char* targetN
 TransferJob::TransferJob(const char* inputName, const char* inputLibrary, const AsciiOptions& inputOptions,
                          const char* outputName, const char* outputLibrary, const AsciiOptions& outputOptions,
                          bool maintainKeys, TextOutputFields textOutputFields)
-    : input_(openSide(inputName, inputLibrary, inputOptions, AsciiTable::Access::readOnly, false)),
+    : inputName_(inputName ? inputName : ""),
+      input_(openSide(inputName, inputLibrary, inputOptions, AsciiTable::Access::readOnly, false)),
       output_(openSide(outputName, outputLibrary, outputOptions, AsciiTable::Access::readWrite, maintainKeys)) {
     shareCodePage();
     const bool holdsData = fileLength(outputName ? outputName : "") != 0;
     if (output_->keepsItsLayout())
         return;
     if (holdsData && !(textOutputFields == TextOutputFields::FromInput && output_->forgetFields()))
+        return;
+    // An input without fields (its header could not be read) has no structure to give.
+    if (!input_->firstField())
         return;
     giveOutputTheInputStructure();
     // A new table may be in another code page than the empty file it was made in.

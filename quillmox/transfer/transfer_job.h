@@ -58,6 +58,8 @@ public:
     bool hasLinks() const { return !links_.empty(); }
     const std::list<FieldLink>& links() const { return links_; }
 
+    // The input's name, as the job was given it.
+    const std::string& inputName() const { return inputName_; }
     // The two sides.
     Side& input() { return *input_; }
     Side& output() { return *output_; }
@@ -95,11 +97,15 @@ private:
     // The first link whose source text and output field name both match (ignoring case).
     std::list<FieldLink>::const_iterator findLink(const char* sourceText, const char* targetName) const;
 
+    std::string inputName_;
     std::list<FieldLink> links_;
     std::vector<std::string> outputSources_;
     std::unique_ptr<Side> input_;
     std::unique_ptr<Side> output_;
 };
+
+// Told at Convert, before any question, when the input holds no record.
+constexpr const char* kTextInputHoldsNoRecords = "%s holds no records: there is nothing to transfer.";
 
 // Runs the job: the Date Format dialog when an output field is a date, the erase question, then every
 // input record into a new output record under the meter. True when every record was transferred and

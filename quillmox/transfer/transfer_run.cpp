@@ -191,6 +191,10 @@ bool runTransfer(TransferJob& job, HWND owner) {
     // A table its driver must not change is said so before any question.
     if (!job.output().mayChange())
         return false;
+    if (job.input().recordCount() == 0) {
+        messageBox(owner, withArgument(kTextInputHoldsNoRecords, job.inputName()).c_str(), MB_ICONEXCLAMATION);
+        return false;
+    }
     askDateFormat(job, owner);
     const ExistingRecords existing = askAboutExistingRecords(job, owner);
     if (existing == ExistingRecords::stop || !job.output().prepareForRecords(existing == ExistingRecords::replace))

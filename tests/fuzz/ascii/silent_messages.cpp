@@ -2,6 +2,6 @@
 #include "quillmox/ascii/file_messages.h"
 
 void showCannotOpen(const char*) {}
-void showWriteError(int) {}
+void showWriteError(const char*, int) {}
 void showLeftAsItWas(const char*) {}
 void showCutShort(const char*) {}

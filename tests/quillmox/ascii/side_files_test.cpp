@@ -126,8 +126,8 @@ TEST_F(SideFilesTest, StructureFileInAMissingFolderCannotBeWritten) {
     EXPECT_EQ(takeTranscript(), cannotOpenLine(path("nowhere/CUST.asf")) + cannotOpenLine(path("nowhere/CUST.asd")));
 }
 
-// A structure file rewritten on a full disk keeps its old lines, and the failure is shown, where
-// emptying it first would lose the layout the user made.
+// A structure file rewritten on a full disk keeps its old lines, and the full disk is told of by the
+// file's name, where emptying it first would lose the layout the user made.
 TEST_F(SideFilesTest, AStructureFileTheDiskCannotTakeKeepsItsOldLines) {
     std::filesystem::create_directory(path("disk"));
     const std::string old = "A 1 CHAR\r\n";
@@ -143,7 +143,8 @@ TEST_F(SideFilesTest, AStructureFileTheDiskCannotTakeKeepsItsOldLines) {
         const std::vector<StructureLine> lines(1000, StructureLine{"FIELD", "10", "CHAR"});
         if (writeStructureFile(path("disk/CUST.TXT").c_str(), lines))
             return 1;
-        if (takeTranscript() != "message 0x2000 \"Fernwick For Windows!\" \"Cannot make\" -> OK\n")
+        if (takeTranscript() != "message 0x2030 \"Fernwick For Windows!\" \"The disk holding " + path("disk/CUST.asf") +
+                                    " is full\" -> OK\n")
             return 2;
         return read("disk/CUST.asf") == old ? 0 : 3;
     });

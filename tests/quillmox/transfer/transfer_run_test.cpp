@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 
 #include <ctime>
 #include <filesystem>
@@ -505,13 +506,24 @@ TEST_F(RunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItsFirstRecord) {
     EXPECT_EQ(transcript_, failure);
 }
 
-TEST_F(RunTest, AnInputWithoutRecords) {
-    makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {});
-    TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver, AsciiOptions{},
-                    false);
-    linkSameNames(job);
-    EXPECT_FALSE(run(job, ""));
-    EXPECT_EQ(transcript_, kMeterDialog + "meter \"Reconfiguring File\" 0\nmeter-close 0\n");
+// An input without records, a table or a text of its names line alone, is told of at Convert before
+// any question, and the output keeps its records.
+TEST_F(RunTest, AnInputWithoutRecordsIsToldOfBeforeAnyQuestion) {
+    makeTable("none.dbf", {{"CODE", kCharacter, 4}}, {});
+    writeFile(path("names.txt"), "CODE\r\n");
+    AsciiOptions namesLine = delimited(',', '"');
+    namesLine.firstLineNames = 1;
+    makeTable("held.dbf", {{"CODE", kCharacter, 4}}, {{"KEPT"}});
+    for (const auto& [input, library, options] :
+         {std::tuple{"none.dbf", kDriver, AsciiOptions{}}, std::tuple{"names.txt", "", namesLine}}) {
+        TransferJob job(path(input).c_str(), library, options, path("held.dbf").c_str(), kDriver, AsciiOptions{},
+                        false);
+        linkSameNames(job);
+        EXPECT_FALSE(run(job, "answer OK\n"));
+        EXPECT_EQ(transcript_, "message 0x2030 \"Fernwick For Windows!\" \"" + path(input) +
+                                   " holds no records: there is nothing to transfer.\" -> OK\n");
+    }
+    EXPECT_EQ(tableRows("held.dbf"), (Rows{{"KEPT"}}));
 }
 
 TEST_F(RunTest, NumbersLoseNoDigit) {
