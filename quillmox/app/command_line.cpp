@@ -103,6 +103,8 @@ StartRequest readConversion(const std::vector<std::string>& words) {
             conversion.dryRun = true;
         } else if (word == "--header" || word == "--no-header") {
             conversion.text.headerLine = word == "--header";
+        } else if (word == "--decimal-comma") {
+            conversion.text.decimalComma = true;
         } else if (word == "--separator" || word == "--delimiter" || word == "--charset") {
             if (i + 1 >= words.size())
                 return refused(word + " needs a value");
@@ -191,7 +193,7 @@ std::string usageText(const char* programName) {
            " --convert INPUT OUTPUT [--append | --replace] [--strict] [--dry-run]\n"
            "                [--date-order mdy|dmy|ymd|system] [--century NN]\n"
            "                [--header | --no-header] [--separator S] [--delimiter D]\n"
-           "                [--charset ansi|dos|utf8]\n"
+           "                [--charset ansi|dos|utf8] [--decimal-comma]\n"
            "       " +
            name +
            " --help | -h | --version | -V\n"
@@ -223,6 +225,8 @@ std::string usageText(const char* programName) {
            "  --delimiter D           what encloses them: quote, none or one character\n"
            "  --charset SET           the text's character set: ansi (Windows 1252), dos (code\n"
            "                          page 850) or utf8\n"
+           "  --decimal-comma         the text's numbers have a comma before their decimals\n"
+           "                          (1.234,56), as it is read and as it is written\n"
            "                          The text options apply to each side that is a text file; one\n"
            "                          left out keeps the file's saved layout or the dialog's preset.\n"
            "  -h, --help              show this text\n"

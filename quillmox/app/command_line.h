@@ -21,6 +21,7 @@ enum class DateOrderChoice { System, MonthDayYear, DayMonthYear, YearMonthDay };
 // keeps what the dialog presets (the file's saved layout, or its defaults).
 struct TextChoices {
     std::optional<bool> headerLine;  // "First line holds field names"
+    bool decimalComma = false;       // ticks "Decimal comma"; else it stays as saved
     std::optional<char> separator;   // ',' '.' '\t' or another character
     std::optional<char> delimiter;   // '"', 0 for none, or another character
     std::optional<int> codePage;     // kCodePageWindowsAnsi, kCodePageDos or kCodePageUtf8

@@ -74,6 +74,8 @@ void chooseTextLayout(HWND dialog, const TextChoices& text) {
         chooseCharacter(dialog, *text.delimiter, {{'"', kQuotesButton}, {'\0', kNothingButton}}, kOtherDelimiterButton,
                         kDelimiterEdit);
     }
+    if (text.decimalComma)
+        checkControl(dialog, kDecimalCommaBox, true);
     if (text.codePage) {
         clickControl(dialog, *text.codePage == kCodePageDos    ? kDosButton
                              : *text.codePage == kCodePageUtf8 ? kUtf8Button

@@ -22,4 +22,5 @@ struct AsciiOptions {
     char delimiter = ' ';                          // written around a value; 0: values are not enclosed
     std::int16_t firstLineNames = 0;               // 1: the first line of a delimited file holds the field names
     std::int32_t codePage = kCodePageWindowsAnsi;  // the text's character set
+    std::int16_t decimalComma = 0;                 // 1: numbers are written with a comma before their decimals
 };

@@ -94,6 +94,10 @@ std::int32_t chosenCodePage(HWND dialog) {
     return kCodePageWindowsAnsi;
 }
 
+std::int16_t chosenDecimalComma(HWND dialog) {
+    return IsDlgButtonChecked(dialog, kDecimalCommaBox) == BST_CHECKED ? 1 : 0;
+}
+
 // Appends a line to a multi-line box.
 void appendBoxLine(HWND dialog, int id, const std::string& text) {
     HWND box = GetDlgItem(dialog, id);
@@ -159,9 +163,9 @@ private:
     // The browser shows the file as one fixed-length table. A file that does not exist yet (a new
     // output) is not created for it: the browser stays empty.
     void buildPreview();
-    // The character set of a fixed-length file goes into its format file, which keeps the delimited
-    // choices saved before; a file that never had one gets none for the default.
-    bool saveFixedCharacterSet(std::int32_t codePage);
+    // The character set and the decimal comma of a fixed-length file go into its format file, which
+    // keeps the delimited choices saved before; a file that never had one gets none for the defaults.
+    bool saveFixedCharacterSet(std::int32_t codePage, std::int16_t decimalComma);
     // OK with Fixed Length: the structure file from the boxes. The side's options change only once
     // it is saved; false keeps the dialog open.
     bool saveFixedLength();
@@ -212,6 +216,7 @@ void LayoutEditor::presetDelimited() {
     CheckDlgButton(dialog_, kFieldNamesLineBox, choices.firstLineNames != 0 ? BST_CHECKED : BST_UNCHECKED);
     for (const auto& entry : kCharacterSetButtons)
         CheckDlgButton(dialog_, entry.button, entry.codePage == choices.codePage ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog_, kDecimalCommaBox, choices.decimalComma != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void LayoutEditor::showRecord() {
@@ -280,12 +285,13 @@ void LayoutEditor::open() {
     }
 }
 
-bool LayoutEditor::saveFixedCharacterSet(std::int32_t codePage) {
+bool LayoutEditor::saveFixedCharacterSet(std::int32_t codePage, std::int16_t decimalComma) {
     FormatChoices choices;
     const bool saved = readFormatFile(request_.fileName, choices) == SideFileStatus::read;
-    if (!saved && codePage == kCodePageWindowsAnsi)
+    if (!saved && codePage == kCodePageWindowsAnsi && decimalComma == 0)
         return true;
     choices.codePage = codePage;
+    choices.decimalComma = decimalComma;
     return writeFormatFile(request_.fileName, choices);
 }
 
@@ -312,11 +318,12 @@ bool LayoutEditor::saveFixedLength() {
         return refuse(dialog_, text);
     }
     const std::int32_t codePage = chosenCodePage(dialog_);
+    const std::int16_t decimalComma = chosenDecimalComma(dialog_);
     if (!writeStructureFile(request_.fileName, lines))
         return false;
-    saveFixedCharacterSet(codePage);
+    saveFixedCharacterSet(codePage, decimalComma);
     markNewer(structureName(), formatName());
-    *request_.options = AsciiOptions{kLayoutFixedLength, 0, kComma, kQuote, 0, codePage};
+    *request_.options = AsciiOptions{kLayoutFixedLength, 0, kComma, kQuote, 0, codePage, decimalComma};
     return true;
 }
 
@@ -347,9 +354,10 @@ bool LayoutEditor::saveDelimited() {
         return refuse(dialog_, kTextSeparatorIsDelimiter);
     options.firstLineNames = IsDlgButtonChecked(dialog_, kFieldNamesLineBox) == BST_CHECKED ? 1 : 0;
     options.codePage = chosenCodePage(dialog_);
+    options.decimalComma = chosenDecimalComma(dialog_);
     *request_.options = options;
     const FormatChoices choices{options.characterFieldsOnly, options.separator, options.delimiter,
-                                options.firstLineNames, options.codePage};
+                                options.firstLineNames,      options.codePage,  options.decimalComma};
     if (writeFormatFile(request_.fileName, choices))
         markNewer(formatName(), structureName());
     return true;

@@ -39,6 +39,8 @@ constexpr int kWindowsAnsiButton = 331;
 constexpr int kDosButton = 332;
 constexpr int kUtf8Button = 333;
 constexpr int kCharacterSetShade = 334;
+// Numbers with a comma before their decimals, for either layout.
+constexpr int kDecimalCommaBox = 335;
 // The fixed-length group.
 constexpr int kFirstFixedControl = 400;
 constexpr int kLastFixedControl = 415;

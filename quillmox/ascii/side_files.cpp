@@ -14,6 +14,7 @@ namespace {
 // Enough of one format-file line to find its items in.
 constexpr std::size_t kFormatLineLimit = 64;
 constexpr std::size_t kFormatItemCount = 3;
+constexpr char kDecimalCommaMark = ',';  // after the code page: the text's numbers have a decimal comma
 
 bool exists(const std::string& name) {
     struct stat status;
@@ -159,6 +160,7 @@ void parseFormatText(std::string_view bytes, FormatChoices& choices) {
          ++position)
         codePage = codePage * 10 + (bytes[position] - '0');
     choices.codePage = isKnownCodePage(codePage) ? codePage : kCodePageWindowsAnsi;
+    choices.decimalComma = nextItem() == kDecimalCommaMark ? 1 : 0;
 }
 
 SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices) {
@@ -185,9 +187,11 @@ bool writeFormatFile(const char* textFileName, const FormatChoices& choices) {
     contents += choices.characterFieldsOnly != 0 ? '1' : '0';
     contents += choices.separator;
     contents += choices.delimiter;
-    if (choices.firstLineNames != 0 || choices.codePage != kCodePageWindowsAnsi) {
+    if (choices.firstLineNames != 0 || choices.codePage != kCodePageWindowsAnsi || choices.decimalComma != 0) {
         contents += choices.firstLineNames != 0 ? '1' : '0';
         contents += std::to_string(choices.codePage);
+        if (choices.decimalComma != 0)
+            contents += kDecimalCommaMark;
     }
     return replaceContents(sideFileName(textFileName, kFormatFileExtension), contents);
 }

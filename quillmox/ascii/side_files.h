@@ -44,6 +44,7 @@ struct FormatChoices {
     char delimiter = '"';  // 0: none
     std::int16_t firstLineNames = 0;
     std::int32_t codePage = kCodePageWindowsAnsi;
+    std::int16_t decimalComma = 0;
 };
 
 // The text file's name with everything from its last "." removed, followed by the extension.
@@ -62,10 +63,11 @@ SideFileStatus readStructureFile(const char* textFileName, std::vector<Structure
 bool writeStructureFile(const char* textFileName, const std::vector<StructureLine>& lines);
 
 // The choices in a format file's bytes (as read in text mode). An item the bytes end before keeps
-// the value already in choices. After the three items of the format, a file may hold two more: the
-// header line flag as one digit and the text's code page as a number; they are written only when
-// either differs from its default (no header line, kCodePageWindowsAnsi), so that a file without
-// them reads as before. A code page that is none of the three known ones reads as the default.
+// the value already in choices. After the three items of the format, a file may hold three more: the
+// header line flag as one digit, the text's code page as a number, and a comma when its numbers have
+// a decimal comma; they are written only when one differs from its default (no header line,
+// kCodePageWindowsAnsi, a decimal point), so that a file without them reads as before. A code page
+// that is none of the three known ones reads as the default.
 void parseFormatText(std::string_view bytes, FormatChoices& choices);
 SideFileStatus readFormatFile(const char* textFileName, FormatChoices& choices);
 bool writeFormatFile(const char* textFileName, const FormatChoices& choices);

@@ -111,6 +111,9 @@ public:
     virtual bool writeHeader() = 0;
     virtual bool readHeader() = 0;
     virtual void reopen() = 0;
+    // Whether the side's numbers are written with a decimal comma (a text file's choice); a table's
+    // never are.
+    virtual bool decimalComma() const { return false; }
     // A fixed-length text file's fields are those of its structure file, whatever the file holds.
     virtual bool keepsItsLayout() const = 0;
     // A delimited text file drops the fields its text gave, to take new ones as an empty file does;

@@ -1,7 +1,10 @@
 #include "quillmox/transfer/text_side.h"
 
 TextSide::TextSide(const char* fileName, const AsciiOptions& options, AsciiTable::Access access)
-    : layout_(options.layout), fileName_(fileName), text_(fileName, options, access) {}
+    : layout_(options.layout),
+      decimalComma_(options.decimalComma != 0),
+      fileName_(fileName),
+      text_(fileName, options, access) {}
 
 std::string TextSide::fieldName() {
     const char* name = text_.fieldName();

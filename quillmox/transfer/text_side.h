@@ -45,6 +45,7 @@ public:
     bool writeHeader() override { return true; }
     bool readHeader() override { return true; }
     void reopen() override {}
+    bool decimalComma() const override { return decimalComma_; }
     bool keepsItsLayout() const override { return layout_ == kLayoutFixedLength; }
     bool forgetFields() override {
         if (keepsItsLayout())
@@ -67,6 +68,7 @@ public:
 
 private:
     const std::int16_t layout_;
+    const bool decimalComma_;
     const std::string fileName_;
     AsciiTable text_;
     WriteLock lock_;

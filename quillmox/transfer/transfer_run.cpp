@@ -9,6 +9,7 @@
 #include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/driver_host.h"
 #include "quillmox/transfer/date_conversion.h"
+#include "quillmox/transfer/decimal_comma.h"
 #include "quillmox/transfer/run_report.h"
 #include "quillmox/transfer/value_fitting.h"
 #include "resources/quillmox/quillmox_string_ids.h"
@@ -39,7 +40,11 @@ public:
             places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
             places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
             places.fitting = fittingOf(link, cuts_);
-            places.asIs = fromInput && places.fitting == Fitting::AsIs;
+            // Numbers pass between a decimal-comma text and the other side with their decimal sign
+            // changed.
+            places.commaIn = fromInput && input_.decimalComma() && targetIsNumeric(link);
+            places.commaOut = output_.decimalComma() && sourceIsNumeric(link);
+            places.asIs = fromInput && places.fitting == Fitting::AsIs && !places.commaIn && !places.commaOut;
             places.marks = cuts_ && targetIsNumeric(link);
             lendsRecord_ = lendsRecord_ && !places.binary;
             outputPlaces_.push_back(places.output);
@@ -86,8 +91,12 @@ private:
         Fitting fitting = Fitting::AsIs;  // how fitting may change a value
         bool asIs = false;                // an input field's value, which fitting leaves as it is
         bool marks = false;               // the output may store its overflow mark for the value
+        bool commaIn = false;             // a number of the input is read with a decimal comma
+        bool commaOut = false;            // a number is written with a decimal comma
         std::string fetched;              // the value of a clock or constant link
         std::string fitted;               // a value fitting changed
+        std::string pointed;              // a decimal-comma number with a decimal point
+        std::string commaed;              // a number with a decimal comma
     };
 
     void fillOne(Places& places) {
@@ -123,9 +132,12 @@ private:
             fetchValue(link, cuts_, places.fetched);
             value_ = places.fetched;
         }
-        return value_.empty() || places.fitting == Fitting::AsIs
-                   ? value_
-                   : fitValue(link, places.fitting, value_, places.dates, places.fitted);
+        if (places.commaIn && pointNumberOf(value_, places.pointed))
+            value_ = places.pointed;
+        const std::string_view fitted = value_.empty() || places.fitting == Fitting::AsIs
+                                            ? value_
+                                            : fitValue(link, places.fitting, value_, places.dates, places.fitted);
+        return places.commaOut && commaNumberOf(fitted, places.commaed) ? std::string_view(places.commaed) : fitted;
     }
 
     // The link's input value among the record's texts.

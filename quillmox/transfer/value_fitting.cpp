@@ -67,6 +67,11 @@ bool targetIsNumeric(const FieldLink& link) {
     return (link.target.type & kFieldMemoBit) == 0 && (link.target.type & kFieldNumeric) != 0;
 }
 
+bool sourceIsNumeric(const FieldLink& link) {
+    return link.kind == LinkKind::InputField && (link.source.type & kFieldMemoBit) == 0 &&
+           (link.source.type & kFieldNumeric) != 0;
+}
+
 // True when the field takes the value cut to its length: a field of a table or a fixed-length text
 // file that is neither a date, a number nor a memo.
 bool cutsToLength(const FieldLink& link, bool cutsValues) {

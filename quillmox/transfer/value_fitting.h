@@ -53,5 +53,7 @@ bool readsTextDate(const FieldLink& link, bool inputIsTable);
 // pass as they are. Between any other fields such a value is the empty text.
 bool copiesBinaryValue(const FieldLink& link);
 bool targetIsNumeric(const FieldLink& link);
+// True when the link's values are numbers: an input field or a clock link of a numeric type.
+bool sourceIsNumeric(const FieldLink& link);
 // True when the text is the overflow mark: not empty, "*" throughout.
 bool isOverflowMark(std::string_view text);

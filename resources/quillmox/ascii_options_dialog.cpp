@@ -1,6 +1,6 @@
 // The ASCII File Format Options template: the file-type buttons, the delimited group (300 to 320) and
-// the fixed-length group (400 to 415), which share one area, the character set beside them, and OK
-// and Cancel.
+// the fixed-length group (400 to 415), which share one area, the character set and the decimal comma
+// beside them, and OK and Cancel.
 #include "resources/quillmox/quillmox_resources.h"
 
 #include "platform/ui/window_core.h"
@@ -76,6 +76,7 @@ const DialogTemplate& asciiOptionsTemplate() {
             {331, kBorlandRadioClass, "&Windows ANSI", kFirstRadio, 255, 68, 68, 10},
             {332, kBorlandRadioClass, "DOS (&850)", kAutoRadioStyle, 255, 82, 68, 10},
             {333, kBorlandRadioClass, "&UTF-8", kAutoRadioStyle, 255, 96, 68, 10},
+            {335, kBorlandCheckClass, "Decimal co&mma", kAutoCheckStyle | WS_GROUP | WS_TABSTOP, 249, 117, 78, 10},
 
             {1, kButtonClass, "&OK", kDefaultButtonStyle, 38, 195, 40, 14},
             {2, kButtonClass, "&Cancel", kPushButtonStyle, 155, 195, 50, 14},

@@ -54,19 +54,21 @@ done
 # 1. A new text file, delimited as the ASCII File Format Options dialog presets it.
 # 2. A new table.
 # 3. A new text file with a header line, tabs between values, none enclosed, in UTF-8.
-# 4. A fixed-length text with two-digit years into a table's date field, with day-month-year dates
+# 4. A new text file whose numbers have a decimal comma.
+# 5. A fixed-length text with two-digit years into a table's date field, with day-month-year dates
 #    and the 20th century chosen in Date Format; the run's report tells of a date it stored empty.
 dates=$source_dir/tests/scenarios/quillmox/date_plain_ok/files
 # The controls the scripts name, as the dialogs' headers name them: OK (IDOK), Output File
 # (kOutputFileButton); in ASCII File Format Options kDelimitedButton, kFieldNamesLineBox,
-# kTabsButton, kNothingButton and kUtf8Button; in Date Format kDayMonthYearButton and kCenturyBox.
+# kTabsButton, kNothingButton, kUtf8Button and kDecimalCommaBox; in Date Format kDayMonthYearButton and kCenturyBox.
 ok=1 output_file=120
-delimited=297 field_names_line=320 tab_separator=319 nothing=307 utf8=333
+delimited=297 field_names_line=320 tab_separator=319 nothing=307 utf8=333 decimal_comma=335
 day_month_year=303 century=309
 cases=(
   "||open cust.dbf;click $output_file;open people.txt;answer YES;click $ok;click $ok;click $ok;answer OK|cust.dbf people.txt"
   "||open cust.dbf;click $output_file;open copy.dbf;answer YES;click $ok;click $ok;answer OK|cust.dbf copy.dbf"
   "||open cust.dbf;click $output_file;open tabs.txt;answer YES;click $delimited;click $field_names_line;click $tab_separator;click $nothing;click $utf8;click $ok;click $ok;click $ok;answer OK|cust.dbf tabs.txt --header --separator tab --delimiter none --charset utf8"
+  "||open cust.dbf;click $output_file;open comma.txt;answer YES;click $decimal_comma;click $ok;click $ok;click $ok;answer OK|cust.dbf comma.txt --decimal-comma"
   "$dates|in.txt out.dbf|click $ok;click $ok;click $day_month_year;type $century 20;click $ok;answer OK;answer OK|in.txt out.dbf --date-order dmy --century 20"
 )
 tabs=

@@ -108,6 +108,18 @@ TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetThe
     EXPECT_EQ(options_.codePage, kCodePageWindowsAnsi);
 }
 
+TEST_F(AsciiOptionsDialogTest, TheDecimalCommaIsSavedForEitherLayoutAndPresetTheNextTime) {
+    writeFile(text_, "a;1,5\r\n");
+    run(click(kOtherSeparatorButton) + type(kSeparatorEdit, ";") + click(kDecimalCommaBox) + click(IDOK), true);
+    EXPECT_EQ(readFile(asd()), "0;\"01252,");
+    EXPECT_EQ(options_.decimalComma, 1);
+    const std::string transcript = run("dump\n" + click(kFixedLengthButton) + click(IDOK), true);
+    EXPECT_TRUE(has(transcript, "control 335 BorCheck \"Decimal co&mma\" checked")) << transcript;
+    EXPECT_EQ(options_.layout, kLayoutFixedLength);
+    EXPECT_EQ(options_.decimalComma, 1) << "a fixed-length file keeps it too";
+    EXPECT_EQ(readFile(asd()), "0;\"01252,");
+}
+
 TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
     writeFile(text_, "a\r\n");
     const std::string transcript =

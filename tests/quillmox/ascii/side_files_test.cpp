@@ -171,6 +171,8 @@ TEST_F(SideFilesTest, FormatFileBytes) {
     EXPECT_EQ(choices.separator, '\t');
     EXPECT_EQ(choices.firstLineNames, 1);
     EXPECT_EQ(choices.codePage, kCodePageUtf8);
+    ASSERT_TRUE(writeFormatFile(text.c_str(), {0, ';', '"', 0, kCodePageWindowsAnsi, 1}));
+    EXPECT_EQ(read("CUST.asd"), "0;\"01252,");
 }
 
 TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
@@ -184,6 +186,8 @@ TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
         {"1\t,", {1, '\t', ','}},                      // but a Tab right after the number does
         {"0,\"1850", {0, ',', '"', 1, kCodePageDos}},  // the header line and the character set
         {"0,\"065001", {0, ',', '"', 0, kCodePageUtf8}},
+        {"0;\"01252,", {0, ';', '"', 0, kCodePageWindowsAnsi, 1}},  // numbers with a decimal comma
+        {"0;\"165001 ,", {0, ';', '"', 1, kCodePageUtf8, 1}},
         {"0,\"1437", {0, ',', '"', 1, kCodePageWindowsAnsi}},  // an unknown code page
         {"0,\"x850", {0, ',', '"'}},
         {"17", {1, '7', '"'}},  // the number is one digit: a digit separator stays a separator
@@ -201,6 +205,7 @@ TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
         EXPECT_EQ(choices.delimiter, c.expected.delimiter) << c.bytes;
         EXPECT_EQ(choices.firstLineNames, c.expected.firstLineNames) << c.bytes;
         EXPECT_EQ(choices.codePage, c.expected.codePage) << c.bytes;
+        EXPECT_EQ(choices.decimalComma, c.expected.decimalComma) << c.bytes;
     }
 }
 

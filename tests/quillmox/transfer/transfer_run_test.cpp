@@ -88,6 +88,32 @@ TEST_F(RunTest, DelimitedTextToNewTable) {
     }
 }
 
+TEST_F(RunTest, NumbersWithADecimalCommaAreReadAndWrittenSo) {
+    // Into a table's numbers: groups of three after dots, the comma before the decimals; a text that
+    // is no such number is left to the table, which finds it no number either.
+    writeFile(path("in.txt"), "1.234,56;x\r\n-7,5;y\r\n1.5;z\r\n12,3.4;w\r\n");
+    makeTable("out.dbf", {{"FIELD_1", numericType(2), 10, 2}, {"FIELD_2", kCharacter, 3}}, {});
+    AsciiOptions comma = delimited(';', 0);
+    comma.decimalComma = 1;
+    {
+        TransferJob job(path("in.txt").c_str(), "", comma, path("out.dbf").c_str(), kDriver, AsciiOptions{}, false);
+        job.addLink(job.input().fieldNames()[0].c_str(), "FIELD_1", LinkKind::InputField);
+        job.addLink(job.input().fieldNames()[1].c_str(), "FIELD_2", LinkKind::InputField);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    EXPECT_NE(transcript_.find("Texts that are no number, stored empty: 1, in record 4."), std::string::npos)
+        << transcript_;
+    EXPECT_EQ(tableRows("out.dbf"),
+              (Rows{{"   1234.56", "x  "}, {"     -7.50", "y  "}, {"      1.50", "z  "}, {"          ", "w  "}}));
+    // From a table's numbers into a text: the comma before the decimals, texts as they are.
+    {
+        TransferJob job(path("out.dbf").c_str(), kDriver, AsciiOptions{}, path("back.txt").c_str(), "", comma, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(readFile(path("back.txt")), "1234,56;x\r\n-7,50;y\r\n1,50;z\r\n;w\r\n");
+}
+
 TEST_F(RunTest, AValueCutIntoANewTablesWidestFieldIsTold) {
     writeFile(path("in.txt"), "short\r\n" + std::string(300, 'x') + "\r\n");
     {

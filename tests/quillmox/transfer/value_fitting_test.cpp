@@ -1,6 +1,7 @@
 // Fitting one value to its output field, and the clock and constant values.
 #include "quillmox/transfer/value_fitting.h"
 
+#include "quillmox/transfer/decimal_comma.h"
 #include "quillmox/transfer/run_report.h"
 
 #include "tests/quillmox/transfer/transfer_fixture.h"
@@ -159,3 +160,28 @@ TEST_F(FittingTest, OverflowMark) {
 }
 
 }  // namespace
+
+TEST(DecimalComma, NumbersChangeTheirDecimalSignAndNothingElse) {
+    struct Case {
+        const char* comma;
+        const char* point;  // nullptr: no decimal-comma number
+    };
+    const Case reading[] = {{"1.234,56", "1234.56"},  {"-7,5", "-7.5"},     {" 12 ", "12"},
+                            {"1.234.567", "1234567"}, {",5", ".5"},         {"+3,", "+3."},
+                            {"1.5", nullptr},         {"12.34,5", nullptr}, {"1234.567", nullptr},
+                            {".123", nullptr},        {"1,2,3", nullptr},   {"", nullptr},
+                            {"abc", nullptr},         {"-", nullptr}};
+    for (const Case& c : reading) {
+        std::string out = "kept";
+        EXPECT_EQ(pointNumberOf(c.comma, out), c.point != nullptr) << c.comma;
+        EXPECT_EQ(out, c.point ? c.point : "kept") << c.comma;
+    }
+    // Written: only a number with a decimal point, its blanks kept.
+    const Case writing[] = {{"1234,56", "1234.56"}, {"  -7,50", "  -7.50"}, {nullptr, "12"},
+                            {nullptr, "1.2.3"},     {nullptr, "***"},       {nullptr, "1e5"}};
+    for (const Case& c : writing) {
+        std::string out = "kept";
+        EXPECT_EQ(commaNumberOf(c.point, out), c.comma != nullptr) << c.point;
+        EXPECT_EQ(out, c.comma ? c.comma : "kept") << c.point;
+    }
+}
