@@ -90,12 +90,10 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access
     }
     // A byte order mark says UTF-8 whatever the choice.
     textCodePage_ = file_.startsWithByteOrderMark() ? kCodePageUtf8 : options_.codePage;
-    if (options_.layout == kLayoutFixedLength) {
-        countLines();
+    if (options_.layout == kLayoutFixedLength)
         buildFixedFields();
-    } else {
+    else
         buildDelimitedFields();
-    }
     file_.clearError();
     setValueCodePage(kCodePageWindowsAnsi);
 }
@@ -121,12 +119,59 @@ std::size_t AsciiTable::textLength(std::string_view text) const {
     return textCodePage_ == kCodePageUtf8 ? utf8Length(text) : text.size();
 }
 
-void AsciiTable::countLines() {
+void AsciiTable::survey() {
+    if (surveyed_)
+        return;
+    surveyed_ = true;
+    if (!opened_)
+        return;
+    // What a value holds that reading changes is told when the run reads its record.
+    const ValueNoteScope silent(nullptr, nullptr);
+    const TextFile::ReadPosition kept = file_.readPosition();
     file_.rewind();
+    if (options_.layout == kLayoutFixedLength)
+        countLines();
+    else
+        measureDelimitedFields();
+    file_.clearError();
+    file_.returnTo(kept);
+}
+
+void AsciiTable::countLines() {
     std::string nothing;
     while (recordCount_ < UINT32_MAX && file_.readLine(nothing, 0))
         ++recordCount_;
-    file_.clearError();
+}
+
+void AsciiTable::measureDelimitedFields() {
+    // Without a first record there is none.
+    if (fields_.empty())
+        return;
+    if (namesLinePresent_) {
+        std::vector<std::size_t> none;
+        measureDelimitedRecord(file_, format(), none);
+    }
+    const auto widen = [this](std::size_t field, std::size_t length) {
+        length = std::min<std::size_t>(length, UINT16_MAX);
+        if (length > fields_[field].length)
+            fields_[field].length = static_cast<std::uint16_t>(length);
+    };
+    if (textCodePage_ == kCodePageUtf8) {
+        // A length in characters.
+        std::vector<CharacterCount> lengths(fields_.size());
+        while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), lengths)) {
+            for (std::size_t i = 0; i < fields_.size(); ++i)
+                widen(i, lengths[i].characters());
+            ++recordCount_;
+        }
+        return;
+    }
+    std::vector<std::size_t> sizes(fields_.size());
+    while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), sizes)) {
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            widen(i, sizes[i]);
+        ++recordCount_;
+    }
 }
 
 void AsciiTable::appendField(std::string name, bool numeric, std::uint16_t length) {
@@ -161,8 +206,6 @@ void AsciiTable::buildFixedFields() {
     lineLimit_ = (lineLimit_ + kSingleFieldLimit) * (textCodePage_ == kCodePageUtf8 ? kUtf8MostBytes : 1);
 }
 
-// The fields come from the first record (their names too, when it holds them), and every record is
-// read once to count the records and measure the fields' lengths.
 void AsciiTable::buildDelimitedFields() {
     file_.rewind();
     if (!readDelimitedRecord(file_, format(), values_, true))
@@ -175,33 +218,6 @@ void AsciiTable::buildDelimitedFields() {
             namesRead_.push_back(field.name);
     values_.resize(fields_.size());
     namesLinePresent_ = named;
-    // Each record widens the fields to its values' lengths.
-    const auto widen = [this](std::size_t field, std::size_t length) {
-        length = std::min<std::size_t>(length, UINT16_MAX);
-        if (length > fields_[field].length)
-            fields_[field].length = static_cast<std::uint16_t>(length);
-    };
-    if (!named) {
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            widen(i, textLength(values_[i]));
-        ++recordCount_;
-    }
-    if (textCodePage_ == kCodePageUtf8) {
-        // A length in characters needs the value's bytes.
-        while (recordCount_ < UINT32_MAX && readDelimitedRecord(file_, format(), values_)) {
-            for (std::size_t i = 0; i < fields_.size(); ++i)
-                widen(i, textLength(values_[i]));
-            ++recordCount_;
-        }
-    } else {
-        std::vector<std::size_t> sizes(fields_.size());
-        while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), sizes)) {
-            for (std::size_t i = 0; i < fields_.size(); ++i)
-                widen(i, sizes[i]);
-            ++recordCount_;
-        }
-    }
-    file_.clearError();
 }
 
 std::string AsciiTable::namedField(std::string_view text) const {
@@ -472,10 +488,12 @@ const std::vector<std::string_view>& AsciiTable::recordTexts() {
     return texts_;
 }
 
-bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) const {
+bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) {
     const AsciiField* field = currentField();
     if (field == nullptr)
         return false;
+    if (options_.layout == kLayoutDelimited)
+        survey();
     if (descriptor.name != nullptr) {
         std::size_t length = std::min(field->name.size(), static_cast<std::size_t>(kAsciiMaxFieldNameLength));
         std::memcpy(descriptor.name, field->name.data(), length);

@@ -48,8 +48,9 @@ public:
     enum class Access { readOnly, readWrite };
 
     // Opens the file and builds its fields: from the structure file for the fixed-length layout, from
-    // the first record for the delimited one (named from it when it holds the names), lengths
-    // measured over all records. Values are taken and given in Windows ANSI until setValueCodePage.
+    // the first record for the delimited one (named from it when it holds the names). Nothing more of
+    // the file is read before it is needed. Values are taken and given in Windows ANSI until
+    // setValueCodePage.
     AsciiTable(const char* fileName, const AsciiOptions& options, Access access = Access::readWrite);
     AsciiTable(const AsciiTable&) = delete;
     AsciiTable& operator=(const AsciiTable&) = delete;
@@ -96,7 +97,11 @@ public:
     const char* fieldName() const;
     // The number of fields; leaves the cursor on the last field.
     int fieldCount();
-    std::uint32_t recordCount() const { return recordCount_; }
+    // The number of records, counted when first asked for (survey).
+    std::uint32_t recordCount() {
+        survey();
+        return recordCount_;
+    }
     std::uint32_t recordNumber() const { return recordNumber_; }
 
     // Copies the current value, cut to size - 1 characters; false when out is null or size 0, or the
@@ -135,8 +140,9 @@ public:
 
     // Name (at most kAsciiMaxFieldNameLength characters into the caller's name buffer), number, type
     // (1 character "%dX", 2 numeric "%d#"), length, key flag 0 and picture of the current field;
-    // decimals untouched. False without fields.
-    bool getFieldDescriptor(FieldDescriptor& descriptor) const;
+    // decimals untouched. False without fields. A delimited file's lengths are measured when first
+    // asked for (survey).
+    bool getFieldDescriptor(FieldDescriptor& descriptor);
     // Appends a field after the cursor and moves the cursor onto it: character when the type is
     // exactly kFieldCharacter, else numeric.
     bool addField(const FieldDescriptor& descriptor);
@@ -159,8 +165,15 @@ public:
     const std::string& lineText() const { return line_; }
 
 private:
+    // Reads the file through once, keeping no value, for what opening leaves to be known when it
+    // is first asked for: the number of records and, of a delimited file, the lengths of its fields
+    // (those of their longest values). The reading goes on afterwards from where it stood; what the
+    // pass meets is noted nowhere, as the reading of the records notes it.
+    void survey();
     void countLines();
+    void measureDelimitedFields();
     void buildFixedFields();
+    // The fields from the first record, named from it when it holds the names.
     void buildDelimitedFields();
     AsciiField* currentField() { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
     const AsciiField* currentField() const { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
@@ -212,6 +225,7 @@ private:
     std::string scratch_;
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;
+    bool surveyed_ = false;
     std::uint32_t recordNumber_ = 0;
     AsciiOptions options_;
     std::string line_;

@@ -7,6 +7,7 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -37,13 +38,28 @@ bool putCharacter(char*& out, const EncodedCharacter& character) {
 }  // namespace
 
 std::size_t asciiPrefix(std::string_view text) {
-    std::size_t at = 0;
-    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if ((word & kEveryByteHigh) != 0)
-            break;
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t word;
+    // The first high byte of a word, which is little-endian here, is its lowest high bit's.
+    const auto firstHigh = [](std::uint64_t high) { return static_cast<std::size_t>(std::countr_zero(high)) / 8; };
+    if (std::endian::native == std::endian::little && size >= sizeof word) {
+        std::size_t at = 0;
+        for (; at + sizeof word <= size; at += sizeof word) {
+            std::memcpy(&word, bytes + at, sizeof word);
+            if (const std::uint64_t high = word & kEveryByteHigh; high != 0)
+                return at + firstHigh(high);
+        }
+        // The last bytes, as the word that ends with them.
+        if (at < size) {
+            std::memcpy(&word, bytes + size - sizeof word, sizeof word);
+            if (const std::uint64_t high = word & kEveryByteHigh; high != 0)
+                return size - sizeof word + firstHigh(high);
+        }
+        return size;
     }
-    while (at < text.size() && !isHigh(text[at]))
+    std::size_t at = 0;
+    while (at < size && !isHigh(bytes[at]))
         ++at;
     return at;
 }
@@ -236,16 +252,11 @@ bool CodePageConverter::convertByIconv(std::string& text, std::string& scratch) 
 }
 
 std::size_t utf8Length(std::string_view text) {
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++characters) {
-        // A run of ASCII is as many characters as bytes.
-        const std::size_t ascii = asciiPrefix(text.substr(at));
-        characters += ascii;
-        at += ascii;
-        if (at == text.size())
-            break;
-        at += utf8CharacterBytes(text.substr(at));
-    }
+    // Mostly all of it is ASCII, as many characters as bytes.
+    std::size_t at = asciiPrefix(text);
+    std::size_t characters = at;
+    for (; at < text.size(); ++characters)
+        at += isHigh(text[at]) ? utf8CharacterBytes(text.substr(at)) : 1;
     return characters;
 }
 

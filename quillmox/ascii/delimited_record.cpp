@@ -1,6 +1,7 @@
 #include "quillmox/ascii/delimited_record.h"
 
 #include "platform/text/ascii_text.h"
+#include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/text_file.h"
 #include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/value_notes.h"
@@ -21,9 +22,11 @@ bool isLineEnd(int c) { return c == '\n' || c == '\r'; }
 void clearValue(std::string& value) { value.clear(); }
 void clearValue(std::string* value) { value->clear(); }
 void clearValue(std::size_t& size) { size = 0; }
+void clearValue(CharacterCount& length) { length.clear(); }
 std::size_t valueSize(const std::string& value) { return value.size(); }
 std::size_t valueSize(const std::string* value) { return value->size(); }
 std::size_t valueSize(std::size_t size) { return size; }
+std::size_t valueSize(const CharacterCount& length) { return length.keptSize(); }
 
 // True when a zero byte was replaced.
 bool appendValue(std::string& value, std::string_view bytes) {
@@ -40,6 +43,13 @@ bool appendValue(std::string* value, std::string_view bytes) { return appendValu
 // A count holds no text, so nothing in it is replaced; a replaced byte would keep the count.
 bool appendValue(std::size_t& size, std::string_view bytes) {
     size += bytes.size();
+    return false;
+}
+
+// The bytes of a value read piece by piece are kept whole, so that a character split between two
+// pieces counts once.
+bool appendValue(CharacterCount& length, std::string_view bytes) {
+    length.keep(bytes);
     return false;
 }
 
@@ -132,11 +142,12 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Val
 void putWhole(std::string& value, std::string_view bytes) { value.append(bytes.data(), bytes.size()); }
 void putWhole(std::string* value, std::string_view bytes) { putWhole(*value, bytes); }
 void putWhole(std::size_t& size, std::string_view bytes) { size = bytes.size(); }
+void putWhole(CharacterCount& length, std::string_view bytes) { length.count(bytes); }
 
 // Whether the values keep their bytes, so that a zero byte in them must be replaced; a count of
-// them keeps it.
+// them keeps it, since the "?" it becomes is one character too.
 template <class Value>
-constexpr bool keepsBytes = !std::is_same_v<Value, std::size_t>;
+constexpr bool keepsBytes = !std::is_same_v<Value, std::size_t> && !std::is_same_v<Value, CharacterCount>;
 
 // Reads the record as readRecord does, in one pass over the bytes the source has at hand, when it
 // lies whole in them and nothing in it needs more than that: no doubled delimiter, no bytes after a
@@ -285,12 +296,34 @@ bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::
     return readRecord(source, format, sizes, false);
 }
 
+template <class Source>
+bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<CharacterCount>& lengths) {
+    return readRecord(source, format, lengths, false);
+}
+
+std::size_t CharacterCount::characters() const { return counted_ ? characters_ : utf8Length(kept_); }
+
+void CharacterCount::clear() {
+    characters_ = 0;
+    counted_ = false;
+    kept_.clear();
+}
+
+void CharacterCount::count(std::string_view bytes) {
+    characters_ = utf8Length(bytes);
+    counted_ = true;
+}
+
+void CharacterCount::keep(std::string_view bytes) { kept_.append(bytes); }
+
 template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::string>&, bool);
 template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string>&, bool);
 template bool readDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::string*>&);
 template bool readDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::string*>&);
 template bool measureDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<std::size_t>&);
 template bool measureDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<std::size_t>&);
+template bool measureDelimitedRecord<TextFile>(TextFile&, const DelimitedFormat&, std::vector<CharacterCount>&);
+template bool measureDelimitedRecord<TextSource>(TextSource&, const DelimitedFormat&, std::vector<CharacterCount>&);
 
 std::vector<std::string> splitDelimited(std::string_view line, std::size_t fieldCount, const DelimitedFormat& format) {
     std::vector<std::string> values(fieldCount);

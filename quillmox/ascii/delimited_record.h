@@ -68,6 +68,28 @@ bool readDelimitedRecord(Source& source, const DelimitedFormat& format, std::vec
 template <class Source>
 bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<std::size_t>& sizes);
 
+// The length in UTF-8 characters of a value as readDelimitedRecord would leave it: counted from the
+// bytes at hand where the record lies whole in them, else from the value's bytes, kept for it.
+class CharacterCount {
+public:
+    std::size_t characters() const;
+
+    // How the reading of a record fills it (delimited_record.cpp).
+    void clear();
+    void count(std::string_view bytes);
+    void keep(std::string_view bytes);
+    std::size_t keptSize() const { return kept_.size(); }
+
+private:
+    std::size_t characters_ = 0;
+    bool counted_ = false;  // characters_ holds the count; else the kept bytes are counted
+    std::string kept_;
+};
+
+// Reads the next record as measureDelimitedRecord does, each value's length in UTF-8 characters.
+template <class Source>
+bool measureDelimitedRecord(Source& source, const DelimitedFormat& format, std::vector<CharacterCount>& lengths);
+
 // The line's values for fieldCount fields (the line's own values past them left out).
 std::vector<std::string> splitDelimited(std::string_view line, std::size_t fieldCount, const DelimitedFormat& format);
 // The number of values of the first record of the text.

@@ -113,6 +113,17 @@ void TextFile::rewind() {
     }
 }
 
+void TextFile::returnTo(const ReadPosition& position) {
+    // The next byte asked for fills the buffer from there.
+    bufferOffset_ = position.offset;
+    bufferPosition_ = 0;
+    bufferLength_ = 0;
+    bufferStop_ = 0;
+    lastRaw_ = position.lastRaw;
+    atEnd_ = position.atEnd;
+    failed_ = false;
+}
+
 bool TextFile::fillBuffer() {
     if (!flush()) {
         failed_ = true;

@@ -54,6 +54,16 @@ public:
 
     // Back to the start of the text, past a byte order mark; clears the end and error states.
     void rewind();
+    // Where reading stands, to go on from there after reading elsewhere in the text.
+    struct ReadPosition {
+        std::int64_t offset = 0;
+        char lastRaw = '\n';
+        bool atEnd = false;
+    };
+    ReadPosition readPosition() const {
+        return {bufferOffset_ + static_cast<std::int64_t>(bufferPosition_), lastRaw_, atEnd_};
+    }
+    void returnTo(const ReadPosition& position);
     // True when the text starts with a byte order mark (known after rewind()).
     bool startsWithByteOrderMark() const { return byteOrderMark_; }
     // Reads the next line, its line end consumed. At most limit characters are kept; the rest of the

@@ -63,7 +63,7 @@ struct Descriptor {
     std::string picture;
 };
 
-Descriptor describe(const AsciiTable& table) {
+Descriptor describe(AsciiTable& table) {
     char name[kAsciiMaxFieldNameLength + 1] = {};
     char picture[kAsciiMaxPictureLength + 1] = {};
     FieldDescriptor descriptor{};
@@ -115,6 +115,16 @@ TEST_F(AsciiTableTest, DelimitedFileReadsBackWithMeasuredFields) {
         EXPECT_EQ(describe(table).length, length);
         table.nextField();
     }
+    // In UTF-8 a length counts characters, also in a value read byte by byte (a doubled delimiter).
+    AsciiOptions utf8 = delimited();
+    utf8.codePage = kCodePageUtf8;
+    write("utf8.txt", "\"M\xC3\xBCller\",\"\xE2\x82\xAC\"\"5\"\r\nab,c\r\n");
+    AsciiTable characters(path("utf8.txt").c_str(), utf8);
+    characters.firstField();
+    EXPECT_EQ(describe(characters).length, 6);
+    characters.nextField();
+    EXPECT_EQ(describe(characters).length, 3);
+    EXPECT_EQ(characters.recordCount(), 2u);
 }
 
 TEST_F(AsciiTableTest, GeneratedNamesAndNumbersContinueAcrossTables) {
@@ -328,6 +338,12 @@ TEST_F(AsciiTableTest, ReadingNotesWhatItChanged) {
     AsciiTable table(path("in.txt").c_str(), delimited());
     NotedValues noted;
     EXPECT_TRUE(table.firstRecord());
+    EXPECT_EQ(noted.take(), Kinds{});
+    // Counting the records and measuring the fields, asked in the middle of a walk, note nothing
+    // and leave the walk where it stood.
+    EXPECT_EQ(table.recordCount(), 3u);
+    table.firstField();
+    EXPECT_EQ(describe(table).length, 2);
     EXPECT_EQ(noted.take(), Kinds{});
     EXPECT_TRUE(table.nextRecord());
     EXPECT_EQ(noted.take(), Kinds{kValueExtraValues});

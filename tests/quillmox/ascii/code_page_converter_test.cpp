@@ -157,6 +157,20 @@ TEST(CodePageConverterTest, TablesOnlyForCodePagesIconvConvertsByteByByte) {
         EXPECT_EQ(CodePageTables::of(codePage), nullptr) << codePage;
 }
 
+TEST(CodePageConverterTest, FindsTheFirstByteBeyondAscii) {
+    // Every place in texts shorter and longer than the words they are looked at in.
+    for (std::size_t size = 0; size <= 20; ++size) {
+        EXPECT_EQ(asciiPrefix(std::string(size, 'a')), size);
+        for (std::size_t high = 0; high < size; ++high) {
+            std::string text(size, 'a');
+            text[high] = '\x80';
+            if (high + 1 < size)
+                text[size - 1] = '\xFF';
+            EXPECT_EQ(asciiPrefix(text), high) << size;
+        }
+    }
+}
+
 TEST(CodePageConverterTest, CountsUtf8CharactersAsTheyAreRead) {
     struct Case {
         std::string text;
