@@ -13,7 +13,7 @@ constexpr const char* kProfileName = "WIN.INI";
 DateOrder readSystemDateOrder() {
     char value[kDateOrderValueSize] = {};
     if (host() != nullptr)
-        host()->profileString(kProfileName, kIntlSection, kDateOrderKey, "", value, kDateOrderValueSize);
+        host()->profileString(hostContext(), kProfileName, kIntlSection, kDateOrderKey, "", value, kDateOrderValueSize);
     return static_cast<DateOrder>(systemDateOrderOf(value));
 }
 
@@ -22,7 +22,7 @@ DateOrder readSystemDateOrder() {
 DateOrder systemDateOrder() {
     static std::uint64_t keptRun = 0;
     static DateOrder kept = DateOrder::MonthDayYear;
-    const std::uint64_t run = host() != nullptr ? host()->runNumber() : 0;
+    const std::uint64_t run = host() != nullptr ? host()->runNumber(hostContext()) : 0;
     if (run != 0 && run == keptRun)
         return kept;
     kept = readSystemDateOrder();

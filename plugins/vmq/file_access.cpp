@@ -5,7 +5,7 @@
 namespace vmq {
 
 std::int64_t readAt(int file, void* buffer, std::size_t size, std::uint64_t offset) {
-    return host() != nullptr ? host()->readAt(file, buffer, size, offset) : -1;
+    return host() != nullptr ? host()->readAt(hostContext(), file, buffer, size, offset) : -1;
 }
 
 bool readExactly(int file, void* buffer, std::size_t size, std::uint64_t offset) {
@@ -13,14 +13,16 @@ bool readExactly(int file, void* buffer, std::size_t size, std::uint64_t offset)
 }
 
 bool writeAt(int file, const void* buffer, std::size_t size, std::uint64_t offset) {
-    return host() != nullptr && host()->writeAt(file, buffer, size, offset) != 0;
+    return host() != nullptr && host()->writeAt(hostContext(), file, buffer, size, offset) != 0;
 }
 
-std::int64_t sizeOf(int file) { return host() != nullptr ? host()->sizeOf(file) : -1; }
+std::int64_t sizeOf(int file) { return host() != nullptr ? host()->sizeOf(hostContext(), file) : -1; }
 
-bool truncateTo(int file, std::uint64_t size) { return host() != nullptr && host()->truncateTo(file, size) != 0; }
+bool truncateTo(int file, std::uint64_t size) {
+    return host() != nullptr && host()->truncateTo(hostContext(), file, size) != 0;
+}
 
-std::uint64_t fileVersion(int file) { return hostHasFileVersion() ? host()->fileVersion(file) : 0; }
+std::uint64_t fileVersion(int file) { return host() != nullptr ? host()->fileVersion(hostContext(), file) : 0; }
 
 int openFile(const char* name, OpenMode mode) {
     if (host() == nullptr || name == nullptr)
@@ -28,12 +30,12 @@ int openFile(const char* name, OpenMode mode) {
     const std::int32_t hostMode = mode == OpenMode::Read        ? kHostOpenRead
                                   : mode == OpenMode::ReadWrite ? kHostOpenReadWrite
                                                                 : kHostOpenCreate;
-    return host()->openFile(name, hostMode);
+    return host()->openFile(hostContext(), name, hostMode);
 }
 
 void closeFile(int file) {
     if (host() != nullptr && file >= 0)
-        host()->closeFile(file);
+        host()->closeFile(hostContext(), file);
 }
 
 std::uint8_t firstByteOf(const std::string& name) {

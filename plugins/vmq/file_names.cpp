@@ -17,7 +17,8 @@ std::string findIgnoringCase(const std::string& folder, const std::string& name)
         return "";
     std::string path = joinPath(folder, name);
     std::vector<char> found(path.size() + 1);
-    if (host()->findIgnoringCase(path.c_str(), found.data(), static_cast<std::uint32_t>(found.size())) == 0)
+    if (host()->findIgnoringCase(hostContext(), path.c_str(), found.data(), static_cast<std::uint32_t>(found.size())) ==
+        0)
         return "";
     return nameOf(found.data());
 }

@@ -1,10 +1,10 @@
 #include "plugins/vmq/key_node.h"
 
+#include "contract/driver_contract.h"
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/date_text.h"
 #include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
-#include "quillmox/driver/driver_abi.h"
 
 #include <algorithm>
 #include <cstdlib>

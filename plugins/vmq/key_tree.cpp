@@ -1,7 +1,7 @@
 #include "plugins/vmq/key_tree.h"
 
+#include "contract/driver_contract.h"
 #include "plugins/vmq/file_access.h"
-#include "quillmox/driver/driver_abi.h"
 
 #include <algorithm>
 #include <cstring>

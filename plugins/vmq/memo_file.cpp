@@ -1,5 +1,6 @@
 #include "plugins/vmq/memo_file.h"
 
+#include "contract/driver_contract.h"
 #include "platform/text/ascii_text.h"
 #include "plugins/vmq/byte_order.h"
 #include "plugins/vmq/file_access.h"
@@ -8,7 +9,6 @@
 #include "plugins/vmq/status_text.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
-#include "quillmox/driver/driver_abi.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -162,8 +162,7 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
     if (length >= capacity) {
         // Longer than the engine's buffer: the host gives room for the whole memo, or the memo is
         // read as far as the buffer goes.
-        char* room =
-            host() != nullptr && host()->memoTextRoom != nullptr ? host()->memoTextRoom(text, length) : nullptr;
+        char* room = host() != nullptr ? host()->memoTextRoom(hostContext(), text, length) : nullptr;
         if (room != nullptr) {
             text = room;
             capacity = static_cast<std::size_t>(length) + 1;

@@ -56,7 +56,7 @@ std::int16_t writableMemoFormat(std::int16_t memoFile, MemoFormat& format) {
 
 }  // namespace
 
-std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b) { return 0; }
+std::int16_t RemoveMemo(std::int16_t memoFile, const char* reference, const std::uint32_t* recordLength) { return 0; }
 
 std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {
     if (text == nullptr || reference == nullptr)

@@ -228,25 +228,27 @@ std::int16_t UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char
     return markRecord(file, recordNumber, recordBuffer, recordLength, header, deletedFlag, kLiveMark);
 }
 
-std::int32_t ByteOffsetToRecordNumber(void* byteOffset, void* header, void* unused) {
+std::int32_t ByteOffsetToRecordNumber(const std::int64_t* byteOffset, const std::uint32_t* header,
+                                      const void* reserved) {
     if (byteOffset == nullptr || header == nullptr)
         return 0;
-    const TableLayout* layout = findLayout(*static_cast<const std::uint32_t*>(header));
-    std::int64_t offset = *static_cast<const std::int64_t*>(byteOffset);
+    const TableLayout* layout = findLayout(*header);
+    const std::int64_t offset = *byteOffset;
     if (layout == nullptr || offset < static_cast<std::int64_t>(layout->headerLength))
         return 0;
     std::uint64_t number = (static_cast<std::uint64_t>(offset) - layout->headerLength) / layout->fileRecordLength + 1;
     return number > INT32_MAX ? 0 : static_cast<std::int32_t>(number);
 }
 
-std::int32_t RecordNumberToByteOffset(void* recordNumber, void* header, void* byteOffset) {
+std::int32_t RecordNumberToByteOffset(const std::uint32_t* recordNumber, const std::uint32_t* header,
+                                      std::int64_t* byteOffset) {
     if (recordNumber == nullptr || header == nullptr || byteOffset == nullptr)
         return 0;
-    const TableLayout* layout = findLayout(*static_cast<const std::uint32_t*>(header));
-    std::uint32_t number = *static_cast<const std::uint32_t*>(recordNumber);
+    const TableLayout* layout = findLayout(*header);
+    const std::uint32_t number = *recordNumber;
     if (layout == nullptr || number == 0)
         return 0;
-    *static_cast<std::int64_t*>(byteOffset) = static_cast<std::int64_t>(recordOffset(*layout, number));
+    *byteOffset = static_cast<std::int64_t>(recordOffset(*layout, number));
     return 1;
 }
 

@@ -1,6 +1,6 @@
 #include "plugins/vmq/today.h"
 
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 
 #include <ctime>
 #include <dlfcn.h>

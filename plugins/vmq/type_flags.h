@@ -8,7 +8,7 @@
 // same types again. Memo fields never carry them: the engine knows a memo by its exact flags.
 #pragma once
 
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 
 #include <cstdint>
 

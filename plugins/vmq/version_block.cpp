@@ -1,5 +1,6 @@
-// The driver's version block: the table engine accepts drivers of version 1.6 only. It belongs to the
-// module alone, apart from the driver's objects, which the fuzz target links too.
+// The driver's version block: the contract's version, which the table engine requires. It belongs to
+// the module alone, apart from the driver's objects, which the fuzz target links too.
+#include "contract/driver_contract.h"
 #include "platform/version/version_info.h"
 
-FERNWICK_VERSION_BLOCK(1, 6, 0, 0);
+FERNWICK_VERSION_BLOCK(kDriverContractVersion >> 16, kDriverContractVersion & 0xffff, 0, 0);

@@ -1,19 +1,20 @@
 // The functions the driver exports, with the names, arguments and results of the driver contract
-// (quillmox/driver/driver_abi.h).
+// (contract/driver_contract.h); the checks at the end hold each to the contract's type.
 //
 // Record buffers: byte 0 is the deleted mark ('*' deleted, ' ' live), then the fields in header order,
 // each as wide as its reported length (see table_layout.h). The header value is the handle of the
 // table's layout, set by ReadHeader and WriteHeader.
 #pragma once
 
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #define VMQ_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Keeps the program's host table for every later call; called once at load, before any other.
-VMQ_EXPORT std::int16_t AttachHost(const DriverHost* host);
+VMQ_EXPORT std::int16_t AttachHost(const DriverHost* host, DriverContext* context);
 VMQ_EXPORT std::int16_t GetFileCaps(FileCaps* caps);
 VMQ_EXPORT std::int16_t GetNumberofRecords(std::int16_t file, std::uint32_t* count);
 VMQ_EXPORT std::int16_t ReadHeader(std::int16_t file, const char* fileName, FieldNode** fields,
@@ -35,14 +36,12 @@ VMQ_EXPORT std::int16_t DeleteRecord(std::int16_t file, std::uint32_t* recordNum
 VMQ_EXPORT std::int16_t UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer,
                                        std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
                                        std::int16_t* deletedFlag);
-// (const int64_t* byte offset, const uint32_t* header, unused): the record holding that byte, 0 for
-// none.
-VMQ_EXPORT std::int32_t ByteOffsetToRecordNumber(void* byteOffset, void* header, void* unused);
-// (const uint32_t* record number, const uint32_t* header, int64_t* byte offset out): 1 when the offset
-// was stored, 0 for an unknown header or record 0.
-VMQ_EXPORT std::int32_t RecordNumberToByteOffset(void* recordNumber, void* header, void* byteOffset);
+VMQ_EXPORT std::int32_t ByteOffsetToRecordNumber(const std::int64_t* byteOffset, const std::uint32_t* header,
+                                                 const void* reserved);
+VMQ_EXPORT std::int32_t RecordNumberToByteOffset(const std::uint32_t* recordNumber, const std::uint32_t* header,
+                                                 std::int64_t* byteOffset);
 VMQ_EXPORT char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type);
-// All field texts of a record in one call (driver_abi.h).
+// All field texts of a record in one call.
 VMQ_EXPORT std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
                                         char* texts, std::uint32_t textsSize);
 VMQ_EXPORT std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
@@ -50,7 +49,7 @@ VMQ_EXPORT std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::u
                                                 std::uint32_t* lengths, std::uint32_t count);
 VMQ_EXPORT char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type);
 // Memos are never rewritten in place, so there is nothing to remove: success.
-VMQ_EXPORT std::int16_t RemoveMemo(std::int16_t memoFile, void* a, void* b);
+VMQ_EXPORT std::int16_t RemoveMemo(std::int16_t memoFile, const char* reference, const std::uint32_t* recordLength);
 VMQ_EXPORT std::int16_t ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
 VMQ_EXPORT std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
 // Binary values (G, P, W): the field's bytes in the record buffer are its 10-digit reference.
@@ -81,7 +80,7 @@ VMQ_EXPORT std::int16_t LastKey(std::int32_t handle, char* key, std::uint32_t* r
 VMQ_EXPORT std::int16_t NextKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
 VMQ_EXPORT std::int16_t PreviousKey(std::int32_t handle, char* key, std::uint32_t* recordNumber);
 
-// Optional exports (driver_abi.h). The code page of a table: its language-driver byte, else the .cpg
+// Optional exports. The code page of a table: its language-driver byte, else the .cpg
 // file beside it; a new table is marked with the code page last set (Windows ANSI unless told).
 VMQ_EXPORT std::int32_t GetTableCodePage(std::int16_t file, const char* fileName);
 VMQ_EXPORT void SetNewTableCodePage(std::int32_t codePage);
@@ -89,5 +88,52 @@ VMQ_EXPORT std::int32_t GetStatusText(std::int16_t status, char* text, std::uint
 // A table that declares a production index is read as any table but neither appended to, updated nor
 // emptied, since its index would not learn of the change.
 VMQ_EXPORT std::int16_t CheckTableChange(std::int16_t file);
-// ProcessFieldWrite, telling of the overflow mark it stored (driver_abi.h).
+// ProcessFieldWrite, telling of the overflow mark it stored.
 VMQ_EXPORT std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type);
+
+// Whether an export has the contract's type.
+template <auto Export, typename Contract>
+constexpr bool kOfContract = std::is_same_v<decltype(Export), Contract>;
+static_assert(kOfContract<&AttachHost, AttachHostFn>);
+static_assert(kOfContract<&GetFileCaps, GetFileCapsFn>);
+static_assert(kOfContract<&GetNumberofRecords, GetNumberofRecordsFn>);
+static_assert(kOfContract<&ReadHeader, ReadHeaderFn>);
+static_assert(kOfContract<&WriteHeader, WriteHeaderFn>);
+static_assert(kOfContract<&ReadRecord, RecordFn>);
+static_assert(kOfContract<&WriteRecord, RecordFn>);
+static_assert(kOfContract<&DeleteRecord, RecordFn>);
+static_assert(kOfContract<&UndeleteRecord, RecordFn>);
+static_assert(kOfContract<&ByteOffsetToRecordNumber, ByteOffsetToRecordNumberFn>);
+static_assert(kOfContract<&RecordNumberToByteOffset, RecordNumberToByteOffsetFn>);
+static_assert(kOfContract<&ProcessFieldRead, ProcessFieldFn>);
+static_assert(kOfContract<&ProcessFieldWrite, ProcessFieldFn>);
+static_assert(kOfContract<&RemoveMemo, RemoveMemoFn>);
+static_assert(kOfContract<&ReadMemo, MemoFn>);
+static_assert(kOfContract<&WriteMemo, MemoFn>);
+static_assert(kOfContract<&MemoFileReadHeader, MemoHeaderFn>);
+static_assert(kOfContract<&MemoFileWriteHeader, MemoHeaderFn>);
+static_assert(kOfContract<&GetMemoFileName, GetMemoFileNameFn>);
+static_assert(kOfContract<&GetIndexFileName, GetIndexFileNameFn>);
+static_assert(kOfContract<&CreateIndex, CreateIndexFn>);
+static_assert(kOfContract<&DeleteIndex, IndexFn>);
+static_assert(kOfContract<&ClearKeyFile, IndexFn>);
+static_assert(kOfContract<&GetKeyError, IndexFn>);
+static_assert(kOfContract<&SetKeyError, IndexValueFn>);
+static_assert(kOfContract<&SetKeyDupes, IndexValueFn>);
+static_assert(kOfContract<&AddKey, KeyValueFn>);
+static_assert(kOfContract<&RemoveKey, KeyValueFn>);
+static_assert(kOfContract<&SearchExactKey, KeyValueFn>);
+static_assert(kOfContract<&SearchKey, KeyPositionFn>);
+static_assert(kOfContract<&FirstKey, KeyPositionFn>);
+static_assert(kOfContract<&LastKey, KeyPositionFn>);
+static_assert(kOfContract<&NextKey, KeyPositionFn>);
+static_assert(kOfContract<&PreviousKey, KeyPositionFn>);
+static_assert(kOfContract<&GetTableCodePage, GetTableCodePageFn>);
+static_assert(kOfContract<&SetNewTableCodePage, SetNewTableCodePageFn>);
+static_assert(kOfContract<&GetStatusText, GetStatusTextFn>);
+static_assert(kOfContract<&CheckTableChange, CheckTableChangeFn>);
+static_assert(kOfContract<&GetRecordTexts, GetRecordTextsFn>);
+static_assert(kOfContract<&GetMeasuredRecordTexts, GetMeasuredRecordTextsFn>);
+static_assert(kOfContract<&ReadBinaryValue, ReadBinaryValueFn>);
+static_assert(kOfContract<&WriteBinaryValue, WriteBinaryValueFn>);
+static_assert(kOfContract<&WriteFieldText, WriteFieldTextFn>);

@@ -11,11 +11,11 @@
 // in (setValueCodePage). What reading or writing changes in a value is noted (value_notes.h).
 #pragma once
 
+#include "contract/driver_contract.h"
 #include "quillmox/ascii/ascii_options.h"
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/text_file.h"
-#include "quillmox/driver/driver_abi.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "quillmox/ascii/code_page_converter.h"
 
+#include "contract/driver_contract.h"
 #include "quillmox/ascii/ascii_options.h"
 #include "quillmox/ascii/delimited_record.h"
-#include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <iconv.h>

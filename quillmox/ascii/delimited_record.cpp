@@ -1,9 +1,9 @@
 #include "quillmox/ascii/delimited_record.h"
 
+#include "contract/driver_contract.h"
 #include "platform/text/ascii_text.h"
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/text_file.h"
-#include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <algorithm>

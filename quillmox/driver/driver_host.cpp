@@ -14,17 +14,25 @@
 
 namespace {
 
-Hook<MemoRoomGrower> currentGrower;
 std::uint64_t runsStarted = 0;
 std::uint64_t runUnderWay = 0;
 
-std::int32_t hostWriteAt(std::int32_t file, const void* buffer, std::uint64_t size, std::uint64_t offset) {
+std::int64_t hostReadAt(DriverContext*, std::int32_t file, void* buffer, std::uint64_t size, std::uint64_t offset) {
+    return readFileAt(file, buffer, size, offset);
+}
+
+std::int32_t hostWriteAt(DriverContext*, std::int32_t file, const void* buffer, std::uint64_t size,
+                         std::uint64_t offset) {
     return writeFileAt(file, buffer, size, offset) ? 1 : 0;
 }
 
-std::int32_t hostTruncateTo(std::int32_t file, std::uint64_t size) { return truncateFileTo(file, size) ? 1 : 0; }
+std::int64_t hostSizeOf(DriverContext*, std::int32_t file) { return fileSizeOf(file); }
 
-std::int32_t hostOpenFile(const char* name, std::int32_t mode) {
+std::int32_t hostTruncateTo(DriverContext*, std::int32_t file, std::uint64_t size) {
+    return truncateFileTo(file, size) ? 1 : 0;
+}
+
+std::int32_t hostOpenFile(DriverContext*, const char* name, std::int32_t mode) {
     UINT style;
     switch (mode) {
     case kHostOpenRead: style = OF_READ; break;
@@ -37,9 +45,9 @@ std::int32_t hostOpenFile(const char* name, std::int32_t mode) {
     return file == HFILE_ERROR ? -1 : file;
 }
 
-void hostCloseFile(std::int32_t file) { _lclose(static_cast<HFILE>(file)); }
+void hostCloseFile(DriverContext*, std::int32_t file) { _lclose(static_cast<HFILE>(file)); }
 
-std::int32_t hostFindIgnoringCase(const char* path, char* out, std::uint32_t outSize) {
+std::int32_t hostFindIgnoringCase(DriverContext*, const char* path, char* out, std::uint32_t outSize) {
     if (path == nullptr || out == nullptr || outSize == 0)
         return 0;
     const std::string found = findFileIgnoringCase(folderOf(path), nameOf(path));
@@ -51,24 +59,30 @@ std::int32_t hostFindIgnoringCase(const char* path, char* out, std::uint32_t out
     return 1;
 }
 
-std::uint32_t hostProfileString(const char* profile, const char* section, const char* key, const char* fallback,
-                                char* out, std::uint32_t outSize) {
+std::uint32_t hostProfileString(DriverContext*, const char* profile, const char* section, const char* key,
+                                const char* fallback, char* out, std::uint32_t outSize) {
     const int size = static_cast<int>(std::min<std::uint32_t>(outSize, INT_MAX));
     const int written = GetPrivateProfileString(section, key, fallback, out, size, profile);
     return written < 0 ? 0 : static_cast<std::uint32_t>(written);
 }
 
-void hostNoteValue(std::int32_t kind) { noteValueChange(kind); }
+void hostNoteValue(DriverContext*, std::int32_t kind) { noteValueChange(kind); }
 
-char* hostMemoTextRoom(char* text, std::uint64_t length) { return memoTextRoom(text, length); }
+// Without room the driver reads the memo as far as its buffer goes and notes the cut.
+char* hostMemoTextRoom(DriverContext* context, char* text, std::uint64_t length) {
+    if (context == nullptr || context->memoRoom.grow == nullptr)
+        return nullptr;
+    return context->memoRoom.grow(context->memoRoom.owner, text, length);
+}
 
-std::uint64_t hostRunNumber() { return runUnderWay; }
+std::uint64_t hostRunNumber(DriverContext*) { return runUnderWay; }
 
-// The file layer's own calls serve where their types are the table's.
+std::uint64_t hostFileVersion(DriverContext*, std::int32_t file) { return heldFileVersion(file); }
+
 const DriverHost kHost = {
-    kDriverHostVersion, sizeof(DriverHost), readFileAt,    hostWriteAt,          fileSizeOf,
-    hostTruncateTo,     hostOpenFile,       hostCloseFile, hostFindIgnoringCase, hostProfileString,
-    hostNoteValue,      hostMemoTextRoom,   hostRunNumber, heldFileVersion,
+    kDriverContractVersion, hostReadAt,    hostWriteAt,          hostSizeOf,        hostTruncateTo,
+    hostOpenFile,           hostCloseFile, hostFindIgnoringCase, hostProfileString, hostNoteValue,
+    hostMemoTextRoom,       hostRunNumber, hostFileVersion,
 };
 
 }  // namespace
@@ -78,9 +92,3 @@ const DriverHost* driverHost() { return &kHost; }
 HostRunScope::HostRunScope() : previous_(runUnderWay) { runUnderWay = ++runsStarted; }
 
 HostRunScope::~HostRunScope() { runUnderWay = previous_; }
-
-MemoRoomScope::MemoRoomScope(MemoRoomGrower grower, void* owner) : HookScope(currentGrower, grower, owner) {}
-
-char* memoTextRoom(char* text, std::uint64_t length) {
-    return currentGrower.function != nullptr ? currentGrower.function(currentGrower.context, text, length) : nullptr;
-}

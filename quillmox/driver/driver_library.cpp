@@ -11,7 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
+
+namespace {
+
+// The context of each loaded driver module. The loader gives every library that loads a module the
+// same one, whose driver keeps the context it was first attached with: so the context lives as long
+// as one of them holds it, and a module loaded again after it went is attached anew.
+std::map<HINSTANCE, std::weak_ptr<DriverContext>>& attachedContexts() {
+    static std::map<HINSTANCE, std::weak_ptr<DriverContext>> contexts;
+    return contexts;
+}
+
+}  // namespace
 
 extern "C" void* allocateForDriver(std::int16_t kind, std::int16_t size) {
     const std::size_t bytes = allocationSize(kind, size);
@@ -41,6 +54,7 @@ DriverLibrary::DriverLibrary(const char* fileName, int minor, int major) : fileN
 }
 
 DriverLibrary::~DriverLibrary() {
+    context_.reset();
     if (instance_ >= kFirstLibraryHandle)
         FreeLibrary(instance_);
 }
@@ -72,11 +86,20 @@ bool DriverLibrary::checkVersion(int minor, int major) {
 }
 
 bool DriverLibrary::attachHost() {
-    const auto attach = reinterpret_cast<AttachHostFn>(GetProcAddress(instance_, kAttachHostName));
-    if (attach == nullptr || attach(driverHost()) == kDriverOk)
+    auto& contexts = attachedContexts();
+    context_ = contexts[instance_].lock();
+    if (context_)
         return true;
-    lastError_ = kDriverWrongVersion;
-    return false;
+    std::erase_if(contexts, [](const auto& entry) { return entry.second.expired(); });
+    const auto attach = reinterpret_cast<AttachHostFn>(GetProcAddress(instance_, kAttachHostName));
+    auto context = std::make_shared<DriverContext>();
+    if (attach == nullptr || attach(driverHost(), context.get()) != kDriverOk) {
+        lastError_ = kDriverWrongVersion;
+        return false;
+    }
+    contexts[instance_] = context;
+    context_ = std::move(context);
+    return true;
 }
 
 void* DriverLibrary::bindFunction(UINT id) {
@@ -178,12 +201,14 @@ bool DriverLibrary::UndeleteRecord(std::int16_t file, std::uint32_t* recordNumbe
                       deletedFlag);
 }
 
-std::int32_t DriverLibrary::ByteOffsetToRecordNumber(void* a, void* b, void* c) {
-    return byteOffsetToRecordNumber_ ? byteOffsetToRecordNumber_(a, b, c) : 0;
+std::int32_t DriverLibrary::ByteOffsetToRecordNumber(const std::int64_t* byteOffset, const std::uint32_t* header,
+                                                     const void* reserved) {
+    return byteOffsetToRecordNumber_ ? byteOffsetToRecordNumber_(byteOffset, header, reserved) : 0;
 }
 
-std::int32_t DriverLibrary::RecordNumberToByteOffset(void* a, void* b, void* c) {
-    return recordNumberToByteOffset_ ? recordNumberToByteOffset_(a, b, c) : 0;
+std::int32_t DriverLibrary::RecordNumberToByteOffset(const std::uint32_t* recordNumber, const std::uint32_t* header,
+                                                     std::int64_t* byteOffset) {
+    return recordNumberToByteOffset_ ? recordNumberToByteOffset_(recordNumber, header, byteOffset) : 0;
 }
 
 char* DriverLibrary::ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type) {
@@ -194,12 +219,18 @@ char* DriverLibrary::ProcessFieldWrite(char* text, std::int16_t length, std::uin
     return processFieldWrite_ ? processFieldWrite_(text, length, type) : text;
 }
 
-bool DriverLibrary::RemoveMemo(std::int16_t memoFile, void* a, void* b) {
-    return status(removeMemo_ ? removeMemo_(memoFile, a, b) : kDriverFunctionMissing);
+bool DriverLibrary::RemoveMemo(std::int16_t memoFile, const char* reference, const std::uint32_t* recordLength) {
+    return status(removeMemo_ ? removeMemo_(memoFile, reference, recordLength) : kDriverFunctionMissing);
 }
 
-bool DriverLibrary::ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {
-    return status(readMemo_ ? readMemo_(memoFile, text, reference, recordLength) : kDriverFunctionMissing);
+bool DriverLibrary::ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength,
+                             MemoRoom room) {
+    if (!readMemo_)
+        return status(kDriverFunctionMissing);
+    context_->memoRoom = room;
+    const std::int16_t result = readMemo_(memoFile, text, reference, recordLength);
+    context_->memoRoom = {};
+    return status(result);
 }
 
 bool DriverLibrary::WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength) {

@@ -7,11 +7,17 @@
 // kDriverFunctionMissing, its value operation returns 0 (or the text unchanged).
 #pragma once
 
+#include "contract/driver_contract.h"
+#include "platform/file/open_file.h"
 #include "platform/win/win_types.h"
-#include "quillmox/driver/driver_abi.h"
+#include "quillmox/driver/driver_host.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+static_assert(kDriverNameBufferSize == kPathBufferSize, "a driver's name buffers hold the host's paths");
 
 // String ids of the driver function names, looked up when binding.
 constexpr UINT kNameGetFileCaps = 2066;
@@ -42,15 +48,27 @@ constexpr std::int16_t kDriverFunctionMissing = 2096;
 constexpr const char* kMissingFunctionFormat = "Can't Find Function %s in DLL";
 constexpr int kMissingFunctionTextSize = 200;  // the format with a function name of at most 99 characters
 
-// The error kept when the library's version is not the one required, or it has no version block.
+// The error kept when the library's version is not the one required, it has no version block, no
+// AttachHost, or its AttachHost refuses the host table.
 constexpr std::int16_t kDriverWrongVersion = 17;
 
-// The version the table engine requires of its drivers.
-constexpr int kRequiredDriverMinor = 6;
-constexpr int kRequiredDriverMajor = 1;
+// The version the table engine requires of its drivers: the contract's.
+constexpr int kRequiredDriverMinor = static_cast<int>(kDriverContractVersion & 0xffff);
+constexpr int kRequiredDriverMajor = static_cast<int>(kDriverContractVersion >> 16);
 
 // Load failure texts are string kLoadFailureTextBase + the load code.
 constexpr UINT kLoadFailureTextBase = 2080;
+
+// The bytes an allocation of that kind takes (size for a block); 0 for a block of no bytes and for
+// any other kind, which get null.
+constexpr std::size_t allocationSize(std::int16_t kind, std::int16_t size) {
+    switch (kind) {
+    case kAllocateDescriptor: return sizeof(FieldDescriptor);
+    case kAllocateNode: return sizeof(FieldNode);
+    case kAllocateBlock: return size > 0 ? static_cast<std::size_t>(size) : 0;
+    default: return 0;
+    }
+}
 
 // The allocation callback handed to ReadHeader: new descriptors and nodes with null members, or
 // blocks of the given size, all zero-filled. Whatever it returns is released with releaseForDriver.
@@ -60,15 +78,16 @@ void releaseForDriver(void* block);
 class DriverLibrary {
 public:
     // Loads the library, checks its version, hands it the host table and binds its functions;
-    // lastError tells the outcome (the load code, kDriverWrongVersion, or 0).
+    // lastError tells the outcome (the load code, kDriverWrongVersion, or 0). Libraries that load the
+    // same module share its context, attached once.
     DriverLibrary(const char* fileName, int minor, int major);
     ~DriverLibrary();
     DriverLibrary(const DriverLibrary&) = delete;
     DriverLibrary& operator=(const DriverLibrary&) = delete;
 
     bool checkVersion(int minor, int major);
-    // Hands the host table to a library that exports AttachHost (an optional export: no message
-    // when it is missing); false, with kDriverWrongVersion, when the library refuses it.
+    // Hands the host table and the module's context to the library, once for each module loaded;
+    // false, with kDriverWrongVersion, when the library has no AttachHost or refuses the table.
     bool attachHost();
     // The exported address of the function named by string id, or nullptr after one message box.
     void* bindFunction(UINT id);
@@ -98,19 +117,22 @@ public:
                       std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag);
     bool UndeleteRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
                         std::uint32_t* header, std::uint32_t* recordCount, std::int16_t* deletedFlag);
-    std::int32_t ByteOffsetToRecordNumber(void* a, void* b, void* c);
-    std::int32_t RecordNumberToByteOffset(void* a, void* b, void* c);
+    std::int32_t ByteOffsetToRecordNumber(const std::int64_t* byteOffset, const std::uint32_t* header,
+                                          const void* reserved);
+    std::int32_t RecordNumberToByteOffset(const std::uint32_t* recordNumber, const std::uint32_t* header,
+                                          std::int64_t* byteOffset);
     char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type);
     char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type);
-    bool RemoveMemo(std::int16_t memoFile, void* a, void* b);
-    bool ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
+    bool RemoveMemo(std::int16_t memoFile, const char* reference, const std::uint32_t* recordLength);
+    // The driver may ask room for a longer memo than the text buffer holds; room grows it.
+    bool ReadMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength, MemoRoom room = {});
     bool WriteMemo(std::int16_t memoFile, char* text, char* reference, std::uint32_t recordLength);
     bool MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName);
     bool MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName);
     // The driver's result is of no interest; always true.
     bool GetMemoFileName(char* nameBuffer);
     std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field);
-    // The optional exports GetRecordTexts and GetMeasuredRecordTexts (driver_abi.h), bound without a
+    // The optional exports GetRecordTexts and GetMeasuredRecordTexts (the contract), bound without a
     // message: 0 when the library lacks them.
     bool hasRecordTexts() const { return getRecordTexts_ != nullptr || getMeasuredRecordTexts_ != nullptr; }
     bool measuresRecordTexts() const { return getMeasuredRecordTexts_ != nullptr; }
@@ -128,6 +150,7 @@ private:
                     std::int16_t* deletedFlag);
 
     HINSTANCE instance_ = 0;
+    std::shared_ptr<DriverContext> context_;
     std::string fileName_;
     std::int16_t lastError_ = 0;
     GetFileCapsFn getFileCaps_ = nullptr;
@@ -138,8 +161,8 @@ private:
     RecordFn writeRecord_ = nullptr;
     RecordFn deleteRecord_ = nullptr;
     RecordFn undeleteRecord_ = nullptr;
-    OffsetFn byteOffsetToRecordNumber_ = nullptr;
-    OffsetFn recordNumberToByteOffset_ = nullptr;
+    ByteOffsetToRecordNumberFn byteOffsetToRecordNumber_ = nullptr;
+    RecordNumberToByteOffsetFn recordNumberToByteOffset_ = nullptr;
     ProcessFieldFn processFieldRead_ = nullptr;
     ProcessFieldFn processFieldWrite_ = nullptr;
     RemoveMemoFn removeMemo_ = nullptr;

@@ -1,5 +1,5 @@
 // A function and the context it is called with, installed in a slot for a scope's lifetime: the
-// shape behind the value notes' sink (value_notes.h) and the memo room's grower (driver_host.h).
+// shape behind the value notes' sink (value_notes.h).
 #pragma once
 
 template <typename Function>

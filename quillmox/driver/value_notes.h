@@ -1,5 +1,5 @@
 // The one way the program's parts tell the run what they changed in a value (the kValue... kinds of
-// driver_abi.h): a driver through its host's noteValue, a text side directly. The run installs a
+// contract/driver_contract.h): a driver through its host's noteValue, a text side directly. The run installs a
 // sink for its length and attributes each note to the record in hand; outside a run notes are
 // dropped.
 #pragma once

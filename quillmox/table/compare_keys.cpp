@@ -1,6 +1,6 @@
 #include "quillmox/table/compare_keys.h"
 
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -274,7 +274,7 @@ private:
     bool loadRecordTexts();
     // A field whose text GetRecordTexts gives: not a memo, with text bits.
     static bool givesRecordText(const FieldDescriptor& field) {
-        return !(field.type & kFieldMemoBit) && (field.type & kFieldTextMask) != 0;
+        return !(field.type & kFieldMemo) && (field.type & kFieldTextMask) != 0;
     }
     // The record in the buffer changed: its texts are those of a record being filled, asked field
     // by field, until the next read.

@@ -105,8 +105,8 @@ std::size_t DataTable::keyTextBufferSize(std::uint16_t driverSize) const {
     std::size_t size = driverSize;
     for (const FieldNode* node = fields_; node; node = node->next == fields_ ? nullptr : node->next)
         if (node->descriptor && node->descriptor->keyFlag)
-            size = std::max(size, (node->descriptor->type & kFieldMemoBit) ? std::size_t{kMemoTextSize}
-                                                                           : fieldTextSize(*node->descriptor));
+            size = std::max(size, (node->descriptor->type & kFieldMemo) ? std::size_t{kMemoTextSize}
+                                                                        : fieldTextSize(*node->descriptor));
     return size + 1;
 }
 

@@ -1,7 +1,6 @@
 // Memo texts: one buffer per memo field, read after every closing read and written with every record.
 #include "quillmox/table/data_table.h"
 
-#include "quillmox/driver/driver_host.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <strings.h>
@@ -112,11 +111,8 @@ bool DataTable::readMemos() {
         }
         if (!openMemoFile(OF_READ))
             continue;
-        bool done;
-        {
-            const MemoRoomScope room(memoRoom, currentMemo_);
-            done = driver_->ReadMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_);
-        }
+        const bool done = driver_->ReadMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_,
+                                            {memoRoom, currentMemo_});
         currentMemo_->text[currentMemo_->size - 1] = '\0';
         closeMemoFile();
         if (!done) {

@@ -183,7 +183,7 @@ void DataTable::blankRecord() {
 }
 
 std::size_t DataTable::fieldTextSize(const FieldDescriptor& field) const {
-    if (field.type & kFieldMemoBit) {
+    if (field.type & kFieldMemo) {
         const MemoBuffer* memo = findMemo(field.name);
         return std::max(memo ? memo->size : 0, std::size_t{kMemoTextSize}) + 1;
     }
@@ -198,7 +198,7 @@ bool DataTable::getFieldText(char* out) {
     if (!currentField_ || !currentField_->descriptor || !out)
         return false;
     const FieldDescriptor& field = *currentField_->descriptor;
-    if (field.type & kFieldMemoBit) {
+    if (field.type & kFieldMemo) {
         if (MemoBuffer* memo = findMemo(field.name)) {
             currentMemo_ = memo;
             std::memcpy(out, memo->text.get(), memo->size);
@@ -244,7 +244,7 @@ bool DataTable::putFieldText(std::string_view text) {
     const FieldDescriptor& field = *currentField_->descriptor;
     if (!binaryValues_.empty())
         forgetBinaryValue();
-    if (field.type & kFieldMemoBit) {
+    if (field.type & kFieldMemo) {
         if (MemoBuffer* memo = findMemo(field.name)) {
             currentMemo_ = memo;
             // A memo of any length is kept whole; the buffer always ends in a zero.

@@ -1,9 +1,9 @@
 #include "quillmox/transfer/run_report.h"
 
 #include "common/messages.h"
+#include "contract/driver_contract.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/driver/driver_abi.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // What a run changed in the values it carried, told to the user once when the run ends.
 //
-// Every change comes in as a note of one of the kValue... kinds of driver_abi.h: from a driver
+// Every change comes in as a note of one of the kValue... kinds of the driver contract: from a driver
 // through its host, from a text side, or from the run's own fitting. The report counts each note
 // against the input record in hand; a kind noted more than once for one value counts once, and a
 // kind that concerns a whole record (extra values in a text record) once for the record. Its

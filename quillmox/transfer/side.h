@@ -7,7 +7,7 @@
 // fields and no records: its walks and selects are false, its names empty, its counts 0.
 #pragma once
 
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 
 #include <cstdint>
 #include <optional>

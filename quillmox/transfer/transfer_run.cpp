@@ -4,9 +4,9 @@
 
 #include "common/messages.h"
 #include "common/progress_meter.h"
+#include "contract/driver_contract.h"
 #include "platform/text/ascii_text.h"
 #include "platform/ui/window_core.h"
-#include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/driver_host.h"
 #include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/decimal_comma.h"

@@ -1,8 +1,8 @@
 #include "quillmox/transfer/value_fitting.h"
 
 #include "common/date_text.h"
+#include "contract/driver_contract.h"
 #include "platform/text/ascii_text.h"
-#include "quillmox/driver/driver_abi.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
@@ -64,18 +64,18 @@ bool copiesBinaryValue(const FieldLink& link) {
 }
 
 bool targetIsNumeric(const FieldLink& link) {
-    return (link.target.type & kFieldMemoBit) == 0 && (link.target.type & kFieldNumeric) != 0;
+    return (link.target.type & kFieldMemo) == 0 && (link.target.type & kFieldNumeric) != 0;
 }
 
 bool sourceIsNumeric(const FieldLink& link) {
-    return link.kind == LinkKind::InputField && (link.source.type & kFieldMemoBit) == 0 &&
+    return link.kind == LinkKind::InputField && (link.source.type & kFieldMemo) == 0 &&
            (link.source.type & kFieldNumeric) != 0;
 }
 
 // True when the field takes the value cut to its length: a field of a table or a fixed-length text
 // file that is neither a date, a number nor a memo.
 bool cutsToLength(const FieldLink& link, bool cutsValues) {
-    return cutsValues && !targetIsDate(link) && !targetIsNumeric(link) && (link.target.type & kFieldMemoBit) == 0;
+    return cutsValues && !targetIsDate(link) && !targetIsNumeric(link) && (link.target.type & kFieldMemo) == 0;
 }
 
 bool isOverflowMark(std::string_view text) {

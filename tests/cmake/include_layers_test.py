@@ -11,6 +11,7 @@ import sys
 
 # Bottom up: a file includes headers of its own layer and of the layers before it.
 LAYERS = [
+    ["contract"],
     ["platform/win", "platform/path", "platform/text"],
     ["platform/file"],
     ["platform/library", "platform/profile", "platform/resources"],
@@ -37,14 +38,14 @@ MAIN_FILES = {"quillmox/app/quillmox_main.cpp", "raskovel/main.cpp"}
 PLUGIN_HEADERS = {
     "platform/ui/window_core.h",  # what a control library takes from the program
     "platform/version/version_info.h",  # the version block's macro
-    "quillmox/driver/driver_abi.h",  # the driver contract
+    "contract/driver_contract.h",  # the driver contract
     "platform/path/path_name.h",  # compiled into the driver (names of paths, no state)
     "platform/text/ascii_text.h",  # compiled into the driver (texts trimmed and compared, no state)
     "platform/profile/date_order.h",  # compiled into the driver (the system date order's rule, no state)
 }
 
 # The folders of the system's code; tests and benchmarks include what they test or time.
-SOURCE_FOLDERS = ["platform", "resources", "common", "quillmox", "raskovel", "plugins"]
+SOURCE_FOLDERS = ["contract", "platform", "resources", "common", "quillmox", "raskovel", "plugins"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 

@@ -2,7 +2,7 @@
 // records, an update and an append), 1 a dBASE memo file, 2 a FoxPro memo file, 3 a key file (its key
 // length and kind taken from its own header, so that the pages behind it are reached).
 #include "plugins/vmq/vmq_driver.h"
-#include "quillmox/driver/driver_host.h"
+#include "quillmox/driver/driver_library.h"
 #include "tests/support/scratch_folder.h"
 
 #include <cstdint>
@@ -20,6 +20,7 @@ constexpr std::uint32_t kMaxRecordsRead = 64;
 constexpr int kMaxKeySteps = 512;
 
 std::vector<std::unique_ptr<unsigned char[]>> blocks;
+DriverContext context;
 
 void* allocate(std::int16_t kind, std::int16_t size) {
     const std::size_t bytes = allocationSize(kind, size);
@@ -111,9 +112,9 @@ void memo(const std::uint8_t* data, std::size_t size, bool fox) {
     } room;
     std::vector<char>& text = room.text;
     char reference[16];
+    context.memoRoom = {Room::grow, &room};
     for (unsigned block = 0; block < 12; ++block) {
         std::snprintf(reference, sizeof reference, "%010u", block);
-        const MemoRoomScope scope(Room::grow, &room);
         ReadMemo(static_cast<std::int16_t>(file), text.data(), reference, 0);
         // The same block as a binary value: its length first, then its bytes.
         const std::int64_t length = ReadBinaryValue(static_cast<std::int16_t>(file), reference, 0, nullptr, 0);
@@ -126,6 +127,7 @@ void memo(const std::uint8_t* data, std::size_t size, bool fox) {
     std::snprintf(reference, sizeof reference, "0000000000");
     if (WriteMemo(static_cast<std::int16_t>(file), text.data(), reference, 0) == 0)
         ReadMemo(static_cast<std::int16_t>(file), text.data(), reference, 0);
+    context.memoRoom = {};
     ::close(file);
 }
 
@@ -157,7 +159,7 @@ void keys(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    AttachHost(driverHost());
+    AttachHost(driverHost(), &context);
     return 0;
 }
 

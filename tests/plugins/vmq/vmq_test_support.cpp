@@ -1,6 +1,6 @@
 #include "tests/plugins/vmq/vmq_test_support.h"
 
-#include "quillmox/driver/driver_host.h"
+#include "quillmox/driver/driver_library.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ VmqDriver loadDriver() {
         std::abort();
     }
     const auto attach = reinterpret_cast<AttachHostFn>(dlsym(library, kAttachHostName));
-    if (attach == nullptr || attach(driverHost()) != 0)
+    static DriverContext context;
+    if (attach == nullptr || attach(driverHost(), &context) != 0)
         ADD_FAILURE() << "vmq.so does not take the host table";
 #define VMQ_BIND(name) bind(library, driver.name, #name)
     VMQ_BIND(GetFileCaps);

@@ -3,7 +3,7 @@
 // from the field list).
 #pragma once
 
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
@@ -26,7 +26,8 @@ struct VmqDriver {
     ReadHeaderFn ReadHeader;
     WriteHeaderFn WriteHeader;
     RecordFn ReadRecord, WriteRecord, DeleteRecord, UndeleteRecord;
-    OffsetFn ByteOffsetToRecordNumber, RecordNumberToByteOffset;
+    ByteOffsetToRecordNumberFn ByteOffsetToRecordNumber;
+    RecordNumberToByteOffsetFn RecordNumberToByteOffset;
     ProcessFieldFn ProcessFieldRead, ProcessFieldWrite;
     RemoveMemoFn RemoveMemo;
     MemoFn ReadMemo, WriteMemo;

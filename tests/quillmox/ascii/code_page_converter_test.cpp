@@ -4,7 +4,7 @@
 #include "quillmox/ascii/code_page_converter.h"
 
 #include "quillmox/ascii/ascii_options.h"
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 #include "tests/quillmox/ascii/noted_values.h"
 #include "tests/support/test_seed.h"
 

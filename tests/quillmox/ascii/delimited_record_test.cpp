@@ -1,7 +1,7 @@
 #include "quillmox/ascii/delimited_record.h"
 
+#include "contract/driver_contract.h"
 #include "platform/text/ascii_text.h"
-#include "quillmox/driver/driver_abi.h"
 #include "tests/quillmox/ascii/noted_values.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,10 +48,10 @@ TEST_F(DriverLibraryTest, VersionIsCheckedAndARefusedLibraryIsStillFreed) {
         const char* path;
         std::int16_t error;
     };
-    const Case cases[] = {{FAKE_UNVERSIONED, kDriverWrongVersion},
-                          {FAKE_V15, kDriverWrongVersion},
-                          {FAKE_V26, kDriverWrongVersion},
-                          {FAKE_MISSING, 0}};  // 1.6.3.9: build and revision do not matter
+    const Case cases[] = {
+        {FAKE_UNVERSIONED, kDriverWrongVersion},  {FAKE_V15, kDriverWrongVersion},
+        {FAKE_V26, kDriverWrongVersion},          {FAKE_UNATTACHED, kDriverWrongVersion},  // 1.6 without AttachHost
+        {FAKE_HOST_REFUSED, kDriverWrongVersion}, {FAKE_MISSING, 0}};  // 1.6.3.9: build and revision do not matter
     for (const Case& c : cases) {
         startScriptSession(repeat("answer OK", 1));
         {
@@ -136,24 +137,79 @@ TEST_F(DriverLibraryTest, IndexWithoutKeyFunctionsHasHandleZeroAndSafeCalls) {
     EXPECT_NE(transcript.find("Can't Find Function SetKeyDupes in DLL"), std::string::npos);
 }
 
-using FakeAttachedHostFn = const DriverHost* (*)();
+template <typename Result>
+Result askFake(const DriverLibrary& library, const char* name) {
+    auto ask = reinterpret_cast<Result (*)()>(GetProcAddress(library.instance(), name));
+    EXPECT_NE(ask, nullptr) << name;
+    return ask ? ask() : Result{};
+}
 
-TEST_F(DriverLibraryTest, HostTableIsHandedOverAtLoadBeforeAnyOtherCall) {
+TEST_F(DriverLibraryTest, HostTableAndOneContextPerModuleAreHandedOverBeforeAnyOtherCall) {
     DriverLibrary library(FAKE_HOSTED, kRequiredDriverMinor, kRequiredDriverMajor);
     ASSERT_EQ(library.lastError(), 0);
-    auto attached = reinterpret_cast<FakeAttachedHostFn>(GetProcAddress(library.instance(), "FakeAttachedHost"));
-    ASSERT_NE(attached, nullptr);
-    EXPECT_EQ(attached(), driverHost());
+    EXPECT_EQ(askFake<const DriverHost*>(library, "FakeAttachedHost"), driverHost());
+    DriverContext* const context = askFake<DriverContext*>(library, "FakeAttachedContext");
+    EXPECT_NE(context, nullptr);
     FileCaps caps{};
     EXPECT_TRUE(library.GetFileCaps(&caps));
     EXPECT_EQ(caps.reserved0[0], 1);
+    // A second library of the same module shares the module's context, attached once.
+    DriverLibrary second(FAKE_HOSTED, kRequiredDriverMinor, kRequiredDriverMajor);
+    EXPECT_EQ(second.lastError(), 0);
+    EXPECT_EQ(askFake<int>(second, "FakeAttachments"), 1);
+    EXPECT_EQ(askFake<DriverContext*>(second, "FakeAttachedContext"), context);
 }
 
-TEST_F(DriverLibraryTest, ADriverThatRefusesTheHostTableIsNotBound) {
-    DriverLibrary library(FAKE_HOST_REFUSED, kRequiredDriverMinor, kRequiredDriverMajor);
-    EXPECT_EQ(library.lastError(), kDriverWrongVersion);
-    FileCaps caps{};
-    EXPECT_FALSE(library.GetFileCaps(&caps)) << "nothing was bound";
+TEST_F(DriverLibraryTest, ADriverThatRefusesTheHostTableOrHasNoAttachIsNotBound) {
+    for (const char* path : {FAKE_HOST_REFUSED, FAKE_UNATTACHED}) {
+        DriverLibrary library(path, kRequiredDriverMinor, kRequiredDriverMajor);
+        EXPECT_EQ(library.lastError(), kDriverWrongVersion) << path;
+        FileCaps caps{};
+        EXPECT_FALSE(library.GetFileCaps(&caps)) << "nothing was bound";
+    }
+}
+
+TEST_F(DriverLibraryTest, StringTableNamesTheContractsExports) {
+    const std::pair<UINT, const char*> names[] = {
+        {kNameGetFileCaps, kGetFileCapsName},
+        {kNameGetNumberofRecords, kGetNumberofRecordsName},
+        {kNameReadHeader, kReadHeaderName},
+        {kNameWriteHeader, kWriteHeaderName},
+        {kNameReadRecord, kReadRecordName},
+        {kNameWriteRecord, kWriteRecordName},
+        {kNameDeleteRecord, kDeleteRecordName},
+        {kNameUndeleteRecord, kUndeleteRecordName},
+        {kNameByteOffsetToRecordNumber, kByteOffsetToRecordNumberName},
+        {kNameRecordNumberToByteOffset, kRecordNumberToByteOffsetName},
+        {kNameProcessFieldRead, kProcessFieldReadName},
+        {kNameProcessFieldWrite, kProcessFieldWriteName},
+        {kNameRemoveMemo, kRemoveMemoName},
+        {kNameReadMemo, kReadMemoName},
+        {kNameWriteMemo, kWriteMemoName},
+        {kNameMemoFileReadHeader, kMemoFileReadHeaderName},
+        {kNameMemoFileWriteHeader, kMemoFileWriteHeaderName},
+        {kNameGetMemoFileName, kGetMemoFileNameName},
+        {kNameGetIndexFileName, kGetIndexFileNameName},
+        {kNameCreateIndex, kCreateIndexName},
+        {kNameAddKey, kAddKeyName},
+        {kNameRemoveKey, kRemoveKeyName},
+        {kNameSearchKey, kSearchKeyName},
+        {kNamePreviousKey, kPreviousKeyName},
+        {kNameSearchExactKey, kSearchExactKeyName},
+        {kNameFirstKey, kFirstKeyName},
+        {kNameLastKey, kLastKeyName},
+        {kNameNextKey, kNextKeyName},
+        {kNameClearKeyFile, kClearKeyFileName},
+        {kNameGetKeyError, kGetKeyErrorName},
+        {kNameSetKeyError, kSetKeyErrorName},
+        {kNameSetKeyDupes, kSetKeyDupesName},
+        {kNameDeleteIndex, kDeleteIndexName},
+    };
+    for (const auto& [id, name] : names) {
+        char text[kFunctionNameSize] = {};
+        LoadString(0, id, text, sizeof text);
+        EXPECT_STREQ(text, name) << id;
+    }
 }
 
 TEST(AllocateForDriver, GivesZeroedObjectsOfEachKind) {

@@ -1,8 +1,8 @@
 // A minimal driver library for the binding tests. Compile definitions make its variants:
 // FAKE_VERSION_MAJOR/MINOR/BUILD give its version block (none when FAKE_VERSION_MAJOR is undefined),
 // FAKE_WITHOUT_READ_RECORD leaves ReadRecord out, FAKE_HOST_ANSWER adds AttachHost answering with it.
+#include "contract/driver_contract.h"
 #include "platform/version/version_info.h"
-#include "quillmox/driver/driver_abi.h"
 
 #ifdef FAKE_VERSION_MAJOR
 FERNWICK_VERSION_BLOCK(FAKE_VERSION_MAJOR, FAKE_VERSION_MINOR, FAKE_VERSION_BUILD, 9);
@@ -14,21 +14,29 @@ constexpr std::int16_t kFakeCountError = 2122;
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
-#ifdef FAKE_HOST_ANSWER
-namespace {
-const DriverHost* attachedHost = nullptr;
-}
-FAKE_EXPORT std::int16_t AttachHost(const DriverHost* host) {
-    attachedHost = host;
-    return FAKE_HOST_ANSWER;
-}
-FAKE_EXPORT const DriverHost* FakeAttachedHost() { return attachedHost; }
+#ifndef FAKE_HOST_ANSWER
+#define FAKE_HOST_ANSWER 0
 #endif
 
-FAKE_EXPORT std::int16_t GetFileCaps(FileCaps* caps) {
-#ifdef FAKE_HOST_ANSWER
-    caps->reserved0[0] = attachedHost != nullptr ? 1 : 0;  // whether the host came first
+namespace {
+const DriverHost* attachedHost = nullptr;
+DriverContext* attachedContext = nullptr;
+int attachments = 0;
+}  // namespace
+#ifndef FAKE_WITHOUT_ATTACH_HOST
+FAKE_EXPORT std::int16_t AttachHost(const DriverHost* host, DriverContext* context) {
+    attachedHost = host;
+    attachedContext = context;
+    ++attachments;
+    return FAKE_HOST_ANSWER;
+}
 #endif
+FAKE_EXPORT const DriverHost* FakeAttachedHost() { return attachedHost; }
+FAKE_EXPORT DriverContext* FakeAttachedContext() { return attachedContext; }
+FAKE_EXPORT int FakeAttachments() { return attachments; }
+
+FAKE_EXPORT std::int16_t GetFileCaps(FileCaps* caps) {
+    caps->reserved0[0] = attachedHost != nullptr ? 1 : 0;  // whether the host came first
     caps->longestName = 10;
     caps->memoReferenceWidth = 10;
     return 0;
@@ -56,11 +64,13 @@ FAKE_RECORD_FUNCTION(ReadRecord)
 FAKE_RECORD_FUNCTION(WriteRecord)
 FAKE_RECORD_FUNCTION(DeleteRecord)
 FAKE_RECORD_FUNCTION(UndeleteRecord)
-FAKE_EXPORT std::int32_t ByteOffsetToRecordNumber(void*, void*, void*) { return 7; }
-FAKE_EXPORT std::int32_t RecordNumberToByteOffset(void*, void*, void*) { return 8; }
+FAKE_EXPORT std::int32_t ByteOffsetToRecordNumber(const std::int64_t*, const std::uint32_t*, const void*) { return 7; }
+FAKE_EXPORT std::int32_t RecordNumberToByteOffset(const std::uint32_t*, const std::uint32_t*, std::int64_t*) {
+    return 8;
+}
 FAKE_EXPORT char* ProcessFieldRead(char* text, std::int16_t, std::uint32_t) { return text; }
 FAKE_EXPORT char* ProcessFieldWrite(char* text, std::int16_t, std::uint32_t) { return text; }
-FAKE_EXPORT std::int16_t RemoveMemo(std::int16_t, void*, void*) { return 0; }
+FAKE_EXPORT std::int16_t RemoveMemo(std::int16_t, const char*, const std::uint32_t*) { return 0; }
 FAKE_EXPORT std::int16_t ReadMemo(std::int16_t, char*, char*, std::uint32_t) { return 0; }
 FAKE_EXPORT std::int16_t WriteMemo(std::int16_t, char*, char*, std::uint32_t) { return 0; }
 FAKE_EXPORT std::int16_t MemoFileReadHeader(std::int16_t, const char*) { return 0; }

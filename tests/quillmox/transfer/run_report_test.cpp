@@ -1,7 +1,7 @@
 // The run's report: notes from anywhere, counted against the record in hand, told in one message.
 #include "quillmox/transfer/run_report.h"
 
-#include "quillmox/driver/driver_abi.h"
+#include "contract/driver_contract.h"
 
 #include <gtest/gtest.h>
 
