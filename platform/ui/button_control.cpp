@@ -7,11 +7,6 @@ namespace {
 // The bits of a button's style that BM_SETSTYLE sets: its low word.
 constexpr DWORD kButtonStyleBits = 0xFFFF;
 
-bool isRadio(DWORD style) {
-    DWORD type = style & BS_TYPEMASK;
-    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-}
-
 void setCheck(HWND button, UINT check) {
     Window* w = editWindow(button);
     if (w != nullptr && w->check != check) {
@@ -20,30 +15,12 @@ void setCheck(HWND button, UINT check) {
     }
 }
 
-// An automatic radio button takes the check from the others of its group: the siblings from the
-// nearest one at or before it with WS_GROUP up to the next one with WS_GROUP.
+// An automatic radio button takes the check from the other radio buttons of its group.
 void checkInGroup(const Window& button) {
-    const Window* parent = findWindow(button.parent);
-    if (parent == nullptr) {
-        setCheck(button.handle, BST_CHECKED);
-        return;
-    }
-    const std::vector<HWND>& siblings = parent->children;
-    std::size_t index = 0;
-    while (siblings[index] != button.handle) {
-        ++index;
-    }
-    std::size_t first = index;
-    while (first > 0 && (findWindow(siblings[first])->style & WS_GROUP) == 0) {
-        --first;
-    }
-    for (std::size_t i = first; i < siblings.size(); ++i) {
-        const Window* sibling = findWindow(siblings[i]);
-        if (i > first && (sibling->style & WS_GROUP) != 0) {
-            break;
-        }
-        if (isRadio(sibling->style)) {
-            setCheck(sibling->handle, sibling->handle == button.handle ? BST_CHECKED : BST_UNCHECKED);
+    for (HWND member : groupOf(button)) {
+        const Window* sibling = findWindow(member);
+        if (isRadioButton(*sibling)) {
+            setCheck(member, member == button.handle ? BST_CHECKED : BST_UNCHECKED);
         }
     }
 }
@@ -64,6 +41,35 @@ void click(HWND window) {
 }
 
 }  // namespace
+
+bool isRadioButton(const Window& control) {
+    const DWORD type = control.style & BS_TYPEMASK;
+    return control.kind == ClassKind::Button && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+}
+
+std::vector<HWND> groupOf(const Window& control) {
+    const Window* parent = findWindow(control.parent);
+    if (parent == nullptr) {
+        return {control.handle};
+    }
+    const std::vector<HWND>& siblings = parent->children;
+    std::size_t index = 0;
+    while (index < siblings.size() && siblings[index] != control.handle) {
+        ++index;
+    }
+    if (index == siblings.size()) {
+        return {control.handle};
+    }
+    std::size_t first = index;
+    while (first > 0 && (findWindow(siblings[first])->style & WS_GROUP) == 0) {
+        --first;
+    }
+    std::vector<HWND> group{siblings[first]};
+    for (std::size_t i = first + 1; i < siblings.size() && (findWindow(siblings[i])->style & WS_GROUP) == 0; ++i) {
+        group.push_back(siblings[i]);
+    }
+    return group;
+}
 
 LRESULT ButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = editWindow(window);

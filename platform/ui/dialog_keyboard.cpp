@@ -2,6 +2,8 @@
 // the tab stops. Every other message for the dialog or its controls is dispatched here too.
 #include "platform/ui/window_store.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isPushButton(const Window* w) {
@@ -34,6 +36,30 @@ int defaultButtonId(HWND dialog) {
 bool isTabStop(HWND control) {
     const Window* w = findWindow(control);
     return w != nullptr && (w->style & WS_TABSTOP) != 0 && w->visible && w->enabled;
+}
+
+bool sameGroup(HWND control, HWND other) {
+    const Window* w = findWindow(control);
+    if (w == nullptr || other == control || !isRadioButton(*w)) {
+        return false;
+    }
+    const std::vector<HWND> group = groupOf(*w);
+    return std::find(group.begin(), group.end(), other) != group.end();
+}
+
+// Tab into a group of radio buttons lands on its checked one, wherever the tab stop stands.
+HWND checkedInGroup(HWND control) {
+    const Window* w = findWindow(control);
+    if (w == nullptr || !isRadioButton(*w)) {
+        return control;
+    }
+    for (HWND member : groupOf(*w)) {
+        const Window* button = findWindow(member);
+        if (isRadioButton(*button) && button->check == BST_CHECKED && button->visible && button->enabled) {
+            return member;
+        }
+    }
+    return control;
 }
 
 }  // namespace
@@ -81,10 +107,15 @@ BOOL IsDialogMessage(HWND dialog, MSG* message) {
         case VK_RETURN: pressButton(dialog, defaultButtonId(dialog)); return TRUE;
         case VK_ESCAPE: pressButton(dialog, IDCANCEL); return TRUE;
         case VK_TAB: {
-            HWND next =
-                GetNextDlgTabItem(dialog, GetFocus(), (GetKeyState(static_cast<int>(VK_SHIFT)) & kKeyDownBit) != 0);
+            const bool backwards = (GetKeyState(static_cast<int>(VK_SHIFT)) & kKeyDownBit) != 0;
+            const HWND focus = GetFocus();
+            HWND next = GetNextDlgTabItem(dialog, focus, backwards);
+            // From a radio button the focus leaves its group, past the group's own tab stop.
+            if (next != 0 && sameGroup(next, focus)) {
+                next = GetNextDlgTabItem(dialog, next, backwards);
+            }
             if (next != 0) {
-                focusDialogControl(next);
+                focusDialogControl(checkedInGroup(next));
             }
             return TRUE;
         }

@@ -61,6 +61,11 @@ bool isDescendant(HWND window, HWND ancestor);
 // The top-level window a window belongs to.
 HWND topLevelOf(HWND window);
 
+// Radio buttons (automatic or not), and the controls of a control's group: its siblings from the
+// nearest one at or before it with WS_GROUP up to the next one with WS_GROUP.
+bool isRadioButton(const Window& control);
+std::vector<HWND> groupOf(const Window& control);
+
 // Tells the backend, when there is one, that a window changed.
 void noteChange(HWND window, Change what);
 

@@ -20,7 +20,7 @@ enum class DateOrderChoice { System, MonthDayYear, DayMonthYear, YearMonthDay };
 // The layout a conversion gives its text sides in ASCII File Format Options; each choice left out
 // keeps what the dialog presets (the file's saved layout, or its defaults).
 struct TextChoices {
-    std::optional<bool> headerLine;  // "First line holds field names"
+    std::optional<bool> headerLine;  // "Fir&st line holds field names"
     bool decimalComma = false;       // ticks "Decimal comma"; else it stays as saved
     std::optional<char> separator;   // ',' '.' '\t' or another character
     std::optional<char> delimiter;   // '"', 0 for none, or another character

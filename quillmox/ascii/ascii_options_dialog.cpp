@@ -109,6 +109,16 @@ void appendBoxLine(HWND dialog, int id, const std::string& text) {
     SetWindowText(box, contents.c_str());
 }
 
+// A character typed into an Other box chooses Other; emptying the box changes no choice.
+void otherTyped(HWND dialog, int edit) {
+    if (editCharacter(dialog, edit) == 0)
+        return;
+    if (edit == kSeparatorEdit)
+        checkSeparatorButton(dialog, kOtherSeparatorButton);
+    else
+        CheckRadioButton(dialog, kQuotesButton, kOtherDelimiterButton, kOtherDelimiterButton);
+}
+
 void chooseDelimited(HWND dialog) {
     showGroup(dialog, kFirstFixedControl, kLastFixedControl, false);
     showGroup(dialog, kFirstDelimitedControl, kLastDelimitedControl, true);
@@ -386,7 +396,14 @@ BOOL AsciiOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     LayoutEditor* editor = stateOf<LayoutEditor>(dialog);
     if (editor == nullptr)
         return FALSE;
+    const bool changed = HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_CHANGE;
     switch (wParam) {
+    case kSeparatorEdit:
+    case kDelimiterEdit:
+        if (!changed)
+            return FALSE;
+        otherTyped(dialog, static_cast<int>(wParam));
+        return TRUE;
     case kDelimitedButton: chooseDelimited(dialog); return TRUE;
     case kFixedLengthButton: editor->chooseFixedLength(); return TRUE;
     case kFirstRecordButton: editor->firstRecord(); return TRUE;

@@ -32,7 +32,7 @@ constexpr int kNothingButton = 307;
 constexpr int kOtherDelimiterButton = 308;
 constexpr int kDelimiterEdit = 309;
 constexpr int kTabsButton = 319;
-constexpr int kFieldNamesLineBox = 320;  // "First line holds field names"
+constexpr int kFieldNamesLineBox = 320;  // "Fir&st line holds field names"
 // The character set, shown with either group.
 constexpr int kCharacterSetLabel = 330;
 constexpr int kWindowsAnsiButton = 331;

@@ -36,7 +36,7 @@ const DialogTemplate& asciiOptionsTemplate() {
             {310, kStaticClass, "Delimitted Fields:", kLabelStyle, 14, 55, 90, 8},
             {300, kBorlandRadioClass, "Cha&racter Fields", kFirstRadio, 30, 70, 83, 10},
             {301, kBorlandRadioClass, "&All Fields", kAutoRadioStyle, 138, 70, 56, 10},
-            {320, kBorlandCheckClass, "First line holds field names", kAutoCheckStyle | WS_GROUP, 108, 55, 124, 10},
+            {320, kBorlandCheckClass, "Fir&st line holds field names", kAutoCheckStyle | WS_GROUP, 108, 55, 124, 10},
             {314, kShadeClass, "", kShadeStyle | WS_GROUP, 7, 98, 230, 40},
             {315, kShadeClass, "", kShadeStyle, 18, 113, 200, 20},
             {313, kStaticClass, "Fields Separated By:", kLabelStyle, 14, 103, 100, 10},

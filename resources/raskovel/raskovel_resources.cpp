@@ -16,7 +16,7 @@ const MenuTemplate& raskovelMenu() {
         {
             {MF_POPUP,
              0,
-             "File",
+             "&File",
              {{MF_STRING, kCommandFileOpen, "&Open", {}}, {MF_STRING, frame::kCommandExit, "&Exit", {}}}},
             {MF_POPUP | MF_HELP,
              0,

@@ -43,9 +43,9 @@ take_screenshot "$outdir/raskovel_about.png"
 # OK closes the About box; File, Exit ends the program.
 xdotool windowfocus --sync "$about" key Return
 wait_until_gone "$about" || fail "OK did not close the About box"
-# "File" has no mnemonic: its menu opens with a click at the menu bar's left end.
+# Alt+F opens the File menu by its mnemonic, E chooses Exit.
 for try in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$main" key Escape mousemove --window "$main" 20 10 click 1
+    xdotool windowfocus --sync "$main" key Escape key alt+f
     sleep 0.3
     xdotool key e
     gone_within 2 "$pid" && break

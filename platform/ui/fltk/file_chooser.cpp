@@ -354,7 +354,7 @@ void OpenDialog::focusName() {
 }
 
 void OpenDialog::accept() {
-    const NameAction action = nameAction(name_->value(), folder_);
+    const NameAction action = nameAction(name_->value(), folder_, std::getenv("HOME"));
     switch (action.kind) {
     case NameAction::Nothing: break;
     case NameAction::Filter:
@@ -473,10 +473,13 @@ void OpenDialog::cancelPressed(Fl_Widget*, void* self) { static_cast<OpenDialog*
 
 }  // namespace
 
-NameAction nameAction(const std::string& typed, const std::string& folder) {
-    const std::string name(trimBlanks(typed, kSpaces));
+NameAction nameAction(const std::string& typed, const std::string& folder, const char* home) {
+    std::string name(trimBlanks(typed, kSpaces));
     if (name.empty()) {
         return {};
+    }
+    if (home != nullptr && *home == '/' && (name == "~" || name.rfind("~/", 0) == 0)) {
+        name = std::string(home) + name.substr(1);
     }
     std::string path = (name[0] == '/' ? fs::path(name) : fs::path(folder) / name).lexically_normal().string();
     if (path.size() > 1 && path.back() == '/') {

@@ -26,7 +26,8 @@ struct NameAction {
     Kind kind = Nothing;
     std::string value;  // the pattern, or the absolute path of the folder or the file
 };
-NameAction nameAction(const std::string& typed, const std::string& folder);
+// "~" and a name starting "~/" stand for the home folder (home, when it is an absolute path).
+NameAction nameAction(const std::string& typed, const std::string& folder, const char* home);
 
 // The folders the Drives list offers: the root, the home folder, and the mounted media.
 std::vector<std::string> driveFolders(const char* home, const std::string& mountTable);

@@ -87,6 +87,29 @@ TEST_F(DialogTest, DialogKeyboardPressesTheRightButton) {
     }
 }
 
+// Tab into a group of radio buttons focuses the one that is checked, whichever holds the group's tab
+// stop; from it Tab and Shift+Tab leave the group, and without a checked one the tab stop takes it.
+TEST_F(DialogTest, TabIntoARadioGroupFocusesItsCheckedButton) {
+    HWND dialog = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
+    const auto tab = [dialog](bool backwards) {
+        userKey(dialog, VK_TAB, backwards);
+        MSG message;
+        while (PeekMessage(&message, 0, 0, 0, PM_REMOVE))
+            IsDialogMessage(dialog, &message);
+        return GetDlgCtrlID(GetFocus());
+    };
+    const int three = kRadioFirstId + 2;
+    SetFocus(GetDlgItem(dialog, kListId));
+    EXPECT_EQ(tab(false), kRadioFirstId);
+    CheckRadioButton(dialog, kRadioFirstId, three, three);
+    SetFocus(GetDlgItem(dialog, kListId));
+    EXPECT_EQ(tab(false), three);
+    EXPECT_EQ(tab(false), kCheckId);
+    EXPECT_EQ(tab(true), three);
+    EXPECT_EQ(tab(true), kListId);
+    DestroyWindow(dialog);
+}
+
 TEST_F(DialogTest, EndDialogDuringInitialisationTakesNoScriptLine) {
     auto endAtOnce = [](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
         if (message == WM_INITDIALOG) {

@@ -31,7 +31,7 @@ const DialogTemplate kTestDialog{
         {kLinesEditId, "edit", "", kControl | WS_TABSTOP | ES_MULTILINE, 10, 24, 60, 30},
         {kListId, "listbox", "", kControl | WS_TABSTOP | LBS_NOTIFY, 80, 10, 50, 40},
         {kSortedListId, "LISTBOX", "", kControl | LBS_SORT, 80, 50, 50, 20},
-        {kRadioFirstId, "button", "One", kControl | WS_GROUP | BS_AUTORADIOBUTTON, 140, 10, 40, 10},
+        {kRadioFirstId, "button", "One", kControl | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 140, 10, 40, 10},
         {kRadioFirstId + 1, "button", "Two", kControl | BS_AUTORADIOBUTTON, 140, 20, 40, 10},
         {kRadioFirstId + 2, "button", "Three", kControl | BS_AUTORADIOBUTTON, 140, 30, 40, 10},
         {kCheckId, "button", "Check", kControl | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 140, 40, 40, 10},

@@ -66,6 +66,20 @@ TEST_F(AsciiOptionsDialogTest, WithoutSideFilesItPresetsAllFieldsCommasAndQuotes
     EXPECT_EQ(readFile(asd()), std::string("0,\""));
 }
 
+// Typing into an Other box chooses Other, where the Commas and Quotes buttons stayed checked and OK
+// took a comma; a box emptied again leaves the choice as it is.
+TEST_F(AsciiOptionsDialogTest, TypingIntoAnOtherBoxChoosesOther) {
+    writeFile(text_, "Name;City;\r\n");
+    const std::string transcript = run(type(kSeparatorEdit, ";") + type(kDelimiterEdit, "'") + "type " +
+                                           std::to_string(kDelimiterEdit) + " \"\"\ndump\n" + click(IDOK),
+                                       true);
+    EXPECT_TRUE(has(transcript, "control 304 BorRadio \"Ot&her\" checked")) << transcript;
+    EXPECT_TRUE(has(transcript, "control 308 BorRadio \"Oth&er\" checked")) << transcript;
+    EXPECT_FALSE(has(transcript, "control 302 BorRadio \"Commas &,\" checked")) << transcript;
+    EXPECT_EQ(options_.separator, ';');
+    EXPECT_EQ(options_.delimiter, 0);  // the Other box was emptied again
+}
+
 TEST_F(AsciiOptionsDialogTest, OtherCharactersAreSavedAndPresetTheNextTime) {
     writeFile(text_, "a;b\r\n");
     run(click(kCharacterFieldsButton) + click(kOtherSeparatorButton) + type(kSeparatorEdit, ";") +
@@ -98,7 +112,7 @@ TEST_F(AsciiOptionsDialogTest, TabsHeaderLineAndCharacterSetAreSavedAndPresetThe
     const std::string transcript = run(
         "dump\n" + click(kCommasButton) + click(kFieldNamesLineBox) + click(kWindowsAnsiButton) + click(IDOK), true);
     for (const char* checked :
-         {"319 BorRadio \"Ta&bs\" checked", "320 BorCheck \"First line holds field names\" checked",
+         {"319 BorRadio \"Ta&bs\" checked", "320 BorCheck \"Fir&st line holds field names\" checked",
           "333 BorRadio \"&UTF-8\" checked"})
         EXPECT_TRUE(has(transcript, std::string("control ") + checked)) << checked << "\n" << transcript;
     EXPECT_TRUE(has(transcript, "control 302 BorRadio \"Commas &,\"")) << transcript;

@@ -35,9 +35,17 @@ TEST(FileChooser, TheNameBoxFiltersOpensAFolderOrChooses) {
         {"new.txt", NameAction::Choose, base + "/new.txt"},  // need not exist: the rules decide
         {"/etc/hostname", NameAction::Choose, "/etc/hostname"},
         {"sub/../cust.dbf", NameAction::Choose, base + "/cust.dbf"},
+        // The home folder, here the scratch folder's sub: "~" and "~/" open it, "~/x" names in it.
+        {"~", NameAction::OpenFolder, base + "/sub"},
+        {"~/", NameAction::OpenFolder, base + "/sub"},
+        {" ~/new.txt", NameAction::Choose, base + "/sub/new.txt"},
+        {"~/*.dbf", NameAction::Filter, "*.dbf"},
+        {"~other", NameAction::Choose, base + "/~other"},  // another user's home is not looked for
+        {"a~/b", NameAction::Choose, base + "/a~/b"},
     };
+    const std::string home = base + "/sub";
     for (const Case& c : cases) {
-        const NameAction action = nameAction(c.typed, base);
+        const NameAction action = nameAction(c.typed, base, home.c_str());
         EXPECT_EQ(action.kind, c.kind) << '"' << c.typed << '"';
         EXPECT_EQ(action.value, c.value) << '"' << c.typed << '"';
     }
