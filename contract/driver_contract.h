@@ -151,6 +151,8 @@ static const int32_t kValueZeroBytes = 12;       /* zero bytes in a text, read a
 static const int32_t kValueStoredNoDate = 13;    /* a stored date that is no possible date, read as empty */
 static const int32_t kValueUnknownType = 14;     /* a value of a type the driver does not know, passed as stored */
 static const int32_t kValueNoLogical = 15;       /* a text that is no logical value, stored as the unknown mark */
+static const int32_t kValueRounded = 16;         /* a number rounded to its field's decimals, a digit lost */
+static const int32_t kValueFewerDecimals = 17;   /* a number too wide with its field's decimals, written with fewer */
 
 /* The host's own data for one loaded driver, opaque to the driver: handed over with the host table
    at AttachHost and passed back as the first argument of every host call. */

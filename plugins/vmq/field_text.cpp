@@ -94,20 +94,22 @@ bool writeNumber(char* text, std::int16_t length, std::uint32_t type) {
         storeOverflow(text, length);
         return false;
     }
-    std::optional<DecimalText> number = parseDecimal(given);
+    std::string spelled;
+    std::optional<DecimalText> number = parseNumber(given, spelled);
     if (!number) {
         storeEmpty(text, length, given, kValueNoNumber);
         return false;
     }
-    const std::size_t size = roundedLength(*number, decimals);
-    if (size > static_cast<std::size_t>(length)) {
-        storeOverflow(text, length);
-        return true;
+    // Rounded to the field's decimals, with fewer where that keeps the whole digits, the overflow
+    // mark only where even those do not fit.
+    std::string fitted;
+    switch (fitNumber(*number, static_cast<std::size_t>(length), decimals, fitted)) {
+    case NumberFit::TooWide: storeOverflow(text, length); return true;
+    case NumberFit::Rounded: noteValue(kValueRounded); break;
+    case NumberFit::FewerDecimals: noteValue(kValueFewerDecimals); break;
+    case NumberFit::Whole: break;
     }
-    // Rounded beside the text, which the number is read from.
-    char rounded[std::numeric_limits<std::int16_t>::max()];
-    putRounded(*number, decimals, size, rounded);
-    store(text, length, std::string_view(rounded, size), true);
+    store(text, length, fitted, true);
     return false;
 }
 
@@ -118,6 +120,8 @@ void writeInteger(char* text, std::int16_t length) {
         return storeEmpty(text, length, given, kValueNoNumber);
     const std::string rounded = roundedText(*number, 0);
     std::optional<std::int64_t> value = scaledInteger(rounded, 0);
+    if (value && dropsDigits(*number, 0))
+        noteValue(kValueRounded);
     if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
         *value > std::numeric_limits<std::int32_t>::max())
         return storeEmpty(text, length, given, kValueUnwritable);
@@ -140,6 +144,8 @@ void writeCurrency(char* text, std::int16_t length) {
     const std::string rounded = roundedText(*number, kCurrencyDecimals);
     if (!scaledInteger(rounded, kCurrencyDecimals))
         return storeEmpty(text, length, given, kValueUnwritable);
+    if (dropsDigits(*number, kCurrencyDecimals))
+        noteValue(kValueRounded);
     store(text, length, rounded, false);
 }
 

@@ -1,8 +1,10 @@
 // The text forms of stored values, converted in place. The buffer holds length + 1 bytes.
 //   character: as stored, padding kept; written padded with blanks.
 //   numeric:   as stored; written right-aligned with the field's decimals, more decimals rounded
-//              half away from zero; a value too wide for the field, or the overflow mark itself, is
-//              stored as the overflow mark ('*' throughout), a text that is no number as blanks.
+//              half away from zero (noted when a digit goes), a number written with an exponent
+//              written out; one too wide with the field's decimals with as few fewer as make it fit
+//              (noted), and only one too wide even without decimals, or the overflow mark itself,
+//              as the overflow mark ('*' throughout); a text that is no number as blanks.
 //   date:      read as the three numbers in the system date order with '/' between them and a
 //              four-digit year, an empty date as the empty text; written from YYYYMMDD or "", an
 //              impossible date as an empty date.

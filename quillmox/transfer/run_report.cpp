@@ -28,6 +28,8 @@ const char* kindText(std::int32_t kind) {
     case kValueStoredNoDate: return "Stored dates that are no possible date, read as empty";
     case kValueUnknownType: return "Values of field types this program does not know, passed on as stored";
     case kValueNoLogical: return "Texts that are no logical value, stored as \"?\"";
+    case kValueRounded: return "Numbers rounded to the field's decimals";
+    case kValueFewerDecimals: return "Numbers too wide for the field's decimals, written with fewer decimals";
     default: return "Values changed in other ways";
     }
 }

@@ -39,7 +39,7 @@ public:
             places.output = output_.fieldPlace(link.targetName.c_str());
             places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
             places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
-            places.fitting = fittingOf(link, cuts_);
+            places.fitting = fittingOf(link, cuts_, output_.isTable());
             // Numbers pass between a decimal-comma text and the other side with their decimal sign
             // changed.
             places.commaIn = fromInput && input_.decimalComma() && targetIsNumeric(link);

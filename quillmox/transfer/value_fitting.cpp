@@ -3,6 +3,7 @@
 #include "common/date_text.h"
 #include "contract/driver_contract.h"
 #include "platform/text/ascii_text.h"
+#include "platform/text/decimal_number.h"
 #include "quillmox/driver/value_notes.h"
 
 #include <algorithm>
@@ -78,6 +79,11 @@ bool cutsToLength(const FieldLink& link, bool cutsValues) {
     return cutsValues && !targetIsDate(link) && !targetIsNumeric(link) && (link.target.type & kFieldMemo) == 0;
 }
 
+bool holdsDecimalText(const FieldLink& link) {
+    return targetIsNumeric(link) && link.target.decimals <= link.target.length &&
+           (link.target.type & kDriverTypeLetterMask) == 0;
+}
+
 bool isOverflowMark(std::string_view text) {
     return !text.empty() && text.find_first_not_of(kOverflowMark) == std::string_view::npos;
 }
@@ -95,11 +101,11 @@ void fetchValue(const FieldLink& link, bool cutsValues, std::string& value) {
     }
 }
 
-Fitting fittingOf(const FieldLink& link, bool cutsValues) {
+Fitting fittingOf(const FieldLink& link, bool cutsValues, bool decimalFields) {
     if (targetIsDate(link))
         return link.kind == LinkKind::SystemDate ? Fitting::AsIs : Fitting::Date;  // today is stored as it is
     if (cutsValues && targetIsNumeric(link))
-        return Fitting::Number;
+        return decimalFields && holdsDecimalText(link) ? Fitting::Decimal : Fitting::Number;
     return cutsToLength(link, cutsValues) ? Fitting::Cut : Fitting::AsIs;
 }
 
@@ -123,7 +129,8 @@ std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_vi
             noteValueChange(kValueNoDate);
         return out;
     }
-    case Fitting::Number: {
+    case Fitting::Number:
+    case Fitting::Decimal: {
         const std::string_view number = trimBlanks(value);
         if (number.size() <= link.target.length) {
             // A number right-aligned in its field ends where the value does, before its zero byte.
@@ -131,6 +138,20 @@ std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_vi
                 return number;
             out.assign(number);
             return out;
+        }
+        // Too long for the field as it is written: rounded to the field's decimals, with fewer
+        // where that keeps its whole digits, the overflow mark only where even those do not fit.
+        std::string spelled;
+        if (const std::optional<DecimalText> parsed = parseNumber(number, spelled)) {
+            const std::uint32_t decimals = fitting == Fitting::Decimal
+                                               ? link.target.decimals
+                                               : static_cast<std::uint32_t>(parsed->fraction.size());
+            switch (fitNumber(*parsed, link.target.length, decimals, out)) {
+            case NumberFit::Whole: return out;
+            case NumberFit::Rounded: noteValueChange(kValueRounded); return out;
+            case NumberFit::FewerDecimals: noteValueChange(kValueFewerDecimals); return out;
+            case NumberFit::TooWide: break;
+            }
         }
         if (!isOverflowMark(number))
             noteValueChange(kValueOverflowMark);
@@ -146,7 +167,7 @@ std::string_view fitValue(const FieldLink& link, Fitting fitting, std::string_vi
     return value;
 }
 
-std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, DateOrder order,
-                              std::string& out) {
-    return fitValue(link, fittingOf(link, cutsValues), value, order, out);
+std::string_view convertValue(const FieldLink& link, std::string_view value, bool cutsValues, bool decimalFields,
+                              DateOrder order, std::string& out) {
+    return fitValue(link, fittingOf(link, cutsValues, decimalFields), value, order, out);
 }

@@ -41,6 +41,7 @@ PLUGIN_HEADERS = {
     "contract/driver_contract.h",  # the driver contract
     "platform/path/path_name.h",  # compiled into the driver (names of paths, no state)
     "platform/text/ascii_text.h",  # compiled into the driver (texts trimmed and compared, no state)
+    "platform/text/decimal_number.h",  # compiled into the driver (decimal texts and their rounding, no state)
     "platform/profile/date_order.h",  # compiled into the driver (the system date order's rule, no state)
 }
 

@@ -1,6 +1,8 @@
 // Text forms of stored values: ProcessFieldWrite, WriteFieldText and ProcessFieldRead.
 #include "tests/plugins/vmq/vmq_test_support.h"
 
+#include "tests/quillmox/ascii/noted_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,7 +44,20 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {".5", 6, numeric(2), "  0.50"},
         {"+0012", 5, numeric(0), "   12"},
         {"-0.00", 6, numeric(2), "  0.00"},
-        {"1234", 5, numeric(2), "*****"},         // too wide with its decimals: never another number
+        {"1234", 5, numeric(2), " 1234"},           // too wide with its decimals: written with fewer
+        {"12345.678", 9, numeric(4), "12345.678"},  // as few fewer as make it fit, its whole digits kept
+        {"1e6", 5, numeric(2), "*****"},            // too wide even without: the overflow mark
+        {"6871735.43750", 13, numeric(6), "6871735.43750"},
+        {"1.3945052E+02", 13, numeric(3), "      139.451"},  // an exponent written out
+        {"1.166785e+001", 19, numeric(17), "11.6678500000000000"},
+        {"-2.5e-3", 8, numeric(4), " -0.0025"},
+        {"1e4", 5, numeric(0), "10000"},
+        {"1e5", 5, numeric(0), "*****"},
+        {"1e401", 5, numeric(0), "     "},  // no number a field could hold
+        {"1e", 5, numeric(0), "     "},
+        {"1.2e3.4", 8, numeric(0), "        "},
+        {"1234.5678", 8, numeric(2), " 1234.57"},  // rounded before its width is judged
+        {"0.0000", 4, numeric(1), " 0.0"},
         {"1.234", 8, numeric(2), "    1.23"},     // more decimals than the field: rounded
         {"0.125", 10, numeric(2), "      0.13"},  // half away from zero
         {"-0.125", 10, numeric(2), "     -0.13"},
@@ -77,11 +92,10 @@ TEST(VmqFieldText, WritesEachTypeInItsStoredForm) {
         {"1,234.56", 10, numeric(2), "          "},  // no number: grouping, currency, decimal comma
         {"$12", 5, numeric(0), "     "},
         {"1,5", 5, numeric(1), "     "},
-        {"12.3", 4, numeric(2), "****"},
+        {"12.3", 4, numeric(2), "12.3"},
         {"***", 5, numeric(0), "*****"},  // the overflow mark stays the mark
         {" ******", 6, numeric(2), "******"},
         {"abc", 5, numeric(0), "     "},  // no number
-        {"1e5", 5, numeric(0), "     "},
         {"", 5, numeric(0), "     "},
         {"19931231", 10, kFieldDate, "19931231  "},
         {"", 10, kFieldDate, "          "},
@@ -112,8 +126,9 @@ TEST(VmqFieldText, WriteFieldTextTellsOfTheOverflowMarkItStored) {
         std::int32_t told;
     };
     const Case cases[] = {
-        {"1234", 5, numeric(2), kStoredOverflowMark},
-        {"-123", 4, numeric(1), kStoredOverflowMark},
+        {"9e9", 5, numeric(2), kStoredOverflowMark},
+        {"-1e4", 4, numeric(1), kStoredOverflowMark},
+        {"1234", 5, numeric(2), 0},  // written with fewer decimals
         {"1234", 5, numeric(0), 0},
         {"***", 5, numeric(0), 0},  // the mark given stays the mark, and was no number to lose
         {"abc", 5, numeric(0), 0},
@@ -126,6 +141,30 @@ TEST(VmqFieldText, WriteFieldTextTellsOfTheOverflowMarkItStored) {
         EXPECT_EQ(writeFieldText(buffer.data(), c.length, c.type), c.told) << c.text;
         EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(c.length)), written(c.text, c.length, c.type))
             << c.text;
+    }
+}
+
+TEST(VmqFieldText, NumbersChangedToFitAreNotedEachByItsKind) {
+    struct Case {
+        const char* text;
+        std::int16_t length;
+        std::uint32_t type;
+        std::vector<std::int32_t> notes;
+    };
+    const Case cases[] = {
+        {"1234.5678", 8, numeric(2), {kValueRounded}},
+        {"0.125", 10, numeric(2), {kValueRounded}},
+        {"6871735.43750", 13, numeric(6), {}},  // only a zero left out
+        {"0.0000", 4, numeric(1), {}},
+        {"1.50", 4, numeric(1), {}},
+        {"12.6", 11, 0x49000002, {kValueRounded}},     // an integer field
+        {"1.23456", 21, 0x59000402, {kValueRounded}},  // currency
+        {"1.2345", 21, 0x59000402, {}},
+    };
+    for (const Case& c : cases) {
+        NotedValues noted;
+        written(c.text, c.length, c.type);
+        EXPECT_EQ(noted.take(), c.notes) << c.text;
     }
 }
 

@@ -135,7 +135,7 @@ TEST_F(XbaseVariantsTest, ValuesTheDriverCannotStoreAsGivenAreNoted) {
         std::int32_t note;  // 0 for none
     };
     const Case cases[] = {
-        {"0.125", "19940704", "      0.13", 0},  // rounded half away from zero, as the field holds it
+        {"0.125", "19940704", "      0.13", kValueRounded},  // rounded half away from zero, as the field holds it
         {"1,234.56", "19940704", "          ", kValueNoNumber},
         {"abc", "19940704", "          ", kValueNoNumber},
         {"7", "19950230", "      7.00", kValueNoDate},  // an impossible date is never stored

@@ -562,16 +562,34 @@ TEST_F(RunTest, NumbersLoseNoDigit) {
         job.addLink("WIDE", "CENTS", LinkKind::InputField);
         EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
     }
-    // 1234.00 does not fit five places, 123456 fits neither field.
+    // 1234.00 does not fit five places, but 1234 does, with no digit lost; 123456 fits neither
+    // field.
     EXPECT_EQ(transcript_, kMeterDialog +
                                "meter \"Reconfiguring File\" 3\n"
                                "message 0x1030 \"Quillmox\" \"Values changed by this transfer:\\nNumbers too wide "
-                               "for their fields, stored as the overflow mark (*): 3, in records 1, 2.\" -> OK\n" +
+                               "for their fields, stored as the overflow mark (*): 2, in record 2.\" -> OK\n" +
                                std::string(kSuccessLine) + "meter-close 3\n");
-    EXPECT_EQ(tableRows("out.dbf"), (Rows{{" 1234", "*****"}, {"*****", "*****"}, {"    7", " 7.00"}}));
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{" 1234", " 1234"}, {"*****", "*****"}, {"    7", " 7.00"}}));
     if (haveDbfread()) {
-        EXPECT_EQ(dbfreadRows("out.dbf"), (Rows{{"1234", ""}, {"", ""}, {"7", "7.0"}}));
+        EXPECT_EQ(dbfreadRows("out.dbf"), (Rows{{"1234", "1234"}, {"", ""}, {"7", "7.0"}}));
     }
+}
+
+TEST_F(RunTest, NumbersAreRoundedToTheirFieldsDecimalsBeforeTheirWidthIsJudged) {
+    makeTable("in.dbf", {{"AMOUNT", numericType(4), 12, 4}, {"TENTHS", numericType(4), 12, 4}},
+              {{"1234.5678", "0.0000"}, {"-12345.6789", "12.25"}});
+    makeTable("out.dbf", {{"AMOUNT", numericType(2), 8, 2}, {"TENTHS", numericType(1), 4, 1}}, {});
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{" 1234.57", " 0.0"}, {"-12345.7", "12.3"}}));
+    EXPECT_NE(transcript_.find("Numbers rounded to the field's decimals: 2, in records 1, 2.\\nNumbers too wide for "
+                               "the field's decimals, written with fewer decimals: 1, in record 2."),
+              std::string::npos)
+        << transcript_;
 }
 
 TEST_F(RunTest, TheReportNamesTheInputsOwnRecordNumbers) {

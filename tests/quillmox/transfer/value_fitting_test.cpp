@@ -4,6 +4,7 @@
 #include "quillmox/transfer/decimal_comma.h"
 #include "quillmox/transfer/run_report.h"
 
+#include "tests/quillmox/ascii/noted_values.h"
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
 #include <ctime>
@@ -16,13 +17,14 @@ FieldLink linkInto(std::uint32_t type, std::uint16_t length, LinkKind kind = Lin
     link.kind = kind;
     link.target.type = type;
     link.target.length = length;
+    link.target.decimals = (type & kFieldNumeric) != 0 ? vmq::decimalsOf(type) : 0;
     link.source.length = sourceLength;
     return link;
 }
 
-std::string fitted(const FieldLink& link, const std::string& value, bool cuts = true) {
+std::string fitted(const FieldLink& link, const std::string& value, bool cuts = true, bool table = true) {
     std::string out = "left over";
-    const std::string_view fitted = convertValue(link, value, cuts, dateOrder(), out);
+    const std::string_view fitted = convertValue(link, value, cuts, table, dateOrder(), out);
     EXPECT_EQ(fitted.data()[fitted.size()], '\0') << "the value fitted from \"" << value << "\" ends in a zero byte";
     return std::string(fitted);
 }
@@ -61,9 +63,36 @@ TEST_F(FittingTest, ValuesByTheKindOfTheirField) {
         const FieldLink link = linkInto(c.type, c.length);
         EXPECT_EQ(fitted(link, c.value, c.cuts), expected) << c.value;
         // The run passes a value on unfitted where fitting could change nothing.
-        if (fittingOf(link, c.cuts) == Fitting::AsIs) {
+        if (fittingOf(link, c.cuts, true) == Fitting::AsIs) {
             EXPECT_EQ(expected, c.value) << c.value;
         }
+    }
+}
+
+TEST_F(FittingTest, NumbersTooLongAreRoundedBeforeTheirWidthIsJudged) {
+    struct Case {
+        std::uint32_t type;
+        std::uint16_t length;
+        const char* value;
+        bool table;  // else a fixed-length text's numeric column, whose numbers keep their own decimals
+        const char* out;
+        std::vector<std::int32_t> notes;
+    } cases[] = {
+        {numericType(2), 8, "1234.5678", true, "1234.57", {kValueRounded}},
+        {numericType(1), 4, "0.0000", true, "0.0", {}},
+        {numericType(2), 6, "12345.678", true, "12346", {kValueFewerDecimals}},
+        {numericType(2), 7, "12345.000", true, "12345.0", {}},
+        {numericType(2), 4, "12345.6", true, "****", {kValueOverflowMark}},
+        {numericType(3), 8, "1.3945052E+02", true, "139.451", {kValueRounded}},
+        {numericType(0), 3, "no number", true, "***", {kValueOverflowMark}},
+        {numericType(0), 6, "1234.5678", false, "1234.6", {kValueFewerDecimals}},
+        {numericType(0), 6, "1234567", false, "******", {kValueOverflowMark}},
+        {numericType(0), 6, "123.00000", false, "123.00", {}},
+    };
+    for (const Case& c : cases) {
+        NotedValues noted;
+        EXPECT_EQ(fitted(linkInto(c.type, c.length), c.value, true, c.table), c.out) << c.value;
+        EXPECT_EQ(noted.take(), c.notes) << c.value;
     }
 }
 
