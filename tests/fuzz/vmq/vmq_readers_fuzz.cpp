@@ -1,7 +1,12 @@
 // Feeds outside bytes to the driver's readers. The first byte chooses the reader: 0 a table (header,
 // records, an update and an append), 1 a dBASE memo file, 2 a FoxPro memo file, 3 a key file (its key
-// length and kind taken from its own header, so that the pages behind it are reached).
+// length and kind taken from its own header, so that the pages behind it are reached), 4 a compound
+// index over a small table (its tags' expressions read, their trees checked against the records,
+// made anew, added to and emptied).
+#include "plugins/vmq/production_index.h"
+#include "plugins/vmq/table_header.h"
 #include "plugins/vmq/vmq_driver.h"
+#include "plugins/vmq/vmq_format.h"
 #include "quillmox/driver/driver_library.h"
 #include "tests/support/scratch_folder.h"
 
@@ -156,6 +161,43 @@ void keys(const std::uint8_t* data, std::size_t size) {
     DeleteIndex(handle);
 }
 
+// A table of three records for the compound index's tags to be computed over.
+struct SmallTable {
+    vmq::TableLayout layout;
+    std::string records;
+    int file = -1;
+    SmallTable() {
+        const std::vector<unsigned char> header = vmq::newTableHeader(
+            vmq::kDbase3, 0, {{"NAME", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8}, {"ACTIVE", 'L', 1}});
+        vmq::layoutFromHeader(header.data(), header.size(), layout);
+        records = " ANNA         12.5019930415T*BERT         -1.00        F CARL          0.0020240229?";
+        std::string bytes(header.begin(), header.end());
+        bytes[vmq::kCountOffset] = 3;
+        bytes.replace(layout.headerLength, 1, records);
+        file = fileWith(scratch("c.dbf"), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+};
+
+void compoundIndex(const std::uint8_t* data, std::size_t size) {
+    static const SmallTable table;
+    const std::string path = scratch("c.cdx");
+    int file = fileWith(path, data, size);
+    if (file < 0 || table.file < 0)
+        return;
+    vmq::ProductionIndex index;
+    if (index.open(file, "c.cdx", table.layout, "c") == 0) {
+        index.rebuild(index.staleTags(table.file, 3), table.file, 3, nullptr);
+        vmq::ProductionIndex::RecordKeys keys;
+        const vmq::RecordView record{&table.layout, reinterpret_cast<const unsigned char*>(table.records.data()), 4};
+        for (std::uint32_t n = 4; n < 40 && index.keysOf(record, keys) == 0; ++n)
+            index.add(keys, n);
+        index.flush();
+        index.empty();
+        index.flush();
+    }
+    ::close(file);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -166,11 +208,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: table(data + 1, size - 1); break;
     case 1: memo(data + 1, size - 1, false); break;
     case 2: memo(data + 1, size - 1, true); break;
-    default: keys(data + 1, size - 1); break;
+    case 3: keys(data + 1, size - 1); break;
+    default: compoundIndex(data + 1, size - 1); break;
     }
     return 0;
 }

@@ -1,0 +1,76 @@
+// A table's structural compound index (.cdx), kept right as records are appended and the table is
+// emptied. Every tag holds one entry for each record its FOR condition keeps, deleted ones too; a
+// unique tag one for each distinct key, the first record's; a candidate tag refuses a second record
+// with a key it holds.
+//
+// Opening reads every tag and refuses, before anything is written, an index this program cannot
+// keep: a tag whose expressions use what it cannot compute (key_expression.h), whose keys have
+// another length than its expression gives, or that sorts by another collation than machine order.
+// A tag whose tree does not hold together, or whose entries are not those the records give (a run
+// stopped between the records and their keys), is stale and is made anew from the records.
+#pragma once
+
+#include "plugins/vmq/cdx_file.h"
+#include "plugins/vmq/key_expression.h"
+#include "plugins/vmq/table_layout.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vmq {
+
+class ProductionIndex {
+public:
+    // The keys one record gives each tag: none for a tag whose FOR condition leaves it out, or a
+    // unique tag that holds its key already.
+    using RecordKeys = std::vector<std::optional<std::string>>;
+    // Called for each record read while tags are made anew; false stops the work.
+    using Step = std::function<bool()>;
+
+    // Reads the index open on indexFile (named indexName, as the user is told) of the table of
+    // layout, whose records the data file holds. 0, or a status with words naming the index file,
+    // the tag and what stands in the way.
+    std::int16_t open(int indexFile, const std::string& indexName, const TableLayout& layout, const std::string& alias);
+
+    const CdxFile& file() const { return file_; }
+    // The tags whose entries are not those the records give (count records of the data file).
+    std::vector<std::size_t> staleTags(int dataFile, std::uint32_t count);
+    // Makes the tags anew from the records; false when a read fails or step stops it (the tags are
+    // then left as they were).
+    bool rebuild(const std::vector<std::size_t>& tags, int dataFile, std::uint32_t count, const Step& step);
+
+    // The keys of a record about to be stored; 0, or a status with words when a tag refuses it.
+    std::int16_t keysOf(const RecordView& record, RecordKeys& keys);
+    // Adds the keys of a record now stored.
+    void add(const RecordKeys& keys, std::uint32_t record);
+    // Leaves every tag empty.
+    void empty();
+    // Writes what changed; false when a write fails.
+    bool flush() { return file_.flush(); }
+
+private:
+    struct Tag {
+        std::unique_ptr<KeyExpression> key;
+        std::unique_ptr<KeyExpression> condition;  // null for a tag of every record
+        std::optional<CdxTreeFigures> figures;     // nothing when its tree does not hold together
+    };
+
+    std::string words(std::size_t tag, const std::string& what) const;
+    // The key a record gives a tag, or nothing when its condition leaves it out; false when it
+    // cannot be computed.
+    bool keyOf(std::size_t tag, const RecordView& record, std::optional<std::string>& key) const;
+    // Every record's entries for each of the tags, in order, each tag's rules applied.
+    bool entriesOf(const std::vector<std::size_t>& tags, int dataFile, std::uint32_t count, const Step& step,
+                   std::vector<std::vector<CdxEntry>>& entries) const;
+
+    CdxFile file_;
+    std::string name_;
+    TableLayout layout_;
+    std::vector<Tag> tags_;
+};
+
+}  // namespace vmq
