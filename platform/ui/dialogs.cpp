@@ -3,6 +3,7 @@
 #include "platform/ui/dialog_rules.h"
 #include "platform/ui/window_store.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,6 +32,42 @@ bool classesRegistered(const DialogTemplate& dialogTemplate) {
     return true;
 }
 
+// Where a dialog goes and how large it is, in pixels: as its template says from its owner's client
+// area, and then inside the screen. A dialog larger than the screen is drawn smaller (its dialog
+// units shrunk alike) until it fits whole.
+struct DialogPlace {
+    ScreenMetrics metrics;  // the screen's, with the dialog's own base units
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+DialogPlace placeDialog(const DialogTemplate& dialogTemplate, const ScreenMetrics& screen, int originX, int originY) {
+    DialogPlace place;
+    place.metrics = screen;
+    const bool caption = (dialogTemplate.style & WS_CAPTION) == WS_CAPTION;
+    const int frames = 2 * screen.frameWidth + (caption ? screen.captionHeight : 0);
+    const auto measure = [&](const ScreenMetrics& metrics) {
+        place.width = unitsToPixelsX(dialogTemplate.cx, metrics.dialogBaseX) + 2 * metrics.frameWidth;
+        place.height = unitsToPixelsY(dialogTemplate.cy, metrics.dialogBaseY) + frames;
+    };
+    measure(screen);
+    if (place.width > screen.width || place.height > screen.height) {
+        const double shrink =
+            std::min(static_cast<double>(screen.width - 2 * screen.frameWidth) / (place.width - 2 * screen.frameWidth),
+                     static_cast<double>(screen.height - frames) / (place.height - frames));
+        place.metrics.dialogBaseX = screen.dialogBaseX * shrink;
+        place.metrics.dialogBaseY = screen.dialogBaseY * shrink;
+        measure(place.metrics);
+    }
+    place.left = originX + unitsToPixelsX(dialogTemplate.x, place.metrics.dialogBaseX);
+    place.top = originY + unitsToPixelsY(dialogTemplate.y, place.metrics.dialogBaseY);
+    place.left = std::max(0, std::min(place.left, screen.width - place.width));
+    place.top = std::max(0, std::min(place.top, screen.height - place.height));
+    return place;
+}
+
 // Creates the dialog window and its controls, hidden; 0 when the template, a class or a handle is
 // missing.
 HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc) {
@@ -39,22 +76,20 @@ HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc) {
     if (dialogTemplate == nullptr || !classesRegistered(*dialogTemplate)) {
         return 0;
     }
-    const ScreenMetrics metrics = activeBackend().metrics();
+    const ScreenMetrics screen = activeBackend().metrics();
     int originX = 0;
     int originY = 0;
     if (const Window* o = findWindow(owner)) {
         clientOrigin(*o, &originX, &originY);
     }
-    const bool caption = (dialogTemplate->style & WS_CAPTION) == WS_CAPTION;
-    const int left = originX + unitsToPixelsX(dialogTemplate->x, metrics.dialogBaseX);
-    const int top = originY + unitsToPixelsY(dialogTemplate->y, metrics.dialogBaseY);
-    const int width = unitsToPixelsX(dialogTemplate->cx, metrics.dialogBaseX) + 2 * metrics.frameWidth;
-    const int height = unitsToPixelsY(dialogTemplate->cy, metrics.dialogBaseY) + 2 * metrics.frameWidth +
-                       (caption ? metrics.captionHeight : 0);
+    const DialogPlace place = placeDialog(*dialogTemplate, screen, originX, originY);
+    const ScreenMetrics& metrics = place.metrics;
+    const int left = place.left;
+    const int top = place.top;
     const WNDCLASS* dialogClass =
         findClass(dialogTemplate->className != nullptr ? dialogTemplate->className : kDialogClass);
     HWND dialog = makeWindow(*dialogClass, dialogTemplate->caption, dialogTemplate->style & ~WS_VISIBLE,
-                             RECT{left, top, left + width, top + height}, 0, owner, 0, nullptr);
+                             RECT{left, top, left + place.width, top + place.height}, 0, owner, 0, nullptr, &metrics);
     Window* d = editWindow(dialog);
     if (d == nullptr) {
         return 0;
@@ -69,8 +104,9 @@ HWND buildDialog(const char* templateName, HWND owner, DLGPROC proc) {
         const int y = clientY + unitsToPixelsY(control.y, metrics.dialogBaseY);
         RECT rect{x, y, x + unitsToPixelsX(control.cx, metrics.dialogBaseX),
                   y + unitsToPixelsY(control.cy, metrics.dialogBaseY)};
-        if (makeWindow(*findClass(control.className), control.text, control.style | WS_CHILD, rect, dialog, 0,
-                       control.id, nullptr) == 0) {
+        const HWND made = makeWindow(*findClass(control.className), control.text, control.style | WS_CHILD, rect,
+                                     dialog, 0, control.id, nullptr, &metrics);
+        if (made == 0) {
             DestroyWindow(dialog);
             return 0;
         }

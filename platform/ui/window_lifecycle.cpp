@@ -57,7 +57,7 @@ void removeTree(HWND window) {
 }  // namespace
 
 HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, const RECT& rect, HWND parent, HWND owner,
-                int id, void* lpParam) {
+                int id, void* lpParam, const ScreenMetrics* units) {
     auto window = std::make_unique<Window>();
     window->className = windowClass.className;
     window->kind = windowClass.kind;
@@ -71,7 +71,7 @@ HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, cons
     window->visible = (style & WS_VISIBLE) != 0;
     window->enabled = (style & WS_DISABLED) == 0;
     window->readOnly = window->kind == ClassKind::Edit && (style & ES_READONLY) != 0;
-    const ScreenMetrics metrics = activeBackend().metrics();
+    const ScreenMetrics metrics = units != nullptr ? *units : activeBackend().metrics();
     window->dialogBaseX = metrics.dialogBaseX;
     window->dialogBaseY = metrics.dialogBaseY;
     HWND handle = storeWindow(std::move(window));

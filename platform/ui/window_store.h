@@ -31,8 +31,10 @@ HMENU storeMenu(Menu menu);
 
 // Creates a window of a class at a screen rectangle, tells the backend, and sends WM_CREATE with
 // lpParam; 0 when the handles are used up or WM_CREATE refuses (-1).
+// units, when given, holds the window's dialog base units (a dialog drawn smaller to fit the
+// screen, and its controls); otherwise they are the backend's.
 HWND makeWindow(const WNDCLASS& windowClass, const char* text, DWORD style, const RECT& rect, HWND parent, HWND owner,
-                int id, void* lpParam);
+                int id, void* lpParam, const ScreenMetrics* units = nullptr);
 // The focus forgets a window that goes away.
 void focusWindowGone(HWND window);
 // The dialog moves the focus to a control (the first one, Tab, a mnemonic): an edit given the focus

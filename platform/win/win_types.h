@@ -135,6 +135,7 @@ constexpr DWORD SS_BLACKFRAME = 0x7;
 constexpr DWORD SS_GRAYFRAME = 0x8;
 constexpr DWORD SS_WHITEFRAME = 0x9;
 constexpr DWORD SS_NOPREFIX = 0x80;
+constexpr DWORD SS_PATHELLIPSIS = 0x8000;  // a text too long for its room is shortened in its middle
 
 // Edit styles, messages and notifications.
 constexpr DWORD ES_LEFT = 0x0000;

@@ -19,8 +19,8 @@ const DialogTemplate& mainDialogTemplate() {
                                           {
                                               {110, kButtonClass, "&Input File", kPushButtonStyle, 12, 17, 50, 16},
                                               {120, kButtonClass, "&Output File", kPushButtonStyle, 12, 60, 50, 16},
-                                              {130, kStaticClass, "", kLabelStyle, 12, 38, 150, 8},
-                                              {140, kStaticClass, "", kLabelStyle, 12, 81, 150, 8},
+                                              {130, kStaticClass, "", kFileNameStyle, 12, 38, 150, 8},
+                                              {140, kStaticClass, "", kFileNameStyle, 12, 81, 150, 8},
                                               {1, kButtonClass, "&Match Fields", kPushButtonStyle, 182, 22, 53, 21},
                                               {2, kButtonClass, "E&xit", kPushButtonStyle, 196, 59, 24, 14},
                                           }};
@@ -43,10 +43,10 @@ const DialogTemplate& matchFieldsTemplate() {
             {109, kShadeClass, "", kShadeStyle, 0, 0, 274, 125},
             {110, kShadeClass, "", kShadeStyle, 1, 142, 217, 70},
             {-1, kStaticClass, "&Input File", kCentredLabelStyle, 15, 3, 90, 8},
-            {210, kStaticClass, "Text", kLabelStyle, 10, 18, 98, 8},
+            {210, kStaticClass, "Text", kFileNameStyle, 10, 18, 98, 8},
             {106, kListBoxClass, "", kListBoxStyle, 9, 29, 100, 80},
             {-1, kStaticClass, "O&utput File", kCentredLabelStyle, 169, 3, 90, 8},
-            {220, kStaticClass, "Text", kLabelStyle, 164, 18, 98, 9},
+            {220, kStaticClass, "Text", kFileNameStyle, 164, 18, 98, 9},
             {107, kListBoxClass, "", kListBoxStyle, 165, 29, 100, 80},
             {112, kButtonClass, "&Match", kPushButtonStyle, 120, 51, 33, 20},
             {113, kBorlandCheckClass, "&Don't Erase", kAutoCheckStyle, 27, 113, 54, 10},

@@ -8,6 +8,9 @@ constexpr DWORD kPushButtonStyle = kChildVisible | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kDefaultButtonStyle = kChildVisible | WS_TABSTOP | BS_DEFPUSHBUTTON;
 constexpr DWORD kLabelStyle = kChildVisible | SS_LEFT;
 constexpr DWORD kCentredLabelStyle = kChildVisible | SS_CENTER;
+// A file's name: "&" in it marks no mnemonic, and a name too long for its room is shortened in its
+// middle where it is drawn (the text itself stays whole).
+constexpr DWORD kFileNameStyle = kLabelStyle | SS_NOPREFIX | SS_PATHELLIPSIS;
 constexpr DWORD kFrameStyle = kChildVisible | SS_BLACKFRAME;
 constexpr DWORD kShadeStyle = kChildVisible;
 constexpr DWORD kAutoRadioStyle = kChildVisible | BS_AUTORADIOBUTTON;

@@ -20,19 +20,32 @@
 
 namespace {
 
+// The message box's sizes in pixels at 96 dots per inch; they grow with the display's, as its font
+// does.
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
+constexpr int kIconFontSize = 20;
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 8;
 constexpr int kMaxTextWidth = 420;
 constexpr int kLabelInsets = 8;  // what the label box keeps free inside its edges, both sides
 
+// The sizes at this display's dots per inch.
+struct BoxSizes {
+    int margin = scaledPixels(kMargin);
+    int icon = scaledPixels(kIconSize);
+    int buttonWidth = scaledPixels(kButtonWidth);
+    int buttonHeight = scaledPixels(kButtonHeight);
+    int buttonGap = scaledPixels(kButtonGap);
+    int labelInsets = scaledPixels(kLabelInsets);
+};
+
 // The icon of a message box, drawn: a red stop sign, a blue question mark or "i", a yellow triangle
 // with "!".
 class MessageIcon : public Fl_Widget {
 public:
-    MessageIcon(int x, int y, UINT icon) : Fl_Widget(x, y, kIconSize, kIconSize), icon_(icon) {}
+    MessageIcon(int x, int y, int size, UINT icon) : Fl_Widget(x, y, size, size), icon_(icon) {}
 
     void draw() override {
         const char* mark = icon_ == MB_ICONHAND          ? "X"
@@ -49,8 +62,8 @@ public:
             fl_pie(x(), y(), w(), h(), 0, 360);
         }
         fl_color(icon_ == MB_ICONEXCLAMATION ? FL_BLACK : FL_WHITE);
-        fl_font(FL_HELVETICA_BOLD, 20);
-        fl_draw(mark, x(), y() + 3, w(), h(), FL_ALIGN_CENTER);
+        fl_font(FL_HELVETICA_BOLD, scaledPixels(kIconFontSize));
+        fl_draw(mark, x(), y() + h() / 10, w(), h(), FL_ALIGN_CENTER);
     }
 
 private:
@@ -102,24 +115,26 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     const UINT icon = style & MB_ICONMASK;
     const std::vector<int> buttons = messageButtons(style);
 
+    const BoxSizes sizes;
+    const int iconW = icon != 0 ? sizes.icon + sizes.margin : 0;
+    // The text is broken into lines no wider than the box may be on this screen.
     fl_font(kDialogFont, dialogFontSize());
-    int textW = kMaxTextWidth;
+    int textW = std::min(scaledPixels(kMaxTextWidth), Fl::w() - iconW - 2 * sizes.margin - sizes.labelInsets);
     int textH = 0;
     fl_measure(label.c_str(), textW, textH, 0);
     // The box draws its label a few pixels in from its edges; room for them keeps the measured lines
     // from wrapping again.
-    textW = std::max(textW, 1) + kLabelInsets;
-    const int iconW = icon != 0 ? kIconSize + kMargin : 0;
-    const int buttonsW = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-    const int width = std::max(iconW + textW, buttonsW) + 2 * kMargin;
-    const int bodyH = std::max(textH, icon != 0 ? kIconSize : 0);
-    const int height = kMargin + bodyH + kMargin + kButtonHeight + kMargin;
+    textW = std::max(textW, 1) + sizes.labelInsets;
+    const int buttonsW = static_cast<int>(buttons.size()) * (sizes.buttonWidth + sizes.buttonGap) - sizes.buttonGap;
+    const int width = std::max(iconW + textW, buttonsW) + 2 * sizes.margin;
+    const int bodyH = std::max(textH, icon != 0 ? sizes.icon : 0);
+    const int height = sizes.margin + bodyH + sizes.margin + sizes.buttonHeight + sizes.margin;
 
     MessageWindow window(width, height, caption.c_str(), escapeResult(style));
     if (icon != 0) {
-        new MessageIcon(kMargin, kMargin, icon);
+        new MessageIcon(sizes.margin, sizes.margin, sizes.icon, icon);
     }
-    auto* message = new Fl_Box(kMargin + iconW, kMargin, textW, bodyH);
+    auto* message = new Fl_Box(sizes.margin + iconW, sizes.margin, textW, bodyH);
     message->copy_label(label.c_str());
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     message->labelfont(kDialogFont);
@@ -127,8 +142,8 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
     int buttonX = (width - buttonsW) / 2;
     Fl_Button* first = nullptr;
     for (int result : buttons) {
-        auto* button =
-            new PushButton(buttonX, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, first == nullptr);
+        auto* button = new PushButton(buttonX, height - sizes.margin - sizes.buttonHeight, sizes.buttonWidth,
+                                      sizes.buttonHeight, first == nullptr);
         button->label(buttonText(result));
         button->labelfont(kDialogFont);
         button->labelsize(dialogFontSize());
@@ -136,12 +151,12 @@ int runMessageBox(const std::string& text, const std::string& caption, UINT styl
         if (first == nullptr) {
             first = button;
         }
-        buttonX += kButtonWidth + kButtonGap;
+        buttonX += sizes.buttonWidth + sizes.buttonGap;
     }
     first->shortcut(FL_Enter);
     window.end();
     window.set_modal();
-    window.position((Fl::w() - width) / 2, (Fl::h() - height) / 2);
+    window.position(std::max(0, (Fl::w() - width) / 2), std::max(0, (Fl::h() - height) / 2));
     window.show();
     keepAbove(window, owner);
     giveKeyboard(window);

@@ -94,7 +94,7 @@ Fl_Widget* makeButton(const Window& control, int x, int y, int w, int h) {
 }
 
 Fl_Widget* makeStatic(const Window& control, int x, int y, int w, int h) {
-    auto* text = new StaticText(x, y, w, h, (control.style & SS_NOPREFIX) == 0);
+    auto* text = new StaticText(x, y, w, h, (control.style & SS_NOPREFIX) == 0, (control.style & SS_PATHELLIPSIS) != 0);
     const DWORD type = control.style & kStaticTypeBits;
     switch (type) {
     case SS_CENTER: text->align(FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP); break;
@@ -126,19 +126,19 @@ Fl_Widget* makeEdit(const Window& control, int x, int y, int w, int h) {
     edit->when(FL_WHEN_CHANGED);
     edit->callback(editChanged);
     edit->textfont(kDialogFont);
-    edit->textsize(dialogFontSize());
+    edit->textsize(dialogFontSizeFor(control.dialogBaseY));
     if (control.textLimit > 0) {
         edit->maximum_size(control.textLimit);
     }
     return edit;
 }
 
-Fl_Widget* makeList(int x, int y, int w, int h) {
+Fl_Widget* makeList(const Window& control, int x, int y, int w, int h) {
     auto* list = new Fl_Hold_Browser(x, y, w, h);
     list->format_char(0);  // entries are shown as they stand
     list->column_char(0);
     list->textfont(kDialogFont);
-    list->textsize(dialogFontSize());
+    list->textsize(dialogFontSizeFor(control.dialogBaseY));
     list->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
     list->callback(listChanged);
     return list;
@@ -195,7 +195,7 @@ Fl_Widget* makeControlWidget(const Window& control, int x, int y) {
         break;
     case ClassKind::Static: widget = makeStatic(control, x, y, w, h); break;
     case ClassKind::Edit: widget = makeEdit(control, x, y, w, h); break;
-    case ClassKind::ListBox: widget = makeList(x, y, w, h); break;
+    case ClassKind::ListBox: widget = makeList(control, x, y, w, h); break;
     case ClassKind::Meter: widget = new MeterBar(x, y, w, h); break;
     case ClassKind::Shade:
     case ClassKind::Frame:
@@ -203,7 +203,7 @@ Fl_Widget* makeControlWidget(const Window& control, int x, int y) {
     }
     widget->user_data(reinterpret_cast<void*>(static_cast<std::uintptr_t>(control.handle)));
     widget->labelfont(kDialogFont);
-    widget->labelsize(dialogFontSize());
+    widget->labelsize(dialogFontSizeFor(control.dialogBaseY));
     syncControlWidget(*widget, control, Change::Entries);
     return widget;
 }

@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,8 @@ constexpr double kDialogFontPixelsAt96 = 12.0;
 constexpr double kLowestDpi = 48.0;
 constexpr double kHighestDpi = 480.0;
 constexpr const char* kDpiResource = "Xft.dpi:";
+// A dialog drawn smaller to fit its screen gets no smaller font than this.
+constexpr Fl_Fontsize kSmallestFontSize = 6;
 
 double dpi = kBaseDpi;
 const char* displayUser = "";
@@ -96,6 +99,14 @@ double displayScale() { return dpi / kBaseDpi; }
 int scaledPixels(int pixelsAt96) { return static_cast<int>(std::lround(pixelsAt96 * displayScale())); }
 
 Fl_Fontsize dialogFontSize() { return static_cast<Fl_Fontsize>(std::lround(kDialogFontPixelsAt96 * displayScale())); }
+
+Fl_Fontsize dialogFontSizeFor(double baseY) {
+    static const double fullHeight = measureDisplay().charHeight;
+    const Fl_Fontsize full = dialogFontSize();
+    if (baseY <= 0 || fullHeight <= 0 || baseY >= fullHeight)
+        return full;
+    return std::max<Fl_Fontsize>(kSmallestFontSize, static_cast<Fl_Fontsize>(std::lround(full * baseY / fullHeight)));
+}
 
 DisplaySizes measureDisplay() {
     fl_font(kDialogFont, dialogFontSize());

@@ -21,6 +21,9 @@ int scaledPixels(int pixelsAt96);
 // The dialog font of every control, its size in pixels for this display.
 constexpr Fl_Font kDialogFont = FL_HELVETICA;
 Fl_Fontsize dialogFontSize();
+// The dialog font's size for a window whose dialog base height is baseY pixels: smaller for a
+// dialog drawn smaller to fit the screen, else dialogFontSize().
+Fl_Fontsize dialogFontSizeFor(double baseY);
 
 struct DisplaySizes {
     int screenWidth;

@@ -36,7 +36,8 @@ void GroupBox::draw() {
     fl_draw(label(), textX + 2, y(), w() - 12, textHeight, FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
 }
 
-StaticText::StaticText(int x, int y, int w, int h, bool mnemonic) : Fl_Box(x, y, w, h) {
+StaticText::StaticText(int x, int y, int w, int h, bool mnemonic, bool shortened)
+    : Fl_Box(x, y, w, h), shortened_(shortened) {
     box(FL_NO_BOX);
     if (mnemonic) {
         set_flag(SHORTCUT_LABEL);
@@ -45,7 +46,62 @@ StaticText::StaticText(int x, int y, int w, int h, bool mnemonic) : Fl_Box(x, y,
 
 void StaticText::draw() {
     draw_box();
-    draw_label(x(), y(), w(), h(), align());
+    if (!shortened_ || label() == nullptr) {
+        draw_label(x(), y(), w(), h(), align());
+        return;
+    }
+    fl_font(labelfont(), labelsize());
+    const std::string whole = label();
+    const std::string shown = shortenedInTheMiddle(
+        whole, w(), [](const std::string& text) { return static_cast<int>(fl_width(text.c_str())); });
+    const char* hover = shown == whole ? nullptr : label();
+    if ((hover == nullptr) != (tooltip() == nullptr) || (hover != nullptr && whole != tooltip())) {
+        copy_tooltip(hover);
+    }
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    const Fl_Align oneLine = (align() & ~FL_ALIGN_WRAP) | FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+    fl_draw(shown.c_str(), x(), y(), w(), h(), oneLine, nullptr, 0);
+}
+
+namespace {
+
+constexpr const char* kShortening = "...";
+
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string shortenedInTheMiddle(const std::string& text, int room,
+                                 const std::function<int(const std::string&)>& widthOf) {
+    if (widthOf(text) <= room) {
+        return text;
+    }
+    // The most characters that fit, a third of them from the start and the rest from the end.
+    const auto shortenedTo = [&text](std::size_t kept) {
+        std::size_t head = kept / 3;
+        std::size_t tail = text.size() - (kept - head);
+        while (head > 0 && continuesCharacter(text[head])) {
+            --head;
+        }
+        while (tail < text.size() && continuesCharacter(text[tail])) {
+            ++tail;
+        }
+        return text.substr(0, head) + kShortening + text.substr(tail);
+    };
+    std::string best = kShortening;
+    std::size_t fits = 0;
+    std::size_t fitsNot = text.size();
+    while (fitsNot - fits > 1) {
+        const std::size_t kept = (fits + fitsNot) / 2;
+        std::string candidate = shortenedTo(kept);
+        if (widthOf(candidate) <= room) {
+            fits = kept;
+            best = std::move(candidate);
+        } else {
+            fitsNot = kept;
+        }
+    }
+    return best;
 }
 
 MeterBar::MeterBar(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {

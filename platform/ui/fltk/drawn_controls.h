@@ -13,6 +13,7 @@
 #include <FL/Fl_Widget.H>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A push button; the default one carries a dark outer frame.
@@ -33,12 +34,23 @@ public:
 };
 
 // A static text, "&" marking the mnemonic unless the style says otherwise. Its text starts at its
-// very edge, as the programs' platform draws it, where FLTK would keep a few pixels free.
+// very edge, as the programs' platform draws it, where FLTK would keep a few pixels free. A text
+// shown shortened (a file name too long for its room) is shortened in its middle, on one line, and
+// shows whole as the widget's tooltip.
 class StaticText : public Fl_Box {
 public:
-    StaticText(int x, int y, int w, int h, bool mnemonic);
+    StaticText(int x, int y, int w, int h, bool mnemonic, bool shortened);
     void draw() override;
+
+private:
+    bool shortened_;
 };
+
+// The text shortened in its middle to fit room pixels as widthOf measures it: its start and its end
+// (the file's own name) with "..." between them, whole characters of UTF-8 kept whole; the text
+// itself when it fits.
+std::string shortenedInTheMiddle(const std::string& text, int room,
+                                 const std::function<int(const std::string&)>& widthOf);
 
 // A proportion bar showing count / total of a meter control.
 class MeterBar : public Fl_Widget {

@@ -131,6 +131,7 @@ private:
         widget->labelsize(dialogFontSize());
         return widget;
     }
+    // A label with a mnemonic, or a text shown shortened in its middle when it is too long (a folder).
     Fl_Box* label(const Place& at, const char* text, bool mnemonic = true);
     PushButton* button(const Place& at, const char* text, bool isDefault, Fl_Callback* pressed);
     void fillChoice(Fl_Choice* choice, std::vector<std::string>& texts, const std::vector<std::string>& items);
@@ -238,7 +239,7 @@ PushButton* OpenDialog::button(const Place& at, const char* text, bool isDefault
 }
 
 Fl_Box* OpenDialog::label(const Place& at, const char* text, bool mnemonic) {
-    auto* box = place<StaticText>(at, mnemonic);
+    auto* box = place<StaticText>(at, mnemonic, !mnemonic);
     box->copy_label(text);
     box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     return box;

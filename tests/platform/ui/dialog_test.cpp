@@ -2,11 +2,14 @@
 // the dialog keyboard, destruction, and the buttons of a message box style.
 #include "platform/ui/dialog_rules.h"
 #include "platform/ui/procedure_state.h"
+#include "platform/ui/script/script_backend.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/user_actions.h"
 #include "platform/ui/window_model.h"
 #include "tests/support/script_lines.h"
 #include "ui_test_support.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -36,6 +39,37 @@ TEST_F(DialogTest, TemplateIsLaidOutInPixelsAndInitialisedWithItsParameter) {
     EXPECT_STREQ(text, "&OK");
     EXPECT_EQ(GetDlgItemText(dialog, IDCANCEL, text, 4), 3u);  // cut to the buffer
     EXPECT_STREQ(text, "&Ca");
+}
+
+// A dialog lies inside the screen: one its template would put past an edge is moved inside, and one
+// larger than the screen is drawn smaller, its dialog units and its controls shrunk alike.
+TEST_F(DialogTest, EveryDialogLiesInsideTheScreen) {
+    const auto inside = [](HWND window, int width, int height) {
+        RECT r;
+        return GetWindowRect(window, &r) && r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+    };
+    HWND owner = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
+    MoveWindow(owner, 600, 400, 345, 195, FALSE);
+    HWND moved = CreateDialogParam(0, "TEST_DIALOG", owner, recordingDialog, 0);
+    EXPECT_TRUE(inside(moved, 640, 480));
+    RECT r;
+    GetWindowRect(moved, &r);
+    EXPECT_EQ(r.right - r.left, 345);  // moved, not shrunk
+    EXPECT_EQ(r.bottom, 480);
+    endScriptSession();
+
+    setenv(kScreenVariable, "300x150", 1);
+    useScript("");
+    unsetenv(kScreenVariable);
+    HWND shrunk = CreateDialogParam(0, "TEST_DIALOG", 0, recordingDialog, 0);
+    EXPECT_TRUE(inside(shrunk, 300, 150));
+    GetWindowRect(shrunk, &r);
+    EXPECT_EQ(r.bottom - r.top, 150);  // the height decides: 195 pixels would be needed
+    const Window* dialog = findWindow(shrunk);
+    const Window* ok = findWindow(GetDlgItem(shrunk, IDOK));
+    EXPECT_LT(dialog->dialogBaseY, 14.0);
+    EXPECT_EQ(ok->dialogBaseY, dialog->dialogBaseY);
+    EXPECT_TRUE(inside(GetDlgItem(shrunk, IDOK), r.right, r.bottom));
 }
 
 TEST_F(DialogTest, TemplateWithAnUnregisteredClassIsNotCreated) {

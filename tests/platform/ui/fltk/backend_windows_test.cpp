@@ -23,4 +23,20 @@ TEST(Labels, KeepTextAsItStands) {
     EXPECT_EQ(withoutCarriageReturns("a\r\nb\rc"), "a\nb\rc");
 }
 
+// A long name keeps its start and, most of all, its end (the file's own name); a character of UTF-8
+// is never cut. Here each byte is a pixel wide.
+TEST(Labels, ALongNameIsShortenedInItsMiddle) {
+    const auto bytes = [](const std::string& text) { return static_cast<int>(text.size()); };
+    EXPECT_EQ(shortenedInTheMiddle("cust.dbf", 8, bytes), "cust.dbf");
+    EXPECT_EQ(shortenedInTheMiddle("/home/anna/data/2024/customers.dbf", 20, bytes), "/home...ustomers.dbf");
+    EXPECT_EQ(shortenedInTheMiddle("abcdef", 2, bytes), "...");  // no room even for the mark
+    // "/da" and "\xc3\xbc/kunden.dbf" would cut the ö and ü; the cut goes between whole characters.
+    const std::string shortened = shortenedInTheMiddle("/daten/\xc3\xa4\xc3\xb6\xc3\xbc/kunden.dbf", 15, bytes);
+    const std::size_t mark = shortened.find("...");
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_LE(shortened.size(), 15u);
+    EXPECT_LT(static_cast<unsigned char>(shortened[mark - 1]), 0xC0) << shortened;
+    EXPECT_NE(static_cast<unsigned char>(shortened[mark + 3]) & 0xC0, 0x80) << shortened;
+}
+
 }  // namespace
