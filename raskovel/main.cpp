@@ -2,7 +2,7 @@
 #include "common/messages.h"
 #include "platform/library/library.h"
 #include "platform/process/program_setup.h"
-#include "platform/ui/fltk/window_backend.h"
+#include "platform/ui/window_backend_module.h"
 #include "platform/ui/window_core.h"
 #include "raskovel/converter_window.h"
 #include "raskovel/frame/application.h"
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "raskovel: unknown option %s\nTry 'raskovel --help' for more information.\n", argv[1]);
         return kExitUsage;
     }
-    startUserInterface(kProgramName, makeWindowBackend);
+    startUserInterface(kProgramName, loadWindowBackend);
     registerResources(raskovelResources());
 
     const HINSTANCE controls = LoadLibrary(kControlLibraryName);

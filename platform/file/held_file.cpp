@@ -139,8 +139,11 @@ std::int64_t readDisk(HeldFile& file, char* out, std::size_t size, std::uint64_t
         if (!block.covers(at, at + 1)) {
             if (!checkIdentity(file))
                 return -1;
-            block.bytes.resize(kReadBlockSize);
-            const std::int64_t got = readAllAt(file.descriptor, block.bytes.data(), kReadBlockSize, start);
+            // No more room than the file has bytes there: a small file's block is small.
+            const auto wanted = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kReadBlockSize, std::max(file.diskSize, at + 1) - start));
+            block.bytes.resize(wanted);
+            const std::int64_t got = readAllAt(file.descriptor, block.bytes.data(), wanted, start);
             if (got < 0) {
                 fail(file, errno);
                 return -1;

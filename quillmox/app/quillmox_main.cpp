@@ -2,7 +2,7 @@
 // windows, or the program in its dialogs.
 #include "platform/process/program_setup.h"
 #include "platform/resources/resources.h"
-#include "platform/ui/fltk/window_backend.h"
+#include "platform/ui/window_backend_module.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/app/command_line.h"
 #include "quillmox/app/command_line_conversion.h"
@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
     case StartKind::Windows: break;
     }
     registerResources(quillmoxResources());
-    startUserInterface(kProgramName, makeWindowBackend);
+    startUserInterface(kProgramName, loadWindowBackend);
     return finishUserInterface(runQuillmox(start.names, true));
 }

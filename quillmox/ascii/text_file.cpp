@@ -75,7 +75,8 @@ bool TextFile::open(const char* fileName, Mode mode) {
     descriptor_ = openDescriptor(fileName, flags, FileKind::regular);
     if (descriptor_ < 0)
         return false;
-    buffer_.resize(kReadBufferSize);
+    if (!buffer_)
+        buffer_.reset(new char[kReadBufferSize]);
     name_ = fileName;
     writable_ = mode != Mode::readOnly;
     cutShort_ = false;
@@ -107,7 +108,7 @@ void TextFile::rewind() {
     lastRaw_ = '\n';
     byteOrderMark_ = false;
     if (descriptor_ >= 0 && fillBuffer() &&
-        std::string_view(buffer_.data(), bufferLength_).starts_with(kByteOrderMark)) {
+        std::string_view(buffer_.get(), bufferLength_).starts_with(kByteOrderMark)) {
         bufferPosition_ = kByteOrderMark.size();
         byteOrderMark_ = true;
     }
@@ -132,14 +133,14 @@ bool TextFile::fillBuffer() {
     bufferOffset_ += static_cast<std::int64_t>(bufferLength_);
     bufferPosition_ = 0;
     bufferLength_ = 0;
-    ssize_t got = readAllAt(descriptor_, buffer_.data(), buffer_.size(), static_cast<std::uint64_t>(bufferOffset_));
+    ssize_t got = readAllAt(descriptor_, buffer_.get(), kReadBufferSize, static_cast<std::uint64_t>(bufferOffset_));
     if (got < 0) {
         failed_ = true;
         return false;
     }
     bufferLength_ = static_cast<std::size_t>(got);
-    const void* stop = std::memchr(buffer_.data(), kCtrlZ, bufferLength_);
-    bufferStop_ = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data()) : bufferLength_;
+    const void* stop = std::memchr(buffer_.get(), kCtrlZ, bufferLength_);
+    bufferStop_ = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get()) : bufferLength_;
     return got > 0;
 }
 
@@ -188,7 +189,7 @@ bool TextFile::readLine(std::string& line, std::size_t limit) {
         if (peek() < 0)
             return content && !failed_;
         // The run of line bytes in the buffer, up to a line end, a Ctrl-Z or the buffer's end.
-        const char* data = buffer_.data() + bufferPosition_;
+        const char* data = buffer_.get() + bufferPosition_;
         const std::size_t available = bufferStop_ - bufferPosition_;
         std::size_t run = 0;
         while (run < available && data[run] != '\n' && data[run] != '\r')

@@ -25,6 +25,7 @@
 #include "platform/file/atomic_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,7 @@ public:
     std::string_view buffered() {
         if (peek() < 0)
             return {};
-        return std::string_view(buffer_.data() + bufferPosition_, bufferStop_ - bufferPosition_);
+        return std::string_view(buffer_.get() + bufferPosition_, bufferStop_ - bufferPosition_);
     }
     void take(std::size_t count) {
         if (count == 0)
@@ -166,7 +167,7 @@ private:
     int descriptor_ = -1;
     bool writable_ = false;
     std::string name_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // kReadBufferSize bytes, not cleared: only what was read is looked at
     std::size_t bufferPosition_ = 0;
     std::size_t bufferLength_ = 0;
     std::size_t bufferStop_ = 0;     // where a Ctrl-Z stands in the buffer, else bufferLength_

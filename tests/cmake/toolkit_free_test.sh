@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: toolkit_free_test.sh EXECUTABLE... Fails when any of them loads the window toolkit or the X
-# library, directly or through another library: only the programs and the window backend's own
-# tests may.
+# library, directly or through another library: only the window backend's library (which the
+# programs load when they show windows) and its own tests may.
 set -euo pipefail
 if [ "$#" -eq 0 ]; then
     echo "no executables to check" >&2

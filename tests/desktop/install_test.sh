@@ -14,6 +14,7 @@ DESTDIR=$root/stage cmake --install "$build" --prefix /usr >"$root/install.log" 
 usr=$root/stage/usr
 wanted=(
   bin/quillmox bin/raskovel lib/fernwick/vmq.so lib/fernwick/bwcc.so lib/fernwick/zorbeam.so
+  lib/fernwick/fltk_backend.so
   share/fernwick/MERIDOLF.HLP share/man/man1/quillmox.1 share/man/man1/raskovel.1
 )
 for program in quillmox raskovel; do

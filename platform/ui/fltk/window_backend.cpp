@@ -195,3 +195,5 @@ std::unique_ptr<Backend> makeWindowBackend(const char* programName) {
     Fl_Window::default_xclass(programName);
     return std::make_unique<FltkBackend>(programName);
 }
+
+Backend* MakeWindowBackend(const char* programName) { return makeWindowBackend(programName).release(); }
