@@ -5,7 +5,6 @@
 
 #include "quillmox/driver/value_notes.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,84 +18,82 @@ bool holdsBinaryValue(const FieldNode* node) {
 
 bool DataTable::getFieldBytes(std::string& bytes) {
     bytes.clear();
-    if (!holdsBinaryValue(currentField_) || !readBinaryValue_)
+    if (!holdsBinaryValue(fields_.current()) || !readBinaryValue_)
         return false;
-    const FieldDescriptor& field = *currentField_->descriptor;
-    const char* stored = fieldBytes(recordBuffer_.get(), field.length);
+    const FieldDescriptor& field = *fields_.field();
+    const char* stored = fieldBytes(field.length);
     if (!stored)
         return false;
     const std::string reference(stored, strnlen(stored, field.length));
     if (std::strtoull(reference.c_str(), nullptr, 10) == 0)
         return true;
     // A value that cannot be read leaves its record readable with the value empty, counted.
-    if (memoMissing_ || !openMemoFile(OF_READ)) {
+    if (files_.memoMissing() || !files_.openMemoFile(OF_READ)) {
         noteValueChange(kValueMemoUnreadable);
         return true;
     }
-    std::int64_t length = readBinaryValue_(memoFile_, stored, field.type, nullptr, 0);
+    std::int64_t length = readBinaryValue_(files_.memoFile(), stored, field.type, nullptr, 0);
     if (length > 0) {
         bytes.resize(static_cast<std::size_t>(length));
-        const std::int64_t read = readBinaryValue_(memoFile_, stored, field.type, bytes.data(), bytes.size());
+        const std::int64_t read = readBinaryValue_(files_.memoFile(), stored, field.type, bytes.data(), bytes.size());
         if (read != length)
             length = -1;
     }
-    closeMemoFile();
+    files_.closeMemoFile();
     if (length < 0) {
         bytes.clear();
         // A held file another program changed is named, and the walk stops at the next record.
-        if (!heldFileBroke())
+        if (!files_.broke())
             noteValueChange(kValueMemoUnreadable);
     }
     return true;
 }
 
 bool DataTable::putFieldBytes(const std::string& bytes) {
-    if (!holdsBinaryValue(currentField_) || !writeBinaryValue_)
+    if (!holdsBinaryValue(fields_.current()) || !writeBinaryValue_)
         return false;
-    forgetRecordTexts();
-    recordAsRead_ = false;
+    record_.changed();
     forgetBinaryValue();
-    binaryValues_.push_back({currentField_, bytes});
+    record_.binaryValues().push_back({fields_.current(), bytes});
     return true;
 }
 
 void DataTable::forgetBinaryValue() {
-    binaryValues_.erase(std::remove_if(binaryValues_.begin(), binaryValues_.end(),
-                                       [this](const BinaryValue& value) { return value.field == currentField_; }),
-                        binaryValues_.end());
+    std::erase_if(record_.binaryValues(),
+                  [this](const RecordBuffer::BinaryValue& value) { return value.field == fields_.current(); });
 }
 
 bool DataTable::writeBinaryValues() {
-    FieldNode* const kept = currentField_;
-    std::vector<BinaryValue> waiting;
-    waiting.swap(binaryValues_);
-    for (const BinaryValue& value : waiting) {
-        currentField_ = value.field;
-        char* stored = fieldBytes(recordBuffer_.get(), value.field->descriptor->length);
+    FieldNode* const kept = fields_.current();
+    std::vector<RecordBuffer::BinaryValue> waiting;
+    waiting.swap(record_.binaryValues());
+    for (const RecordBuffer::BinaryValue& value : waiting) {
+        fields_.setCurrent(value.field);
+        char* stored = fieldBytes(value.field->descriptor->length);
         if (!stored)
             continue;
         // Only a value with bytes makes a missing memo file; an empty one leaves the field blank.
-        if (!value.bytes.empty() && !memoFileForWriting()) {
-            currentField_ = kept;
+        if (!value.bytes.empty() && !files_.memoFileForWriting()) {
+            fields_.setCurrent(kept);
             return false;
         }
-        if (memoMissing_) {
+        if (files_.memoMissing()) {
             std::memset(stored, 0, value.field->descriptor->length);
             continue;
         }
-        if (!openMemoFile(OF_READWRITE)) {
-            currentField_ = kept;
+        if (!files_.openMemoFile(OF_READWRITE)) {
+            fields_.setCurrent(kept);
             return false;
         }
-        const std::int16_t status =
-            writeBinaryValue_(memoFile_, value.bytes.data(), value.bytes.size(), stored, value.field->descriptor->type);
-        closeMemoFile();
+        const std::int16_t status = writeBinaryValue_(files_.memoFile(), value.bytes.data(), value.bytes.size(), stored,
+                                                      value.field->descriptor->type);
+        files_.closeMemoFile();
         if (status != kDriverOk) {
-            reportDriverStatus(kNameWriteMemo, status);
-            currentField_ = kept;
+            messages_.reportDriverStatus(kNameWriteMemo, status);
+            fields_.setCurrent(kept);
             return false;
         }
     }
-    currentField_ = kept;
+    fields_.setCurrent(kept);
     return true;
 }

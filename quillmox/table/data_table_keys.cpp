@@ -8,27 +8,26 @@
 #include "platform/resources/resources.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 void DataTable::openKeyFiles() {
-    keys_.clear();
+    keys_.close();
     bool created = false;
-    for (std::int32_t number = 1; number <= numberOfFields_; ++number) {
+    for (std::int32_t number = 1; number <= fields_.count(); ++number) {
         if (!selectFieldNumber(number) || !fieldIsKeyed())
             continue;
         KeyFile key;
         key.keyKind = (fieldType() & kFieldIntegerKeyMask) ? kKeyInteger : kKeyText;
-        key.keyFieldName = currentField_->descriptor->name ? currentField_->descriptor->name : "";
+        key.keyFieldName = fields_.field()->name ? fields_.field()->name : "";
         key.keyLength = static_cast<std::uint8_t>(std::min<int>(fieldLength(), kMaxKeyLength));
         if (!keyFileName(key)) {
-            keys_.push_back(std::move(key));
+            keys_.add(std::move(key));
             continue;
         }
         OFSTRUCT probe{};
         bool missing = true;
         if (OpenFile(key.fileName.data(), &probe, OF_EXIST) != HFILE_ERROR) {
-            key.index = std::make_unique<DriverIndex>(*driver_, key.fileName.data(), key.keyLength, key.keyKind,
+            key.index = std::make_unique<DriverIndex>(driver_, key.fileName.data(), key.keyLength, key.keyKind,
                                                       kIndexFourth, kIndexOpen);
             if (key.index->GetKeyError() == kKeyWrongVersion)
                 key.index.reset();
@@ -36,31 +35,31 @@ void DataTable::openKeyFiles() {
                 missing = false;
         }
         if (missing) {
-            key.index = std::make_unique<DriverIndex>(*driver_, key.fileName.data(), key.keyLength, key.keyKind,
+            key.index = std::make_unique<DriverIndex>(driver_, key.fileName.data(), key.keyLength, key.keyKind,
                                                       kIndexFourth, kIndexCreate);
             created = true;
         }
         if (const std::int16_t code = key.index->GetKeyError()) {
-            reportText(static_cast<UINT>(code));
+            messages_.reportText(static_cast<UINT>(code));
             key.index->SetKeyError(0);
         }
         viewMode_ = ViewMode::ByKey;
-        keys_.push_back(std::move(key));
+        keys_.add(std::move(key));
     }
-    currentKey_ = 0;
+    keys_.setCurrentIndex(0);
     if (created)
         rebuildKeys();
 }
 
 bool DataTable::keyFileName(KeyFile& key) {
-    if (driver_->GetIndexFileName(key.fileName.data(), dataFileName_.c_str(), currentField_->descriptor) != 0) {
+    if (driver_.GetIndexFileName(key.fileName.data(), dataFileName_.c_str(), fields_.current()->descriptor) != 0) {
         key.fileName.back() = '\0';
         return true;
     }
     // The data file's extension replaced by the field number: field 3 of CUSTOMER.DBF is CUSTOMER.3.
-    const std::string name = withoutExtension(dataFileName_) + '.' + std::to_string(currentField_->descriptor->number);
+    const std::string name = withoutExtension(dataFileName_) + '.' + std::to_string(fields_.field()->number);
     if (name.size() >= key.fileName.size()) {
-        reportDriverError(kTextOpenFile, static_cast<std::int16_t>(kDosPathNotFound));
+        messages_.reportDriverError(kTextOpenFile, static_cast<std::int16_t>(kDosPathNotFound));
         return false;
     }
     std::memcpy(key.fileName.data(), name.c_str(), name.size() + 1);
@@ -72,12 +71,12 @@ bool DataTable::rebuildKeys() {
         return true;
     const ViewMode kept = viewMode_;
     viewMode_ = ViewMode::Active;
-    if (!clearKeyFiles() || !openDataFile(OF_READ)) {
+    if (!keys_.clear() || !files_.openDataFile(OF_READ)) {
         viewMode_ = kept;
         return false;
     }
     const bool rebuilt = firstOpenRecord() && reindexLoop();
-    closeDataFile();
+    files_.closeDataFile();
     viewMode_ = kept;
     firstRecord();
     return rebuilt;
@@ -86,11 +85,11 @@ bool DataTable::rebuildKeys() {
 bool DataTable::reindexLoop() {
     char title[kTableTextSize] = {};
     LoadString(0, kTextReIndexing, title, sizeof title);
-    ProgressMeter* meter = openMeter(nullptr, programInstance, 0, numberOfRecords_, title);
+    ProgressMeter* meter = openMeter(nullptr, programInstance, 0, record_.recordCount(), title);
     do {
         addKeys();
         if (meter && stepMeter(meter)) {
-            clearKeyFiles();
+            keys_.clear();
             closeMeter(meter, kCloseMeterFreeRecord);
             return false;
         }
@@ -103,17 +102,12 @@ bool DataTable::reindexLoop() {
 // Room for the text of any keyed field, whatever the driver reports.
 std::size_t DataTable::keyTextBufferSize(std::uint16_t driverSize) const {
     std::size_t size = driverSize;
-    for (const FieldNode* node = fields_; node; node = node->next == fields_ ? nullptr : node->next)
+    const FieldNode* const head = fields_.head();
+    for (const FieldNode* node = head; node; node = node->next == head ? nullptr : node->next)
         if (node->descriptor && node->descriptor->keyFlag)
             size = std::max(size, (node->descriptor->type & kFieldMemo) ? std::size_t{kMemoTextSize}
                                                                         : fieldTextSize(*node->descriptor));
     return size + 1;
-}
-
-std::string DataTable::keyText(const char* value, const KeyFile& key) const {
-    std::string text(key.keyLength, '\0');
-    std::memcpy(text.data(), value, strnlen(value, key.keyLength));
-    return text;
 }
 
 // Runs entry on every key file whose field can be selected, with a zeroed text buffer of room for the
@@ -125,28 +119,30 @@ bool DataTable::forEachKeyFile(std::uint16_t driverSize, Entry entry) {
     const std::size_t size = keyTextBufferSize(driverSize);
     HeapBlock buffer = allocateBlock(size);
     if (!buffer) {
-        reportText(kTextNotEnoughMemory);
+        messages_.reportText(kTextNotEnoughMemory);
         return true;
     }
-    const std::size_t kept = currentKey_;
-    for (currentKey_ = 0; currentKey_ < keys_.size(); ++currentKey_) {
-        KeyFile& key = keys_[currentKey_];
+    const std::size_t kept = keys_.currentIndex();
+    std::vector<KeyFile>& files = keys_.files();
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        keys_.setCurrentIndex(index);
+        KeyFile& key = files[index];
         if (!key.index || !selectField(key.keyFieldName.c_str()))
             continue;
         std::memset(buffer.get(), 0, size);
         entry(key, buffer.get());
     }
-    currentKey_ = kept;
+    keys_.setCurrentIndex(kept);
     return true;
 }
 
 bool DataTable::addKeys() {
     return forEachKeyFile(caps_.addKeyTextSize, [this](KeyFile& key, char* buffer) {
         getFieldText(buffer);
-        key.index->AddKey(keyText(buffer, key).c_str(), recordNumber_);
-        if (numberOfRecords_ == 1) {
+        key.index->AddKey(KeyFiles::keyText(buffer, key).c_str(), record_.number());
+        if (record_.recordCount() == 1) {
             std::string found(std::size_t{key.keyLength} + 1, '\0');
-            key.index->FirstKey(found.data(), &recordNumber_);
+            key.index->FirstKey(found.data(), record_.numberSlot());
         }
     });
 }
@@ -154,59 +150,34 @@ bool DataTable::addKeys() {
 bool DataTable::removeKeys() {
     return forEachKeyFile(caps_.removeKeyTextSize, [this](KeyFile& key, char* buffer) {
         const std::uint16_t length = fieldLength();
-        const char* stored = fieldBytes(savedRecord_.get(), length);
+        const char* stored = record_.keptFieldBytes(fields_.current(), length);
         if (!stored)
             return;
         std::memcpy(buffer, stored, strnlen(stored, length));
-        driver_->ProcessFieldRead(buffer, static_cast<std::int16_t>(length), fieldType());
-        if (recordNumber_ != 0)
-            key.index->RemoveKey(keyText(buffer, key).c_str(), recordNumber_);
+        driver_.ProcessFieldRead(buffer, static_cast<std::int16_t>(length), fieldType());
+        if (record_.number() != 0)
+            key.index->RemoveKey(KeyFiles::keyText(buffer, key).c_str(), record_.number());
     });
-}
-
-bool DataTable::cutKeyFiles() {
-    for (const KeyFile& key : keys_) {
-        if (!key.index)
-            continue;
-        OFSTRUCT record;
-        const HFILE file = OpenFile(key.fileName.data(), &record, OF_READWRITE);
-        if (file == HFILE_ERROR) {
-            reportCannotEmpty(key.fileName.data(), static_cast<std::int16_t>(record.nErrCode));
-            return false;
-        }
-        const bool cut = truncateFileTo(file, 0);
-        _lclose(file);
-        if (!cut) {
-            reportCannotEmpty(key.fileName.data(), static_cast<std::int16_t>(dosErrorForErrno(errno)));
-            return false;
-        }
-    }
-    return true;
-}
-
-bool DataTable::clearKeyFiles() {
-    for (KeyFile& key : keys_)
-        if (key.index && key.index->ClearKeyFile() == 0)
-            return false;
-    return true;
 }
 
 // Moves the current key file with FirstKey, NextKey or LastKey; true when it is positioned.
 bool DataTable::moveCurrentKey(KeyMove move) {
-    if (keys_.empty() || !keys_[currentKey_].index)
+    KeyFile* key = keys_.current();
+    if (!key)
         return false;
-    std::string found(std::size_t{keys_[currentKey_].keyLength} + 1, '\0');
-    return (keys_[currentKey_].index.get()->*move)(found.data(), &recordNumber_) != 0;
+    std::string found(std::size_t{key->keyLength} + 1, '\0');
+    return (key->index.get()->*move)(found.data(), record_.numberSlot()) != 0;
 }
 
 // Puts the current key file on the entry of the current record.
 void DataTable::positionCurrentKey() {
-    if (keys_.empty() || !keys_[currentKey_].index)
+    KeyFile* current = keys_.current();
+    if (!current)
         return;
-    KeyFile& key = keys_[currentKey_];
+    KeyFile& key = *current;
     if (!selectField(key.keyFieldName.c_str()))
         return;
     HeapBlock buffer = allocateBlock(keyTextBufferSize(caps_.addKeyTextSize));
     if (buffer && getFieldText(buffer.get()))
-        key.index->SearchExactKey(keyText(buffer.get(), key).c_str(), recordNumber_);
+        key.index->SearchExactKey(KeyFiles::keyText(buffer.get(), key).c_str(), record_.number());
 }

@@ -3,88 +3,26 @@
 
 #include "quillmox/driver/value_notes.h"
 
-#include <strings.h>
-
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 bool DataTable::makeMemoBuffers() {
-    memos_.clear();
-    if (firstField()) {
-        do {
-            if (currentField_->descriptor->type != kFieldMemo)
-                continue;
-            MemoBuffer memo{currentField_->descriptor->name ? currentField_->descriptor->name : "",
-                            allocateBlock(kMemoTextSize)};
-            if (!memo.text) {
-                reportText(kTextNotEnoughMemory);
-                return false;
-            }
-            memos_.push_back(std::move(memo));
-        } while (nextField());
-    }
-    currentMemo_ = memos_.empty() ? nullptr : &memos_.front();
-    memoReference_ = allocateBlock(std::size_t{caps_.memoReferenceWidth} + 1);
-    if (!memoReference_) {
-        reportText(kTextNotEnoughMemory);
-        return false;
-    }
-    return true;
-}
-
-MemoBuffer* DataTable::findMemo(const char* fieldName) {
-    return const_cast<MemoBuffer*>(static_cast<const DataTable*>(this)->findMemo(fieldName));
-}
-
-const MemoBuffer* DataTable::findMemo(const char* fieldName) const {
-    for (const MemoBuffer& memo : memos_)
-        if (strcasecmp(memo.fieldName.c_str(), fieldName ? fieldName : "") == 0)
-            return &memo;
-    return nullptr;
-}
-
-namespace {
-// Makes the memo's buffer hold at least size bytes, its text kept; false when there is no room.
-bool enlarge(MemoBuffer& memo, std::size_t size) {
-    if (size <= memo.size)
+    if (memos_.make(fields_, caps_.memoReferenceWidth))
         return true;
-    HeapBlock grown = allocateBlock(size);
-    if (!grown)
-        return false;
-    std::memcpy(grown.get(), memo.text.get(), memo.size);
-    memo.text = std::move(grown);
-    memo.size = size;
-    return true;
-}
-}  // namespace
-
-bool DataTable::growMemo(MemoBuffer& memo, std::size_t size) {
-    if (enlarge(memo, size))
-        return true;
-    reportText(kTextNotEnoughMemory);
+    messages_.reportText(kTextNotEnoughMemory);
     return false;
 }
 
-// Without room the driver reads the memo as far as its buffer goes and notes the cut.
-char* DataTable::memoRoom(void* owner, char* text, std::uint64_t length) {
-    auto* memo = static_cast<MemoBuffer*>(owner);
-    if (memo == nullptr || text != memo->text.get() || length >= SIZE_MAX ||
-        !enlarge(*memo, static_cast<std::size_t>(length) + 1))
-        return nullptr;
-    return memo->text.get();
+bool DataTable::growMemo(MemoBuffer& memo, std::size_t size) {
+    if (MemoTexts::grow(memo, size))
+        return true;
+    messages_.reportText(kTextNotEnoughMemory);
+    return false;
 }
 
-// The current memo field's reference from the record into memoReference, and its buffer current.
 bool DataTable::loadMemoReference() {
     const std::size_t width = caps_.memoReferenceWidth;
-    const char* stored = fieldBytes(recordBuffer_.get(), width);
-    currentMemo_ = findMemo(currentField_->descriptor->name);
-    if (!stored || !memoReference_ || !currentMemo_)
-        return false;
-    std::memcpy(memoReference_.get(), stored, width);
-    memoReference_[width] = '\0';
-    return true;
+    return memos_.takeReference(fieldBytes(width), width, fields_.field()->name);
 }
 
 // A memo that cannot be read (a reference past its file, a damaged block, no memo file) leaves its
@@ -93,83 +31,84 @@ bool DataTable::loadMemoReference() {
 // stops there).
 bool DataTable::readMemos() {
     // Without memo buffers there is nothing to read; the cursor ends on the last field all the same.
-    if (memos_.empty() && fields_) {
-        currentField_ = fields_->previous;
+    if (memos_.empty() && fields_.head()) {
+        fields_.setCurrent(fields_.head()->previous);
         return true;
     }
-    if (!firstField())
+    if (!fields_.first())
         return false;
     do {
-        if (currentField_->descriptor->type != kFieldMemo || !loadMemoReference())
+        if (fields_.type() != kFieldMemo || !loadMemoReference())
             continue;
-        std::memset(currentMemo_->text.get(), 0, currentMemo_->size);
-        if (std::strtoul(memoReference_.get(), nullptr, 10) == 0)
+        MemoBuffer& memo = *memos_.current();
+        std::memset(memo.text.get(), 0, memo.size);
+        if (std::strtoul(memos_.reference(), nullptr, 10) == 0)
             continue;
-        if (memoMissing_) {
+        if (files_.memoMissing()) {
             noteValueChange(kValueMemoUnreadable);
             continue;
         }
-        if (!openMemoFile(OF_READ))
+        if (!files_.openMemoFile(OF_READ))
             continue;
-        const bool done = driver_->ReadMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_,
-                                            {memoRoom, currentMemo_});
-        currentMemo_->text[currentMemo_->size - 1] = '\0';
-        closeMemoFile();
+        const bool done = driver_.ReadMemo(files_.memoFile(), memo.text.get(), memos_.reference(), record_.length(),
+                                           {MemoTexts::room, &memo});
+        memo.text[memo.size - 1] = '\0';
+        files_.closeMemoFile();
         if (!done) {
-            std::memset(currentMemo_->text.get(), 0, currentMemo_->size);
-            driver_->resetLastError();
-            if (heldFileBroke())
+            std::memset(memo.text.get(), 0, memo.size);
+            driver_.resetLastError();
+            if (files_.broke())
                 return false;
             noteValueChange(kValueMemoUnreadable);
         }
-    } while (nextField());
+    } while (fields_.next());
     return true;
 }
 
 bool DataTable::writeMemos() {
     if (memos_.empty())
-        return fields_ != nullptr;
-    FieldNode* const kept = currentField_;
-    if (!firstField())
+        return fields_.head() != nullptr;
+    FieldNode* const kept = fields_.current();
+    if (!fields_.first())
         return false;
     bool written = true;
     do {
-        if (currentField_->descriptor->type != kFieldMemo || !loadMemoReference())
+        if (fields_.type() != kFieldMemo || !loadMemoReference())
             continue;
         // A memo file that cannot be made or does not open fails the write: its text is never
         // dropped unsaid.
-        if (!memoFileForWriting() || !openMemoFile(OF_READWRITE)) {
-            currentField_ = kept;
+        if (!files_.memoFileForWriting() || !files_.openMemoFile(OF_READWRITE)) {
+            fields_.setCurrent(kept);
             return false;
         }
-        const bool done = driver_->WriteMemo(memoFile_, currentMemo_->text.get(), memoReference_.get(), recordLength_);
-        closeMemoFile();
-        std::memcpy(fieldBytes(recordBuffer_.get(), caps_.memoReferenceWidth), memoReference_.get(),
-                    caps_.memoReferenceWidth);
+        const bool done =
+            driver_.WriteMemo(files_.memoFile(), memos_.current()->text.get(), memos_.reference(), record_.length());
+        files_.closeMemoFile();
+        std::memcpy(fieldBytes(caps_.memoReferenceWidth), memos_.reference(), caps_.memoReferenceWidth);
         if (!done) {
             takeDriverError(kNameWriteMemo);
             written = false;
         }
-    } while (nextField());
-    currentField_ = kept;
+    } while (fields_.next());
+    fields_.setCurrent(kept);
     return written;
 }
 
 void DataTable::resetMemoReferences() {
     if (memos_.empty())
         return;
-    FieldNode* const kept = currentField_;
-    if (firstField()) {
+    FieldNode* const kept = fields_.current();
+    if (fields_.first()) {
         do {
-            if (currentField_->descriptor->type != kFieldMemo || !memoReference_)
+            if (fields_.type() != kFieldMemo || !memos_.reference())
                 continue;
-            char* stored = fieldBytes(recordBuffer_.get(), caps_.memoReferenceWidth);
+            char* stored = fieldBytes(caps_.memoReferenceWidth);
             if (!stored)
                 continue;
-            std::memset(memoReference_.get(), '0', caps_.memoReferenceWidth);
-            memoReference_[caps_.memoReferenceWidth] = '\0';
-            std::memcpy(stored, memoReference_.get(), caps_.memoReferenceWidth);
-        } while (nextField());
+            std::memset(memos_.reference(), '0', caps_.memoReferenceWidth);
+            memos_.reference()[caps_.memoReferenceWidth] = '\0';
+            std::memcpy(stored, memos_.reference(), caps_.memoReferenceWidth);
+        } while (fields_.next());
     }
-    currentField_ = kept;
+    fields_.setCurrent(kept);
 }

@@ -6,10 +6,10 @@
 #include "platform/library/library.h"
 
 void DataTable::bindOptionalExports() {
-    const HINSTANCE library = driver_->instance();
+    const HINSTANCE library = driver_.instance();
     getTableCodePage_ = reinterpret_cast<GetTableCodePageFn>(GetProcAddress(library, kGetTableCodePageName));
     setNewTableCodePage_ = reinterpret_cast<SetNewTableCodePageFn>(GetProcAddress(library, kSetNewTableCodePageName));
-    getStatusText_ = reinterpret_cast<GetStatusTextFn>(GetProcAddress(library, kGetStatusTextName));
+    messages_.useDriverWords(reinterpret_cast<GetStatusTextFn>(GetProcAddress(library, kGetStatusTextName)));
     checkTableChange_ = reinterpret_cast<CheckTableChangeFn>(GetProcAddress(library, kCheckTableChangeName));
     readBinaryValue_ = reinterpret_cast<ReadBinaryValueFn>(GetProcAddress(library, kReadBinaryValueName));
     writeBinaryValue_ = reinterpret_cast<WriteBinaryValueFn>(GetProcAddress(library, kWriteBinaryValueName));
@@ -17,10 +17,10 @@ void DataTable::bindOptionalExports() {
 }
 
 std::int32_t DataTable::tableCodePage() {
-    if (!usable_ || !getTableCodePage_ || !openDataFile(OF_READ))
+    if (!usable_ || !getTableCodePage_ || !files_.openDataFile(OF_READ))
         return 0;
-    const std::int32_t codePage = getTableCodePage_(dataFile_, dataFileName_.c_str());
-    closeDataFile();
+    const std::int32_t codePage = getTableCodePage_(files_.dataFile(), dataFileName_.c_str());
+    files_.closeDataFile();
     return codePage;
 }
 
@@ -30,17 +30,17 @@ void DataTable::setNewTableCodePage(std::int32_t codePage) {
 }
 
 bool DataTable::mayChange(UINT id) {
-    if (!checkTableChange_ || !recordBuffer_ || changeAllowed_)
+    if (!checkTableChange_ || !record_.made() || changeAllowed_)
         return true;
-    const bool wasOpen = dataOpen_;
-    if (!wasOpen && !openDataFile(OF_READ))
+    const bool wasOpen = files_.dataOpen();
+    if (!wasOpen && !files_.openDataFile(OF_READ))
         return false;
-    const std::int16_t status = checkTableChange_(dataFile_);
+    const std::int16_t status = checkTableChange_(files_.dataFile());
     if (!wasOpen)
-        closeDataFile();
+        files_.closeDataFile();
     changeAllowed_ = status == 0;
     if (status == 0)
         return true;
-    reportDriverStatus(id, status);
+    messages_.reportDriverStatus(id, status);
     return false;
 }

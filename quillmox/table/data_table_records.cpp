@@ -10,32 +10,29 @@
 
 std::uint32_t DataTable::recordCount() {
     // A table whose driver did not load has no records, and says nothing more about it.
-    if (!usable_ || !openDataFile(OF_READ))
-        return numberOfRecords_;
-    const bool counted = driver_->GetNumberofRecords(dataFile_, &numberOfRecords_);
-    closeDataFile();
+    if (!usable_ || !files_.openDataFile(OF_READ))
+        return record_.recordCount();
+    const bool counted = record_.count(driver_, files_.dataFile());
+    files_.closeDataFile();
     if (!counted)
         takeDriverError(kNameGetNumberofRecords);
-    return numberOfRecords_;
+    return record_.recordCount();
 }
 
-bool DataTable::visible() const { return viewMode_ == ViewMode::ByKey || deletedFlag_ == 0; }
-
 bool DataTable::readRecord(bool closeAfter) {
-    if (recordNumber_ == 0 && !closeAfter)
-        return openDataFile(OF_READWRITE);
-    if (recordNumber_ == 0 || recordNumber_ > numberOfRecords_ || !recordBuffer_)
+    if (record_.number() == 0 && !closeAfter)
+        return files_.openDataFile(OF_READWRITE);
+    if (record_.number() == 0 || record_.number() > record_.recordCount() || !record_.made())
         return false;
-    if (!openDataFile(closeAfter ? OF_READ : OF_READWRITE))
+    if (!files_.openDataFile(closeAfter ? OF_READ : OF_READWRITE))
         return false;
-    const bool read = driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_,
-                                          &driverHeader_, &numberOfRecords_, &deletedFlag_);
+    const bool read = record_.read(driver_, files_.dataFile());
     if (closeAfter)
-        closeDataFile();
+        files_.closeDataFile();
     if (!tookRecord(read))
         return false;
     if (closeAfter) {
-        std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
+        record_.keep();
         if (!readMemos())
             return false;
     }
@@ -43,25 +40,23 @@ bool DataTable::readRecord(bool closeAfter) {
 }
 
 bool DataTable::tookRecord(bool read) {
-    forgetRecordTexts();
-    recordAsRead_ = read;
+    record_.setAsRead(read);
     if (read)
         return true;
-    if (driver_->lastError() == kDriverNoRecord) {
-        driver_->resetLastError();
+    if (driver_.lastError() == kDriverNoRecord) {
+        driver_.resetLastError();
     } else {
         takeDriverError(kNameReadRecord);
-        lastError_ = 0;
+        messages_.setLastError(0);
     }
     return false;
 }
 
 // The read of the re-index loop: on the data file already open, leaving savedRecord alone.
 bool DataTable::readOpenRecord() {
-    if (recordNumber_ == 0 || recordNumber_ > numberOfRecords_ || !recordBuffer_)
+    if (record_.number() == 0 || record_.number() > record_.recordCount() || !record_.made())
         return false;
-    if (!tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
-                                        &numberOfRecords_, &deletedFlag_)))
+    if (!tookRecord(record_.read(driver_, files_.dataFile())))
         return false;
     if (!readMemos())
         return false;
@@ -69,43 +64,41 @@ bool DataTable::readOpenRecord() {
 }
 
 bool DataTable::readForward(bool& empty) {
-    const bool held = usable_ && openDataFile(OF_READ);
+    const bool held = usable_ && files_.openDataFile(OF_READ);
     // During a run the count the driver gave with the record before stands: the walk asks for it
     // only at its start.
-    if (held && !(held_ && recordNumber_ != 0)) {
-        const bool counted = driver_->GetNumberofRecords(dataFile_, &numberOfRecords_);
+    if (held && !(files_.held() && record_.number() != 0)) {
+        const bool counted = record_.count(driver_, files_.dataFile());
         if (!counted)
             takeDriverError(kNameGetNumberofRecords);
     }
-    empty = numberOfRecords_ == 0;
+    empty = record_.recordCount() == 0;
     bool found = false;
-    while (!empty && !found && !holdBroken_ && ++recordNumber_ <= numberOfRecords_) {
+    while (!empty && !found && !files_.broken() && record_.advance()) {
         if (!held) {
             found = readRecord(true);
-        } else if (recordBuffer_ &&
-                   tookRecord(driver_->ReadRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_,
-                                                  &driverHeader_, &numberOfRecords_, &deletedFlag_))) {
-            std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
+        } else if (record_.made() && tookRecord(record_.read(driver_, files_.dataFile()))) {
+            record_.keep();
             found = readMemos() && visible();
         }
     }
     if (held)
-        closeDataFile();
+        files_.closeDataFile();
     return found;
 }
 
 bool DataTable::firstOpenRecord() {
-    recordNumber_ = 0;
-    while (++recordNumber_ <= numberOfRecords_)
+    record_.setNumber(0);
+    while (record_.advance())
         if (readOpenRecord())
             return true;
-    recordNumber_ = 0;
+    record_.setNumber(0);
     blankRecord();
     return false;
 }
 
 bool DataTable::nextOpenRecord() {
-    while (++recordNumber_ <= numberOfRecords_)
+    while (record_.advance())
         if (readOpenRecord())
             return true;
     return false;
@@ -114,16 +107,16 @@ bool DataTable::nextOpenRecord() {
 bool DataTable::firstRecord() {
     if (viewMode_ == ViewMode::ByKey)
         return recordCount() != 0 && moveCurrentKey(&DriverIndex::FirstKey) && readRecord(true);
-    const std::uint32_t kept = recordNumber_;
-    recordNumber_ = 0;
+    const std::uint32_t kept = record_.number();
+    record_.setNumber(0);
     bool empty = false;
     if (readForward(empty))
         return true;
     if (empty) {
-        recordNumber_ = kept;
+        record_.setNumber(kept);
         return false;
     }
-    recordNumber_ = 0;
+    record_.setNumber(0);
     blankRecord();
     return false;
 }
@@ -132,11 +125,11 @@ bool DataTable::nextRecord() {
     if (viewMode_ == ViewMode::ByKey) {
         if (recordCount() == 0)
             return false;
-        const std::uint32_t kept = recordNumber_;
+        const std::uint32_t kept = record_.number();
         if (moveCurrentKey(&DriverIndex::NextKey) && readRecord(true))
             return true;
-        recordNumber_ = kept;
-        if (recordNumber_ != 0) {
+        record_.setNumber(kept);
+        if (record_.number() != 0) {
             readRecord(true);
             positionCurrentKey();
         } else {
@@ -162,45 +155,37 @@ bool DataTable::lastRecord() {
         }
         return readRecord(true);
     }
-    recordNumber_ = numberOfRecords_ + 1;
-    while (--recordNumber_ > 0)
+    record_.setNumber(record_.recordCount() + 1);
+    while (record_.back())
         if (readRecord(true))
             return true;
-    recordNumber_ = 0;
+    record_.setNumber(0);
     blankRecord();
     return false;
 }
 
 void DataTable::blankRecord() {
-    forgetRecordTexts();
-    recordAsRead_ = false;
-    if (recordBuffer_)
-        std::memset(recordBuffer_.get(), 0, recordLength_);
-    if (savedRecord_)
-        std::memset(savedRecord_.get(), 0, recordLength_);
-    for (MemoBuffer& memo : memos_)
-        std::memset(memo.text.get(), 0, memo.size);
+    record_.blank();
+    memos_.clear();
 }
 
 std::size_t DataTable::fieldTextSize(const FieldDescriptor& field) const {
     if (field.type & kFieldMemo) {
-        const MemoBuffer* memo = findMemo(field.name);
+        const MemoBuffer* memo = memos_.find(field.name);
         return std::max(memo ? memo->size : 0, std::size_t{kMemoTextSize}) + 1;
     }
     return std::size_t{field.length} + caps_.trailingBytes + kFieldTextSlack + 1;
 }
 
-std::size_t DataTable::fieldTextSize() const {
-    return currentField_ && currentField_->descriptor ? fieldTextSize(*currentField_->descriptor) : 1;
-}
+std::size_t DataTable::fieldTextSize() const { return fields_.field() ? fieldTextSize(*fields_.field()) : 1; }
 
 bool DataTable::getFieldText(char* out) {
-    if (!currentField_ || !currentField_->descriptor || !out)
+    if (!fields_.field() || !out)
         return false;
-    const FieldDescriptor& field = *currentField_->descriptor;
+    const FieldDescriptor& field = *fields_.field();
     if (field.type & kFieldMemo) {
-        if (MemoBuffer* memo = findMemo(field.name)) {
-            currentMemo_ = memo;
+        if (MemoBuffer* memo = memos_.find(field.name)) {
+            memos_.setCurrent(memo);
             std::memcpy(out, memo->text.get(), memo->size);
             out[memo->size] = '\0';
             return true;
@@ -208,7 +193,7 @@ bool DataTable::getFieldText(char* out) {
     }
     if ((field.type & kFieldTextMask) == 0)
         return false;
-    const char* stored = fieldBytes(recordBuffer_.get(), field.length);
+    const char* stored = fieldBytes(field.length);
     if (!stored)
         return false;
     // The driver converts in the caller's block of the full text size, which then holds a
@@ -217,36 +202,31 @@ bool DataTable::getFieldText(char* out) {
     std::memset(out, 0, size);
     std::memcpy(out, stored, field.length);
     if (out[0] != '\0')
-        driver_->ProcessFieldRead(out, static_cast<std::int16_t>(field.length), field.type);
+        driver_.ProcessFieldRead(out, static_cast<std::int16_t>(field.length), field.type);
     else if (std::any_of(stored, stored + field.length, [](char c) { return c != '\0' && c != ' '; }))
         noteValueChange(kValueZeroBytes);  // what follows a leading zero byte is not read
     out[size - 1] = '\0';
     return true;
 }
 
-char* DataTable::growFieldScratch(std::size_t size) {
-    HeapBlock grown = allocateBlock(size);
-    if (!grown) {
-        reportText(kTextNotEnoughMemory);
-        return nullptr;
-    }
-    fieldScratch_ = std::move(grown);
-    fieldScratchSize_ = size;
-    return fieldScratch_.get();
+char* DataTable::fieldScratch(std::size_t size) {
+    char* scratch = record_.scratch(size);
+    if (!scratch)
+        messages_.reportText(kTextNotEnoughMemory);
+    return scratch;
 }
 
 bool DataTable::putFieldText(std::string_view text) {
-    if (!currentField_ || !currentField_->descriptor)
+    if (!fields_.field())
         return false;
-    forgetRecordTexts();
-    recordAsRead_ = false;
+    record_.changed();
     storedMark_ = false;
-    const FieldDescriptor& field = *currentField_->descriptor;
-    if (!binaryValues_.empty())
+    const FieldDescriptor& field = *fields_.field();
+    if (!record_.binaryValues().empty())
         forgetBinaryValue();
     if (field.type & kFieldMemo) {
-        if (MemoBuffer* memo = findMemo(field.name)) {
-            currentMemo_ = memo;
+        if (MemoBuffer* memo = memos_.find(field.name)) {
+            memos_.setCurrent(memo);
             // A memo of any length is kept whole; the buffer always ends in a zero.
             if (text.size() + 1 > memo->size && !growMemo(*memo, text.size() + 1))
                 return false;
@@ -258,7 +238,7 @@ bool DataTable::putFieldText(std::string_view text) {
     if ((field.type & kFieldTextMask) == 0)
         return false;
     const std::size_t stored = std::size_t{field.length} + caps_.trailingBytes;
-    char* target = fieldBytes(recordBuffer_.get(), stored);
+    char* target = fieldBytes(stored);
     if (!target)
         return false;
     char* copy = fieldScratch(stored + kFieldTextSlack + 1);
@@ -272,58 +252,55 @@ bool DataTable::putFieldText(std::string_view text) {
     if (writeFieldText_)
         storedMark_ = writeFieldText_(copy, static_cast<std::int16_t>(field.length), field.type) == kStoredOverflowMark;
     else
-        driver_->ProcessFieldWrite(copy, static_cast<std::int16_t>(field.length), field.type);
+        driver_.ProcessFieldWrite(copy, static_cast<std::int16_t>(field.length), field.type);
     std::memcpy(target, copy, stored);
     return true;
 }
 
 bool DataTable::changedElsewhere() {
-    if (!recordBuffer_)
+    if (!record_.made())
         return false;
-    const std::vector<char> kept(recordBuffer_.get(), recordBuffer_.get() + recordLength_);
+    const std::vector<char> kept(record_.bytes(), record_.bytes() + record_.length());
     const bool read = readRecord(false);
-    const bool changed =
-        read && recordNumber_ != 0 && std::memcmp(recordBuffer_.get(), savedRecord_.get(), recordLength_) != 0;
-    closeDataFile();
-    std::memcpy(recordBuffer_.get(), kept.data(), recordLength_);
+    const bool changed = read && record_.number() != 0 && record_.differsFromKept();
+    files_.closeDataFile();
+    std::memcpy(record_.bytes(), kept.data(), record_.length());
     return changed;
 }
 
 bool DataTable::writeRecord(bool asNew) {
-    if (!recordBuffer_)
+    if (!record_.made())
         return false;
     if (!asNew && changedElsewhere()) {
         MessageBox(0, kTextUnableToUpdate, kCaptionChangedElsewhere, kTableStopStyle);
         return false;
     }
     if (asNew) {
-        recordNumber_ = 0;
+        record_.setNumber(0);
         resetMemoReferences();
     }
-    if (!openDataFile(OF_READWRITE))
+    if (!files_.openDataFile(OF_READWRITE))
         return false;
     // Nothing, not even a memo, is written to a table the driver must not change.
     if (!mayChange(kNameWriteRecord)) {
-        closeDataFile();
+        files_.closeDataFile();
         return false;
     }
     removeKeys();
     if (!writeMemos() || !writeBinaryValues()) {
-        closeDataFile();
+        files_.closeDataFile();
         return false;
     }
-    forgetRecordTexts();
-    recordAsRead_ = false;
-    if (!driver_->WriteRecord(dataFile_, &recordNumber_, recordBuffer_.get(), &recordLength_, &driverHeader_,
-                              &numberOfRecords_, &deletedFlag_)) {
+    record_.changed();
+    if (!record_.write(driver_, files_.dataFile())) {
         // A record that could not be written is said so, not passed over.
         takeDriverError(kNameWriteRecord);
-        closeDataFile();
+        files_.closeDataFile();
         return false;
     }
     addKeys();
-    std::memcpy(savedRecord_.get(), recordBuffer_.get(), recordLength_);
-    closeDataFile();
+    record_.keep();
+    files_.closeDataFile();
     return true;
 }
 
@@ -332,22 +309,23 @@ bool DataTable::eraseAllRecords() {
         return false;
     // Both files are emptied where they are (the same file, its links, owner and mode kept), and
     // only when both may be written, so that a refusal leaves the table as it was.
-    if (!mayWrite(dataFileName_.c_str()) || (separateMemoFile_ && memoFileExists() && !mayWrite(memoFileName_.data())))
+    if (!files_.mayWrite(dataFileName_.c_str()) ||
+        (files_.separateMemoFile() && files_.memoFileExists() && !files_.mayWrite(files_.memoFileName())))
         return false;
     // The key files are cut to nothing first, so that until their empty trees are written at the
     // end they are made again from the records the table holds when it is next opened. The header is
     // written again over the records, with a count of 0, and the records are cut off after it; the
     // memo file follows, once no record uses its texts. A stop at any moment leaves a whole table,
     // its old records or none, and key files that lead to exactly those.
-    if (!cutKeyFiles())
+    if (!keys_.cut(messages_))
         return false;
-    numberOfRecords_ = 0;
-    recordNumber_ = 0;
+    record_.setRecordCount(0);
+    record_.setNumber(0);
     blankRecord();
-    if (!writeHeader() || !emptyMemoFile())
+    if (!writeHeader() || !files_.emptyMemoFile())
         return false;
     // The records are gone now: a key file whose empty tree cannot be written stays cut to nothing,
     // and is made again from the records at the next open.
-    clearKeyFiles();
+    keys_.clear();
     return true;
 }
