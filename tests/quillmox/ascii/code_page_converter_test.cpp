@@ -3,8 +3,8 @@
 // included.
 #include "quillmox/ascii/code_page_converter.h"
 
-#include "quillmox/ascii/ascii_options.h"
 #include "contract/driver_contract.h"
+#include "quillmox/ascii/ascii_options.h"
 #include "tests/quillmox/ascii/noted_values.h"
 #include "tests/support/test_seed.h"
 
