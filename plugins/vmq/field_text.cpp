@@ -281,12 +281,12 @@ std::size_t copyStored(const char* stored, std::size_t width, char* out) {
 }
 
 // The bytes of a text with zero bytes that are followed by more than blanks and zero bytes: read as
-// blanks, noted, so that nothing after them is lost. Its length, or width for a text whose zero
-// bytes only pad it.
+// blanks, noted, so that nothing after them is lost. Its length: zero, the length of the text before
+// its first zero byte, for a text whose zero bytes only pad it.
 std::size_t withZerosAsBlanks(const char* stored, std::size_t width, std::size_t zero, char* out) {
     const char* const end = stored + width;
     if (holdsNothing(stored + zero, static_cast<std::size_t>(end - (stored + zero))))
-        return width;
+        return zero;
     noteValue(kValueZeroBytes);
     std::size_t used = width;
     while (used > zero && (stored[used - 1] == 0 || stored[used - 1] == ' '))
@@ -301,10 +301,7 @@ std::size_t withZerosAsBlanks(const char* stored, std::size_t width, std::size_t
 // stored itself); zero bytes inside it become blanks. Its length.
 std::size_t readText(const char* stored, std::size_t width, char* out) {
     const std::size_t used = out == stored ? readStored(stored, width, out) : copyStored(stored, width, out);
-    if (used == width)
-        return used;
-    const std::size_t blanked = withZerosAsBlanks(stored, width, used, out);
-    return blanked == width ? used : blanked;
+    return used == width ? used : withZerosAsBlanks(stored, width, used, out);
 }
 
 // A value of a type the driver does not know, as stored, noted when there is one.
