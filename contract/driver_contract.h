@@ -332,10 +332,6 @@ static const char kCheckTableChangeName[] = "CheckTableChange";
 typedef uint32_t (*GetMeasuredRecordTextsFn)(const char* recordBuffer, uint32_t* recordLength, uint32_t* header,
                                              char* texts, uint32_t textsSize, uint32_t* lengths, uint32_t count);
 static const char kGetMeasuredRecordTextsName[] = "GetMeasuredRecordTexts";
-/* The texts of GetMeasuredRecordTexts without their lengths: the bytes used, or 0. */
-typedef uint32_t (*GetRecordTextsFn)(const char* recordBuffer, uint32_t* recordLength, uint32_t* header, char* texts,
-                                     uint32_t textsSize);
-static const char kGetRecordTextsName[] = "GetRecordTexts";
 /* The bytes of a binary value (kFieldBinaryValue): field is the field's bytes in the record buffer,
    which hold its reference. Copies at most size bytes of the value into bytes and returns its whole
    length (0 for none, so a caller may ask once with size 0 for the room it needs), or the negative

@@ -266,14 +266,6 @@ std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type)
     return textToStored(text, length, type) ? kStoredOverflowMark : 0;
 }
 
-std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header, char* texts,
-                             std::uint32_t textsSize) {
-    const TableLayout* layout = layoutFor(recordLength, header);
-    if (layout == nullptr || recordBuffer == nullptr || texts == nullptr)
-        return 0;
-    return recordTexts(*layout, recordBuffer, systemDateOrder(), texts, textsSize, nullptr, 0);
-}
-
 std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
                                      char* texts, std::uint32_t textsSize, std::uint32_t* lengths,
                                      std::uint32_t count) {

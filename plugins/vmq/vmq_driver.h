@@ -42,8 +42,6 @@ VMQ_EXPORT std::int32_t RecordNumberToByteOffset(const std::uint32_t* recordNumb
                                                  std::int64_t* byteOffset);
 VMQ_EXPORT char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t type);
 // All field texts of a record in one call.
-VMQ_EXPORT std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
-                                        char* texts, std::uint32_t textsSize);
 VMQ_EXPORT std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
                                                 std::uint32_t* header, char* texts, std::uint32_t textsSize,
                                                 std::uint32_t* lengths, std::uint32_t count);
@@ -132,7 +130,6 @@ static_assert(kOfContract<&GetTableCodePage, GetTableCodePageFn>);
 static_assert(kOfContract<&SetNewTableCodePage, SetNewTableCodePageFn>);
 static_assert(kOfContract<&GetStatusText, GetStatusTextFn>);
 static_assert(kOfContract<&CheckTableChange, CheckTableChangeFn>);
-static_assert(kOfContract<&GetRecordTexts, GetRecordTextsFn>);
 static_assert(kOfContract<&GetMeasuredRecordTexts, GetMeasuredRecordTextsFn>);
 static_assert(kOfContract<&ReadBinaryValue, ReadBinaryValueFn>);
 static_assert(kOfContract<&WriteBinaryValue, WriteBinaryValueFn>);

@@ -136,7 +136,6 @@ void DriverLibrary::bindAll() {
     bindInto(memoFileWriteHeader_, kNameMemoFileWriteHeader);
     bindInto(getMemoFileName_, kNameGetMemoFileName);
     bindInto(getIndexFileName_, kNameGetIndexFileName);
-    getRecordTexts_ = reinterpret_cast<GetRecordTextsFn>(GetProcAddress(instance_, kGetRecordTextsName));
     getMeasuredRecordTexts_ =
         reinterpret_cast<GetMeasuredRecordTextsFn>(GetProcAddress(instance_, kGetMeasuredRecordTextsName));
 }
@@ -253,11 +252,6 @@ bool DriverLibrary::GetMemoFileName(char* nameBuffer) {
 
 std::int32_t DriverLibrary::GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field) {
     return getIndexFileName_ ? getIndexFileName_(keyFileName, dataFileName, field) : 0;
-}
-
-std::uint32_t DriverLibrary::GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
-                                            std::uint32_t* header, char* texts, std::uint32_t textsSize) {
-    return getRecordTexts_ ? getRecordTexts_(recordBuffer, recordLength, header, texts, textsSize) : 0;
 }
 
 std::uint32_t DriverLibrary::GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,

@@ -132,12 +132,9 @@ public:
     // The driver's result is of no interest; always true.
     bool GetMemoFileName(char* nameBuffer);
     std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field);
-    // The optional exports GetRecordTexts and GetMeasuredRecordTexts (the contract), bound without a
-    // message: 0 when the library lacks them.
-    bool hasRecordTexts() const { return getRecordTexts_ != nullptr || getMeasuredRecordTexts_ != nullptr; }
-    bool measuresRecordTexts() const { return getMeasuredRecordTexts_ != nullptr; }
-    std::uint32_t GetRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
-                                 char* texts, std::uint32_t textsSize);
+    // The optional export GetMeasuredRecordTexts (the contract), bound without a message: 0 when the
+    // library lacks it.
+    bool hasRecordTexts() const { return getMeasuredRecordTexts_ != nullptr; }
     std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
                                          char* texts, std::uint32_t textsSize, std::uint32_t* lengths,
                                          std::uint32_t count);
@@ -172,6 +169,5 @@ private:
     MemoHeaderFn memoFileWriteHeader_ = nullptr;
     GetMemoFileNameFn getMemoFileName_ = nullptr;
     GetIndexFileNameFn getIndexFileName_ = nullptr;
-    GetRecordTextsFn getRecordTexts_ = nullptr;
     GetMeasuredRecordTextsFn getMeasuredRecordTexts_ = nullptr;
 };

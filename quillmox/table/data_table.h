@@ -82,11 +82,11 @@ public:
     std::size_t fieldTextSize() const;
     bool getFieldText(char* out);  // out holds fieldTextSize() bytes
     // The current field's text as getFieldText gives it, followed by a zero byte: from the texts of
-    // the whole record, which a driver that exports GetRecordTexts gives in one call per record.
+    // the whole record, which a driver that exports GetMeasuredRecordTexts gives in one call per record.
     // The text stays until the record or a field of it changes, or the next fieldText.
     bool fieldText(std::string_view& value);
     // The texts of every field of the record as read, in order, each as fieldText gives it: from
-    // GetRecordTexts, until the record changes. Null for a record that is not as read, a driver
+    // GetMeasuredRecordTexts, until the record changes. Null for a record that is not as read, a driver
     // without the export, and a table with a memo field, whose text it does not give.
     const std::vector<std::string_view>* recordTexts();
     bool putFieldText(const char* text) { return putFieldText(std::string_view(text ? text : "")); }

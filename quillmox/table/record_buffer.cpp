@@ -58,27 +58,17 @@ bool RecordBuffer::loadTexts(DriverLibrary& driver, TableFields& fields) {
     const std::size_t count = fields.order().size();
     textViews_.resize(count);
     const char* const texts = texts_.data();
-    // Each text, up to its zero, as the driver measured it or measured here; the views keep their
-    // room from record to record. The texts must be exactly one for each field.
+    // Each text, up to its zero, as the driver measured it; the views keep their room from record to
+    // record. The texts must be exactly one for each field.
+    textLengths_.resize(count);
+    const std::uint32_t used = driver.GetMeasuredRecordTexts(buffer_.get(), &length_, &header_, texts_.data(),
+                                                             static_cast<std::uint32_t>(room), textLengths_.data(),
+                                                             static_cast<std::uint32_t>(count));
     std::size_t at = 0;
     std::size_t given = 0;
-    std::uint32_t used = 0;
-    if (driver.measuresRecordTexts()) {
-        textLengths_.resize(count);
-        used = driver.GetMeasuredRecordTexts(buffer_.get(), &length_, &header_, texts_.data(),
-                                             static_cast<std::uint32_t>(room), textLengths_.data(),
-                                             static_cast<std::uint32_t>(count));
-        for (; used != 0 && given < count; ++given) {
-            textViews_[given] = std::string_view(texts + at, textLengths_[given]);
-            at += std::size_t{textLengths_[given]} + 1;
-        }
-    } else {
-        used =
-            driver.GetRecordTexts(buffer_.get(), &length_, &header_, texts_.data(), static_cast<std::uint32_t>(room));
-        for (; given < count && at < used; ++given) {
-            textViews_[given] = std::string_view(texts + at, std::strlen(texts + at));
-            at += textViews_[given].size() + 1;
-        }
+    for (; used != 0 && given < count; ++given) {
+        textViews_[given] = std::string_view(texts + at, textLengths_[given]);
+        at += std::size_t{textLengths_[given]} + 1;
     }
     textsValid_ = used != 0 && given == count && at == used;
     return textsValid_;

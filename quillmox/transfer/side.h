@@ -87,7 +87,7 @@ public:
     // The values of every field of the current record, in field order, each as getText gives it:
     // one call for a record where a run would ask field by field. They hold as getText's do. Null
     // when the side cannot give them so (a table with memo fields, a driver without
-    // GetRecordTexts).
+    // GetMeasuredRecordTexts).
     virtual const std::vector<std::string_view>* getRecordTexts() = 0;
     // Whether the last putText stored the side's overflow mark for a text that was not the mark, as
     // the side tells it (a text file never makes the mark itself); nothing when it cannot tell, and

@@ -206,21 +206,6 @@ std::string TestTable::get(const std::string& name) const {
 }
 
 std::vector<std::string> TestTable::recordTexts() const {
-    auto getTexts = reinterpret_cast<GetRecordTextsFn>(driverSymbol(kGetRecordTextsName));
-    if (getTexts == nullptr)
-        return {};
-    std::uint32_t length = recordLength_;
-    std::uint32_t header = header_;
-    std::vector<char> block(recordLength_ + descriptors().size() * (kFieldTextSlack + 1) + 1);
-    const std::uint32_t used =
-        getTexts(buffer_.data(), &length, &header, block.data(), static_cast<std::uint32_t>(block.size()));
-    std::vector<std::string> texts;
-    for (std::uint32_t at = 0; at < used; at += static_cast<std::uint32_t>(texts.back().size()) + 1)
-        texts.emplace_back(block.data() + at);
-    return texts;
-}
-
-std::vector<std::string> TestTable::measuredRecordTexts() const {
     auto getTexts = reinterpret_cast<GetMeasuredRecordTextsFn>(driverSymbol(kGetMeasuredRecordTextsName));
     if (getTexts == nullptr)
         return {};

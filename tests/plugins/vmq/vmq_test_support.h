@@ -77,11 +77,9 @@ public:
     void blank();
     void put(const std::string& name, const std::string& text);
     std::string get(const std::string& name) const;
-    // The texts of every field of the record read, in order, as the optional GetRecordTexts gives
-    // them; empty when it gives none.
+    // The texts of every field of the record read, in order, as the optional GetMeasuredRecordTexts
+    // gives them, each cut at the length it tells; empty when it gives none.
     std::vector<std::string> recordTexts() const;
-    // The same as the optional GetMeasuredRecordTexts gives them, each cut at the length it tells.
-    std::vector<std::string> measuredRecordTexts() const;
     void putMemo(const std::string& name, const std::string& text);
     std::string getMemo(const std::string& name, std::int16_t* status = nullptr) const;
     std::int16_t append();

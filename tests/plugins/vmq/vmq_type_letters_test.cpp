@@ -40,7 +40,7 @@ const std::string kTimestamp("\x42\xCC\xB2\x0E\x03\x40\xDF\x00", 8);
 // Opens the table written from the bytes and reads its first record: the texts of its fields, and
 // what reading them noted.
 struct ReadBack {
-    std::vector<std::string> texts;  // as GetRecordTexts gives them
+    std::vector<std::string> texts;  // as GetMeasuredRecordTexts gives them
     std::vector<std::string> got;    // as ProcessFieldRead gives them
     std::vector<std::string> names;
     Kinds notes;

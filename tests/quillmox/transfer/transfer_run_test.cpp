@@ -575,6 +575,48 @@ TEST_F(RunTest, NumbersLoseNoDigit) {
     }
 }
 
+// A driver with the required functions alone gives and takes the same values: its texts are asked
+// field by field, and its numbers read back to learn whether it stored the overflow mark.
+TEST_F(RunTest, ADriverWithoutTheOptionalTextExportsCarriesTheSameValues) {
+    makeTable("in.dbf", kPeople, kPeopleRows);
+    // 1e10 fits the field as a text, but not as the number the driver stores: the driver stores the
+    // overflow mark, and the run learns so from it or from the field read back.
+    makeTable("wide.dbf", {{"WIDE", kCharacter, 10}}, {{"1234"}, {"1e10"}, {"7"}});
+    struct Outcome {
+        std::string text, transcript;
+        Rows rows;
+    };
+    std::vector<Outcome> outcomes;
+    for (const char* driver : {kDriver, VMQ_PLAIN}) {
+        Outcome& outcome = outcomes.emplace_back();
+        std::filesystem::remove(path("out.txt"));
+        std::filesystem::remove(path("narrow.dbf"));
+        {
+            TransferJob job(path("in.dbf").c_str(), driver, AsciiOptions{}, path("out.txt").c_str(), "",
+                            delimited(',', '"'), false);
+            linkSameNames(job);
+            EXPECT_TRUE(run(job, "answer OK\n")) << driver;
+        }
+        outcome.text = readFile(path("out.txt"));
+        makeTable("narrow.dbf", {{"NARROW", numericType(0), 5}, {"CENTS", numericType(2), 5, 2}}, {});
+        {
+            TransferJob job(path("wide.dbf").c_str(), driver, AsciiOptions{}, path("narrow.dbf").c_str(), driver,
+                            AsciiOptions{}, false);
+            job.addLink("WIDE", "NARROW", LinkKind::InputField);
+            job.addLink("WIDE", "CENTS", LinkKind::InputField);
+            EXPECT_TRUE(run(job, "answer OK\nanswer OK\n")) << driver;
+        }
+        outcome.transcript = transcript_;
+        outcome.rows = tableRows("narrow.dbf");
+    }
+    EXPECT_EQ(outcomes[0].text, "\"ABC\",\"12.00\",\"12/31/1993\",\"T\"\r\n\"Smith, J\",\"-3.50\",\"\",\"F\"\r\n");
+    EXPECT_NE(outcomes[0].transcript.find("stored as the overflow mark (*): 2, in record 2."), std::string::npos)
+        << outcomes[0].transcript;
+    EXPECT_EQ(outcomes[1].text, outcomes[0].text);
+    EXPECT_EQ(outcomes[1].transcript, outcomes[0].transcript);
+    EXPECT_EQ(outcomes[1].rows, outcomes[0].rows);
+}
+
 TEST_F(RunTest, NumbersAreRoundedToTheirFieldsDecimalsBeforeTheirWidthIsJudged) {
     makeTable("in.dbf", {{"AMOUNT", numericType(4), 12, 4}, {"TENTHS", numericType(4), 12, 4}},
               {{"1234.5678", "0.0000"}, {"-12345.6789", "12.25"}});
