@@ -119,20 +119,22 @@ std::size_t AsciiTable::textLength(std::string_view text) const {
     return textCodePage_ == kCodePageUtf8 ? utf8Length(text) : text.size();
 }
 
-void AsciiTable::survey() {
-    if (surveyed_)
-        return;
-    surveyed_ = true;
+void AsciiTable::survey(bool measuring) {
+    counted_ = true;
+    measured_ = measured_ || measuring;
     if (!opened_)
         return;
     // What a value holds that reading changes is told when the run reads its record.
     const ValueNoteScope silent(nullptr, nullptr);
     const TextFile::ReadPosition kept = file_.readPosition();
     file_.rewind();
+    recordCount_ = 0;
     if (options_.layout == kLayoutFixedLength)
         countLines();
-    else
+    else if (measuring)
         measureDelimitedFields();
+    else
+        countDelimitedRecords();
     file_.clearError();
     file_.returnTo(kept);
 }
@@ -143,19 +145,31 @@ void AsciiTable::countLines() {
         ++recordCount_;
 }
 
+void AsciiTable::widen(std::size_t field, std::size_t length) {
+    length = std::min<std::size_t>(length, UINT16_MAX);
+    if (length > fields_[field].length)
+        fields_[field].length = static_cast<std::uint16_t>(length);
+}
+
+void AsciiTable::countDelimitedRecords() {
+    // Without a first record there is none. The records are counted as they are read, but for their
+    // values' sizes, which count nothing.
+    if (fields_.empty())
+        return;
+    std::vector<std::size_t> none;
+    if (namesLinePresent_)
+        measureDelimitedRecord(file_, format(), none);
+    while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), none))
+        ++recordCount_;
+}
+
 void AsciiTable::measureDelimitedFields() {
-    // Without a first record there is none.
     if (fields_.empty())
         return;
     if (namesLinePresent_) {
         std::vector<std::size_t> none;
         measureDelimitedRecord(file_, format(), none);
     }
-    const auto widen = [this](std::size_t field, std::size_t length) {
-        length = std::min<std::size_t>(length, UINT16_MAX);
-        if (length > fields_[field].length)
-            fields_[field].length = static_cast<std::uint16_t>(length);
-    };
     if (textCodePage_ == kCodePageUtf8) {
         // A length in characters.
         std::vector<CharacterCount> lengths(fields_.size());
@@ -218,6 +232,10 @@ void AsciiTable::buildDelimitedFields() {
             namesRead_.push_back(field.name);
     values_.resize(fields_.size());
     namesLinePresent_ = named;
+    // The first record's lengths are known already.
+    if (!named)
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            widen(i, textLength(values_[i]));
 }
 
 std::string AsciiTable::namedField(std::string_view text) const {
@@ -489,11 +507,15 @@ const std::vector<std::string_view>& AsciiTable::recordTexts() {
 }
 
 bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) {
+    if (options_.layout == kLayoutDelimited && !measured_ && currentField() != nullptr)
+        survey(true);
+    return describeKnown(descriptor);
+}
+
+bool AsciiTable::describeKnown(FieldDescriptor& descriptor) const {
     const AsciiField* field = currentField();
     if (field == nullptr)
         return false;
-    if (options_.layout == kLayoutDelimited)
-        survey();
     if (descriptor.name != nullptr) {
         std::size_t length = std::min(field->name.size(), static_cast<std::size_t>(kAsciiMaxFieldNameLength));
         std::memcpy(descriptor.name, field->name.data(), length);
@@ -513,6 +535,8 @@ bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) {
 }
 
 void AsciiTable::forgetFields() {
+    // The fields given from now on have their lengths; the file's values measure none of them.
+    measured_ = true;
     fields_.clear();
     namesRead_.clear();
     values_.clear();
@@ -520,6 +544,7 @@ void AsciiTable::forgetFields() {
 }
 
 bool AsciiTable::addField(const FieldDescriptor& descriptor) {
+    measured_ = true;
     AsciiField field;
     field.name = descriptor.name ? descriptor.name : "";
     field.number = nextFieldNumber();

@@ -99,7 +99,8 @@ public:
     int fieldCount();
     // The number of records, counted when first asked for (survey).
     std::uint32_t recordCount() {
-        survey();
+        if (!counted_)
+            survey(false);
         return recordCount_;
     }
     std::uint32_t recordNumber() const { return recordNumber_; }
@@ -143,8 +144,13 @@ public:
     // decimals untouched. False without fields. A delimited file's lengths are measured when first
     // asked for (survey).
     bool getFieldDescriptor(FieldDescriptor& descriptor);
+    // The same without reading the file through: a delimited file's lengths as far as they are known
+    // (those of its first record until they are measured). The name and picture are left out when
+    // their buffers are null.
+    bool describeKnown(FieldDescriptor& descriptor) const;
     // Appends a field after the cursor and moves the cursor onto it: character when the type is
-    // exactly kFieldCharacter, else numeric.
+    // exactly kFieldCharacter, else numeric, of the length given (the file's values measure it no
+    // more).
     bool addField(const FieldDescriptor& descriptor);
     // Drops the fields the file's text gave, so that the table takes others as a new file does; its
     // records still count, until they are replaced.
@@ -166,12 +172,15 @@ public:
 
 private:
     // Reads the file through once, keeping no value, for what opening leaves to be known when it
-    // is first asked for: the number of records and, of a delimited file, the lengths of its fields
-    // (those of their longest values). The reading goes on afterwards from where it stood; what the
-    // pass meets is noted nowhere, as the reading of the records notes it.
-    void survey();
+    // is first asked for: the number of records and, with measuring, the lengths of a delimited
+    // file's fields (those of their longest values). The reading goes on afterwards from where it
+    // stood; what the pass meets is noted nowhere, as the reading of the records notes it.
+    void survey(bool measuring);
     void countLines();
+    void countDelimitedRecords();
     void measureDelimitedFields();
+    // Raises the field's length to the length of a value.
+    void widen(std::size_t field, std::size_t length);
     void buildFixedFields();
     // The fields from the first record, named from it when it holds the names.
     void buildDelimitedFields();
@@ -225,7 +234,8 @@ private:
     std::string scratch_;
     std::size_t cursor_ = 0;  // fields_.size() when there are no fields
     std::uint32_t recordCount_ = 0;
-    bool surveyed_ = false;
+    bool counted_ = false;   // recordCount_ holds the records'
+    bool measured_ = false;  // the delimited fields have their lengths
     std::uint32_t recordNumber_ = 0;
     AsciiOptions options_;
     std::string line_;

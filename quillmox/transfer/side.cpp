@@ -20,12 +20,18 @@ bool Side::fieldAttributes(FieldAttributes& out) {
     descriptor.picture = picture.data();
     if (!describeField(descriptor))
         return false;
-    out.number = descriptor.number;
-    out.type = descriptor.type;
-    out.length = descriptor.length;
-    out.decimals = descriptor.decimals;
-    out.keyFlag = descriptor.keyFlag;
+    out = attributesOf(descriptor);
     return true;
+}
+
+FieldAttributes attributesOf(const FieldDescriptor& descriptor) {
+    FieldAttributes attributes;
+    attributes.number = descriptor.number;
+    attributes.type = descriptor.type;
+    attributes.length = descriptor.length;
+    attributes.decimals = descriptor.decimals;
+    attributes.keyFlag = descriptor.keyFlag;
+    return attributes;
 }
 
 std::vector<std::string> Side::fieldNames() {

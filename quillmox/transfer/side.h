@@ -24,6 +24,9 @@ struct FieldAttributes {
     std::uint16_t keyFlag = 0;
 };
 
+// The numeric members of a descriptor.
+FieldAttributes attributesOf(const FieldDescriptor& descriptor);
+
 // Shown when another program holds a lock on the output at the start of a run.
 constexpr const char* kOutputInUseText = "The file %s is in use by another program. Nothing has been written.";
 
@@ -62,6 +65,10 @@ public:
     virtual int longestPicture() const = 0;
     // The current field's attributes, through its descriptor; false when there is no current field.
     bool fieldAttributes(FieldAttributes& out);
+    // The attributes a link keeps of its input field: fieldAttributes', but a text file's length as
+    // far as it is known without reading the file through (its first record's), since no run needs
+    // the length of a text's field and measuring it would read every record once more.
+    virtual bool linkAttributes(FieldAttributes& out) { return fieldAttributes(out); }
 
     // Records.
     virtual std::uint32_t recordCount() = 0;

@@ -11,6 +11,14 @@ std::string TextSide::fieldName() {
     return name ? name : "";
 }
 
+bool TextSide::linkAttributes(FieldAttributes& out) {
+    FieldDescriptor descriptor{};
+    if (!text_.describeKnown(descriptor))
+        return false;
+    out = attributesOf(descriptor);
+    return true;
+}
+
 bool TextSide::getText(std::string_view& value) {
     const char* text = text_.fieldText();
     value = text ? text : "";

@@ -21,6 +21,7 @@ public:
     int fieldPlace(const char* name) override { return text_.fieldPosition(name); }
     bool selectPlace(int place) override { return text_.selectFieldAt(place); }
     bool describeField(FieldDescriptor& descriptor) override { return text_.getFieldDescriptor(descriptor); }
+    bool linkAttributes(FieldAttributes& out) override;
     int longestFieldName() const override { return text_.maxFieldNameLength(); }
     int longestPicture() const override { return text_.maxPictureLength(); }
 

@@ -106,7 +106,7 @@ void TransferJob::addLink(const char* sourceText, const char* targetName, LinkKi
     switch (kind) {
     case LinkKind::InputField:
         if (input_->selectField(link.sourceText.c_str()))
-            input_->fieldAttributes(link.source);
+            input_->linkAttributes(link.source);
         break;
     case LinkKind::SystemDate:
         link.source.length = kSystemDateSourceLength;
