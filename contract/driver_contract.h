@@ -348,6 +348,33 @@ static const char kWriteBinaryValueName[] = "WriteBinaryValue";
 typedef int32_t (*WriteFieldTextFn)(char* text, int16_t length, uint32_t type);
 static const char kWriteFieldTextName[] = "WriteFieldText";
 static const int32_t kStoredOverflowMark = 1;
+/* Copy as stored, between two tables of this driver (or within one). CopyStoredValue moves the value
+   of the field at fromOffset (its FieldNode's offset) of one record buffer, as ReadRecord or another
+   CopyStoredValue left it, into the field at toOffset of another, so that WriteRecord stores the
+   bytes the first table stores, with its null: nothing re-encoded, nothing judged. 1 when it moved
+   them; 0, nothing changed, when the two fields do not store their values alike (another type,
+   width or decimals, a memo reference, an unknown header or record length), and the program then
+   puts the value's text. Memos pass as their bytes (ReadBinaryValue and WriteBinaryValue work on
+   memo fields too). With kCopyKeepsNumbers in flags an autoincrement field keeps the number copied
+   (a table made from the input's structure); without it the table numbers the record as any new
+   one. */
+typedef int32_t (*CopyStoredValueFn)(const char* fromRecord, const uint32_t* fromRecordLength,
+                                     const uint32_t* fromHeader, int32_t fromOffset, char* toRecord,
+                                     const uint32_t* toRecordLength, const uint32_t* toHeader, int32_t toOffset,
+                                     int32_t flags);
+static const char kCopyStoredValueName[] = "CopyStoredValue";
+static const int32_t kCopyKeepsNumbers = 1;
+/* WriteHeader of a new table made from the structure of another table of this driver, whose header
+   value is sourceHeader and whose data file is sourceFileName: when the fields given are still those
+   ReadHeader gave of it (names, types and lengths, in order), the new table gets its version, its
+   descriptors as they are stored (type letters, widths, decimals, flags, a _NullFlags field, a
+   backlink area) and its code page, in the header and, when the source has a .cpg file, in one
+   beside the new table; no records, no index claimed. Other fields are written as WriteHeader
+   writes them. The same results as WriteHeader. */
+typedef int16_t (*WriteHeaderLikeFn)(int16_t file, const char* fileName, FieldNode** fields, uint32_t* recordLength,
+                                     uint32_t* header, uint32_t* recordCount, const uint32_t* sourceHeader,
+                                     const char* sourceFileName);
+static const char kWriteHeaderLikeName[] = "WriteHeaderLike";
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -149,9 +149,13 @@ std::uint8_t versionFor(const char* fileName, const std::vector<NewField>& field
     return fox ? kFoxPro2Memo : kDbase3Memo;
 }
 
-// The layout the engine's header value names when the fields given are still those of it: the table
-// is being emptied, and keeps its version, types, widths and code page.
-const TableLayout* emptiedLayout(const std::uint32_t* header, const std::vector<FieldNode*>& nodes) {
+// Whether names count when fields are held to a layout's.
+enum class Names { Same, Any };
+
+// The layout the header value names when the fields given are still those of it, in order: their
+// types and lengths, and their names too for a table being emptied, which keeps its version, types,
+// widths and code page; whatever their names for a new table made from its structure.
+const TableLayout* layoutOfFields(const std::uint32_t* header, const std::vector<FieldNode*>& nodes, Names names) {
     const TableLayout* layout = findLayout(*header);
     if (layout == nullptr)
         return nullptr;
@@ -162,11 +166,39 @@ const TableLayout* emptiedLayout(const std::uint32_t* header, const std::vector<
         if (at == nodes.size())
             return nullptr;
         const FieldDescriptor& given = *nodes[at++]->descriptor;
-        if (given.name == nullptr || field.name != given.name || field.typeFlags != given.type ||
-            field.bufferWidth != given.length)
+        if (names == Names::Same && (given.name == nullptr || field.name != given.name))
+            return nullptr;
+        if (field.typeFlags != given.type || field.bufferWidth != given.length)
             return nullptr;
     }
     return at == nodes.size() ? layout : nullptr;
+}
+
+// The names the engine gives the fields of a new table made from a layout, into its header bytes:
+// a name that is the layout's keeps its descriptor's bytes (a level 7 name all its 32 characters);
+// another one, made unique, takes its place.
+void nameFields(const TableLayout& layout, const std::vector<FieldNode*>& nodes, std::vector<unsigned char>& bytes) {
+    std::vector<std::string> names;
+    names.reserve(nodes.size());
+    for (const FieldNode* node : nodes)
+        names.emplace_back(node->descriptor->name != nullptr ? node->descriptor->name : "");
+    std::vector<std::string*> fitted;
+    fitted.reserve(names.size());
+    for (std::string& name : names)
+        fitted.push_back(&name);
+    fitNames(fitted, kDescriptorNameSize);
+    const std::size_t nameSize = layout.level7 ? kLevel7NameSize : kDescriptorNameSize;
+    std::size_t at = 0;
+    for (const FieldLayout& field : layout.fields) {
+        if (field.kind == FieldKind::NullFlags || at == names.size())
+            continue;
+        const std::string& name = names[at++];
+        if (name == field.name || field.descriptorOffset + nameSize > bytes.size())
+            continue;
+        unsigned char* descriptor = bytes.data() + field.descriptorOffset;
+        std::memset(descriptor, 0, nameSize);
+        name.copy(reinterpret_cast<char*>(descriptor), nameSize);
+    }
 }
 
 // Whether the file's header is that of the layout.
@@ -177,6 +209,66 @@ bool holdsLayout(int file, const TableLayout& layout) {
 }
 
 std::string countWords(std::uint32_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
+
+// The field list the engine hands in, as nodes in order; false for a list the driver cannot take.
+bool nodesOf(FieldNode** fields, std::vector<FieldNode*>& nodes) {
+    FieldNode* node = *fields;
+    do {
+        if (node->descriptor == nullptr || nodes.size() == kMaxFields)
+            return false;
+        nodes.push_back(node);
+        node = node->next;
+    } while (node != nullptr && node != *fields);
+    return true;
+}
+
+// Writes the header bytes over the file's (cutting off what was after them), reads the layout
+// back, and tells the engine where its fields lie.
+std::int16_t putHeader(int file, std::int64_t size, const std::vector<unsigned char>& bytes,
+                       const std::vector<FieldNode*>& nodes, std::uint32_t* recordLength, std::uint32_t* header,
+                       std::uint32_t* recordCount) {
+    // The new header, its count 0 and the end mark after it, goes over the old one before the
+    // records are cut off, so that a stop at any moment leaves the old table or the emptied one.
+    if (!writeAt(file, bytes.data(), bytes.size(), 0) ||
+        (static_cast<std::uint64_t>(size) > bytes.size() && !truncateTo(file, bytes.size())))
+        return kStatusWriteFault;
+    TableLayout layout;
+    TableCounts counts;
+    if (std::int16_t status = readLayout(file, layout, counts); status != 0)
+        return status;
+    std::size_t at = 0;
+    for (const FieldLayout& field : layout.fields) {
+        if (field.kind != FieldKind::NullFlags && at < nodes.size())
+            nodes[at++]->offset = static_cast<std::int32_t>(field.bufferOffset);
+    }
+    *recordLength = layout.bufferRecordLength;
+    *header = registerLayout(layout);
+    *recordCount = 0;
+    return 0;
+}
+
+// The text of a table's .cpg file, empty when it has none.
+std::string codePageFileText(const char* fileName) {
+    if (fileName == nullptr)
+        return "";
+    const int side = openFile(companionFileName(fileName, "cpg").c_str(), OpenMode::Read);
+    if (side < 0)
+        return "";
+    char text[64] = {};
+    const std::int64_t got = readAt(side, text, sizeof text - 1, 0);
+    closeFile(side);
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+}
+
+// A .cpg file beside the table with that text; false when it cannot be written.
+bool writeCodePageFile(const char* fileName, const std::string& text) {
+    const int side = openFile(companionFileName(fileName, "cpg").c_str(), OpenMode::Create);
+    if (side < 0)
+        return false;
+    const bool written = writeAt(side, text.data(), text.size(), 0);
+    closeFile(side);
+    return written;
+}
 
 }  // namespace
 
@@ -264,18 +356,15 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
     if (size < 0)
         return kStatusReadFault;
     clearStatusText();
-    std::vector<NewField> newFields;
     std::vector<FieldNode*> nodes;
-    FieldNode* node = *fields;
-    do {
-        if (node->descriptor == nullptr || newFields.size() == kMaxFields)
-            return kStatusInvalidParameter;
-        newFields.push_back(storedFieldOf(*node->descriptor));
-        nodes.push_back(node);
-        node = node->next;
-    } while (node != nullptr && node != *fields);
+    if (!nodesOf(fields, nodes))
+        return kStatusInvalidParameter;
+    std::vector<NewField> newFields;
+    newFields.reserve(nodes.size());
+    for (const FieldNode* each : nodes)
+        newFields.push_back(storedFieldOf(*each->descriptor));
     // A file with contents takes only the header of the table it holds: that table is emptied.
-    const TableLayout* kept = emptiedLayout(header, nodes);
+    const TableLayout* kept = layoutOfFields(header, nodes, Names::Same);
     if (size != 0 && (kept == nullptr || !holdsLayout(file, *kept)))
         return kStatusFileExists;
     std::vector<unsigned char> bytes;
@@ -293,23 +382,41 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
         fitFieldNames(newFields);
         bytes = newTableHeader(version, newTableDriverByte(), newFields);
     }
-    // The new header, its count 0 and the end mark after it, goes over the old one before the
-    // records are cut off, so that a stop at any moment leaves the old table or the emptied one.
-    if (!writeAt(file, bytes.data(), bytes.size(), 0) ||
-        (static_cast<std::uint64_t>(size) > bytes.size() && !truncateTo(file, bytes.size())))
-        return kStatusWriteFault;
-    TableLayout layout;
-    TableCounts counts;
-    if (std::int16_t status = readLayout(file, layout, counts); status != 0)
+    return putHeader(file, size, bytes, nodes, recordLength, header, recordCount);
+}
+
+std::int16_t WriteHeaderLike(std::int16_t file, const char* fileName, FieldNode** fields, std::uint32_t* recordLength,
+                             std::uint32_t* header, std::uint32_t* recordCount, const std::uint32_t* sourceHeader,
+                             const char* sourceFileName) {
+    if (fields == nullptr || *fields == nullptr || recordLength == nullptr || header == nullptr ||
+        recordCount == nullptr)
+        return kStatusInvalidParameter;
+    std::vector<FieldNode*> nodes;
+    if (!nodesOf(fields, nodes))
+        return kStatusInvalidParameter;
+    // Fields that are no longer the source's are written as any new table's.
+    const TableLayout* source = sourceHeader != nullptr ? layoutOfFields(sourceHeader, nodes, Names::Any) : nullptr;
+    if (source == nullptr)
+        return WriteHeader(file, fileName, fields, recordLength, header, recordCount);
+    const std::int64_t size = sizeOf(file);
+    if (size < 0)
+        return kStatusReadFault;
+    clearStatusText();
+    if (size != 0)
+        return kStatusFileExists;
+    // The source's code page: its byte, else the one of its .cpg file where the format has a byte
+    // for it; the .cpg file goes with the new table.
+    TableLayout like = *source;
+    const std::string codePageText = codePageFileText(sourceFileName);
+    if (like.languageDriver == 0)
+        like.languageDriver =
+            codePageText.empty() ? newTableDriverByte() : driverByteOfCodePage(codePageOfCpgText(codePageText));
+    std::vector<unsigned char> bytes = emptiedTableHeader(like);
+    nameFields(like, nodes, bytes);
+    if (std::int16_t status = putHeader(file, size, bytes, nodes, recordLength, header, recordCount); status != 0)
         return status;
-    std::size_t at = 0;
-    for (const FieldLayout& field : layout.fields) {
-        if (field.kind != FieldKind::NullFlags && at < nodes.size())
-            nodes[at++]->offset = static_cast<std::int32_t>(field.bufferOffset);
-    }
-    *recordLength = layout.bufferRecordLength;
-    *header = registerLayout(layout);
-    *recordCount = 0;
+    if (!codePageText.empty() && fileName != nullptr && !writeCodePageFile(fileName, codePageText))
+        return kStatusWriteFault;
     return 0;
 }
 
@@ -330,16 +437,9 @@ std::int32_t GetTableCodePage(std::int16_t file, const char* fileName) {
     unsigned char header[kTableHeaderSize];
     if (readExactly(file, header, sizeof header, 0) && header[kLanguageDriverOffset] != 0)
         return codePageOfDriverByte(header[kLanguageDriverOffset]);
-    if (fileName == nullptr)
-        return 0;
     // Other programs name the code page of a table whose byte says nothing in a .cpg file beside it.
-    const int side = openFile(companionFileName(fileName, "cpg").c_str(), OpenMode::Read);
-    if (side < 0)
-        return 0;
-    char text[64] = {};
-    const std::int64_t got = readAt(side, text, sizeof text - 1, 0);
-    closeFile(side);
-    return got > 0 ? codePageOfCpgText(std::string(text, static_cast<std::size_t>(got))) : 0;
+    const std::string text = codePageFileText(fileName);
+    return text.empty() ? 0 : codePageOfCpgText(text);
 }
 
 std::int16_t CheckTableChange(std::int16_t file) {

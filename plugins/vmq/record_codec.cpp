@@ -8,6 +8,7 @@
 #include "plugins/vmq/number_text.h"
 #include "plugins/vmq/vmq_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -248,6 +249,81 @@ void settleTextRecord(const TableLayout& layout, unsigned char* buffer, unsigned
     }
 }
 
+namespace {
+
+// The stored record's _NullFlags, or null for a table without them.
+const unsigned char* flagsOf(const TableLayout& layout, const unsigned char* stored) {
+    const FieldLayout* flagsField = layout.nullFlags();
+    return flagsField != nullptr ? stored + flagsField->fileOffset : nullptr;
+}
+
+// One field of the stored record (its _NullFlags at flags, or null) as the buffer holds it, at to.
+void fieldToBuffer(const FieldLayout& field, const unsigned char* stored, const unsigned char* flags,
+                   unsigned char* to) {
+    const unsigned char* from = stored + field.fileOffset;
+    const bool null = flags != nullptr && field.nullable && bitOf(flags, field.nullBit);
+    if (null && field.kind != FieldKind::Memo && field.kind != FieldKind::BinaryMemo) {
+        std::memset(to, field.kind == FieldKind::VarChar ? 0 : ' ', field.bufferWidth);
+        return;
+    }
+    switch (field.kind) {
+    case FieldKind::Date:
+        std::memcpy(to, from, kDateWidth);
+        std::memset(to + kDateWidth, ' ', kDateTextWidth - kDateWidth);
+        break;
+    case FieldKind::Memo: putReferenceDigits(to, readReferenceNumber(from, field.fileWidth)); break;
+    case FieldKind::BinaryMemo: putReferenceDigits(to, getLittle32(from)); break;
+    case FieldKind::Integer:
+    case FieldKind::Double:
+    case FieldKind::Currency:
+    case FieldKind::DateTime: putText(to, binaryText(field, from), field.bufferWidth, ' '); break;
+    case FieldKind::VarChar: {
+        std::uint32_t length = field.fileWidth;
+        if (flags != nullptr && bitOf(flags, field.lengthBit))
+            length = std::min<std::uint32_t>(from[field.fileWidth - 1], field.fileWidth - 1);
+        std::memset(to, 0, field.bufferWidth);
+        std::memcpy(to, from, length);
+        break;
+    }
+    case FieldKind::Blob:
+        putReferenceDigits(to, field.fileWidth == kBinaryMemoWidth ? getLittle32(from)
+                                                                   : readReferenceNumber(from, field.fileWidth));
+        break;
+    case FieldKind::NullFlags: break;
+    default: std::memcpy(to, from, field.fileWidth); break;
+    }
+}
+
+// Fields whose value is a memo reference: the engine writes their memos and gives them new
+// references, which the stored image does not hold.
+bool refersToMemo(const FieldLayout& field) {
+    return field.kind == FieldKind::Memo || field.kind == FieldKind::BinaryMemo || field.kind == FieldKind::Blob;
+}
+
+bool storedBit(const TableLayout& layout, const unsigned char* buffer, std::size_t index) {
+    return bitOf(buffer + layout.storedBitsOffset(), static_cast<std::uint32_t>(index));
+}
+
+// Whether a field's stored image is still its value: its bit is set and its text is what the image
+// reads as.
+bool keepsImage(const TableLayout& layout, const unsigned char* buffer, std::size_t index) {
+    const FieldLayout& field = layout.fields[index];
+    if (field.kind == FieldKind::NullFlags || refersToMemo(field) || !storedBit(layout, buffer, index))
+        return false;
+    const unsigned char* image = buffer + layout.imageOffset();
+    unsigned char small[64];
+    std::vector<unsigned char> large;
+    unsigned char* text = small;
+    if (field.bufferWidth > sizeof small) {
+        large.resize(field.bufferWidth);
+        text = large.data();
+    }
+    fieldToBuffer(field, image, flagsOf(layout, image), text);
+    return std::memcmp(text, buffer + field.bufferOffset, field.bufferWidth) == 0;
+}
+
+}  // namespace
+
 void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
     buffer[0] = stored[0];
     // A record of text fields is its stored bytes, a date's two blanks after its digits.
@@ -259,43 +335,96 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
         }
         return;
     }
-    const FieldLayout* flagsField = layout.nullFlags();
-    const unsigned char* flags = flagsField != nullptr ? stored + flagsField->fileOffset : nullptr;
-    for (const FieldLayout& field : layout.fields) {
-        const unsigned char* from = stored + field.fileOffset;
-        unsigned char* to = buffer + field.bufferOffset;
-        const bool null = flags != nullptr && field.nullable && bitOf(flags, field.nullBit);
-        if (null && field.kind != FieldKind::Memo && field.kind != FieldKind::BinaryMemo) {
-            std::memset(to, field.kind == FieldKind::VarChar ? 0 : ' ', field.bufferWidth);
-            continue;
-        }
-        switch (field.kind) {
-        case FieldKind::Date:
-            std::memcpy(to, from, kDateWidth);
-            std::memset(to + kDateWidth, ' ', kDateTextWidth - kDateWidth);
-            break;
-        case FieldKind::Memo: putReferenceDigits(to, readReferenceNumber(from, field.fileWidth)); break;
-        case FieldKind::BinaryMemo: putReferenceDigits(to, getLittle32(from)); break;
-        case FieldKind::Integer:
-        case FieldKind::Double:
-        case FieldKind::Currency:
-        case FieldKind::DateTime: putText(to, binaryText(field, from), field.bufferWidth, ' '); break;
-        case FieldKind::VarChar: {
-            std::uint32_t length = field.fileWidth;
-            if (flags != nullptr && bitOf(flags, field.lengthBit))
-                length = std::min<std::uint32_t>(from[field.fileWidth - 1], field.fileWidth - 1);
-            std::memset(to, 0, field.bufferWidth);
-            std::memcpy(to, from, length);
-            break;
-        }
-        case FieldKind::Blob:
-            putReferenceDigits(to, field.fileWidth == kBinaryMemoWidth ? getLittle32(from)
-                                                                       : readReferenceNumber(from, field.fileWidth));
-            break;
-        case FieldKind::NullFlags: break;
-        default: std::memcpy(to, from, field.fileWidth); break;
-        }
+    const unsigned char* flags = flagsOf(layout, stored);
+    for (const FieldLayout& field : layout.fields)
+        fieldToBuffer(field, stored, flags, buffer + field.bufferOffset);
+}
+
+void keepStoredImage(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
+    std::memcpy(buffer + layout.imageOffset(), stored, layout.fileRecordLength);
+    unsigned char* bits = buffer + layout.storedBitsOffset();
+    std::memset(bits, 0, (layout.fields.size() + 7) / 8);
+    for (std::size_t i = 0; i < layout.fields.size(); ++i)
+        setBit(bits, static_cast<std::uint32_t>(i), !layout.fields[i].autoIncrement);
+}
+
+bool findKeptImages(const TableLayout& layout, const unsigned char* buffer, std::vector<bool>& kept) {
+    kept.assign(layout.fields.size(), false);
+    const unsigned char* bits = buffer + layout.storedBitsOffset();
+    const std::size_t bitBytes = (layout.fields.size() + 7) / 8;
+    if (std::all_of(bits, bits + bitBytes, [](unsigned char b) { return b == 0; }))
+        return false;
+    bool any = false;
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        kept[i] = keepsImage(layout, buffer, i);
+        any = any || kept[i];
     }
+    return any;
+}
+
+void putKeptImages(const TableLayout& layout, const unsigned char* buffer, const std::vector<bool>& kept,
+                   unsigned char* stored) {
+    const unsigned char* image = buffer + layout.imageOffset();
+    const unsigned char* imageFlags = flagsOf(layout, image);
+    unsigned char* flags = const_cast<unsigned char*>(flagsOf(layout, stored));
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        if (!kept[i])
+            continue;
+        const FieldLayout& field = layout.fields[i];
+        std::memcpy(stored + field.fileOffset, image + field.fileOffset, field.fileWidth);
+        if (flags == nullptr || imageFlags == nullptr)
+            continue;
+        if (field.nullable)
+            setBit(flags, field.nullBit, bitOf(imageFlags, field.nullBit));
+        if (field.kind == FieldKind::VarChar)
+            setBit(flags, field.lengthBit, bitOf(imageFlags, field.lengthBit));
+    }
+}
+
+namespace {
+
+// Whether two fields store their values alike, so that one's stored bytes are the other's value.
+bool storedAlike(const FieldLayout& a, const FieldLayout& b) {
+    return a.kind == b.kind && a.typeFlags == b.typeFlags && a.fileWidth == b.fileWidth &&
+           a.bufferWidth == b.bufferWidth && a.decimals == b.decimals && a.sortable == b.sortable &&
+           a.typeLetter == b.typeLetter && !refersToMemo(a) && a.kind != FieldKind::NullFlags;
+}
+
+const FieldLayout* fieldAt(const TableLayout& layout, std::uint32_t bufferOffset, std::size_t& index) {
+    for (index = 0; index < layout.fields.size(); ++index)
+        if (layout.fields[index].bufferOffset == bufferOffset && layout.fields[index].kind != FieldKind::NullFlags)
+            return &layout.fields[index];
+    return nullptr;
+}
+
+}  // namespace
+
+bool copyStoredValue(const TableLayout& fromLayout, const unsigned char* fromBuffer, std::uint32_t fromOffset,
+                     const TableLayout& toLayout, unsigned char* toBuffer, std::uint32_t toOffset, bool keepsNumbers) {
+    std::size_t fromIndex = 0;
+    std::size_t toIndex = 0;
+    const FieldLayout* from = fieldAt(fromLayout, fromOffset, fromIndex);
+    const FieldLayout* to = fieldAt(toLayout, toOffset, toIndex);
+    if (from == nullptr || to == nullptr || !storedAlike(*from, *to))
+        return false;
+    const unsigned char* fromImage = fromBuffer + fromLayout.imageOffset();
+    unsigned char* toImage = toBuffer + toLayout.imageOffset();
+    // A value whose image the read did not keep (a blank record) has no stored bytes to give.
+    if (!storedBit(fromLayout, fromBuffer, fromIndex) && !from->autoIncrement)
+        return false;
+    std::memcpy(toBuffer + to->bufferOffset, fromBuffer + from->bufferOffset, to->bufferWidth);
+    std::memcpy(toImage + to->fileOffset, fromImage + from->fileOffset, to->fileWidth);
+    const unsigned char* fromFlags = flagsOf(fromLayout, fromImage);
+    unsigned char* toFlags = const_cast<unsigned char*>(flagsOf(toLayout, toImage));
+    if (fromFlags != nullptr && toFlags != nullptr) {
+        if (to->nullable)
+            setBit(toFlags, to->nullBit, from->nullable && bitOf(fromFlags, from->nullBit));
+        if (to->kind == FieldKind::VarChar)
+            setBit(toFlags, to->lengthBit, bitOf(fromFlags, from->lengthBit));
+    }
+    setBit(toBuffer + toLayout.storedBitsOffset(), static_cast<std::uint32_t>(toIndex),
+           !to->autoIncrement || keepsNumbers);
+    return true;
 }
 
 void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsigned char* stored) {

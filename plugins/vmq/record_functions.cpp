@@ -95,9 +95,11 @@ struct NextValue {
 // noted), and the values after them are returned to be written into the header. Level 7 counts by
 // one and stores its integers big-endian with the sign bit inverted.
 std::int16_t numberAutoIncrements(int file, const TableLayout& layout, const unsigned char* buffer,
-                                  unsigned char* stored, std::vector<NextValue>& next) {
-    for (const FieldLayout& field : layout.fields) {
-        if (!field.autoIncrement)
+                                  const std::vector<bool>& kept, unsigned char* stored, std::vector<NextValue>& next) {
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const FieldLayout& field = layout.fields[i];
+        // A value copied as stored from another table keeps its number, as the rest of its record.
+        if (!field.autoIncrement || (!kept.empty() && kept[i]))
             continue;
         unsigned char counter[kVisualFoxStepOffset - kVisualFoxNextValueOffset + 1] = {};
         const std::uint64_t at =
@@ -144,6 +146,7 @@ std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* re
         return kDriverNoRecord;
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
     recordToBuffer(*layout, stored.data(), buffer);
+    keepStoredImage(*layout, stored.data(), buffer);
     buffer[layout->bufferRecordLength] = 0;
     if (deletedFlag != nullptr)
         *deletedFlag = stored[0] == kDeletedMark ? 1 : 0;
@@ -171,6 +174,10 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     const std::size_t length = layout->fileRecordLength;
     RecordBytes stored(length + 1);
     auto* buffer = reinterpret_cast<unsigned char*>(recordBuffer);
+    // The values whose stored bytes the buffer still holds go down as they are, found before the
+    // texts are settled.
+    std::vector<bool> kept;
+    const bool keeps = findKeptImages(*layout, buffer, kept);
     // A record of text fields is its buffer's bytes, which need no bytes stored before.
     const bool text = !layout->textRuns.empty();
     if (text) {
@@ -181,9 +188,11 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
             return kStatusReadFault;
         bufferToRecord(*layout, buffer, stored.data());
     }
+    if (keeps)
+        putKeptImages(*layout, buffer, kept, stored.data());
     std::vector<NextValue> next;
     if (append) {
-        if (std::int16_t status = numberAutoIncrements(file, *layout, buffer, stored.data(), next); status != 0)
+        if (std::int16_t status = numberAutoIncrements(file, *layout, buffer, kept, stored.data(), next); status != 0)
             return status;
     }
     stored[length] = kEndOfFile;
@@ -206,8 +215,9 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
         counts.present = number;
         keepWrittenCounts(file, counts);
     }
-    if (!text)
+    if (!text || keeps)
         recordToBuffer(*layout, stored.data(), buffer);
+    keepStoredImage(*layout, stored.data(), buffer);
     *recordNumber = number;
     if (recordCount != nullptr)
         *recordCount = append ? number : counts.present;
@@ -264,6 +274,22 @@ char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type) {
 
 std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type) {
     return textToStored(text, length, type) ? kStoredOverflowMark : 0;
+}
+
+std::int32_t CopyStoredValue(const char* fromRecord, const std::uint32_t* fromRecordLength,
+                             const std::uint32_t* fromHeader, std::int32_t fromOffset, char* toRecord,
+                             const std::uint32_t* toRecordLength, const std::uint32_t* toHeader, std::int32_t toOffset,
+                             std::int32_t flags) {
+    const TableLayout* from = layoutFor(fromRecordLength, fromHeader);
+    const TableLayout* to = layoutFor(toRecordLength, toHeader);
+    if (from == nullptr || to == nullptr || fromRecord == nullptr || toRecord == nullptr || fromOffset < 0 ||
+        toOffset < 0)
+        return 0;
+    return copyStoredValue(*from, reinterpret_cast<const unsigned char*>(fromRecord),
+                           static_cast<std::uint32_t>(fromOffset), *to, reinterpret_cast<unsigned char*>(toRecord),
+                           static_cast<std::uint32_t>(toOffset), (flags & kCopyKeepsNumbers) != 0)
+               ? 1
+               : 0;
 }
 
 std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,

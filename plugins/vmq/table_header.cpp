@@ -369,7 +369,9 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
             names.push_back(&field.name);
         fitNames(names);
     }
-    layout.bufferRecordLength = bufferOffset;
+    layout.textRecordLength = bufferOffset;
+    layout.bufferRecordLength =
+        bufferOffset + layout.fileRecordLength + static_cast<std::uint32_t>((layout.fields.size() + 7) / 8);
     layout.descriptorBytes.assign(bytes + kTableHeaderSize, bytes + layout.headerLength);
     planTextRuns(layout);
     return 0;
@@ -385,7 +387,7 @@ std::int16_t readLayout(int file, TableLayout& layout, TableCounts& counts) {
     return layoutFromHeader(header.data(), header.size(), layout);
 }
 
-void fitNames(std::vector<std::string*> names) {
+void fitNames(std::vector<std::string*> names, std::size_t longest) {
     std::vector<std::string> taken;
     auto isTaken = [&taken](const std::string& name) {
         return std::any_of(taken.begin(), taken.end(),
@@ -393,12 +395,12 @@ void fitNames(std::vector<std::string*> names) {
     };
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string given = *names[i];
-        std::string name = given.substr(0, kLongestName);
+        std::string name = given.substr(0, longest);
         if (name.empty())
             name = "FIELD" + std::to_string(i + 1);
         for (unsigned suffix = 1; isTaken(name); ++suffix) {
             std::string tail = "_" + std::to_string(suffix);
-            name = given.substr(0, kLongestName - tail.size()) + tail;
+            name = given.substr(0, longest - tail.size()) + tail;
         }
         taken.push_back(name);
         *names[i] = name;

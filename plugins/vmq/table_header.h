@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plugins/vmq/table_layout.h"
+#include "plugins/vmq/vmq_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +51,9 @@ struct NewField {
 };
 // Whether fields of this letter are stored only by Visual FoxPro.
 bool isVisualFoxLetter(char letter);
-// Cuts names to 10 characters and makes them unique (without regard to case); fills empty names.
-void fitNames(std::vector<std::string*> names);
+// Cuts names to longest characters (10 unless told) and makes them unique (without regard to case);
+// fills empty names.
+void fitNames(std::vector<std::string*> names, std::size_t longest = kLongestName);
 void fitFieldNames(std::vector<NewField>& fields);
 // The header bytes of a new table with no records, its end-of-file mark included. Visual FoxPro
 // tables get their _NullFlags field and backlink area; no table claims a production index (byte 28),

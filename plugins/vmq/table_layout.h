@@ -2,6 +2,13 @@
 // holds. The two differ where the text form is wider than the stored form: a date (8 stored, 10 in the
 // buffer, room for 12/31/1993) and a memo reference (always 10 digits in the buffer, whatever the
 // file stores). The header value the engine keeps for a table is a handle to its layout.
+//
+// After the fields' texts the buffer holds the record as it is stored (its stored image), and a bit
+// for each field that says whether the image holds the field's value: set by a read for every field
+// (but an autoincrement one, which a new record does not take), by CopyStoredValue for the field it
+// copies, and cleared by the engine's blank record. A write stores the image's bytes for each field
+// whose bit is set and whose text is still what those bytes read as, so that a value read, or copied
+// from another table, is stored as it was: zero bytes, nulls, milliseconds and all.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +94,10 @@ struct TableLayout {
     std::vector<unsigned char> descriptorBytes;
     std::uint32_t headerLength = 0;  // the first record starts here
     std::uint32_t fileRecordLength = 0;
-    std::uint32_t bufferRecordLength = 0;
+    std::uint32_t textRecordLength = 0;    // the deleted mark and the fields' texts
+    std::uint32_t bufferRecordLength = 0;  // the texts, the stored image and its bits
+    std::uint32_t imageOffset() const { return textRecordLength; }
+    std::uint32_t storedBitsOffset() const { return textRecordLength + fileRecordLength; }
     std::vector<FieldLayout> fields;
     // The whole record as runs of text bytes when every field is one of those kinds and none may
     // hold a null; else empty, and the record is converted field by field.

@@ -88,6 +88,15 @@ VMQ_EXPORT std::int32_t GetStatusText(std::int16_t status, char* text, std::uint
 VMQ_EXPORT std::int16_t CheckTableChange(std::int16_t file);
 // ProcessFieldWrite, telling of the overflow mark it stored.
 VMQ_EXPORT std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type);
+// Copy as stored (the contract): a field's stored image from one record buffer into another's, and a
+// new table with the descriptors and code page of another.
+VMQ_EXPORT std::int32_t CopyStoredValue(const char* fromRecord, const std::uint32_t* fromRecordLength,
+                                        const std::uint32_t* fromHeader, std::int32_t fromOffset, char* toRecord,
+                                        const std::uint32_t* toRecordLength, const std::uint32_t* toHeader,
+                                        std::int32_t toOffset, std::int32_t flags);
+VMQ_EXPORT std::int16_t WriteHeaderLike(std::int16_t file, const char* fileName, FieldNode** fields,
+                                        std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
+                                        const std::uint32_t* sourceHeader, const char* sourceFileName);
 
 // Whether an export has the contract's type.
 template <auto Export, typename Contract>
@@ -134,3 +143,5 @@ static_assert(kOfContract<&GetMeasuredRecordTexts, GetMeasuredRecordTextsFn>);
 static_assert(kOfContract<&ReadBinaryValue, ReadBinaryValueFn>);
 static_assert(kOfContract<&WriteBinaryValue, WriteBinaryValueFn>);
 static_assert(kOfContract<&WriteFieldText, WriteFieldTextFn>);
+static_assert(kOfContract<&CopyStoredValue, CopyStoredValueFn>);
+static_assert(kOfContract<&WriteHeaderLike, WriteHeaderLikeFn>);

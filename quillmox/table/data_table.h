@@ -97,11 +97,24 @@ public:
     std::optional<bool> putStoredMark() const {
         return writeFieldText_ ? std::optional<bool>(storedMark_) : std::nullopt;
     }
-    // The bytes of the current field's binary value (kFieldBinaryValue), empty for none and, counted,
-    // for one that cannot be read; false for another field or a driver without binary values.
+    // The bytes of the current field's binary value (kFieldBinaryValue) or memo, whole, zero bytes and
+    // all: empty for none and, counted, for one that cannot be read; false for another field or a
+    // driver without binary values.
     bool getFieldBytes(std::string& bytes);
-    // Gives the current binary field those bytes, written with the record; false as getFieldBytes.
+    // Gives the current binary or memo field those bytes, written with the record as a new memo;
+    // false as getFieldBytes.
     bool putFieldBytes(const std::string& bytes);
+    // Copy as stored (data_table_stored.cpp). Whether the two tables are served by one driver that
+    // copies its stored values from one to the other.
+    bool copiesStoredValuesWith(const DataTable& other) const;
+    // The current field of from, as it stores its value, into this table's current field: its bytes
+    // and its null as they are (a memo's bytes into a new memo), nothing re-encoded; an
+    // autoincrement field keeps the number only with keepsNumbers (else the table numbers the
+    // record). False, nothing changed, when the driver does not store the two fields' values alike.
+    bool copyStoredValue(DataTable& from, bool keepsNumbers);
+    // writeHeader for a table made from the structure of source (of the same driver): while its fields
+    // are source's, the new table takes source's descriptors and code page as they are.
+    bool writeHeaderLike(DataTable& source);
     bool writeRecord(bool asNew);
     bool appendRecord() { return writeRecord(true); }
     // Holds the data file and the memo file open for a run (held_file.h), for reading only or for
@@ -210,6 +223,8 @@ private:
     ReadBinaryValueFn readBinaryValue_ = nullptr;
     WriteBinaryValueFn writeBinaryValue_ = nullptr;
     WriteFieldTextFn writeFieldText_ = nullptr;
+    CopyStoredValueFn copyStoredValue_ = nullptr;
+    WriteHeaderLikeFn writeHeaderLike_ = nullptr;
     bool storedMark_ = false;     // of the last putFieldText, told by writeFieldText_
     bool changeAllowed_ = false;  // the driver said it may change the table since its header was read
     bool usable_ = false;         // the driver loaded and the data file name was taken

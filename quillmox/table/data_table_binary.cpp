@@ -1,5 +1,5 @@
-// Binary values (kFieldBinaryValue): the bytes a field's reference names in the memo file, read and
-// written through the driver's optional exports. A value put into a field waits with the record and
+// Binary values (kFieldBinaryValue) and memos as bytes: what a field's reference names in the memo
+// file, read and written through the driver's optional exports. A value put into a field waits with the record and
 // is written with it, before the record, as its memos are.
 #include "quillmox/table/data_table.h"
 
@@ -10,15 +10,17 @@
 
 namespace {
 
-bool holdsBinaryValue(const FieldNode* node) {
-    return node && node->descriptor && (node->descriptor->type & kFieldBinaryValue) != 0;
+// A binary value's field, or a memo field: the bytes its reference names in the memo file.
+bool holdsMemoBytes(const FieldNode* node) {
+    return node && node->descriptor &&
+           ((node->descriptor->type & kFieldBinaryValue) != 0 || node->descriptor->type == kFieldMemo);
 }
 
 }  // namespace
 
 bool DataTable::getFieldBytes(std::string& bytes) {
     bytes.clear();
-    if (!holdsBinaryValue(fields_.current()) || !readBinaryValue_)
+    if (!holdsMemoBytes(fields_.current()) || !readBinaryValue_)
         return false;
     const FieldDescriptor& field = *fields_.field();
     const char* stored = fieldBytes(field.length);
@@ -26,6 +28,9 @@ bool DataTable::getFieldBytes(std::string& bytes) {
         return false;
     const std::string reference(stored, strnlen(stored, field.length));
     if (std::strtoull(reference.c_str(), nullptr, 10) == 0)
+        return true;
+    // A memo the record's read could not read has been counted already.
+    if (const MemoBuffer* memo = field.type == kFieldMemo ? memos_.find(field.name) : nullptr; memo && memo->unreadable)
         return true;
     // A value that cannot be read leaves its record readable with the value empty, counted.
     if (files_.memoMissing() || !files_.openMemoFile(OF_READ)) {
@@ -50,7 +55,7 @@ bool DataTable::getFieldBytes(std::string& bytes) {
 }
 
 bool DataTable::putFieldBytes(const std::string& bytes) {
-    if (!holdsBinaryValue(fields_.current()) || !writeBinaryValue_)
+    if (!holdsMemoBytes(fields_.current()) || !writeBinaryValue_)
         return false;
     record_.changed();
     forgetBinaryValue();

@@ -42,9 +42,11 @@ bool DataTable::readMemos() {
             continue;
         MemoBuffer& memo = *memos_.current();
         std::memset(memo.text.get(), 0, memo.size);
+        memo.unreadable = false;
         if (std::strtoul(memos_.reference(), nullptr, 10) == 0)
             continue;
         if (files_.memoMissing()) {
+            memo.unreadable = true;
             noteValueChange(kValueMemoUnreadable);
             continue;
         }
@@ -59,6 +61,7 @@ bool DataTable::readMemos() {
             driver_.resetLastError();
             if (files_.broke())
                 return false;
+            memo.unreadable = true;
             noteValueChange(kValueMemoUnreadable);
         }
     } while (fields_.next());

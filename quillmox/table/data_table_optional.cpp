@@ -1,6 +1,6 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
 // a table's code page, the driver's own words for what went wrong, whether it may change a table, its
-// binary values, and whether it stored the overflow mark for a value.
+// binary values, whether it stored the overflow mark for a value, and its copy as stored.
 #include "quillmox/table/data_table.h"
 
 #include "platform/library/library.h"
@@ -14,6 +14,8 @@ void DataTable::bindOptionalExports() {
     readBinaryValue_ = reinterpret_cast<ReadBinaryValueFn>(GetProcAddress(library, kReadBinaryValueName));
     writeBinaryValue_ = reinterpret_cast<WriteBinaryValueFn>(GetProcAddress(library, kWriteBinaryValueName));
     writeFieldText_ = reinterpret_cast<WriteFieldTextFn>(GetProcAddress(library, kWriteFieldTextName));
+    copyStoredValue_ = reinterpret_cast<CopyStoredValueFn>(GetProcAddress(library, kCopyStoredValueName));
+    writeHeaderLike_ = reinterpret_cast<WriteHeaderLikeFn>(GetProcAddress(library, kWriteHeaderLikeName));
 }
 
 std::int32_t DataTable::tableCodePage() {

@@ -16,6 +16,7 @@ struct MemoBuffer {
     std::string fieldName;
     HeapBlock text;  // size bytes, kMemoTextSize at first; grows for a longer memo
     std::size_t size = kMemoTextSize;
+    bool unreadable = false;  // the record's memo could not be read (and was counted so)
 };
 
 class MemoTexts {

@@ -110,12 +110,22 @@ public:
     // Gives the current binary field of a table those bytes, written with the record; false as
     // getBytes.
     virtual bool putBytes(const std::string& bytes) = 0;
+    // Copy as stored: whether this side and other are tables of one driver, whose values can pass
+    // from one to the other as they are stored.
+    virtual bool storesAlike(const Side& other) const { return false; }
+    // The current field of from, as it stores its value, into this side's current field (memos byte
+    // for byte); an autoincrement field keeps its number only with keepsNumbers. False, nothing
+    // changed, when the two do not store their values alike.
+    virtual bool copyStoredValue(Side& from, bool keepsNumbers) { return false; }
 
     // The structure. A new field goes after the current one; a table writes its fields as its header
     // and reads it back, which a text file has no need of, and then opens again on it (reopen), as a
     // table works with the structure it read when it opened.
     virtual bool addField(const FieldDescriptor& descriptor) = 0;
     virtual bool writeHeader() = 0;
+    // writeHeader for fields made from source's: a table made from a table of its driver takes that
+    // table's descriptors and code page as they are stored.
+    virtual bool writeHeaderLike(Side& source) { return writeHeader(); }
     virtual bool readHeader() = 0;
     virtual void reopen() = 0;
     // Whether the side's numbers are written with a decimal comma (a text file's choice); a table's

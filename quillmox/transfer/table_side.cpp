@@ -15,6 +15,21 @@ std::string TableSide::fieldName() {
     return table_->fieldName(name.data()) ? std::string(name.data()) : std::string();
 }
 
+bool TableSide::storesAlike(const Side& other) const {
+    const auto* table = dynamic_cast<const TableSide*>(&other);
+    return table != nullptr && table_->copiesStoredValuesWith(*table->table_);
+}
+
+bool TableSide::copyStoredValue(Side& from, bool keepsNumbers) {
+    auto* table = dynamic_cast<TableSide*>(&from);
+    return table != nullptr && table_->copyStoredValue(*table->table_, keepsNumbers);
+}
+
+bool TableSide::writeHeaderLike(Side& source) {
+    auto* table = dynamic_cast<TableSide*>(&source);
+    return table != nullptr ? table_->writeHeaderLike(*table->table_) : table_->writeHeader();
+}
+
 void TableSide::reopen() {
     // The table in use lets go of its files before the new one opens them.
     table_.reset();

@@ -38,9 +38,12 @@ public:
     bool appendRecord() override { return table_->appendRecord(); }
     bool getBytes(std::string& bytes) override { return table_->getFieldBytes(bytes); }
     bool putBytes(const std::string& bytes) override { return table_->putFieldBytes(bytes); }
+    bool storesAlike(const Side& other) const override;
+    bool copyStoredValue(Side& from, bool keepsNumbers) override;
 
     bool addField(const FieldDescriptor& descriptor) override { return table_->addField(descriptor); }
     bool writeHeader() override { return table_->writeHeader(); }
+    bool writeHeaderLike(Side& source) override;
     bool readHeader() override { return table_->readHeader(); }
     void reopen() override;
     bool keepsItsLayout() const override { return false; }

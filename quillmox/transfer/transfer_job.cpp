@@ -68,7 +68,8 @@ void TransferJob::giveOutputTheInputStructure() {
     // A new table is marked with the code page of the values it gets: a table's own, which are copied
     // as they are, or a text's.
     output_->markNewTable(*input_);
-    if (!buildOutputStructure())
+    madeOutput_ = buildOutputStructure();
+    if (!madeOutput_)
         outputSources_.clear();
     output_->reopen();
     // The output's fields pair with their sources by place only when none was left out.
@@ -93,7 +94,7 @@ bool TransferJob::buildOutputStructure() {
         if (output_->addField(descriptor))
             outputSources_.push_back(std::move(source));
     }
-    if (!output_->writeHeader())
+    if (!output_->writeHeaderLike(*input_))
         return false;
     return output_->readHeader();
 }
@@ -139,6 +140,27 @@ void TransferJob::removeLink(const char* sourceText, const char* targetName) {
 bool TransferJob::isStaticTextLink(const char* sourceText, const char* targetName) const {
     const auto found = findLink(sourceText, targetName);
     return found != links_.end() && found->kind == LinkKind::StaticText;
+}
+
+bool TransferJob::copiesAsStored(const FieldLink& link) const {
+    return link.kind == LinkKind::InputField && output_->storesAlike(*input_) && link.source.type == link.target.type &&
+           link.source.length == link.target.length && link.source.decimals == link.target.decimals;
+}
+
+bool TransferJob::copiesRecordsAsStored() {
+    const std::vector<std::string> inputNames = input_->fieldNames();
+    const std::vector<std::string> outputNames = output_->fieldNames();
+    if (inputNames.empty() || inputNames.size() != outputNames.size() || links_.size() != outputNames.size())
+        return false;
+    std::vector<bool> linked(outputNames.size(), false);
+    for (const FieldLink& link : links_) {
+        const int from = input_->fieldPlace(link.sourceText.c_str());
+        const int to = output_->fieldPlace(link.targetName.c_str());
+        if (!copiesAsStored(link) || from < 0 || from != to || linked[static_cast<std::size_t>(to)])
+            return false;
+        linked[static_cast<std::size_t>(to)] = true;
+    }
+    return true;
 }
 
 bool TransferJob::copyBinaryValue(std::string& bytes) {

@@ -77,6 +77,20 @@ public:
 
     // Both sides are tables, whose binary values can pass from field to field.
     bool copiesBinaryValues() const { return input_->isTable() && output_->isTable(); }
+    // Copy as stored, decided here for the whole run. A link copies stored bytes when it takes an
+    // input field into an output field of the same type, length and decimals, and both tables are
+    // served by one driver that copies its values so: the value's bytes go across as the input
+    // stores them, with the null flag of a nullable field, memos byte for byte; nothing is
+    // re-encoded or judged. (A table made from the input's structure has such a field for every
+    // input field; two tables of one layout too.)
+    bool copiesAsStored(const FieldLink& link) const;
+    // A copy into an output the job made from the input's structure keeps even the numbers of
+    // autoincrement fields; one into an output of its own is numbered by it, as any new records.
+    bool keepsNumbers() const { return madeOutput_; }
+    // Every output field takes the stored bytes of the input field at its own place, the two tables
+    // holding as many fields: each output record is the input record as it is stored, which a copy
+    // by blocks of records may rely on.
+    bool copiesRecordsAsStored();
     // The current input field's binary value into the current output field; bytes is scratch.
     bool copyBinaryValue(std::string& bytes);
     // Holds both sides for the run: the input for reading, the output for writing. False, after the
@@ -100,6 +114,7 @@ private:
     std::string inputName_;
     std::list<FieldLink> links_;
     std::vector<std::string> outputSources_;
+    bool madeOutput_ = false;  // the output was given the input's structure
     std::unique_ptr<Side> input_;
     std::unique_ptr<Side> output_;
 };

@@ -38,7 +38,10 @@ public:
             places.input = fromInput ? input_.fieldPlace(link.sourceText.c_str()) : -1;
             places.output = output_.fieldPlace(link.targetName.c_str());
             places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
-            places.binary = fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
+            places.stored = job.copiesAsStored(link);
+            places.binary = !places.stored && fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
+            // Texts of the whole record would be read, and judged, for values that pass as stored.
+            readsRecordTexts_ = readsRecordTexts_ && !places.stored;
             places.fitting = fittingOf(link, cuts_, output_.isTable());
             // Numbers pass between a decimal-comma text and the other side with their decimal sign
             // changed.
@@ -46,7 +49,7 @@ public:
             places.commaOut = output_.decimalComma() && sourceIsNumeric(link);
             places.asIs = fromInput && places.fitting == Fitting::AsIs && !places.commaIn && !places.commaOut;
             places.marks = cuts_ && targetIsNumeric(link);
-            lendsRecord_ = lendsRecord_ && !places.binary;
+            lendsRecord_ = lendsRecord_ && !places.binary && !places.stored;
             outputPlaces_.push_back(places.output);
         }
         lent_.resize(places_.size());
@@ -56,7 +59,7 @@ public:
     // its format allows, and notes it.
     void fill(RunReport& report) {
         // The input's values for the record in one call where it can give them so.
-        texts_ = input_.getRecordTexts();
+        texts_ = readsRecordTexts_ ? input_.getRecordTexts() : nullptr;
         textCount_ = texts_ ? texts_->size() : 0;
         // An output that takes its values as lent is lent the whole record at once.
         if (lendsRecord_) {
@@ -87,6 +90,7 @@ private:
         int input = -1;
         int output = -1;
         DateOrder dates = kMonthDayYear;  // the order a date is read in
+        bool stored = false;              // the value passes as the input stores it
         bool binary = false;              // the bytes of a binary value pass as they are
         Fitting fitting = Fitting::AsIs;  // how fitting may change a value
         bool asIs = false;                // an input field's value, which fitting leaves as it is
@@ -100,6 +104,10 @@ private:
     };
 
     void fillOne(Places& places) {
+        // A value the driver does not copy as stored after all goes on as its text.
+        if (places.stored && input_.selectPlace(places.input) && output_.selectPlace(places.output) &&
+            output_.copyStoredValue(input_, job_.keepsNumbers()))
+            return;
         if (places.binary) {
             if (input_.selectPlace(places.input) && output_.selectPlace(places.output))
                 job_.copyBinaryValue(bytes_);
@@ -169,6 +177,7 @@ private:
     std::string_view value_ = kNoText;                      // the link's value for the record
     std::string_view fitted_ = kNoText;                     // the value fitted: value_ itself, or the link's fitted
     bool lendsRecord_ = output_.takesValuesAsLent();        // the record's values are lent in one call
+    bool readsRecordTexts_ = true;                          // the input's texts are asked for the whole record
     std::vector<std::string_view> lent_;                    // then the value of each link, fitted
     std::vector<int> outputPlaces_;                         // and the place of each link's output field
     std::string bytes_;

@@ -448,8 +448,6 @@ def check_table_copy(quillmox, folder, table, memo):
     copy_memo = companion(copy.path, '.fpt') or companion(copy.path, '.dbt')
     want = [f.shape() for f in table.fields]
     have = [f.shape() for f in copy.fields]
-    if table.level7:
-        want = [(n[:10],) + s[1:] for (n, *rest) in want for s in [(n,) + tuple(rest)]]
     if want != have:
         raise Mismatch('fields %s copied as %s' % (differences(want, have)))
     if table.code_page() != copy.code_page():

@@ -153,7 +153,8 @@ TEST(VmqTable, WidthsAreKeptWithinTheFormat) {
     fields.erase(fields.begin());
     EXPECT_EQ(fields[1]->length, 20);
     EXPECT_EQ(fields[1]->decimals, 18);
-    EXPECT_EQ(table.recordLength(), 1u + 254 + 300 + 20 + 10);
+    // The fields' texts, then the record as stored (its date in 8), then a bit for each field.
+    EXPECT_EQ(table.recordLength(), (1u + 254 + 300 + 20 + 10) + (1u + 254 + 300 + 20 + 8) + 1);
     const std::string bytes = readFile(table.path());
     EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 16]), 300 & 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 17]), 300 >> 8);

@@ -7,6 +7,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/stored_table.h"
 
 #include <cstdint>
 #include <string>
@@ -103,21 +104,6 @@ private:
     std::int16_t deleted_ = 0;
     std::vector<char> buffer_;
 };
-
-// A field of a table written byte for byte, as another program may have written it: the name is
-// stored in up to 11 bytes; a width above 255 keeps its high byte in the decimals byte.
-struct StoredField {
-    std::string name;
-    char type;
-    std::uint16_t width;
-    std::uint8_t decimals = 0;
-    std::uint8_t flags = 0;  // descriptor byte 18 (Visual FoxPro's field flags)
-};
-// The bytes of a table of that version byte with those fields and records (each the fields' stored
-// bytes, the deleted mark before them added), its descriptors 32 bytes each; a Visual FoxPro header
-// gets its backlink area when backlink is true.
-std::string storedTable(std::uint8_t version, const std::vector<StoredField>& fields,
-                        const std::vector<std::string>& records, bool backlink = true);
 
 // The driver's words for the status its last call returned (GetStatusText); "" for none.
 std::string driverWords(std::int16_t status);

@@ -12,20 +12,6 @@ namespace {
 
 using Kinds = std::vector<std::int32_t>;
 
-std::string little(std::uint64_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return out;
-}
-
-std::string big(std::uint64_t value, int bytes) {
-    std::string out;
-    for (int i = bytes - 1; i >= 0; --i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return out;
-}
-
 std::uint64_t bitsOf(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -34,7 +20,7 @@ std::uint64_t bitsOf(double value) {
 
 // 08/16/2000 17:21:41.310: a Visual FoxPro DateTime (Julian day, milliseconds) and a level 7
 // timestamp.
-const std::string kDateTime = little(2451773, 4) + little(62501310, 4);
+const std::string kDateTime = littleEndian(2451773, 4) + littleEndian(62501310, 4);
 const std::string kTimestamp("\x42\xCC\xB2\x0E\x03\x40\xDF\x00", 8);
 
 // Opens the table written from the bytes and reads its first record: the texts of its fields, and
@@ -75,14 +61,14 @@ TEST(VmqTypeLetters, EachTypeIsReadByItsLetterInEveryKindOfTable) {
         std::string text;
     };
     const Case cases[] = {
-        {"I in a dBASE III table", 0x03, {"N", 'I', 4}, little(static_cast<std::uint32_t>(-7), 4), "-7"},
-        {"Y in a dBASE III table", 0x03, {"N", 'Y', 8, 4}, little(123456, 8), "12.3456"},
-        {"B as a double in a dBASE III table", 0x03, {"N", 'B', 8}, little(bitsOf(2.5), 8), "2.5"},
+        {"I in a dBASE III table", 0x03, {"N", 'I', 4}, littleEndian(static_cast<std::uint32_t>(-7), 4), "-7"},
+        {"Y in a dBASE III table", 0x03, {"N", 'Y', 8, 4}, littleEndian(123456, 8), "12.3456"},
+        {"B as a double in a dBASE III table", 0x03, {"N", 'B', 8}, littleEndian(bitsOf(2.5), 8), "2.5"},
         {"T in a dBASE III table", 0x03, {"N", 'T', 8}, kDateTime, "08/16/2000 17:21:41"},
         {"@ in a dBASE III table", 0x03, {"N", '@', 8}, kTimestamp, "08/16/2000 17:21:41"},
-        {"O in a Visual FoxPro table", 0x30, {"N", 'O', 8}, big(bitsOf(2.5) ^ 0x8000000000000000, 8), "2.5"},
+        {"O in a Visual FoxPro table", 0x30, {"N", 'O', 8}, bigEndian(bitsOf(2.5) ^ 0x8000000000000000, 8), "2.5"},
         {"O of eight zero bytes: no value", 0x30, {"N", 'O', 8}, std::string(8, '\0'), ""},
-        {"+ in a Visual FoxPro table", 0x30, {"N", '+', 4}, big(0x80000003, 4), "3"},
+        {"+ in a Visual FoxPro table", 0x30, {"N", '+', 4}, bigEndian(0x80000003, 4), "3"},
         {"V without _NullFlags: the whole field", 0x03, {"N", 'V', 6}, std::string("abc\0\0\0", 6), "abc"},
         {"a FoxBASE+ table", 0x02, {"N", 'C', 3}, "abc", "abc"},
         {"a FoxPro table without memos", 0xFB, {"N", 'C', 3}, "abc", "abc"},
@@ -108,7 +94,7 @@ TEST(VmqTypeLetters, NullFlagsAndElevenByteNamesInADbase3Table) {
     const std::vector<StoredField> fields = {
         {"COUNT", 'I', 4, 0, 0x02}, {"ABCDEFGHIJK", 'C', 3}, {"_NullFlags", '0', 1, 0, 0x05}};
     for (const auto& [flags, count] : {std::pair{'\x01', ""}, std::pair{'\x00', "5"}}) {
-        const ReadBack back = readFirst(storedTable(0x03, fields, {little(5, 4) + "abc" + flags}));
+        const ReadBack back = readFirst(storedTable(0x03, fields, {littleEndian(5, 4) + "abc" + flags}));
         EXPECT_EQ(back.names, (std::vector<std::string>{"COUNT", "ABCDEFGHIJK"}));
         EXPECT_EQ(back.got, (std::vector<std::string>{count, "abc"}));
     }

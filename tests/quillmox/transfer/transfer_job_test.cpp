@@ -33,15 +33,19 @@ TEST_F(JobTest, NewTableReceivesTheInputStructure) {
 }
 
 TEST_F(JobTest, ANewTableKeepsTheCodePageOfTheTableItIsMadeFrom) {
+    // In byte 29 where the format has a byte for it, and in a .cpg file beside the new table when
+    // the input has one.
     struct Case {
         char inputMark;   // the input table's language-driver byte
         const char* cpg;  // beside the input, or null
         char outputMark;
     };
-    const Case cases[] = {{0x02, nullptr, 0x02}, {0x03, nullptr, 0x03}, {0, "866", 0x26}, {0, nullptr, 0x03}};
+    const Case cases[] = {
+        {0x02, nullptr, 0x02}, {0x03, nullptr, 0x03}, {0, "866", 0x26}, {0, "UTF-8", 0}, {0, nullptr, 0x03}};
     for (const Case& c : cases) {
         std::filesystem::remove(path("out.dbf"));
         std::filesystem::remove(path("out.dbt"));
+        std::filesystem::remove(path("out.cpg"));
         std::filesystem::remove(path("in.cpg"));
         std::filesystem::remove(path("in.dbf"));
         makeTable("in.dbf", {{"NAME", kCharacter, 12}}, {});
@@ -56,6 +60,8 @@ TEST_F(JobTest, ANewTableKeepsTheCodePageOfTheTableItIsMadeFrom) {
                             AsciiOptions{}, false);
         }
         EXPECT_EQ(readFile(path("out.dbf"))[29], c.outputMark) << int(c.inputMark);
+        EXPECT_EQ(std::filesystem::exists(path("out.cpg")) ? readFile(path("out.cpg")) : "none",
+                  c.cpg ? c.cpg : "none");
         EXPECT_EQ(takeTranscript(), "");
     }
 }

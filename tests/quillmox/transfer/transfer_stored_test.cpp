@@ -1,0 +1,107 @@
+// Copy as stored: a table copied into a new table, or into one of the same layout, holds the input's
+// bytes, its descriptors and its memos as they are.
+#include "tests/quillmox/transfer/transfer_fixture.h"
+#include "tests/support/stored_table.h"
+
+#include <filesystem>
+
+namespace {
+
+// A FoxPro memo file of 64-byte blocks holding these memos from block 8 on, one after the other.
+std::string foxMemos(const std::vector<std::string>& memos) {
+    constexpr std::size_t kBlock = 64;
+    std::string blocks;
+    for (const std::string& memo : memos) {
+        std::string block = bigEndian(1, 4) + bigEndian(memo.size(), 4) + memo;
+        block.resize((block.size() + kBlock - 1) / kBlock * kBlock, '\0');
+        blocks += block;
+    }
+    std::string header(512, '\0');
+    header.replace(0, 4, bigEndian(8 + blocks.size() / kBlock, 4));
+    header.replace(6, 2, bigEndian(kBlock, 2));
+    return header + blocks;
+}
+
+// The bytes of a table but for its date of last update.
+std::string undated(std::string bytes) {
+    bytes.replace(1, 3, "---");
+    return bytes;
+}
+
+using StoredCopyTest = TransferTest;
+
+TEST_F(StoredCopyTest, ATableCopiedIntoANewTableHoldsItsDescriptorsAndBytesAsTheyAre) {
+    // Values the texts of their fields would not carry: numbers written with an exponent or with
+    // fewer decimals than their field, nulls, a zero byte in a text, milliseconds, a currency of no
+    // decimals, level 7's O in a Visual FoxPro table, varbinary bytes after a zero, a name of 11
+    // bytes, autoincremented numbers, and a memo of bytes.
+    const std::vector<StoredField> fields = {{"LENGTH", 'F', 13, 3},     {"AREA", 'N', 13, 6},
+                                             {"NOTE", 'C', 5, 0, 0x02},  {"BORN", 'D', 8, 0, 0x02},
+                                             {"STAMP", 'T', 8},          {"COST", 'Y', 8},
+                                             {"RATIO", 'O', 8},          {"ID", 'I', 4, 0, 0x0C, 3, 1},
+                                             {"BYTES", 'Q', 6, 0, 0x04}, {"ABCDEFGHIJK", 'C', 3},
+                                             {"MEMO", 'M', 4},           {"_NullFlags", '0', 1, 0, 0x05}};
+    std::string binary;
+    for (int i = 0; i < 100; ++i)
+        binary += static_cast<char>(i % 7 == 0 ? 0 : i);
+    const std::vector<std::string> records = {
+        "1.3945052E+02"
+        "6871735.43750"
+        "     "
+        "19940704" +
+            littleEndian(2451773, 4) + littleEndian(62501310, 4) + littleEndian(12345678, 8) +
+            bigEndian(0xC004000000000000, 8) + littleEndian(1, 4) + std::string("ab\0cd\0", 6) + "xyz" +
+            littleEndian(8, 4) + "\x01",
+        "      139.451"
+        "     0.000000" +
+            std::string("a\0b  ", 5) + "        " + std::string(8, '\0') +
+            littleEndian(static_cast<std::uint64_t>(-5), 8) + std::string(8, '\0') + littleEndian(2, 4) +
+            std::string("ab\0c\0\x04", 6) + "   " + littleEndian(9, 4) + "\x06",
+    };
+    std::string table = storedTable(0x30, fields, records);
+    table[29] = 0x03;  // Windows ANSI
+    writeFile(path("in.dbf"), table);
+    writeFile(path("in.fpt"), foxMemos({"text memo\r\n", binary}));
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        EXPECT_TRUE(job.copiesRecordsAsStored() || job.links().empty());
+        linkSameNames(job);
+        EXPECT_TRUE(job.copiesRecordsAsStored());
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(transcript_,
+              "dialog METER_DIALOG\nmeter \"Reconfiguring File\" 2\n" + std::string(kSuccessLine) + "meter-close 2\n")
+        << "nothing was changed to be stored";
+    EXPECT_EQ(undated(readFile(path("out.dbf"))), undated(readFile(path("in.dbf"))));
+    EXPECT_EQ(readFile(path("out.fpt")), readFile(path("in.fpt")));
+
+    // Into a table of that layout that holds records: the same bytes after them, but for the numbers
+    // of the autoincrement field, which the table gives, and the memos' places in its memo file.
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer NO\nanswer OK\nanswer OK\n"));
+    }
+    EXPECT_NE(transcript_.find("Values the output cannot hold as they are, written as its format allows: 2, in "
+                               "records 1, 2."),
+              std::string::npos)
+        << transcript_;
+    const std::string input = readFile(path("in.dbf"));
+    const std::string output = readFile(path("out.dbf"));
+    const std::size_t length = records[0].size() + 1;
+    const std::size_t first = input.size() - 1 - 2 * length;
+    const std::size_t id = 1 + 13 + 13 + 5 + 8 + 8 + 8 + 8;
+    const std::size_t memo = id + 4 + 6 + 3;
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::string copied = output.substr(first + (2 + i) * length, length);
+        EXPECT_EQ(copied.substr(id, 4), littleEndian(3 + i, 4)) << "numbered on from the table's next value";
+        EXPECT_EQ(copied.substr(memo, 4), littleEndian(11 + i, 4)) << "a new memo";
+        copied.replace(id, 4, littleEndian(1 + i, 4));
+        copied.replace(memo, 4, littleEndian(8 + i, 4));
+        EXPECT_EQ(copied, input.substr(first + i * length, length)) << "record " << i + 1;
+    }
+}
+
+}  // namespace
