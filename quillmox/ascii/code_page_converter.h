@@ -13,11 +13,28 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 // The number of bytes the text starts with that are ASCII's, looked at eight at a time.
 std::size_t asciiPrefix(std::string_view text);
+
+// True when every byte of the text is ASCII's: its words are joined and looked at once. Inline, for
+// every value a conversion passes is looked at so.
+inline bool isAscii(std::string_view text) {
+    constexpr std::uint64_t kEveryByteHigh = 0x8080808080808080;
+    const char* bytes = text.data();
+    std::size_t left = text.size();
+    std::uint64_t joined = 0;
+    for (std::uint64_t word; left >= sizeof word; left -= sizeof word, bytes += sizeof word) {
+        std::memcpy(&word, bytes, sizeof word);
+        joined |= word;
+    }
+    for (; left > 0; --left)
+        joined |= static_cast<unsigned char>(*bytes++);
+    return (joined & kEveryByteHigh) == 0;
+}
 
 class CodePageConverter {
 public:
@@ -32,11 +49,11 @@ public:
     // Whether it converts at all; when not, no text changes.
     bool converts() const { return mode_ != Mode::none; }
     // True when convert() would change the text.
-    bool changes(std::string_view text) const { return converts() && asciiPrefix(text) != text.size(); }
+    bool changes(std::string_view text) const { return converts() && !isAscii(text); }
 
     // The text in the target code page, in place; scratch is room the conversion may use.
     void convert(std::string& text, std::string& scratch) {
-        if (mode_ != Mode::none)
+        if (mode_ != Mode::none && !isAscii(text))
             convertText(text, scratch);
     }
 
