@@ -1,20 +1,15 @@
 #include "plugins/vmq/date_text.h"
 
+#include "platform/calendar/calendar.h"
 #include "plugins/vmq/date_order.h"
 #include "plugins/vmq/vmq_format.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 namespace vmq {
 namespace {
-
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
-}
 
 // Digits at the front of text, taken off it; -1 when there are none or more than width.
 int takeNumber(std::string_view& text, std::size_t width) {
@@ -44,10 +39,7 @@ bool takeSeparator(std::string_view& text, const char* separators) {
 
 }  // namespace
 
-bool possibleDate(const CivilDate& date) {
-    return date.year >= 1 && date.year <= 9999 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
-           date.day <= daysInMonth(date.year, date.month);
-}
+bool possibleDate(const CivilDate& date) { return isPossibleDate(date.year, date.month, date.day); }
 
 namespace {
 
@@ -123,26 +115,23 @@ bool parseDateText(std::string_view text, CivilDate& date) {
     return possibleDate(date);
 }
 
-// After the civil-from-days method of Howard Hinnant, counted from the Julian day of 1 January 1970.
+// Counted in the days of std::chrono's calendar from the Julian day of 1 January 1970.
 std::int64_t julianDayOf(const CivilDate& date) {
-    const std::int64_t y = date.month <= 2 ? date.year - 1 : date.year;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468 + kJulianDayOfUnixEpoch;
+    const std::chrono::sys_days day{std::chrono::year{date.year} / date.month / date.day};
+    return day.time_since_epoch().count() + kJulianDayOfUnixEpoch;
 }
 
 CivilDate dateOfJulianDay(std::int64_t julian) {
-    const std::int64_t z = julian - kJulianDayOfUnixEpoch + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+    using namespace std::chrono;
+    // A day number beyond the years the calendar counts (a damaged field) names no date.
+    constexpr std::int64_t kFirst = sys_days{year::min() / January / 1}.time_since_epoch().count();
+    constexpr std::int64_t kLast = sys_days{year::max() / December / 31}.time_since_epoch().count();
+    const std::int64_t sinceEpoch = julian - kJulianDayOfUnixEpoch;
+    if (sinceEpoch < kFirst || sinceEpoch > kLast)
+        return {};
+    const year_month_day date{sys_days{days{sinceEpoch}}};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
 std::string dateTimeText(const CivilDate& date, std::uint32_t milliseconds) {

@@ -14,7 +14,7 @@ struct CivilDate {
     int day = 0;
 };
 
-// A date of the Gregorian calendar with a year from 1 to 9999.
+// A date of the calendar (platform/calendar/calendar.h): a year from 1 to 9999.
 bool possibleDate(const CivilDate& date);
 // The date as text in the system date order, "12/31/1993" for month first.
 std::string dateText(const CivilDate& date);
@@ -23,7 +23,8 @@ constexpr char kDateSeparator = '/';
 // The date of eight digits YYYYMMDD, or of three numbers in the system date order with '/', '-' or
 // '.' between them and a four-digit year; false for anything else or an impossible date.
 bool parseDateText(std::string_view text, CivilDate& date);
-// Julian day numbers (1 January 1970 is 2440588).
+// Julian day numbers (1 January 1970 is 2440588), of a possible date; the date of a day number, all
+// zeros for one beyond the years the calendar counts.
 std::int64_t julianDayOf(const CivilDate& date);
 CivilDate dateOfJulianDay(std::int64_t day);
 

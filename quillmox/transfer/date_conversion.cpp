@@ -1,6 +1,7 @@
 #include "quillmox/transfer/date_conversion.h"
 
 #include "common/messages.h"
+#include "platform/calendar/calendar.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ascii_text.h"
 #include "platform/ui/window_core.h"
@@ -22,10 +23,6 @@ constexpr int kYearsInCentury = 100;
 constexpr int kYearDigits = 4;
 constexpr int kMonthDayDigits = 2;
 constexpr std::size_t kRunOfDateDigits = 8;  // YYYYMMDD written together
-constexpr int kMonthsInYear = 12;
-constexpr int kFebruary = 2;
-constexpr int kFirstYear = 1;
-constexpr int kLastYear = 9999;
 
 DateOrder currentOrder = kMonthDayYear;
 DateOrder pendingOrder = kMonthDayYear;
@@ -109,16 +106,6 @@ int takeDigits(const char*& at, int count) {
     for (; count > 0; --count)
         value = value * 10 + (*at++ - '0');
     return value;
-}
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-bool isPossibleDate(int year, int month, int day) {
-    static constexpr int kMonthDays[kMonthsInYear] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < kFirstYear || year > kLastYear || month < 1 || month > kMonthsInYear || day < 1)
-        return false;
-    const bool shortFebruary = month == kFebruary && !isLeapYear(year);
-    return day <= kMonthDays[month - 1] - (shortFebruary ? 1 : 0);
 }
 
 // Reads the three numbers of a date in the order, as the pattern "%2d%*c%2d%*c%4d" (year first:
