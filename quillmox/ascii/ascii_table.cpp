@@ -394,6 +394,12 @@ bool AsciiTable::writeRecord() {
     return wrote(file_.endLine());
 }
 
+bool AsciiTable::writeNamesWhenNone() {
+    if (!opened_ || fields_.empty() || !holdsNames() || namesLinePresent_)
+        return true;
+    return wrote(writeNamesLine());
+}
+
 bool AsciiTable::holdRecords(bool replacing) {
     if (!opened_ || !wrote(file_.hold(replacing)))
         return false;

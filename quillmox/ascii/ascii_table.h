@@ -70,6 +70,10 @@ public:
     // cannot be written (after the error message, the file as it was before the records still
     // waiting to be written out).
     bool writeRecord();
+    // The line of field names of a delimited file whose first line holds them, when the file has
+    // none yet: a run that carries no record writes it all the same. True when there is nothing to
+    // write.
+    bool writeNamesWhenNone();
     // Holds the records written from now on aside (see TextFile::hold), to go after the file's
     // records, or in place of them when replacing; false, after the error message, when they
     // cannot be held.

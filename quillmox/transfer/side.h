@@ -104,6 +104,9 @@ public:
     void clearRecord();
     // Appends the values put as one record; false, after the side's message, when it cannot.
     virtual bool appendRecord() = 0;
+    // Writes what a file holds before its records, for a run that carries none: a text file's line
+    // of field names. A table has its header already.
+    virtual bool writeHeading() { return true; }
     // The bytes of the current binary field (kFieldBinaryValue) of a table, empty for none and,
     // counted, for one that cannot be read; false for another field, and always on a text file.
     virtual bool getBytes(std::string& bytes) = 0;

@@ -39,6 +39,7 @@ public:
     const std::vector<std::string_view>* getRecordTexts() override { return &text_.recordTexts(); }
     std::optional<bool> putStoredMark() const override { return false; }
     bool appendRecord() override { return text_.writeRecord(); }
+    bool writeHeading() override { return text_.writeNamesWhenNone(); }
     bool getBytes(std::string&) override { return false; }
     bool putBytes(const std::string&) override { return false; }
 

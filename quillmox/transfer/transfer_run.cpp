@@ -204,6 +204,15 @@ ExistingRecords askAboutExistingRecords(TransferJob& job, HWND owner) {
     }
 }
 
+// The run of an input without records: the output is readied, given what comes before records, and
+// let go; true when that went well.
+bool carryNoRecords(TransferJob& job) {
+    if (!job.output().prepareForRecords(false))
+        return false;
+    const bool done = job.holdSides() && job.output().writeHeading();
+    return job.releaseSides() && done;
+}
+
 }  // namespace
 
 bool runTransfer(TransferJob& job, HWND owner) {
@@ -212,9 +221,12 @@ bool runTransfer(TransferJob& job, HWND owner) {
     // A table its driver must not change is said so before any question.
     if (!job.output().mayChange())
         return false;
+    // An input without records is said so before any question; the run then does what a run does
+    // with none: the output keeps what it holds, a new text gets its line of field names, and the
+    // run has transferred every record there was.
     if (job.input().recordCount() == 0) {
         messageBox(owner, withArgument(kTextInputHoldsNoRecords, job.inputName()).c_str(), MB_ICONEXCLAMATION);
-        return false;
+        return carryNoRecords(job);
     }
     askDateFormat(job, owner);
     const ExistingRecords existing = askAboutExistingRecords(job, owner);

@@ -271,7 +271,8 @@ run "$dry" --convert cust.dbf cust.dbf --dry-run
 [ "$code" -eq 2 ] && [ "$err" = "quillmox: File Names Must Be Different" ] || fail "--dry-run into its input: code $code, $err"
 
 # An input the run cannot take says why once, with code 1: a table whose header cannot be read (and
-# no word about fields after it), a table without fields, a table or a text without records.
+# no word about fields after it), a table without fields. A table or a text without records is said
+# so, and its conversion ends with 0: every record there was went across.
 empty=$(fresh)
 printf 'no table at all, only words enough to fill a table header' >"$empty/bad.dbf"
 : >"$empty/none.dbf"
@@ -284,13 +285,13 @@ header = int.from_bytes(data[8:10], 'little')
 data[4:8] = (0).to_bytes(4, 'little')
 open(sys.argv[2], 'wb').write(bytes(data[:header]) + b'\x1a')
 PYTHON
-for row in "bad.dbf|ReadHeader: ReadHeader - bad.dbf: its first byte, 0x6E, names no table format" \
-           "none.dbf|none.dbf has no fields" "zero.dbf|zero.dbf holds no records: there is nothing to transfer." \
-           "names.txt --header|names.txt holds no records: there is nothing to transfer."; do
-  IFS='|' read -r words message <<<"$row"
+for row in "bad.dbf|1|ReadHeader: ReadHeader - bad.dbf: its first byte, 0x6E, names no table format" \
+           "none.dbf|1|none.dbf has no fields" "zero.dbf|0|zero.dbf holds no records: there is nothing to transfer." \
+           "names.txt --header|0|names.txt holds no records: there is nothing to transfer."; do
+  IFS='|' read -r words expected message <<<"$row"
   # shellcheck disable=SC2086
   run "$empty" --convert $words out.txt
-  [ "$code" -eq 1 ] && [ "$err" = "quillmox: $message" ] || fail "--convert $words: code $code, said '$err'"
+  [ "$code" -eq "$expected" ] && [ "$err" = "quillmox: $message" ] || fail "--convert $words: code $code, said '$err'"
 done
 
 # Command lines that cannot run: code 2, the message, and the files as they were. held.dbf holds

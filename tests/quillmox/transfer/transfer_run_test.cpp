@@ -545,11 +545,19 @@ TEST_F(RunTest, AnInputWithoutRecordsIsToldOfBeforeAnyQuestion) {
         TransferJob job(path(input).c_str(), library, options, path("held.dbf").c_str(), kDriver, AsciiOptions{},
                         false);
         linkSameNames(job);
-        EXPECT_FALSE(run(job, "answer OK\n"));
+        EXPECT_TRUE(run(job, "answer OK\n")) << "every record there was went across";
         EXPECT_EQ(transcript_, "message 0x2030 \"Fernwick For Windows!\" \"" + path(input) +
                                    " holds no records: there is nothing to transfer.\" -> OK\n");
     }
     EXPECT_EQ(tableRows("held.dbf"), (Rows{{"KEPT"}}));
+    // A new text whose first line holds the names gets that line.
+    {
+        TransferJob job(path("none.dbf").c_str(), kDriver, AsciiOptions{}, path("names.csv").c_str(), "", namesLine,
+                        false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n"));
+    }
+    EXPECT_EQ(readFile(path("names.csv")), "\"CODE\"\r\n");
 }
 
 TEST_F(RunTest, NumbersLoseNoDigit) {
