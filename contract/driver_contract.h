@@ -136,23 +136,25 @@ typedef void* (*AllocateCallback)(int16_t kind, int16_t size);
 
 /* What a driver or a text side changed in a value so that it could be stored or written: each is
    counted against the record in hand and told in the run's report (DriverHost.noteValue). */
-static const int32_t kValueOverflowMark = 1;     /* a number too wide for its field, stored as the mark */
-static const int32_t kValueCut = 2;              /* a value cut to its field's length */
-static const int32_t kValueNoNumber = 3;         /* a text that is no number, stored empty */
-static const int32_t kValueNoDate = 4;           /* a text that is no possible date, stored empty */
-static const int32_t kValueCharacterLacking = 5; /* a character the other code page lacks, written "?" */
-static const int32_t kValueLineBreakBlank = 6;   /* a line break the format cannot hold, written as a blank */
-static const int32_t kValueMemoUnreadable = 7;   /* a memo that could not be read, taken as empty */
-static const int32_t kValueExtraValues = 8;      /* a text record with more values than the file has fields */
-static const int32_t kValueMemoBytesLost = 9;    /* bytes a memo file kind cannot hold */
-static const int32_t kValueUnwritable = 10;      /* a value written as the format allows, not as it was */
-static const int32_t kValueUnclosed = 11;        /* an enclosed text value without its closing delimiter */
-static const int32_t kValueZeroBytes = 12;       /* zero bytes in a text, read as blanks (leading: empty) */
-static const int32_t kValueStoredNoDate = 13;    /* a stored date that is no possible date, read as empty */
-static const int32_t kValueUnknownType = 14;     /* a value of a type the driver does not know, passed as stored */
-static const int32_t kValueNoLogical = 15;       /* a text that is no logical value, stored as the unknown mark */
-static const int32_t kValueRounded = 16;         /* a number rounded to its field's decimals, a digit lost */
-static const int32_t kValueFewerDecimals = 17;   /* a number too wide with its field's decimals, written with fewer */
+static const int32_t kValueOverflowMark = 1;      /* a number too wide for its field, stored as the mark */
+static const int32_t kValueCut = 2;               /* a value cut to its field's length */
+static const int32_t kValueNoNumber = 3;          /* a text that is no number, stored empty */
+static const int32_t kValueNoDate = 4;            /* a text that is no possible date, stored empty */
+static const int32_t kValueCharacterLacking = 5;  /* a character the other code page lacks, written "?" */
+static const int32_t kValueLineBreakBlank = 6;    /* a line break the format cannot hold, written as a blank */
+static const int32_t kValueMemoUnreadable = 7;    /* a memo that could not be read, taken as empty */
+static const int32_t kValueExtraValues = 8;       /* a text record with more values than the file has fields */
+static const int32_t kValueMemoBytesLost = 9;     /* bytes a memo file kind cannot hold */
+static const int32_t kValueUnwritable = 10;       /* a value written as the format allows, not as it was */
+static const int32_t kValueUnclosed = 11;         /* an enclosed text value without its closing delimiter */
+static const int32_t kValueZeroBytes = 12;        /* zero bytes in a text, read as blanks (leading: empty) */
+static const int32_t kValueStoredNoDate = 13;     /* a stored date that is no possible date, read as empty */
+static const int32_t kValueUnknownType = 14;      /* a value of a type the driver does not know, passed as stored */
+static const int32_t kValueNoLogical = 15;        /* a text that is no logical value, stored as the unknown mark */
+static const int32_t kValueRounded = 16;          /* a number rounded to its field's decimals, a digit lost */
+static const int32_t kValueFewerDecimals = 17;    /* a number too wide with its field's decimals, written with fewer */
+static const int32_t kValueAfterDelimiter = 18;   /* text after a closing delimiter, kept in its value */
+static const int32_t kValueLineBeyondFields = 19; /* a fixed-length line longer than its fields, the rest left out */
 
 /* The host's own data for one loaded driver, opaque to the driver: handed over with the host table
    at AttachHost and passed back as the first argument of every host call. */

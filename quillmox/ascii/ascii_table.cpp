@@ -158,7 +158,7 @@ void AsciiTable::countDelimitedRecords() {
         return;
     std::vector<std::size_t> none;
     if (namesLinePresent_)
-        measureDelimitedRecord(file_, format(), none);
+        skipNamesLine();
     while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), none))
         ++recordCount_;
 }
@@ -166,10 +166,8 @@ void AsciiTable::countDelimitedRecords() {
 void AsciiTable::measureDelimitedFields() {
     if (fields_.empty())
         return;
-    if (namesLinePresent_) {
-        std::vector<std::size_t> none;
-        measureDelimitedRecord(file_, format(), none);
-    }
+    if (namesLinePresent_)
+        skipNamesLine();
     if (textCodePage_ == kCodePageUtf8) {
         // A length in characters.
         std::vector<CharacterCount> lengths(fields_.size());
@@ -220,11 +218,25 @@ void AsciiTable::buildFixedFields() {
     lineLimit_ = (lineLimit_ + kSingleFieldLimit) * (textCodePage_ == kCodePageUtf8 ? kUtf8MostBytes : 1);
 }
 
+void AsciiTable::skipNamesLine() {
+    skipEmptyLines();
+    std::vector<std::size_t> none;
+    measureDelimitedRecord(file_, format(), none);
+}
+
+void AsciiTable::skipEmptyLines() {
+    while (file_.takeLineEnd()) {
+    }
+}
+
 void AsciiTable::buildDelimitedFields() {
     file_.rewind();
+    const bool named = holdsNames();
+    // The names are on the first line that holds anything.
+    if (named)
+        skipEmptyLines();
     if (!readDelimitedRecord(file_, format(), values_, true))
         return;
-    const bool named = holdsNames();
     for (const std::string& value : values_)
         appendField(named ? namedField(value) : nextGeneratedFieldName(), false, 1);
     if (named)
@@ -239,7 +251,16 @@ void AsciiTable::buildDelimitedFields() {
 }
 
 std::string AsciiTable::namedField(std::string_view text) const {
-    std::string name(trimBlanks(text).substr(0, kAsciiMaxFieldNameLength));
+    // A name keeps its letters (those beyond ASCII too), digits and underscores: blanks, signs and
+    // control characters would make a name no table takes.
+    std::string name;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            byte == '_' || byte >= 0x80)
+            name += c;
+    }
+    name.resize(std::min(name.size(), static_cast<std::size_t>(kAsciiMaxFieldNameLength)));
     return name.empty() ? nextGeneratedFieldName() : uniqueName(std::move(name));
 }
 
@@ -290,7 +311,7 @@ bool AsciiTable::readRecord() {
         }
         // What stands past the last field is left out, and told unless it is blanks.
         if (!trimBlanks(line.substr(std::min(offset, line.size()))).empty())
-            noteValueChange(kValueExtraValues);
+            noteValueChange(kValueLineBeyondFields);
         return true;
     }
     // The values are read into the fields' own, which keep their room from record to record.
@@ -314,10 +335,8 @@ bool AsciiTable::readRecord() {
 bool AsciiTable::firstRecord() {
     file_.rewind();
     recordNumber_ = 0;
-    if (holdsNames() && namesLinePresent_) {
-        values_.resize(fields_.size());
-        readDelimitedRecord(file_, format(), values_);
-    }
+    if (holdsNames() && namesLinePresent_)
+        skipNamesLine();
     if (readRecord())
         return true;
     noteCutShort();

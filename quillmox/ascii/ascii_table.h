@@ -217,6 +217,9 @@ private:
     std::string uniqueName(std::string name) const;
     // Appends the line of the field names; false when it cannot be written.
     bool writeNamesLine();
+    // Past the empty lines before the line of names, and past that line.
+    void skipNamesLine();
+    void skipEmptyLines();
 
     std::string fileName_;
     TextFile file_;

@@ -57,8 +57,9 @@ bool appendValue(CharacterCount& length, std::string_view bytes) {
 template <class Value>
 class ValueReader {
 public:
-    explicit ValueReader(Value* value) : value_(value) {
-        if (value_)
+    // Reads into value, emptied first unless appending.
+    explicit ValueReader(Value* value, bool appending = false) : value_(value) {
+        if (value_ && !appending)
             clearValue(*value_);
     }
     ~ValueReader() {
@@ -86,6 +87,14 @@ public:
 
     // True while no byte of the value has been read.
     bool empty() const { return empty_; }
+    // Forgets what was kept, to read the value again.
+    void restart() {
+        if (value_)
+            clearValue(*value_);
+        empty_ = true;
+        cut_ = false;
+        zero_ = false;
+    }
 
 private:
     Value* value_;  // null for a value that is not kept
@@ -94,13 +103,13 @@ private:
     bool zero_ = false;
 };
 
-// Reads up to the separator or the line end.
+// Reads up to the separator or the line end; with toLineEnd, over separators up to the line end.
 template <class Source, class Value>
-void readPlain(Source& source, const DelimitedFormat& format, ValueReader<Value>& value) {
+void readPlain(Source& source, const DelimitedFormat& format, ValueReader<Value>& value, bool toLineEnd = false) {
     for (;;) {
         const std::string_view run = source.buffered();
         std::size_t end = 0;
-        while (end < run.size() && run[end] != format.separator && run[end] != '\n' && run[end] != '\r')
+        while (end < run.size() && (toLineEnd || run[end] != format.separator) && run[end] != '\n' && run[end] != '\r')
             ++end;
         value.keep(run.substr(0, end));
         source.take(end);
@@ -109,14 +118,19 @@ void readPlain(Source& source, const DelimitedFormat& format, ValueReader<Value>
     }
 }
 
-// Reads an enclosed value, its opening delimiter taken; then passes over what follows its closing
-// delimiter up to the separator or the line end.
+// Reads an enclosed value, its opening delimiter taken; then the text that follows its closing
+// delimiter up to the separator or the line end, which stays part of the value. A value whose
+// closing delimiter comes nowhere before the end of the text ends at the end of its line.
 template <class Source, class Value>
 void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Value>& value) {
+    const auto opened = source.readPosition();
     for (;;) {
         const std::string_view run = source.buffered();
         if (run.empty()) {
             noteValueChange(kValueUnclosed);
+            source.returnTo(opened);
+            value.restart();
+            readPlain(source, format, value, true);
             return;
         }
         const std::size_t close = std::min(run.find(format.delimiter), run.size());
@@ -134,8 +148,8 @@ void readEnclosed(Source& source, const DelimitedFormat& format, ValueReader<Val
     const int next = source.peek();
     if (next < 0 || next == static_cast<unsigned char>(format.separator) || isLineEnd(next))
         return;
-    ValueReader<Value> passedOver(nullptr);
-    readPlain(source, format, passedOver);
+    noteValueChange(kValueAfterDelimiter);
+    readPlain(source, format, value);
 }
 
 // Gives a value, empty before, read whole from the bytes at hand.
@@ -159,7 +173,6 @@ bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<
     const char* const begin = run.data();
     const char* const end = begin + run.size();
     const char* at = begin;
-    bool extra = false;
     // Held apart from the format, which the values written might otherwise change for all the
     // compiler knows.
     const char separator = format.separator;
@@ -192,8 +205,8 @@ bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<
             values.emplace_back();
         if (index < values.size())
             putWhole(values[index], bytes);
-        else
-            extra = extra || !bytes.empty();
+        else if (!bytes.empty())
+            return false;  // the last field takes the rest of the record, as the byte by byte reading gives it
         if (*at == separator) {
             ++at;
             continue;
@@ -208,8 +221,6 @@ bool readWholeRecord(Source& source, const DelimitedFormat& format, std::vector<
     if (keepsBytes<Value> && std::memchr(begin, 0, static_cast<std::size_t>(at - begin)) != nullptr)
         return false;
     source.take(static_cast<std::size_t>(at - begin));
-    if (extra)
-        noteValueChange(kValueExtraValues);
     return true;
 }
 
@@ -243,28 +254,46 @@ bool readRecord(Source& source, const DelimitedFormat& format, std::vector<Value
     // Byte by byte, from the record's start again.
     clearValues(values, growing);
     std::size_t index = 0;
+    // Values past the fields, each after its separator: the last field takes them, unless they are
+    // all empty, as trailing separators leave them.
+    std::string rest;
     bool extra = false;
     for (;; ++index) {
         if (growing && index == values.size() && index < kMaxFieldCount)
             values.emplace_back();
+        const bool past = index >= values.size();
+        std::string extraValue;
         {
-            ValueReader<Value> value(index < values.size() ? &values[index] : nullptr);
-            if (format.delimiter != 0 && source.peek() == static_cast<unsigned char>(format.delimiter)) {
-                source.get();
-                readEnclosed(source, format, value);
-            } else {
-                readPlain(source, format, value);
-            }
-            // Empty values past the fields, as a trailing separator leaves, lose nothing.
-            extra = extra || (index >= values.size() && !value.empty());
+            ValueReader<std::string> extraReader(past ? &extraValue : nullptr);
+            ValueReader<Value> fieldReader(past ? nullptr : &values[index]);
+            const auto readInto = [&](auto& value) {
+                if (format.delimiter != 0 && source.peek() == static_cast<unsigned char>(format.delimiter)) {
+                    source.get();
+                    readEnclosed(source, format, value);
+                } else {
+                    readPlain(source, format, value);
+                }
+            };
+            if (past)
+                readInto(extraReader);
+            else
+                readInto(fieldReader);
+            extra = extra || (past && !extraReader.empty());
+        }
+        if (past) {
+            rest += format.separator;
+            rest += extraValue;
         }
         if (source.peek() != static_cast<unsigned char>(format.separator))
             break;
         source.get();
     }
     source.takeLineEnd();
-    if (extra)
+    if (extra && !values.empty()) {
+        ValueReader<Value> last(&values.back(), true);
+        last.keep(rest);
         noteValueChange(kValueExtraValues);
+    }
     return true;
 }
 

@@ -8,8 +8,10 @@
 //
 // Reading never goes wrong silently: a value longer than kMaxValueLength is cut (kValueCut), a zero
 // byte, which no value can hold, becomes "?" (kValueCharacterLacking), values past the record's
-// fields are left out and, unless they are empty, noted (kValueExtraValues), and an enclosed value
-// whose closing delimiter never comes runs to the end of the text (kValueUnclosed). Writing notes
+// fields go to its last field with their separators (kValueExtraValues; empty ones, as trailing
+// separators leave, are left out unsaid), text between a closing delimiter and the separator stays
+// part of the value (kValueAfterDelimiter), and an enclosed value whose closing delimiter comes
+// nowhere before the end of the text ends at the end of its line (kValueUnclosed). Writing notes
 // what the format cannot hold (see appendDelimitedValue).
 #pragma once
 
@@ -42,6 +44,9 @@ public:
     int get() { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : -1; }
     std::string_view buffered() const { return text_.substr(at_); }
     void take(std::size_t count) { at_ += count; }
+    using ReadPosition = std::size_t;
+    ReadPosition readPosition() const { return at_; }
+    void returnTo(ReadPosition position) { at_ = position; }
     bool takeLineEnd();
 
 private:

@@ -19,10 +19,11 @@ const char* kindText(std::int32_t kind) {
     case kValueCharacterLacking: return "Values with characters the other code page lacks, written with \"?\" for them";
     case kValueLineBreakBlank: return "Values with line breaks the output cannot hold, written with blanks for them";
     case kValueMemoUnreadable: return "Memos that could not be read, taken as empty";
-    case kValueExtraValues: return "Text records with more values than the file has fields, the extra values left out";
+    case kValueExtraValues:
+        return "Text records with more values than the file has fields, the rest given to the last field";
     case kValueMemoBytesLost: return "Memos with bytes their memo file cannot hold, written without them";
     case kValueUnwritable: return "Values the output cannot hold as they are, written as its format allows";
-    case kValueUnclosed: return "Text values without their closing delimiter, read to the end of the file";
+    case kValueUnclosed: return "Text values without their closing delimiter, read to the end of their line";
     case kValueZeroBytes:
         return "Values with zero bytes, read with blanks for them (empty where the first byte is one)";
     case kValueStoredNoDate: return "Stored dates that are no possible date, read as empty";
@@ -30,12 +31,14 @@ const char* kindText(std::int32_t kind) {
     case kValueNoLogical: return "Texts that are no logical value, stored as \"?\"";
     case kValueRounded: return "Numbers rounded to the field's decimals";
     case kValueFewerDecimals: return "Numbers too wide for the field's decimals, written with fewer decimals";
+    case kValueAfterDelimiter: return "Text values with more after their closing delimiter, read with it";
+    case kValueLineBeyondFields: return "Text lines longer than their fields, the rest left out";
     default: return "Values changed in other ways";
     }
 }
 
 // Kinds that tell of a whole record, not of one of its values.
-bool concernsRecord(std::int32_t kind) { return kind == kValueExtraValues; }
+bool concernsRecord(std::int32_t kind) { return kind == kValueExtraValues || kind == kValueLineBeyondFields; }
 
 std::string recordList(const std::vector<std::uint32_t>& records, bool more) {
     std::string text = records.size() == 1 && !more ? "record " : "records ";

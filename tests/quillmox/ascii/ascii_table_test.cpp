@@ -162,10 +162,10 @@ TEST_F(AsciiTableTest, DelimitedRecordsAsPeopleWriteThem) {
         {"\xEF\xBB\xBF\"id\",b\r\n\"1\",2\r\n", 2, {"id|b|", "1|2|"}},  // a byte order mark is no part of a value
         {"a,\xEF\xBB\xBF\r\n", 1, {"a|\xEF\xBB\xBF|"}},                 // one in the middle is text
         {"\"one\r\ntwo\",x\r\n\"3\r\n\r\n\",y\r\n", 2, {"one\r\ntwo|x|", "3\r\n\r\n|y|"}},
-        {"a,b,c\r\nx\r\np,q,r,s\r\n", 3, {"a|b|c|", "x|||", "p|q|r|"}},  // extra values are left out
-        {"a,b\r\n\r\n", 1, {"a|b|"}},                                    // an empty last line is no record
+        {"a,b,c\r\nx\r\np,q,r,s\r\n", 3, {"a|b|c|", "x|||", "p|q|r,s|"}},  // extra values go to the last field
+        {"a,b\r\n\r\n", 1, {"a|b|"}},                                      // an empty last line is no record
         {std::string("a\0z,b\r\n", 7), 1, {"a?z|b|"}},
-        {"\"open,b\r\nc,d\r\n", 1, {"open,b\r\nc,d\r\n|"}},  // unclosed: to the end of the text
+        {"\"open,b\r\nc,d\r\n", 2, {"open,b|", "c,d|"}},  // closed nowhere: to the end of its line
         {"\r\n", 0, {}},
     };
     for (const Case& c : cases) {
@@ -178,19 +178,23 @@ TEST_F(AsciiTableTest, DelimitedRecordsAsPeopleWriteThem) {
 TEST_F(AsciiTableTest, FirstLineHoldsTheFieldNames) {
     AsciiOptions named = delimited();
     named.firstLineNames = 1;
-    write("in.txt", "id,\"Name\",,name, Name \r\n1,a,b,c,d\r\n");
+    // Empty lines before the names are passed over; a name keeps its letters, digits and
+    // underscores.
+    write("in.txt", "\r\n\r\nid,\"Name\",,name, Name ,\"last\tname!\",+\r\n1,a,b,c,d,e,f\r\n");
     AsciiTable table(path("in.txt").c_str(), named);
     EXPECT_EQ(table.recordCount(), 1u);
     std::vector<std::string> names;
     for (bool more = table.firstField(); more; more = table.nextField())
         names.push_back(table.fieldName());
-    ASSERT_EQ(names.size(), 5u);
+    ASSERT_EQ(names.size(), 7u);
     EXPECT_EQ(names[0], "id");
     EXPECT_EQ(names[1], "Name");
     EXPECT_EQ(names[2].substr(0, 6), "FIELD_");  // an empty name is made up
     EXPECT_EQ(names[3], "name");
     EXPECT_EQ(names[4], "Name_2");  // names stay apart
-    EXPECT_EQ(recordsOf(table), (Values{"1|a|b|c|d|"}));
+    EXPECT_EQ(names[5], "lastname");
+    EXPECT_EQ(names[6].substr(0, 6), "FIELD_");
+    EXPECT_EQ(recordsOf(table), (Values{"1|a|b|c|d|e|f|"}));
 
     std::filesystem::remove(path("out.txt"));
     {
@@ -328,7 +332,7 @@ TEST_F(AsciiTableTest, RecordsReadTheSameAcrossTheReadBuffersEdges) {
             EXPECT_EQ(first.size(), kEdge - 1);
             ASSERT_TRUE(table.nextRecord());
             table.firstField();
-            EXPECT_STREQ(table.fieldText(), "y");
+            EXPECT_STREQ(table.fieldText(), "y,z") << "the one field takes the record's values";
         }
     }
 }
@@ -392,7 +396,7 @@ TEST_F(AsciiTableTest, FixedLengthTextPastTheFieldsIsToldUnlessItIsBlanks) {
     AsciiTable table(path("in.txt").c_str(), fixedLength());
     NotedValues noted;
     EXPECT_EQ(recordsOf(table), (Values{"Ann|", "Bob|", "Car|"}));
-    EXPECT_EQ(noted.take(), Kinds{kValueExtraValues});
+    EXPECT_EQ(noted.take(), Kinds{kValueLineBeyondFields});
 }
 
 TEST_F(AsciiTableTest, FixedLengthRecordsFilledAndCut) {

@@ -44,15 +44,15 @@ TEST(DelimitedRecord, SplitsALineIntoItsFields) {
         {"\"\",,\"\"", 3, kCommaQuote, {"", "", ""}},
         {"\"a\"\"b\",\"c\"\"\"", 2, kCommaQuote, {"a\"b", "c\""}},  // doubled delimiters read as one
         {"\"a,b\",c", 2, kCommaQuote, {"a,b", "c"}},
-        {"\"a\" junk,b", 2, kCommaQuote, {"a", "b"}},  // after the closing delimiter up to the separator
-        {"x", 3, kCommaQuote, {"x", "", ""}},          // a short line gives empty values
-        {"a,b,c,d", 2, kCommaNone, {"a", "b"}},        // values past the fields are left out, not merged
-        {"a,\"b\"\"\",c", 2, kCommaQuote, {"a", "b\""}},
+        {"\"a\" junk,b", 2, kCommaQuote, {"a junk", "b"}},  // what follows the closing delimiter stays
+        {"x", 3, kCommaQuote, {"x", "", ""}},               // a short line gives empty values
+        {"a,b,c,d", 2, kCommaNone, {"a", "b,c,d"}},         // values past the fields go to the last one
+        {"a,\"b\"\"\",c", 2, kCommaQuote, {"a", "b\",c"}},
         {"a,\"b", 2, kCommaQuote, {"a", "b"}},  // unclosed at the end of the text
         {"a,\"", 2, kCommaQuote, {"a", ""}},
         {"", 1, kCommaQuote, {""}},
         {"a;b", 2, {';', '\''}, {"a", "b"}},
-        {"\"x,y\",z", 2, kCommaNone, {"\"x", "y\""}},             // without a delimiter, quotes are text
+        {"\"x,y\",z", 2, kCommaNone, {"\"x", "y\",z"}},           // without a delimiter, quotes are text
         {std::string("a\0b,c", 5), 2, kCommaNone, {"a?b", "c"}},  // no value holds a zero byte
     };
     for (const Case& c : cases)
@@ -72,7 +72,8 @@ TEST(DelimitedRecord, RecordsEndAtLineEndsOutsideEnclosedValues) {
         {"a,b\r\n\r\n", {"a|b|"}},                       // an empty last line is no record
         {"a,b\r\n\r\nc,d\r\n", {"a|b|", "||", "c|d|"}},  // an empty line inside is one
         {"\r\n", {}},
-        {"\"open,b\r\nc,d\r\n", {"open,b\r\nc,d\r\n||"}},  // an unclosed value runs to the end of the text
+        {"\"open,b\r\nc,d\r\n", {"open,b||", "c|d|"}},  // a value closed nowhere ends at its line
+        {"\"a\r\nb\r\nc\"\r\n", {"a\r\nb\r\nc||"}},     // one closed on a later line runs there
     };
     for (const Case& c : cases)
         EXPECT_EQ(recordsOf(c.text, 2), c.records) << c.text;
@@ -88,7 +89,8 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
         {"a,b,,\"\"\r\n", {}},                                             // empty values past the fields lose nothing
         {std::string("a\0\0,b\r\n", 7), {kValueCharacterLacking}},
         {std::string("\"a\0\"\"\",\"\0\"\r\n", 12), {kValueCharacterLacking, kValueCharacterLacking}},
-        {std::string("a,b,c\0\r\n", 8), {kValueExtraValues}},  // a value left out is not looked into
+        {std::string("a,b,c\0\r\n", 8), {kValueCharacterLacking, kValueExtraValues}},  // one past them goes to the last
+        {"\"a\"b,c\r\n", {kValueAfterDelimiter}},
         {std::string(kMaxValueLength, 'v') + std::string("\0,b", 3), {kValueCut}},
         {"\"a,b\r\n", {kValueUnclosed}},
         {"\"" + std::string(kMaxValueLength + 5, 'v') + "\"," + std::string(kMaxValueLength + 1, 'w'),
@@ -105,7 +107,7 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
 
 TEST(DelimitedRecord, ZeroBytesAreReadAsTheLackingCharacter) {
     EXPECT_EQ(recordsOf(std::string("a\0\0b,\"\0\"\"\0\"\r\n\0,\0\r\n", 17), 2), (Values{"a??b|?\"?|", "?|?|"}));
-    EXPECT_EQ(recordsOf(std::string("a\0b\0c\r\n", 7), 2, {'\0', '"'}), (Values{"a|b|"}));
+    EXPECT_EQ(recordsOf(std::string("a\0b\0c\r\n", 7), 2, {'\0', '"'}), (Values{"a|b?c|"}));
 }
 
 TEST(DelimitedRecord, ARecordReadsTheSameWhetherItsLineEndIsAtHandOrNot) {

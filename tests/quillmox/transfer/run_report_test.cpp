@@ -28,12 +28,13 @@ TEST(RunReportTest, EveryKindWithItsCountAndFirstRecords) {
     noteValueChange(kValueExtraValues);
     noteValueChange(kValueExtraValues);
     noteValueChange(42);  // a kind newer than this program
-    EXPECT_EQ(report.message(),
-              "Values changed by this transfer:\n"
-              "Values cut to the length of their fields: 14, in records 1, 2, 3, 4, 5 and later ones.\n"
-              "Texts that are no possible date, stored empty: 1, in record 4.\n"
-              "Text records with more values than the file has fields, the extra values left out: 1, in record 9.\n"
-              "Values changed in other ways: 1, in record 9.");
+    EXPECT_EQ(
+        report.message(),
+        "Values changed by this transfer:\n"
+        "Values cut to the length of their fields: 14, in records 1, 2, 3, 4, 5 and later ones.\n"
+        "Texts that are no possible date, stored empty: 1, in record 4.\n"
+        "Text records with more values than the file has fields, the rest given to the last field: 1, in record 9.\n"
+        "Values changed in other ways: 1, in record 9.");
 }
 
 TEST(RunReportTest, AKindNotedTwiceForOneValueCountsOnce) {
