@@ -402,6 +402,8 @@ class Quillmox:
 
 def read_csv(path, encoding='utf-8'):
     data = open(path, 'rb').read()
+    if data[:2] in (b'\xff\xfe', b'\xfe\xff'):
+        encoding = 'utf-16'
     for each in (encoding, 'cp1252'):
         try:
             text = data.decode(each)
@@ -491,8 +493,11 @@ def csv_expected(path):
         records.pop()
     fixed = []
     for row in records:
-        if len(row) > len(header):
+        # Values past the fields go to the last one with their separators, unless they are all
+        # empty, as trailing separators leave them. A zero byte, which no value holds, reads as "?".
+        if len(row) > len(header) and any(row[len(header):]):
             row = row[:len(header) - 1] + [','.join(row[len(header) - 1:])]
+        row = [value.replace('\0', '?') for value in row[:len(header)]]
         fixed.append(row + [''] * (len(header) - len(row)))
     return header, fixed
 
@@ -530,7 +535,8 @@ def check_csv_copy(quillmox, folder):
         raise Mismatch('%d records copied, %d expected' % (len(copy), len(expected)))
     for number, (want, have) in enumerate(zip(expected, copy), 1):
         for w, h in zip(want, have.values()):
-            w = w.strip(BLANKS)[:254]
+            # The new table is marked Windows ANSI: a character it lacks is stored as "?".
+            w = w.strip(BLANKS)[:254].encode('cp1252', 'replace').decode('cp1252')
             h = (h or '').strip(BLANKS)
             if w.replace('\ufffd', '?') != h.replace('\ufffd', '?'):
                 raise Mismatch('record %d: %r copied as %r' % (number, w[:60], h[:60]))
