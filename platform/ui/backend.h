@@ -37,6 +37,9 @@ public:
     virtual ~Backend() = default;
 
     virtual ScreenMetrics metrics() const = 0;
+    // Whether anyone sees what the windows show (drawn, or written to a transcript); a dialog may
+    // leave out what only shows (a preview) when no one does.
+    virtual bool seen() const { return true; }
 
     virtual void windowCreated(HWND window) = 0;
     virtual void windowDestroyed(HWND window) = 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/resources/resources.h"
+#include "platform/ui/grid_content.h"
 #include "platform/win/win_types.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ enum class ClassKind {
     ListBox,
     Shade,  // a shaded panel or rule
     Meter,  // a proportion bar showing count / total (SetMeterRange, SetMeterPosition)
+    Grid,   // columns of texts under their names, read only (kGridSetContent)
 };
 
 struct WNDCLASS {
@@ -44,10 +46,12 @@ constexpr const char* kButtonClass = "button";
 constexpr const char* kStaticClass = "static";
 constexpr const char* kEditClass = "edit";
 constexpr const char* kListBoxClass = "listbox";
+constexpr const char* kGridClass = "grid";
 LRESULT ButtonWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxWindowProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT GridWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogWindowProc(HWND, UINT, WPARAM, LPARAM);  // the standard dialog class
 
 // ---- start and end ----
@@ -126,6 +130,11 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 // and the steps done.
 constexpr UINT kMeterSetTotal = WM_USER;
 constexpr UINT kMeterSetCount = WM_USER + 2;
+
+// ---- grid controls ----
+
+// Gives a grid control what it shows: lParam points to a GridContent, which the control copies.
+constexpr UINT kGridSetContent = WM_USER + 1;
 
 // State of a Meter-kind control, kept for the backend to draw.
 void SetMeterRange(HWND control, std::uint32_t total);

@@ -70,6 +70,9 @@ struct Window {
     std::uint32_t meterTotal = 0;
     std::uint32_t meterCount = 0;
 
+    // Grids.
+    GridContent grid;
+
     std::vector<HWND> children;  // in creation (tab) order
 
     std::unique_ptr<ProcedureState> state;

@@ -161,6 +161,7 @@ void registerBuiltInClasses() {
         {kStaticClass, StaticWindowProc, ClassKind::Static, 0},
         {kEditClass, EditWindowProc, ClassKind::Edit, 0},
         {kListBoxClass, ListBoxWindowProc, ClassKind::ListBox, 0},
+        {kGridClass, GridWindowProc, ClassKind::Grid, 0},
         {kDialogClass, DialogWindowProc, ClassKind::Dialog, 0},
     };
     for (const WNDCLASS& windowClass : builtIn) {

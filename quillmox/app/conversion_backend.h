@@ -38,6 +38,7 @@ public:
     bool changedValues() const { return changedValues_; }
 
     ScreenMetrics metrics() const override { return {}; }
+    bool seen() const override { return false; }
     void windowCreated(HWND window) override {}
     void windowDestroyed(HWND window) override { answered_.erase(window); }
     void windowChanged(HWND window, Change what) override;

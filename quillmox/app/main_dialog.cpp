@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "platform/file/open_file.h"
 #include "platform/ui/window_core.h"
+#include "quillmox/app/input_preview.h"
 #include "quillmox/file_choice/file_choice.h"
 #include "quillmox/match/match_fields_dialog.h"
 #include "resources/quillmox/quillmox_string_ids.h"
@@ -25,7 +26,10 @@ std::vector<char> shownName(HWND dialog, int textId) {
 
 BOOL MainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: sideLayouts(dialog); return TRUE;
+    case WM_INITDIALOG:
+        if (SideLayouts* layouts = sideLayouts(dialog))
+            layouts->outputPreview = previewOfInput;
+        return TRUE;
     case WM_COMMAND:
         if (LOWORD(static_cast<std::uintptr_t>(lParam)) == 0) {
             return FALSE;

@@ -1,9 +1,11 @@
 #include "quillmox/ascii/ascii_options_dialog.h"
 
 #include "common/messages.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/procedure_state.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_table.h"
+#include "quillmox/ascii/layout_preview.h"
 #include "quillmox/ascii/side_files.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
@@ -148,6 +150,49 @@ int unknownTypeLine(const std::vector<StructureLine>& lines) {
     return 0;
 }
 
+// The delimited layout as the controls show it; a missing separator is 0.
+AsciiOptions delimitedOptionsShown(HWND dialog) {
+    AsciiOptions options;
+    options.layout =
+        IsDlgButtonChecked(dialog, kDelimitedButton) == BST_CHECKED ? kLayoutDelimited : kLayoutFixedLength;
+    options.characterFieldsOnly = IsDlgButtonChecked(dialog, kCharacterFieldsButton) == BST_CHECKED ? 1 : 0;
+    if (IsDlgButtonChecked(dialog, kCommasButton) == BST_CHECKED) {
+        options.separator = kComma;
+    } else if (IsDlgButtonChecked(dialog, kDotsButton) == BST_CHECKED) {
+        options.separator = kDot;
+    } else if (IsDlgButtonChecked(dialog, kTabsButton) == BST_CHECKED) {
+        options.separator = kTab;
+    } else {
+        options.separator = editCharacter(dialog, kSeparatorEdit);
+    }
+    if (IsDlgButtonChecked(dialog, kQuotesButton) == BST_CHECKED) {
+        options.delimiter = kQuote;
+    } else if (IsDlgButtonChecked(dialog, kNothingButton) == BST_CHECKED) {
+        options.delimiter = 0;
+    } else {
+        options.delimiter = editCharacter(dialog, kDelimiterEdit);
+    }
+    options.firstLineNames = IsDlgButtonChecked(dialog, kFieldNamesLineBox) == BST_CHECKED ? 1 : 0;
+    options.codePage = chosenCodePage(dialog);
+    options.decimalComma = chosenDecimalComma(dialog);
+    return options;
+}
+
+// The fixed-length fields as the boxes show them, one per line of the name box; none when the name
+// box is empty (although an edit box counts one empty line).
+std::vector<StructureLine> fixedFieldsShown(HWND dialog) {
+    const int count = GetWindowTextLength(GetDlgItem(dialog, kFieldNamesEdit)) == 0
+                          ? 0
+                          : static_cast<int>(SendDlgItemMessage(dialog, kFieldNamesEdit, EM_GETLINECOUNT, 0, 0));
+    std::vector<StructureLine> lines;
+    lines.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        lines.push_back({boxLine(dialog, kFieldNamesEdit, i), boxLine(dialog, kFieldLengthsEdit, i),
+                         boxLine(dialog, kFieldTypesEdit, i)});
+    }
+    return lines;
+}
+
 // What one ASCII File Format Options dialog holds while it is open: the file and the side's
 // options it edits, and the fixed-length browser's table, built at most once.
 class LayoutEditor : public ProcedureState {
@@ -162,6 +207,9 @@ public:
     void nextRecord();
     // Saves the layout shown and ends the dialog; a refusal keeps it open.
     void okPressed();
+    // The grid under the choices: the first records of the text as they will be read with the
+    // choices shown; for a text that holds nothing yet, the input's as they will be written.
+    void showRecordsPreview();
 
 private:
     std::string structureName() const;
@@ -188,6 +236,10 @@ private:
     AsciiOptionsRequest request_;
     std::unique_ptr<AsciiTable> preview_;
     bool previewBuilt_ = false;
+    // The records preview's copy of the text's start, made once.
+    PreviewFolder scratch_;
+    std::string textCopy_;
+    bool copied_ = false;
 };
 
 std::string LayoutEditor::structureName() const { return sideFileName(request_.fileName, kStructureFileExtension); }
@@ -293,6 +345,7 @@ void LayoutEditor::open() {
         CheckRadioButton(dialog_, kDelimitedButton, kFixedLengthButton, kFixedLengthButton);
         chooseFixedLength();
     }
+    showRecordsPreview();
 }
 
 bool LayoutEditor::saveFixedCharacterSet(std::int32_t codePage, std::int16_t decimalComma) {
@@ -306,20 +359,11 @@ bool LayoutEditor::saveFixedCharacterSet(std::int32_t codePage, std::int16_t dec
 }
 
 bool LayoutEditor::saveFixedLength() {
-    // An empty name box holds no field, although it counts as one line.
-    const int count = GetWindowTextLength(GetDlgItem(dialog_, kFieldNamesEdit)) == 0
-                          ? 0
-                          : static_cast<int>(SendDlgItemMessage(dialog_, kFieldNamesEdit, EM_GETLINECOUNT, 0, 0));
-    if (count == 0) {
+    const std::vector<StructureLine> lines = fixedFieldsShown(dialog_);
+    if (lines.empty()) {
         MessageBeep(0);
         warningMessage(dialog_, kTextNoFieldsSpecified);
         return false;
-    }
-    std::vector<StructureLine> lines;
-    lines.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        lines.push_back({boxLine(dialog_, kFieldNamesEdit, i), boxLine(dialog_, kFieldLengthsEdit, i),
-                         boxLine(dialog_, kFieldTypesEdit, i)});
     }
     if (const int line = unknownTypeLine(lines)) {
         char text[kCaptionedFormatSize + kFieldBoxLineLimit];
@@ -338,39 +382,43 @@ bool LayoutEditor::saveFixedLength() {
 }
 
 bool LayoutEditor::saveDelimited() {
-    AsciiOptions options;
-    options.layout =
-        IsDlgButtonChecked(dialog_, kDelimitedButton) == BST_CHECKED ? kLayoutDelimited : kLayoutFixedLength;
-    options.characterFieldsOnly = IsDlgButtonChecked(dialog_, kCharacterFieldsButton) == BST_CHECKED ? 1 : 0;
-    if (IsDlgButtonChecked(dialog_, kCommasButton) == BST_CHECKED) {
-        options.separator = kComma;
-    } else if (IsDlgButtonChecked(dialog_, kDotsButton) == BST_CHECKED) {
-        options.separator = kDot;
-    } else if (IsDlgButtonChecked(dialog_, kTabsButton) == BST_CHECKED) {
-        options.separator = kTab;
-    } else {
-        options.separator = editCharacter(dialog_, kSeparatorEdit);
-    }
-    if (IsDlgButtonChecked(dialog_, kQuotesButton) == BST_CHECKED) {
-        options.delimiter = kQuote;
-    } else if (IsDlgButtonChecked(dialog_, kNothingButton) == BST_CHECKED) {
-        options.delimiter = 0;
-    } else {
-        options.delimiter = editCharacter(dialog_, kDelimiterEdit);
-    }
+    const AsciiOptions options = delimitedOptionsShown(dialog_);
     if (options.separator == 0)
         return refuse(dialog_, kTextNoOtherSeparator);
     if (options.separator == options.delimiter)
         return refuse(dialog_, kTextSeparatorIsDelimiter);
-    options.firstLineNames = IsDlgButtonChecked(dialog_, kFieldNamesLineBox) == BST_CHECKED ? 1 : 0;
-    options.codePage = chosenCodePage(dialog_);
-    options.decimalComma = chosenDecimalComma(dialog_);
     *request_.options = options;
     const FormatChoices choices{options.characterFieldsOnly, options.separator, options.delimiter,
                                 options.firstLineNames,      options.codePage,  options.decimalComma};
     if (writeFormatFile(request_.fileName, choices))
         markNewer(formatName(), structureName());
     return true;
+}
+
+void LayoutEditor::showRecordsPreview() {
+    if (!activeBackend().seen())
+        return;
+    const bool fixed = IsDlgButtonChecked(dialog_, kFixedLengthButton) == BST_CHECKED;
+    const AsciiOptions layout =
+        fixed ? AsciiOptions{kLayoutFixedLength,         0, kComma, kQuote, 0, chosenCodePage(dialog_),
+                             chosenDecimalComma(dialog_)}
+              : delimitedOptionsShown(dialog_);
+    const std::vector<StructureLine> fields = fixed ? fixedFieldsShown(dialog_) : std::vector<StructureLine>{};
+    if (!copied_) {
+        copied_ = true;
+        textCopy_ = previewCopy(request_.fileName, scratch_);
+    }
+    GridContent grid;
+    // Choices OK would refuse show nothing.
+    if (fixed || (layout.separator != 0 && layout.separator != layout.delimiter)) {
+        if (!textCopy_.empty()) {
+            grid = readPreview(textCopy_, layout, fields, kCodePageWindowsAnsi);
+            showInUtf8(grid, kCodePageWindowsAnsi);
+        } else if (request_.outputPreview != nullptr) {
+            grid = request_.outputPreview->writtenRecords(layout, fields);
+        }
+    }
+    SendDlgItemMessage(dialog_, kRecordsPreview, kGridSetContent, 0, reinterpret_cast<LPARAM>(&grid));
 }
 
 void LayoutEditor::okPressed() {
@@ -403,12 +451,25 @@ BOOL AsciiOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (!changed)
             return FALSE;
         otherTyped(dialog, static_cast<int>(wParam));
-        return TRUE;
-    case kDelimitedButton: chooseDelimited(dialog); return TRUE;
-    case kFixedLengthButton: editor->chooseFixedLength(); return TRUE;
+        break;
+    case kFieldNamesEdit:
+    case kFieldLengthsEdit:
+    case kFieldTypesEdit:
+        if (!changed)
+            return FALSE;
+        break;
+    case kDelimitedButton: chooseDelimited(dialog); break;
+    case kFixedLengthButton: editor->chooseFixedLength(); break;
     case kFirstRecordButton: editor->firstRecord(); return TRUE;
     case kNextRecordButton: editor->nextRecord(); return TRUE;
     case IDOK: editor->okPressed(); return TRUE;
-    default: return FALSE;
+    default:
+        // The other buttons and boxes change only what they show themselves.
+        if (HIWORD(static_cast<std::uintptr_t>(lParam)) != BN_CLICKED)
+            return FALSE;
+        break;
     }
+    // Every choice the dialog shows shows in the preview at once.
+    editor->showRecordsPreview();
+    return TRUE;
 }

@@ -62,10 +62,18 @@ constexpr const char* kTextUnknownTypeFormat =
     "Line %d of the types: %s is no field type. The types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), "
     "F (FLOAT), D (DATE) and L (LOGICAL).";
 
-// The creation parameter: the text file and the side's options, which OK changes.
+// The records preview under the choices, and its heading.
+constexpr int kRecordsPreviewLabel = 420;
+constexpr int kRecordsPreview = 421;
+
+class OutputPreview;
+
+// The creation parameter: the text file and the side's options, which OK changes, and for an
+// output what its preview shows while the file holds nothing yet (none: an empty preview).
 struct AsciiOptionsRequest {
     const char* fileName = nullptr;
     AsciiOptions* options = nullptr;
+    OutputPreview* outputPreview = nullptr;
 };
 
 // Ends with IDOK when the layout was saved, IDCANCEL otherwise.

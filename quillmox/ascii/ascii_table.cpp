@@ -81,6 +81,16 @@ void appendFixedValue(std::string& line, std::string_view value, const AsciiFiel
 
 }  // namespace
 
+PrivateFieldCounters::PrivateFieldCounters() : names_(nameCounter), numbers_(numberCounter) {
+    nameCounter = 1;
+    numberCounter = 1;
+}
+
+PrivateFieldCounters::~PrivateFieldCounters() {
+    nameCounter = names_;
+    numberCounter = numbers_;
+}
+
 AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access access)
     : fileName_(fileName), options_(options) {
     opened_ = file_.open(fileName, access == Access::readOnly ? TextFile::Mode::readOnly : TextFile::Mode::readWrite);

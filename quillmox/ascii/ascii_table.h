@@ -247,3 +247,18 @@ private:
     AsciiOptions options_;
     std::string line_;
 };
+
+// While one lives, the text tables made take generated field names and numbers from counters of
+// their own starting at 1, and the program's shared counters (the next FIELD_n of the files a
+// transfer opens) stay as they were.
+class PrivateFieldCounters {
+public:
+    PrivateFieldCounters();
+    ~PrivateFieldCounters();
+    PrivateFieldCounters(const PrivateFieldCounters&) = delete;
+    PrivateFieldCounters& operator=(const PrivateFieldCounters&) = delete;
+
+private:
+    std::int32_t names_;
+    std::int32_t numbers_;
+};

@@ -88,7 +88,9 @@ bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, b
             warningMessage(dialog, kTextAsciiInputEmpty);
             return false;
         }
-        if (!editAsciiOptions(dialog, name, input ? layouts->input : layouts->output))
+        const std::unique_ptr<OutputPreview> preview =
+            !input && layouts->outputPreview != nullptr ? layouts->outputPreview(dialog) : nullptr;
+        if (!editAsciiOptions(dialog, name, input ? layouts->input : layouts->output, preview.get()))
             return false;
     }
     return showAcceptedName(dialog, name, ownTextId, input ? kOutputFileButton : kMatchFieldsButton);
@@ -186,8 +188,8 @@ bool driverForFile(HWND dialog, const char* fileName, std::string& libraryFile) 
     return DriverRegistry().findDriverForFile(upper.c_str(), typeName, libraryFile);
 }
 
-bool editAsciiOptions(HWND owner, const char* fileName, AsciiOptions& options) {
-    AsciiOptionsRequest request{fileName, &options};
+bool editAsciiOptions(HWND owner, const char* fileName, AsciiOptions& options, OutputPreview* outputPreview) {
+    AsciiOptionsRequest request{fileName, &options, outputPreview};
     return DialogBoxParam(programInstance, kAsciiOptionsTemplate, owner, AsciiOptionsDialog,
                           reinterpret_cast<LPARAM>(&request)) == IDOK;
 }

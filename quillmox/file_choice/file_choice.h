@@ -9,8 +9,10 @@
 #include "platform/ui/procedure_state.h"
 #include "platform/win/win_types.h"
 #include "quillmox/ascii/ascii_options.h"
+#include "quillmox/ascii/layout_preview.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // The main dialog's controls: its buttons, and the texts that show the accepted input and output
@@ -30,6 +32,9 @@ struct SideLayouts : ProcedureState {
     // A text output that holds text is written as a new one would be: its fields are the input's
     // (quillmox --convert --replace).
     bool outputWrittenAsNew = false;
+    // Makes what ASCII File Format Options previews for a text output that holds nothing yet (the
+    // program brings it, as reading the input's side is beyond the file choice); none: no preview.
+    std::unique_ptr<OutputPreview> (*outputPreview)(HWND mainDialog) = nullptr;
 };
 
 // The main dialog's layouts, made the first time they are asked for; nullptr without the dialog.
@@ -78,5 +83,6 @@ bool textOutputWritable(HWND dialog, const char* name);
 // false for a text file.
 bool driverForFile(HWND dialog, const char* fileName, std::string& libraryFile);
 
-// Runs the ASCII File Format Options dialog for the file; true when it ended with OK.
-bool editAsciiOptions(HWND owner, const char* fileName, AsciiOptions& options);
+// Runs the ASCII File Format Options dialog for the file; true when it ended with OK. An output's
+// dialog shows the preview given while the file holds nothing.
+bool editAsciiOptions(HWND owner, const char* fileName, AsciiOptions& options, OutputPreview* outputPreview = nullptr);

@@ -21,7 +21,7 @@ const DialogTemplate& asciiOptionsTemplate() {
         47,
         19,
         333,
-        220,
+        306,
         nullptr,
         0,
         {
@@ -80,6 +80,10 @@ const DialogTemplate& asciiOptionsTemplate() {
 
             {1, kButtonClass, "&OK", kDefaultButtonStyle, 38, 195, 40, 14},
             {2, kButtonClass, "&Cancel", kPushButtonStyle, 155, 195, 50, 14},
+
+            {420, kStaticClass, "Preview of the first records (marked: values the transfer changes):",
+             kLabelStyle | SS_NOPREFIX, 7, 214, 320, 8},
+            {421, kGridClass, "", kChildVisible | WS_BORDER, 7, 224, 320, 78},
         }};
     return dialog;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/fltk/control_widgets.h"
 
 #include "platform/ui/fltk/drawn_controls.h"
+#include "platform/ui/fltk/grid_view.h"
 #include "platform/ui/fltk/top_window.h"
 #include "platform/ui/user_actions.h"
 
@@ -197,6 +198,7 @@ Fl_Widget* makeControlWidget(const Window& control, int x, int y) {
     case ClassKind::Edit: widget = makeEdit(control, x, y, w, h); break;
     case ClassKind::ListBox: widget = makeList(control, x, y, w, h); break;
     case ClassKind::Meter: widget = new MeterBar(x, y, w, h); break;
+    case ClassKind::Grid: widget = new GridView(x, y, w, h); break;
     case ClassKind::Shade:
     case ClassKind::Frame:
     case ClassKind::Dialog: widget = makeShade(x, y, w, h); break;
@@ -234,6 +236,12 @@ void syncControlWidget(Fl_Widget& widget, const Window& control, Change what) {
         }
         break;
     case ClassKind::Meter: static_cast<MeterBar&>(widget).setCounts(control.meterCount, control.meterTotal); break;
+    case ClassKind::Grid:
+        if (what == Change::Entries) {
+            static_cast<GridView&>(widget).setContent(control.grid, kDialogFont,
+                                                      dialogFontSizeFor(control.dialogBaseY));
+        }
+        break;
     default: break;
     }
     if (control.enabled) {

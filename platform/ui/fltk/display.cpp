@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -119,23 +120,86 @@ DisplaySizes measureDisplay() {
 namespace {
 
 constexpr std::chrono::seconds kViewableWait{2};
+constexpr std::chrono::milliseconds kFrameWait{500};
+// How long a window manager is given to move a window, and how often its place is mended.
+constexpr std::chrono::milliseconds kPlaceWait{300};
+constexpr int kPlaceAttempts = 3;
 constexpr double kViewablePoll = 0.01;  // seconds
 
-// The window manager announces itself by a window named in this property of the root window.
-bool windowManagerRuns() {
-    const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
+// The 32-bit items of a window's property of a type, at most count of them; none when it has no such
+// property.
+std::vector<long> propertyItems(::Window window, const char* name, Atom type, long count) {
+    Atom found = None;
     int format = 0;
-    unsigned long count = 0;
+    unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False, XA_WINDOW,
-                                          &type, &format, &count, &after, &data);
-    const bool runs = status == Success && type == XA_WINDOW && count == 1;
+    std::vector<long> values;
+    if (XGetWindowProperty(fl_display, window, XInternAtom(fl_display, name, False), 0, count, False, type, &found,
+                           &format, &items, &after, &data) == Success &&
+        found == type && format == 32 && data != nullptr) {
+        const auto* words = reinterpret_cast<const long*>(data);
+        values.assign(words, words + items);
+    }
     if (data != nullptr) {
         XFree(data);
     }
-    return runs;
+    return values;
+}
+
+// The window manager announces itself by a window named in this property of the root window.
+bool windowManagerRuns() {
+    return propertyItems(RootWindow(fl_display, fl_screen), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() == 1;
+}
+
+// The frame the window manager announced for the window (_NET_FRAME_EXTENTS), if it has.
+bool readFrameExtents(Fl_Window& window, FrameExtents& extents) {
+    const std::vector<long> sides = propertyItems(fl_xid(&window), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    if (sides.size() != 4)
+        return false;
+    extents = FrameExtents{static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
+                           static_cast<int>(sides[3])};
+    return true;
+}
+
+// Where the window's client area stands on the screen.
+bool clientPlace(Fl_Window& window, int& x, int& y) {
+    ::Window child = 0;
+    return XTranslateCoordinates(fl_display, fl_xid(&window), RootWindow(fl_display, fl_screen), 0, 0, &x, &y,
+                                 &child) != 0;
+}
+
+// Whether the window manager has taken the window in: framed it (a window of its own around it) and
+// set its state (WM_STATE), which it does once it has placed it.
+bool framed(Fl_Window& window) {
+    if (propertyItems(fl_xid(&window), "WM_STATE", XInternAtom(fl_display, "WM_STATE", False), 2).empty()) {
+        return false;
+    }
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int childCount = 0;
+    if (!XQueryTree(fl_display, fl_xid(&window), &root, &parent, &children, &childCount)) {
+        return false;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent != root;
+}
+
+// Waits a moment (bounded) until the window manager has framed the window and placed the frame.
+bool waitUntilFramed(Fl_Window& window) {
+    const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
+    while (window.shown() && !framed(window)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        Fl::wait(kViewablePoll);
+    }
+    XSync(fl_display, False);
+    Fl::check();
+    return window.shown();
 }
 
 // The focus can go only to a window the server shows. The wait is bounded, and ends when the window
@@ -197,4 +261,58 @@ void giveKeyboard(Fl_Window& window) {
         XSetInputFocus(fl_display, fl_xid(&window), RevertToParent, CurrentTime);
     }
     XFlush(fl_display);
+}
+
+bool frameExtents(Fl_Window& window, FrameExtents& extents) {
+    if (!window.shown() || !windowManagerRuns()) {
+        return false;
+    }
+    // A window manager tells the frame soon after it put one around the window: a moment is waited
+    // for it the first time.
+    const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
+    while (!readFrameExtents(window, extents)) {
+        if (std::chrono::steady_clock::now() >= deadline || !window.shown()) {
+            return false;
+        }
+        Fl::wait(kViewablePoll);
+    }
+    return true;
+}
+
+void placeClientAt(Fl_Window& window, int x, int y) {
+    if (!window.shown() || !windowManagerRuns()) {
+        window.position(x, y);
+        return;
+    }
+    // Window managers differ in what a place asked for means: the frame's, or the window's own.
+    // The place asked for is mended by what the last one gave, a few times at most.
+    int atX = 0;
+    int atY = 0;
+    if (!clientPlace(window, atX, atY)) {
+        return;
+    }
+    int askX = x;
+    int askY = y;
+    for (int attempt = 0; attempt < kPlaceAttempts && (atX != x || atY != y); ++attempt) {
+        window.position(askX, askY);
+        const int wasX = atX;
+        const int wasY = atY;
+        const auto deadline = std::chrono::steady_clock::now() + kPlaceWait;
+        do {
+            XSync(fl_display, False);
+            Fl::wait(kViewablePoll);
+            if (!clientPlace(window, atX, atY)) {
+                return;
+            }
+        } while (atX == wasX && atY == wasY && std::chrono::steady_clock::now() < deadline);
+        askX += x - atX;
+        askY += y - atY;
+    }
+}
+
+void settleAt(Fl_Window& window, int x, int y) {
+    FrameExtents extents;
+    if (frameExtents(window, extents) && waitUntilFramed(window)) {
+        placeClientAt(window, x, y);
+    }
 }

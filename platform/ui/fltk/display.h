@@ -48,3 +48,19 @@ void keepAbove(Fl_Window& window, Fl_Window* owner);
 void giveKeyboard(Fl_Window& window);
 // Brings a shown window to the top of the stacking order.
 void raiseWindow(Fl_Window& window);
+
+// The frame a window manager put around a shown window, in pixels on each side, as it announces it
+// (_NET_FRAME_EXTENTS); false while it has not, or when no window manager runs.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+bool frameExtents(Fl_Window& window, FrameExtents& extents);
+// Puts a window's client area at x, y on the screen. A window manager takes the place a framed
+// window asks for as its frame's: the window asks for the place less its frame's left and top.
+void placeClientAt(Fl_Window& window, int x, int y);
+// Once the window manager has framed a window just shown, puts it so (placeClientAt): where it was
+// shown may have been taken for the frame's place. Nothing without a window manager.
+void settleAt(Fl_Window& window, int x, int y);

@@ -88,7 +88,12 @@ TopWindow::TopWindow(const Window& window)
 
 void TopWindow::place(const Window& window) {
     const ClientArea area = clientArea(window);
-    resize(area.x, area.y, area.w, area.h + menuHeight());
+    size(area.w, area.h + menuHeight());
+    if (shown()) {
+        placeClientAt(*this, area.x, area.y);
+    } else {
+        position(area.x, area.y);
+    }
 }
 
 int TopWindow::menuHeight() const { return menu_ != nullptr ? menuBarHeight() : 0; }
@@ -200,6 +205,13 @@ void TopWindow::sync(HWND window, Change what) {
     default: break;
     }
     redraw();
+}
+
+void TopWindow::settle() {
+    if (const Window* self = findWindow(handle_)) {
+        const ClientArea area = clientArea(*self);
+        settleAt(*this, area.x, area.y);
+    }
 }
 
 void TopWindow::restoreFocus() {

@@ -35,6 +35,10 @@ public:
     bool hasControl(HWND control) const { return controls_.count(control) != 0; }
     // Brings the window, or one of its controls, up to date with the core.
     void sync(HWND window, Change what);
+    // Once the window manager has taken in the window just shown (and its owner is known to it),
+    // puts it where the core keeps it, inside the screen, whatever the manager did with the place
+    // asked for.
+    void settle();
     int handle(int event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,21 @@ public:
     explicit FltkBackend(const char* programName) : programName_(programName), metrics_(measureMetrics()) {}
     ~FltkBackend() override { closeAll(); }
 
-    ScreenMetrics metrics() const override { return metrics_; }
+    // Frame and caption are the window manager's once it has told them for a window shown.
+    ScreenMetrics metrics() const override {
+        if (!framesKnown_) {
+            for (TopWindow* top : TopWindow::all()) {
+                FrameExtents extents;
+                if (top->border() != 0 && frameExtents(*top, extents) && extents.top > 0) {
+                    metrics_.frameWidth = std::max({extents.left, extents.right, extents.bottom, 1});
+                    metrics_.captionHeight = std::max(extents.top - metrics_.frameWidth, 0);
+                    framesKnown_ = true;
+                    break;
+                }
+            }
+        }
+        return metrics_;
+    }
 
     void windowCreated(HWND window) override {
         const Window* w = findWindow(window);
@@ -93,6 +108,7 @@ public:
             if (takesUserInput(window)) {
                 giveKeyboard(*top);
             }
+            top->settle();
         }
     }
 
@@ -181,7 +197,8 @@ private:
     }
 
     std::string programName_;
-    ScreenMetrics metrics_;
+    mutable ScreenMetrics metrics_;
+    mutable bool framesKnown_ = false;
     std::chrono::steady_clock::time_point lastPoll_{};
 };
 

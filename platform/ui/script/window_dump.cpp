@@ -20,6 +20,23 @@ std::string stateWords(const Window& control) {
     return words;
 }
 
+// A grid's names on one line, then a line for each row; a marked cell has "*" before its text.
+std::vector<std::string> gridLines(const Window& grid) {
+    std::string names = "grid " + std::to_string(grid.id);
+    for (const std::string& column : grid.grid.columns) {
+        names += " " + quoteTranscriptText(column);
+    }
+    std::vector<std::string> lines{names + stateWords(grid)};
+    for (const std::vector<GridCell>& row : grid.grid.rows) {
+        std::string line = "row";
+        for (const GridCell& cell : row) {
+            line += std::string(cell.marked ? " *" : " ") + quoteTranscriptText(cell.text);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::string controlLine(const Window& control) {
     const std::string id = std::to_string(control.id);
     if (control.kind == ClassKind::ListBox) {
@@ -59,7 +76,13 @@ std::vector<std::string> dumpWindow(HWND window) {
                                    std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
                                    std::to_string(r.bottom - r.top)};
     for (HWND child : w->children) {
-        lines.push_back(controlLine(*findWindow(child)));
+        const Window& control = *findWindow(child);
+        if (control.kind == ClassKind::Grid) {
+            const std::vector<std::string> grid = gridLines(control);
+            lines.insert(lines.end(), grid.begin(), grid.end());
+        } else {
+            lines.push_back(controlLine(control));
+        }
     }
     return lines;
 }

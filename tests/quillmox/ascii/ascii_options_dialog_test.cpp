@@ -50,6 +50,28 @@ bool has(const std::string& transcript, const std::string& line) {
     return transcript.find(line + "\n") != std::string::npos || transcript.find(line + " ") != std::string::npos;
 }
 
+// A script line typing lines into a multi-line box: "\\n" between them, in the quoted word.
+std::string lines(int box, const std::string& text) { return "type " + std::to_string(box) + " \"" + text + "\"\n"; }
+
+// The preview's grid of each dump in the transcript: its names line and its rows, one text each.
+std::vector<std::string> previewsIn(const std::string& transcript) {
+    std::vector<std::string> previews;
+    std::size_t at = 0;
+    while ((at = transcript.find("grid 421", at)) != std::string::npos) {
+        std::string preview;
+        std::size_t end = transcript.find('\n', at);
+        preview = transcript.substr(at, end - at);
+        while (transcript.compare(end + 1, 3, "row") == 0) {
+            const std::size_t next = transcript.find('\n', end + 1);
+            preview += "\n" + transcript.substr(end + 1, next - end - 1);
+            end = next;
+        }
+        previews.push_back(preview);
+        at = end;
+    }
+    return previews;
+}
+
 TEST_F(AsciiOptionsDialogTest, WithoutSideFilesItPresetsAllFieldsCommasAndQuotesAndOkSavesThem) {
     writeFile(text_, "a,b\r\n");
     const std::string transcript = run("dump\n" + click(IDOK), true);
@@ -78,6 +100,44 @@ TEST_F(AsciiOptionsDialogTest, TypingIntoAnOtherBoxChoosesOther) {
     EXPECT_FALSE(has(transcript, "control 302 BorRadio \"Commas &,\" checked")) << transcript;
     EXPECT_EQ(options_.separator, ';');
     EXPECT_EQ(options_.delimiter, 0);  // the Other box was emptied again
+}
+
+// The preview shows the first records as they will be read with each choice as it is made: a
+// semicolon CSV with a header line in UTF-8, read first with the presets (commas, Windows ANSI),
+// then with each choice; a character Windows ANSI lacks is marked; a fixed-length layout as its
+// boxes cut the lines.
+TEST_F(AsciiOptionsDialogTest, ThePreviewFollowsEachChoice) {
+    writeFile(text_, "Name;City\r\nAda;Z\xc3\xbcrich\r\n\"Bo;Jr\";\xc5\x81\xc3\xb3\x64\xc5\xba\r\n");
+    const std::string dump = "dump\n";
+    const std::vector<std::string> previews =
+        previewsIn(run(dump + type(kSeparatorEdit, ";") + dump + click(kFieldNamesLineBox) + dump + click(kUtf8Button) +
+                           dump + click(kNothingButton) + dump + click(kFixedLengthButton) +
+                           lines(kFieldNamesEdit, "A\\nB") + lines(kFieldLengthsEdit, "4\\n3") + dump + click(IDCANCEL),
+                       false));
+    // As Windows ANSI, "ü" in UTF-8 reads as two characters, shown here again in UTF-8.
+    const std::string zurichAsAnsi = "Z\xC3\x83\xC2\xBC"
+                                     "rich";
+    const std::string lodzAsAnsi = "\xC3\x85?\xC3\x83\xC2\xB3"
+                                   "d\xC3\x85\xC2\xBA";
+    const std::string lodzAsUtf8 = std::string("?\xC3\xB3") + "d?";
+    const std::vector<std::string> expected{
+        // Commas: one field a line; the enclosed "Bo;Jr" stands for its whole line.
+        "grid 421 \"FIELD_1\"\nrow \"Name;City\"\nrow \"Ada;" + zurichAsAnsi + "\"\nrow \"Bo;Jr\"",
+        // A semicolon typed into Other: two fields.
+        "grid 421 \"FIELD_1\" \"FIELD_2\"\nrow \"Name\" \"City\"\nrow \"Ada\" \"" + zurichAsAnsi +
+            "\"\nrow \"Bo;Jr\" \"" + lodzAsAnsi + "\"",
+        // The header line names them.
+        "grid 421 \"Name\" \"City\"\nrow \"Ada\" \"" + zurichAsAnsi + "\"\nrow \"Bo;Jr\" \"" + lodzAsAnsi + "\"",
+        // UTF-8: Zürich as it is; Ł and ź, which Windows ANSI lacks, become "?" and are marked.
+        "grid 421 \"Name\" \"City\"\nrow \"Ada\" \"Z\xC3\xBCrich\"\nrow \"Bo;Jr\" *\"" + lodzAsUtf8 + "\"",
+        // Nothing encloses: "Bo and Jr" are two values, and the third is left out (marked).
+        "grid 421 \"Name\" \"City\"\nrow \"Ada\" \"Z\xC3\xBCrich\"\nrow \"\\\"Bo\" *\"Jr\\\"\"",
+        // Fixed length, as the boxes cut the lines: what stands past the fields is marked.
+        "grid 421 \"A\" \"B\"\nrow \"Name\" *\";Ci\"\nrow \"Ada;\" *\"Z\xC3\xBCr\"\nrow \"\\\"Bo;\" *\"Jr\\\"\"",
+    };
+    ASSERT_EQ(previews.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(previews[i], expected[i]) << "dump " << i + 1;
 }
 
 TEST_F(AsciiOptionsDialogTest, OtherCharactersAreSavedAndPresetTheNextTime) {
