@@ -21,6 +21,9 @@ function(fernwick_runtime_library target)
   add_library(${target} MODULE ${ARGN})
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" FERNWICK_PROGRAM_SYMBOLS
                                              ${CMAKE_CURRENT_SOURCE_DIR}/program_symbols.txt)
+  # It names the C library it runs with, even where it calls nothing of it, as a shared library says
+  # what it was linked against.
+  target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed,-lc,--pop-state")
   install(TARGETS ${target} LIBRARY DESTINATION lib/fernwick)
 endfunction()
 

@@ -15,7 +15,8 @@ usr=$root/stage/usr
 wanted=(
   bin/quillmox bin/raskovel lib/fernwick/vmq.so lib/fernwick/bwcc.so lib/fernwick/zorbeam.so
   lib/fernwick/fltk_backend.so
-  share/fernwick/MERIDOLF.HLP share/man/man1/quillmox.1 share/man/man1/raskovel.1
+  share/fernwick/MERIDOLF.HLP share/man/man1/quillmox.1.gz share/man/man1/raskovel.1.gz
+  share/doc/fernwick/copyright share/doc/fernwick/changelog.gz
 )
 for program in quillmox raskovel; do
   wanted+=(share/applications/$program.desktop share/icons/hicolor/scalable/apps/$program.svg
@@ -46,6 +47,22 @@ for file in "${wanted[@]}"; do
   grep -q " \\./usr/$file$" <<<"$listing" || fail "the package does not hold /usr/$file"
 done
 dpkg-deb -f "$deb" Depends | grep -q libfltk || fail "the package does not depend on FLTK's library"
+# The manual pages read as manual pages; the changelog's newest entry is this version's.
+for program in quillmox raskovel; do
+  zcat "$usr/share/man/man1/$program.1.gz" | grep -q "^\.TH ${program^^} 1" || fail "$program.1.gz is no manual page"
+done
+version=$("$usr/bin/quillmox" --version | sed 's/.* //')
+[ "$(zcat "$usr/share/doc/fernwick/changelog.gz" | head -n 1)" = "fernwick ($version) unstable; urgency=medium" ] ||
+  fail "the changelog's newest entry is not version $version: $(zcat "$usr/share/doc/fernwick/changelog.gz" | head -n 1)"
+# No maintainer script: the run-time libraries are the programs' own, which need no ldconfig.
+[ -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post|pre')" ] || fail "the package has maintainer scripts"
+# lintian finds no error and no warning.
+if command -v lintian >/dev/null 2>&1; then
+  findings=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EW]: ')
+  [ -z "$findings" ] || fail "lintian: $findings"
+else
+  echo "lintian is not installed: the package is not checked by it"
+fi
 
 [ $failed -eq 0 ] && echo "install: all files in place"
 exit $failed
