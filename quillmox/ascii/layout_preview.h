@@ -44,7 +44,7 @@ std::string previewCopy(const char* fileName, PreviewFolder& folder);
 // named as the header line names them, else FIELD_1, FIELD_2, ... by place (a fixed-length text by
 // its fields); the values in valueCodePage. A value is marked when reading it noted a change of the
 // run's report: a character valueCodePage lacks, an enclosed value without its closing delimiter
-// (the record's last value), values past the fields (the last value).
+// (the record's last value), values past the fields (taken into the last value).
 GridContent readPreview(const std::string& path, const AsciiOptions& layout,
                         const std::vector<StructureLine>& fixedFields, std::int32_t valueCodePage);
 

@@ -121,8 +121,8 @@ TEST_F(AsciiOptionsDialogTest, ThePreviewFollowsEachChoice) {
                                    "d\xC3\x85\xC2\xBA";
     const std::string lodzAsUtf8 = std::string("?\xC3\xB3") + "d?";
     const std::vector<std::string> expected{
-        // Commas: one field a line; the enclosed "Bo;Jr" stands for its whole line.
-        "grid 421 \"FIELD_1\"\nrow \"Name;City\"\nrow \"Ada;" + zurichAsAnsi + "\"\nrow \"Bo;Jr\"",
+        // Commas: one field a line; what follows the enclosed "Bo;Jr" stays in its value.
+        "grid 421 \"FIELD_1\"\nrow \"Name;City\"\nrow \"Ada;" + zurichAsAnsi + "\"\nrow \"Bo;Jr;" + lodzAsAnsi + "\"",
         // A semicolon typed into Other: two fields.
         "grid 421 \"FIELD_1\" \"FIELD_2\"\nrow \"Name\" \"City\"\nrow \"Ada\" \"" + zurichAsAnsi +
             "\"\nrow \"Bo;Jr\" \"" + lodzAsAnsi + "\"",
@@ -130,10 +130,10 @@ TEST_F(AsciiOptionsDialogTest, ThePreviewFollowsEachChoice) {
         "grid 421 \"Name\" \"City\"\nrow \"Ada\" \"" + zurichAsAnsi + "\"\nrow \"Bo;Jr\" \"" + lodzAsAnsi + "\"",
         // UTF-8: Zürich as it is; Ł and ź, which Windows ANSI lacks, become "?" and are marked.
         "grid 421 \"Name\" \"City\"\nrow \"Ada\" \"Z\xC3\xBCrich\"\nrow \"Bo;Jr\" *\"" + lodzAsUtf8 + "\"",
-        // Nothing encloses: "Bo and Jr" are two values, and the third is left out (marked).
-        "grid 421 \"Name\" \"City\"\nrow \"Ada\" \"Z\xC3\xBCrich\"\nrow \"\\\"Bo\" *\"Jr\\\"\"",
-        // Fixed length, as the boxes cut the lines: what stands past the fields is marked.
-        "grid 421 \"A\" \"B\"\nrow \"Name\" *\";Ci\"\nrow \"Ada;\" *\"Z\xC3\xBCr\"\nrow \"\\\"Bo;\" *\"Jr\\\"\"",
+        // Nothing encloses: "Bo and Jr" are two values, and the third goes into the last field, marked.
+        "grid 421 \"Name\" \"City\"\nrow \"Ada\" \"Z\xC3\xBCrich\"\nrow \"\\\"Bo\" *\"Jr\\\";" + lodzAsUtf8 + "\"",
+        // Fixed length, as the boxes cut the lines.
+        "grid 421 \"A\" \"B\"\nrow \"Name\" \";Ci\"\nrow \"Ada;\" \"Z\xC3\xBCr\"\nrow \"\\\"Bo;\" \"Jr\\\"\"",
     };
     ASSERT_EQ(previews.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
