@@ -377,6 +377,28 @@ typedef int16_t (*WriteHeaderLikeFn)(int16_t file, const char* fileName, FieldNo
                                      uint32_t* header, uint32_t* recordCount, const uint32_t* sourceHeader,
                                      const char* sourceFileName);
 static const char kWriteHeaderLikeName[] = "WriteHeaderLike";
+/* Records moved as they are stored, a block at a time, from one table of this driver into another
+   whose records it stores alike: what a copy as stored of every field of a record does, without a
+   call for each record or field. StoresRecordsAlike is 1 when the records of the table whose header
+   value is from may be appended to the table of header as they are stored (one layout, and no memo
+   reference or autoincrement number that the other table must make its own), else 0.
+   ReadStoredRecords reads the records from firstNumber on, as many as fit in size bytes of bytes
+   and are there, and copies those not deleted into bytes one after the other, each as the file
+   stores it (*storedLength bytes), their number in copied, the table's record count in
+   recordCount: the number of records read, deleted ones included; 0 when firstNumber is 0 or past
+   the end; the negative of a status when the first cannot be read. AppendStoredRecords appends
+   count records so copied, each storedLength bytes one after the other in bytes, to the table of
+   header, with the end-of-file mark and the count after them as WriteRecord writes them, and gives
+   the new count in recordCount; kDriverBadPointer, nothing written, when StoresRecordsAlike would
+   say 0. A program without them copies record by record. */
+typedef int32_t (*StoresRecordsAlikeFn)(const uint32_t* header, const uint32_t* from);
+static const char kStoresRecordsAlikeName[] = "StoresRecordsAlike";
+typedef int32_t (*ReadStoredRecordsFn)(int16_t file, const uint32_t* header, uint32_t firstNumber, char* bytes,
+                                       uint32_t size, uint32_t* storedLength, uint32_t* copied, uint32_t* recordCount);
+static const char kReadStoredRecordsName[] = "ReadStoredRecords";
+typedef int16_t (*AppendStoredRecordsFn)(int16_t file, const uint32_t* header, const uint32_t* from,
+                                         const char* bytes, uint32_t count, uint32_t* recordCount);
+static const char kAppendStoredRecordsName[] = "AppendStoredRecords";
 
 #ifdef __cplusplus
 } /* extern "C" */

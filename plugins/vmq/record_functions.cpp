@@ -15,6 +15,7 @@
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,6 +125,20 @@ std::int16_t numberAutoIncrements(int file, const TableLayout& layout, const uns
     return 0;
 }
 
+// After records appended up to number: the header's date of last update and its count, in one
+// write; the counts kept for the calls that follow.
+std::int16_t writeAppendedCount(int file, TableCounts& counts, std::uint32_t number) {
+    HeaderDate date = today();
+    unsigned char update[7] = {date.year, date.month, date.day};
+    putLittle32(update + 3, number);
+    if (!writeAt(file, update, sizeof update, kDateOffset))
+        return kStatusWriteFault;
+    counts.headerCount = number;
+    counts.present = number;
+    keepWrittenCounts(file, counts);
+    return 0;
+}
+
 }  // namespace
 
 std::int16_t ReadRecord(std::int16_t file, std::uint32_t* recordNumber, char* recordBuffer, std::uint32_t* recordLength,
@@ -206,14 +221,8 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
             return kStatusWriteFault;
     }
     if (append) {
-        HeaderDate date = today();
-        unsigned char update[7] = {date.year, date.month, date.day};
-        putLittle32(update + 3, number);
-        if (!writeAt(file, update, sizeof update, kDateOffset))
-            return kStatusWriteFault;
-        counts.headerCount = number;
-        counts.present = number;
-        keepWrittenCounts(file, counts);
+        if (std::int16_t status = writeAppendedCount(file, counts, number); status != 0)
+            return status;
     }
     if (!text || keeps)
         recordToBuffer(*layout, stored.data(), buffer);
@@ -299,4 +308,90 @@ std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* re
     if (layout == nullptr || recordBuffer == nullptr || texts == nullptr || lengths == nullptr)
         return 0;
     return recordTexts(*layout, recordBuffer, systemDateOrder(), texts, textsSize, lengths, count);
+}
+
+std::int32_t StoresRecordsAlike(const std::uint32_t* header, const std::uint32_t* from) {
+    const TableLayout* layout = header != nullptr ? findLayout(*header) : nullptr;
+    // Equal layouts have one handle.
+    if (layout == nullptr || from == nullptr || *from != *header)
+        return 0;
+    // A memo reference points into the other table's memo file, and an autoincrement number is the
+    // table's own to give.
+    for (const FieldLayout& field : layout->fields) {
+        if (field.autoIncrement || field.kind == FieldKind::Memo || field.kind == FieldKind::BinaryMemo ||
+            field.kind == FieldKind::Blob)
+            return 0;
+    }
+    return 1;
+}
+
+std::int32_t ReadStoredRecords(std::int16_t file, const std::uint32_t* header, std::uint32_t firstNumber, char* bytes,
+                               std::uint32_t size, std::uint32_t* storedLength, std::uint32_t* copied,
+                               std::uint32_t* recordCount) {
+    const TableLayout* layout = header != nullptr ? findLayout(*header) : nullptr;
+    if (layout == nullptr || bytes == nullptr || storedLength == nullptr || copied == nullptr ||
+        layout->fileRecordLength == 0)
+        return -kDriverBadPointer;
+    TableCounts counts;
+    if (std::int16_t status = countsFor(file, *layout, counts); status != 0)
+        return -status;
+    const std::size_t length = layout->fileRecordLength;
+    *storedLength = layout->fileRecordLength;
+    *copied = 0;
+    if (recordCount != nullptr)
+        *recordCount = counts.present;
+    if (firstNumber == 0 || firstNumber > counts.present)
+        return 0;
+    const auto fitting = static_cast<std::uint32_t>(size / length);
+    if (fitting == 0)
+        return -kDriverBadPointer;
+    const std::uint32_t wanted = std::min(fitting, counts.present - firstNumber + 1);
+    const std::int64_t got = readAt(file, bytes, wanted * length, recordOffset(*layout, firstNumber));
+    if (got < 0)
+        return -kStatusReadFault;
+    // A file shorter than its count holds no more records than it holds whole.
+    const auto read = static_cast<std::uint32_t>(static_cast<std::uint64_t>(got) / length);
+    // The deleted ones are left out, the others moved up after each other.
+    std::size_t kept = 0;
+    for (std::uint32_t i = 0; i < read; ++i) {
+        const char* record = bytes + i * length;
+        if (static_cast<unsigned char>(record[0]) == kDeletedMark)
+            continue;
+        if (kept != i)
+            std::memmove(bytes + kept * length, record, length);
+        ++kept;
+    }
+    *copied = static_cast<std::uint32_t>(kept);
+    return static_cast<std::int32_t>(read);
+}
+
+std::int16_t AppendStoredRecords(std::int16_t file, const std::uint32_t* header, const std::uint32_t* from,
+                                 const char* bytes, std::uint32_t count, std::uint32_t* recordCount) {
+    if (StoresRecordsAlike(header, from) != 1 || bytes == nullptr)
+        return kDriverBadPointer;
+    const TableLayout& layout = *findLayout(*header);
+    TableCounts counts;
+    if (std::int16_t status = countsFor(file, layout, counts); status != 0)
+        return status;
+    if (std::int16_t status = productionIndexRefusal(file, counts); status != 0)
+        return status;
+    if (count > UINT32_MAX - counts.present)
+        return kStatusWriteFault;
+    // As WriteRecord appends each: the records and the end-of-file mark after them, then the count
+    // that names them.
+    const std::uint32_t last = counts.present + count;
+    const std::size_t size = std::size_t{count} * layout.fileRecordLength;
+    // One write, as one record's is, so that a stop leaves the records and their mark or neither.
+    std::vector<char> written(size + 1);
+    std::memcpy(written.data(), bytes, size);
+    written[size] = static_cast<char>(kEndOfFile);
+    if (count > 0 && !writeAt(file, written.data(), written.size(), recordOffset(layout, counts.present + 1)))
+        return kStatusWriteFault;
+    if (count > 0) {
+        if (std::int16_t status = writeAppendedCount(file, counts, last); status != 0)
+            return status;
+    }
+    if (recordCount != nullptr)
+        *recordCount = last;
+    return 0;
 }

@@ -97,6 +97,12 @@ VMQ_EXPORT std::int32_t CopyStoredValue(const char* fromRecord, const std::uint3
 VMQ_EXPORT std::int16_t WriteHeaderLike(std::int16_t file, const char* fileName, FieldNode** fields,
                                         std::uint32_t* recordLength, std::uint32_t* header, std::uint32_t* recordCount,
                                         const std::uint32_t* sourceHeader, const char* sourceFileName);
+VMQ_EXPORT std::int32_t StoresRecordsAlike(const std::uint32_t* header, const std::uint32_t* from);
+VMQ_EXPORT std::int32_t ReadStoredRecords(std::int16_t file, const std::uint32_t* header, std::uint32_t firstNumber,
+                                          char* bytes, std::uint32_t size, std::uint32_t* storedLength,
+                                          std::uint32_t* copied, std::uint32_t* recordCount);
+VMQ_EXPORT std::int16_t AppendStoredRecords(std::int16_t file, const std::uint32_t* header, const std::uint32_t* from,
+                                            const char* bytes, std::uint32_t count, std::uint32_t* recordCount);
 
 // Whether an export has the contract's type.
 template <auto Export, typename Contract>
@@ -145,3 +151,6 @@ static_assert(kOfContract<&WriteBinaryValue, WriteBinaryValueFn>);
 static_assert(kOfContract<&WriteFieldText, WriteFieldTextFn>);
 static_assert(kOfContract<&CopyStoredValue, CopyStoredValueFn>);
 static_assert(kOfContract<&WriteHeaderLike, WriteHeaderLikeFn>);
+static_assert(kOfContract<&StoresRecordsAlike, StoresRecordsAlikeFn>);
+static_assert(kOfContract<&ReadStoredRecords, ReadStoredRecordsFn>);
+static_assert(kOfContract<&AppendStoredRecords, AppendStoredRecordsFn>);

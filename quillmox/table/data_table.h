@@ -112,6 +112,19 @@ public:
     // autoincrement field keeps the number only with keepsNumbers (else the table numbers the
     // record). False, nothing changed, when the driver does not store the two fields' values alike.
     bool copyStoredValue(DataTable& from, bool keepsNumbers);
+    // Records moved as stored, a block at a time (data_table_stored_records.cpp), during a run that
+    // holds both tables' files. Whether from's records, walked in record number order, may be
+    // appended to this table as they are stored: one driver that stores them alike and moves them
+    // so, neither table with memos, and no key file of this table to keep.
+    bool movesRecordsAsStoredFrom(const DataTable& from) const;
+    // The records from number first on as the table stores them, as many as fit in bytes: those not
+    // deleted into bytes, each storedLength bytes, their number in copied. How many were read,
+    // deleted ones included; 0 at the end; -1, without a message, when they cannot be read (a
+    // ReadRecord of each tells why). The table's current record becomes the last read.
+    std::int32_t readStoredRecords(std::uint32_t first, std::vector<char>& bytes, std::uint32_t& storedLength,
+                                   std::uint32_t& copied);
+    // Appends count records read so from from, as they are; false after the WriteRecord message.
+    bool appendStoredRecords(DataTable& from, const char* bytes, std::uint32_t count);
     // writeHeader for a table made from the structure of source (of the same driver): while its fields
     // are source's, the new table takes source's descriptors and code page as they are.
     bool writeHeaderLike(DataTable& source);
@@ -154,6 +167,9 @@ private:
     // A held file that broke is named in a message instead, once. When the driver has words of its
     // own for the error, they are shown after the data file's name.
     void takeDriverError(UINT id);
+    // A status of a driver call shown under the text of id, as takeDriverError shows the driver's
+    // last error.
+    void reportStatus(UINT id, std::int16_t status);
 
     // Optional driver exports (data_table_optional.cpp).
     void bindOptionalExports();
@@ -225,6 +241,9 @@ private:
     WriteFieldTextFn writeFieldText_ = nullptr;
     CopyStoredValueFn copyStoredValue_ = nullptr;
     WriteHeaderLikeFn writeHeaderLike_ = nullptr;
+    StoresRecordsAlikeFn storesRecordsAlike_ = nullptr;
+    ReadStoredRecordsFn readStoredRecords_ = nullptr;
+    AppendStoredRecordsFn appendStoredRecords_ = nullptr;
     bool storedMark_ = false;     // of the last putFieldText, told by writeFieldText_
     bool changeAllowed_ = false;  // the driver said it may change the table since its header was read
     bool usable_ = false;         // the driver loaded and the data file name was taken

@@ -1,6 +1,7 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
 // a table's code page, the driver's own words for what went wrong, whether it may change a table, its
-// binary values, whether it stored the overflow mark for a value, and its copy as stored.
+// binary values, whether it stored the overflow mark for a value, and its copy as stored, value by
+// value and record by record.
 #include "quillmox/table/data_table.h"
 
 #include "platform/library/library.h"
@@ -16,6 +17,9 @@ void DataTable::bindOptionalExports() {
     writeFieldText_ = reinterpret_cast<WriteFieldTextFn>(GetProcAddress(library, kWriteFieldTextName));
     copyStoredValue_ = reinterpret_cast<CopyStoredValueFn>(GetProcAddress(library, kCopyStoredValueName));
     writeHeaderLike_ = reinterpret_cast<WriteHeaderLikeFn>(GetProcAddress(library, kWriteHeaderLikeName));
+    storesRecordsAlike_ = reinterpret_cast<StoresRecordsAlikeFn>(GetProcAddress(library, kStoresRecordsAlikeName));
+    readStoredRecords_ = reinterpret_cast<ReadStoredRecordsFn>(GetProcAddress(library, kReadStoredRecordsName));
+    appendStoredRecords_ = reinterpret_cast<AppendStoredRecordsFn>(GetProcAddress(library, kAppendStoredRecordsName));
 }
 
 std::int32_t DataTable::tableCodePage() {

@@ -50,6 +50,7 @@ public:
     bool deleted() const { return deleted_ != 0; }
     std::uint32_t* lengthSlot() { return &length_; }
     std::uint32_t* headerSlot() { return &header_; }
+    const std::uint32_t& header() const { return header_; }
     std::uint32_t* countSlot() { return &count_; }
 
     char* bytes() { return buffer_.get(); }

@@ -120,6 +120,19 @@ public:
     // for byte); an autoincrement field keeps its number only with keepsNumbers. False, nothing
     // changed, when the two do not store their values alike.
     virtual bool copyStoredValue(Side& from, bool keepsNumbers) { return false; }
+    // Records moved as stored, a block at a time, while the run holds both sides: whether the records
+    // of input, walked in their order, may go into this side as they are stored (two tables of one
+    // driver that stores them alike, without memos or key files to keep). readStoredRecords reads
+    // the records from number first on, as many as fit in bytes, and gives those not deleted as the
+    // table stores them, each storedLength bytes, their number in copied (how many were read; 0 at
+    // the end; -1 when they cannot be read, told by nothing), the last read becoming the current record;
+    // appendStoredRecords appends count of them read from from (false after the side's message).
+    virtual bool movesRecordsAsStoredFrom(const Side& input) const { return false; }
+    virtual std::int32_t readStoredRecords(std::uint32_t first, std::vector<char>& bytes, std::uint32_t& storedLength,
+                                           std::uint32_t& copied) {
+        return -1;
+    }
+    virtual bool appendStoredRecords(Side& from, const char* bytes, std::uint32_t count) { return false; }
 
     // The structure. A new field goes after the current one; a table writes its fields as its header
     // and reads it back, which a text file has no need of, and then opens again on it (reopen), as a

@@ -25,6 +25,16 @@ bool TableSide::copyStoredValue(Side& from, bool keepsNumbers) {
     return table != nullptr && table_->copyStoredValue(*table->table_, keepsNumbers);
 }
 
+bool TableSide::movesRecordsAsStoredFrom(const Side& input) const {
+    const auto* table = dynamic_cast<const TableSide*>(&input);
+    return table != nullptr && table_->movesRecordsAsStoredFrom(*table->table_);
+}
+
+bool TableSide::appendStoredRecords(Side& from, const char* bytes, std::uint32_t count) {
+    auto* table = dynamic_cast<TableSide*>(&from);
+    return table != nullptr && table_->appendStoredRecords(*table->table_, bytes, count);
+}
+
 bool TableSide::writeHeaderLike(Side& source) {
     auto* table = dynamic_cast<TableSide*>(&source);
     return table != nullptr ? table_->writeHeaderLike(*table->table_) : table_->writeHeader();

@@ -40,6 +40,12 @@ public:
     bool putBytes(const std::string& bytes) override { return table_->putFieldBytes(bytes); }
     bool storesAlike(const Side& other) const override;
     bool copyStoredValue(Side& from, bool keepsNumbers) override;
+    bool movesRecordsAsStoredFrom(const Side& input) const override;
+    std::int32_t readStoredRecords(std::uint32_t first, std::vector<char>& bytes, std::uint32_t& storedLength,
+                                   std::uint32_t& copied) override {
+        return table_->readStoredRecords(first, bytes, storedLength, copied);
+    }
+    bool appendStoredRecords(Side& from, const char* bytes, std::uint32_t count) override;
 
     bool addField(const FieldDescriptor& descriptor) override { return table_->addField(descriptor); }
     bool writeHeader() override { return table_->writeHeader(); }

@@ -191,6 +191,71 @@ void askDateFormat(const TransferJob& job, HWND owner) {
         DialogBox(programInstance, kDateFormatTemplate, owner, DateFormatDialog);
 }
 
+// The bytes of input records read and appended together when records move as they are stored.
+constexpr std::size_t kStoredBlockBytes = std::size_t{64} * 1024;
+
+enum class Copied { all, stopped };
+
+// Copies the input's records one by one from its current record on, or from the one after it when
+// that one went into the output already: each link's value fitted into an output record, the record
+// appended, the meter stepped. Stopped when the output cannot take a record (it has shown why;
+// going on would show it again for every record left, none of them written either) or Cancel was
+// pressed.
+Copied copyRecords(TransferJob& job, RunReport& report, ProgressMeter& meter, bool currentCopied) {
+    RecordFiller filler(job);
+    job.output().clearRecord();
+    for (bool next = currentCopied;; next = true) {
+        if (next) {
+            // When there is no next record, the input reads its last record again, which changes
+            // nothing the run carries.
+            report.holdNotes();
+            if (!job.input().nextRecord()) {
+                report.dropHeldNotes();
+                return Copied::all;
+            }
+            report.startRecord(job.input().recordNumber());
+            report.keepHeldNotes();
+        }
+        filler.fill(report);
+        if (!job.output().appendRecord() || stepMeter(&meter))
+            return Copied::stopped;
+    }
+}
+
+enum class Moved { all, stopped, byRecords };
+
+// Moves the input's records into the output as they are stored, a block of them at a time, where
+// every output field takes the input's stored bytes at its place: each output record is the input
+// record, as a copy field by field would make it. The meter is stepped for each record of a block
+// before the block goes in, so that Cancel at a record's step leaves the records up to it in the
+// output and no more, as a copy record by record does. Where a block cannot be read the records
+// from there on go record by record, each told as that copy tells it; moved says whether the input's
+// current record went in with those before.
+Moved moveRecordsAsStored(TransferJob& job, ProgressMeter& meter, bool& moved) {
+    std::vector<char> block(kStoredBlockBytes);
+    std::uint32_t storedLength = 0;
+    moved = false;
+    for (std::uint32_t first = 1;; moved = true) {
+        std::uint32_t copied = 0;
+        const std::int32_t read = job.input().readStoredRecords(first, block, storedLength, copied);
+        if (read < 0)
+            return Moved::byRecords;
+        if (read == 0)
+            return Moved::all;
+        std::uint32_t stepped = 0;
+        bool cancelled = false;
+        while (stepped < copied && !cancelled) {
+            ++stepped;
+            cancelled = stepMeter(&meter) != 0;
+        }
+        if (stepped > 0 && !job.output().appendStoredRecords(job.input(), block.data(), stepped))
+            return Moved::stopped;
+        if (cancelled)
+            return Moved::stopped;
+        first += static_cast<std::uint32_t>(read);
+    }
+}
+
 enum class ExistingRecords { stop, keep, replace };
 
 // The erase question, asked when the output holds records.
@@ -250,27 +315,16 @@ bool runTransfer(TransferJob& job, HWND owner) {
     }
     report.startRecord(job.input().recordNumber());
     report.keepHeldNotes();
-    RecordFiller filler(job);
-    job.output().clearRecord();
-    for (;;) {
-        filler.fill(report);
-        // The output has shown why a record could not be written; going on would show it again for
-        // every record left, and none of them would be written either.
-        if (!job.output().appendRecord() || stepMeter(&meter)) {
-            job.releaseSides();
-            closeMeter(&meter, 0);
-            report.show(owner);
-            return false;
-        }
-        // When there is no next record, the input reads its last record again, which changes nothing
-        // the run carries.
-        report.holdNotes();
-        if (!job.input().nextRecord()) {
-            report.dropHeldNotes();
-            break;
-        }
-        report.startRecord(job.input().recordNumber());
-        report.keepHeldNotes();
+    Moved moved = Moved::byRecords;
+    bool currentCopied = false;
+    if (job.copiesRecordsAsStored() && job.output().movesRecordsAsStoredFrom(job.input()))
+        moved = moveRecordsAsStored(job, meter, currentCopied);
+    if (moved == Moved::stopped ||
+        (moved == Moved::byRecords && copyRecords(job, report, meter, currentCopied) == Copied::stopped)) {
+        job.releaseSides();
+        closeMeter(&meter, 0);
+        report.show(owner);
+        return false;
     }
     // An input another program took away in the middle was not copied whole.
     const bool finished = job.releaseSides() && !job.input().broken();

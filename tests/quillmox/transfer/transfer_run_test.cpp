@@ -25,6 +25,8 @@ const std::string kMonthDayYear19 = click(kMonthDayYearButton) + type(kCenturyBo
 const std::vector<FieldShape> kPeople = {
     {"NAME", kCharacter, 8}, {"AMOUNT", numericType(2), 6, 2}, {"BORN", kFieldDate, 8}, {"ACTIVE", kLogical, 1}};
 const Rows kPeopleRows = {{"ABC", "12", "19931231", "T"}, {"Smith, J", "-3.5", "", "F"}};
+const std::vector<FieldShape> kStoredFields = {
+    {"CODE", kCharacter, 4}, {"AMOUNT", numericType(2), 6, 2}, {"BORN", kFieldDate, 8}, {"ACTIVE", kLogical, 1}};
 
 std::string trimmed(const std::string& text) {
     std::size_t first = text.find_first_not_of(' ');
@@ -513,6 +515,55 @@ TEST_F(RunTest, CancelOnTheMeter) {
         EXPECT_EQ(transcript_,
                   kMeterDialog + "meter \"Reconfiguring File\" 5\nmeter-close " + std::to_string(step) + "\n");
         EXPECT_EQ(tableRows("out.dbf").size(), step);
+    }
+}
+
+// Tables that store their records alike: the records move as they are stored, a block at a time,
+// the deleted ones left out, and Cancel stops at the record it names, past a block's edge too; the
+// output is the one a driver that copies record by record makes.
+TEST_F(RunTest, RecordsStoredAlikeMoveAsStoredAndCancelStopsAtItsRecord) {
+    constexpr std::uint32_t kRecords = 5000;  // more than one block of these records
+    constexpr std::uint32_t kCancelled = 4000;
+    Rows rows;
+    for (std::uint32_t n = 1; n <= kRecords; ++n)
+        rows.push_back(
+            {"R" + std::to_string(n % 1000), std::to_string(n % 997) + ".25", "19931231", n % 2 ? "T" : "F"});
+    makeTable("in.dbf", kStoredFields, rows);
+    // Every seventh record deleted.
+    std::string bytes = readFile(path("in.dbf"));
+    const auto figure = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t first = figure(8);
+    const std::size_t length = figure(10);
+    std::string live;
+    for (std::uint32_t n = 1; n <= kRecords; ++n) {
+        if (n % 7 == 0)
+            bytes[first + (n - 1) * length] = '*';
+        else
+            live += bytes.substr(first + (n - 1) * length, length);
+    }
+    writeFile(path("in.dbf"), bytes);
+    const std::uint32_t liveCount = kRecords - kRecords / 7;
+    for (const std::uint32_t cancelled : {0u, kCancelled}) {
+        std::vector<std::string> outputs;
+        for (const char* driver : {kDriver, VMQ_PLAIN}) {
+            std::filesystem::remove(path("out.dbf"));
+            {
+                TransferJob job(path("in.dbf").c_str(), driver, AsciiOptions{}, path("out.dbf").c_str(), driver,
+                                AsciiOptions{}, false);
+                linkSameNames(job);
+                EXPECT_EQ(run(job, cancelled ? "meter-cancel " + std::to_string(cancelled) + "\n" : "answer OK\n"),
+                          cancelled == 0)
+                    << driver;
+            }
+            const std::uint32_t copied = cancelled ? cancelled : liveCount;
+            EXPECT_NE(transcript_.find("meter-close " + std::to_string(copied) + "\n"), std::string::npos) << driver;
+            outputs.push_back(readFile(path("out.dbf")));
+            EXPECT_EQ(outputs.back().substr(first, copied * length), live.substr(0, copied * length)) << driver;
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
     }
 }
 

@@ -104,4 +104,25 @@ TEST_F(StoredCopyTest, ATableCopiedIntoANewTableHoldsItsDescriptorsAndBytesAsThe
     }
 }
 
+// Records of a table with an autoincrement field are not moved as they are stored into a table of
+// that layout that holds records: it numbers them on, as it numbers any new record.
+TEST_F(StoredCopyTest, ATableNumbersTheRecordsItTakesWhereTheyHaveAnAutoincrementField) {
+    const std::vector<StoredField> fields = {{"ID", 'I', 4, 0, 0x0C, 3, 1}, {"CODE", 'C', 4}};
+    const std::string table = storedTable(0x30, fields, {littleEndian(1, 4) + "R1  ", littleEndian(2, 4) + "R2  "});
+    writeFile(path("in.dbf"), table);
+    writeFile(path("out.dbf"), table);
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(job.copiesRecordsAsStored());
+        EXPECT_TRUE(run(job, "answer NO\nanswer OK\nanswer OK\n"));
+    }
+    const std::string output = readFile(path("out.dbf"));
+    const std::size_t length = 1 + 4 + 4;
+    const std::size_t first = table.size() - 1 - 2 * length;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(output.substr(first + i * length + 1, 4), littleEndian(1 + i, 4)) << "record " << i + 1;
+}
+
 }  // namespace
