@@ -6,14 +6,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace {
-
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
-
-}  // namespace
 
 std::string findFileIgnoringCase(const std::string& folder, const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos)

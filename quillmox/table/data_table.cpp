@@ -1,6 +1,8 @@
 // Construction and destruction of a table, its header and its field list.
 #include "quillmox/table/data_table.h"
 
+#include "platform/file/name_match.h"
+
 DataTable::DataTable(const char* libraryName, const char* dataFileName, bool maintainKeys)
     : driver_(libraryName, kRequiredDriverMinor, kRequiredDriverMajor), maintainKeys_(maintainKeys) {
     if (driver_.lastError() != 0) {
@@ -64,8 +66,14 @@ void DataTable::setUpMemoFile() {
     if (!makeMemoBuffers())
         return;
     files_.setMemoMissing(!files_.memoFileExists());
-    if (!files_.memoMissing())
-        files_.readMemoHeader();
+    if (files_.memoMissing())
+        return;
+    // A named pipe or a folder under the memo file's name would answer every memo with nothing.
+    if (files_.separateMemoFile() && !isRegularFile(files_.memoFileName())) {
+        messages_.reportMemoFileNotAFile(files_.memoFileName());
+        return;
+    }
+    files_.readMemoHeader();
 }
 
 void DataTable::makeMissingMemoFile() {

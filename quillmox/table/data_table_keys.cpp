@@ -40,7 +40,7 @@ void DataTable::openKeyFiles() {
             created = true;
         }
         if (const std::int16_t code = key.index->GetKeyError()) {
-            messages_.reportText(static_cast<UINT>(code));
+            messages_.reportTextOf(static_cast<UINT>(code), key.fileName.data());
             key.index->SetKeyError(0);
         }
         viewMode_ = ViewMode::ByKey;

@@ -21,6 +21,15 @@ std::string loadText(long id) {
 
 void TableMessages::reportText(UINT id) { MessageBox(0, loadText(id).c_str(), "", kTableMessageStyle); }
 
+void TableMessages::reportTextOf(UINT id, const char* fileName) {
+    MessageBox(0, (loadText(id) + " - " + fileName).c_str(), "", kTableMessageStyle);
+}
+
+void TableMessages::reportMemoFileNotAFile(const char* fileName) {
+    lastError_ = kTableFailure;
+    MessageBox(0, withArgument(kTextMemoFileNotAFile, fileName).c_str(), "", kTableMessageStyle);
+}
+
 void TableMessages::reportLoadFailure(const char* libraryName, std::int16_t code) {
     lastError_ = static_cast<std::int16_t>(static_cast<int>(kLoadFailureTextBase) + code);
     const std::string text = std::string(libraryName) + " - " + loadText(lastError_);

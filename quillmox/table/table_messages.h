@@ -28,6 +28,8 @@ constexpr const char* kCaptionChangedElsewhere = "Data Has Been Changed Elsewher
 constexpr const char* kTextCannotEmpty = "Cannot write %s, so its records have not been deleted";
 // After the failure's words (kTextCannotWriteFile or kTextDiskFull with the file's name).
 constexpr const char* kTextRecordsKept = "; it keeps the records written before";
+// A table's memo file that exists and is no file (a folder, a named pipe, a device).
+constexpr const char* kTextMemoFileNotAFile = "The memo file %s is not a file: its memos cannot be read or written";
 constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut short by another program during the run";
 
 // The table's message styles.
@@ -50,6 +52,10 @@ public:
     void useDriverWords(GetStatusTextFn getStatusText) { getStatusText_ = getStatusText; }
 
     void reportText(UINT id);
+    // The text of id (a key file's error, for one) with the file it concerns: "<text> - <file>".
+    void reportTextOf(UINT id, const char* fileName);
+    // A memo file that is not a file (kTextMemoFileNotAFile).
+    void reportMemoFileNotAFile(const char* fileName);
     void reportLoadFailure(const char* libraryName, std::int16_t code);
     // "<text of id> - <text of code>", under the text of id.
     void reportDriverError(UINT id, std::int16_t code);

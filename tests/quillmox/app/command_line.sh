@@ -294,6 +294,15 @@ for row in "bad.dbf|1|ReadHeader: ReadHeader - bad.dbf: its first byte, 0x6E, na
   [ "$code" -eq "$expected" ] && [ "$err" = "quillmox: $message" ] || fail "--convert $words: code $code, said '$err'"
 done
 
+# A memo file that is no file (a named pipe) is named at once; the memos read as empty, and the report
+# counts them.
+piped=$(fresh)
+rm "$piped/cust.dbt"
+mkfifo "$piped/cust.dbt"
+run "$piped" --convert cust.dbf out.txt
+case $err in "quillmox: The memo file cust.dbt is not a file: its memos cannot be read or written"*"taken as empty: 3"*) ;;
+  *) fail "a named pipe as memo file: code $code, said '$err'" ;; esac
+
 # Command lines that cannot run: code 2, the message, and the files as they were. held.dbf holds
 # records.
 usage=$(fresh)

@@ -67,6 +67,25 @@ TEST_F(KeyTest, ExistingKeyFilesAreOpenedWithoutRebuild) {
     EXPECT_EQ(walk(again), (std::vector<std::string>{"A     ", "B     "}));
 }
 
+// A key file that cannot be read (here a folder in its place) is named in the message.
+TEST_F(KeyTest, AKeyFileThatCannotBeReadIsNamed) {
+    makeTable({"B", "A"});
+    std::string keyFile;
+    {
+        startScriptSession("");
+        DataTable first(kDriverName, file().c_str(), true);
+        ASSERT_EQ(first.keyFiles().size(), 1u);
+        keyFile = first.keyFiles()[0].fileName.data();
+        takeTranscript();
+    }
+    std::filesystem::remove(keyFile);
+    std::filesystem::create_directory(keyFile);
+    startScriptSession("answer OK\n");
+    { DataTable again(kDriverName, file().c_str(), true); }
+    const std::string transcript = takeTranscript();
+    EXPECT_NE(transcript.find("\"Error Reading Index - " + keyFile + "\""), std::string::npos) << transcript;
+}
+
 TEST_F(KeyTest, EmptyKeyedTableMakesEmptyKeyFilesWithoutMeterAndTheFirstAppendIsCurrent) {
     startScriptSession("");
     makeTable({});
