@@ -396,8 +396,8 @@ static const char kStoresRecordsAlikeName[] = "StoresRecordsAlike";
 typedef int32_t (*ReadStoredRecordsFn)(int16_t file, const uint32_t* header, uint32_t firstNumber, char* bytes,
                                        uint32_t size, uint32_t* storedLength, uint32_t* copied, uint32_t* recordCount);
 static const char kReadStoredRecordsName[] = "ReadStoredRecords";
-typedef int16_t (*AppendStoredRecordsFn)(int16_t file, const uint32_t* header, const uint32_t* from,
-                                         const char* bytes, uint32_t count, uint32_t* recordCount);
+typedef int16_t (*AppendStoredRecordsFn)(int16_t file, const uint32_t* header, const uint32_t* from, const char* bytes,
+                                         uint32_t count, uint32_t* recordCount);
 static const char kAppendStoredRecordsName[] = "AppendStoredRecords";
 
 #ifdef __cplusplus
