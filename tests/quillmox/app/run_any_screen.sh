@@ -4,7 +4,7 @@
 #  - ASCII File Format Options on a semicolon CSV with a header line in UTF-8: the preview under the
 #    choices changes with each of them (typed ";" into Other, the header line, UTF-8), the typed
 #    separator is what OK saves (Other was chosen by typing), and the dialog lies inside the screen;
-#  - Match Fields lies whole inside the screen;
+#  - Match Fields, the main dialog and the Open dialog lie whole inside the screen;
 #  - a message box is tall enough for its text and its button at either scale;
 #  - the main dialog shows long names shortened.
 # Exit 77 (skipped) without Xvfb, xdotool, openbox or imagemagick.
@@ -103,11 +103,13 @@ for dpi in 96 192; do
     [ "$(head -c 2 "$long/people.asd")" = "0;" ] || fail "OK saved '$(cat "$long/people.asd")' at $dpi dpi"
     xdotool windowfocus --sync "$match" key Escape
     main=$(wait_for_window Quillmox) || fail "no main dialog at $dpi dpi"
+    check_inside "$main" "the main dialog"
     take_screenshot "$shots/main_dialog_long_names.png" >/dev/null
     # The input's name once more as the output: "File Names Must Be Different".
     xdotool windowfocus --sync "$main" key alt+o
     chooser=$(wait_for_window "Select Output File") || fail "no Open dialog at $dpi dpi"
     wait_for_focus "$chooser" || fail "the Open dialog did not take the keyboard"
+    check_inside "$chooser" "the Open dialog"
     xdotool type --delay 20 "$long/people.csv"
     xdotool key Return
     box=$(wait_for_window "Fernwick For Windows!") || fail "no message box at $dpi dpi (output: $(cat "$log"))"
