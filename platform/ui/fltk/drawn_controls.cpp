@@ -36,6 +36,13 @@ void GroupBox::draw() {
     fl_draw(label(), textX + 2, y(), w() - 12, textHeight, FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
 }
 
+namespace {
+
+// How long a line of a shortened name's tooltip grows before it is broken at a slash.
+constexpr std::size_t kTooltipLineWidth = 48;
+
+}  // namespace
+
 StaticText::StaticText(int x, int y, int w, int h, bool mnemonic, bool shortened)
     : Fl_Box(x, y, w, h), shortened_(shortened) {
     box(FL_NO_BOX);
@@ -54,13 +61,27 @@ void StaticText::draw() {
     const std::string whole = label();
     const std::string shown = shortenedInTheMiddle(
         whole, w(), [](const std::string& text) { return static_cast<int>(fl_width(text.c_str())); });
-    const char* hover = shown == whole ? nullptr : label();
-    if ((hover == nullptr) != (tooltip() == nullptr) || (hover != nullptr && whole != tooltip())) {
-        copy_tooltip(hover);
+    const std::string hover = shown == whole ? std::string() : brokenAfterSlashes(whole, kTooltipLineWidth);
+    if (hover.empty() != (tooltip() == nullptr) || (!hover.empty() && hover != tooltip())) {
+        copy_tooltip(hover.empty() ? nullptr : hover.c_str());
     }
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
     const Fl_Align oneLine = (align() & ~FL_ALIGN_WRAP) | FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
     fl_draw(shown.c_str(), x(), y(), w(), h(), oneLine, nullptr, 0);
+}
+
+std::string brokenAfterSlashes(const std::string& text, std::size_t width) {
+    std::string lines;
+    std::size_t line = 0;
+    for (const char c : text) {
+        lines += c;
+        ++line;
+        if (c == '/' && line >= width) {
+            lines += '\n';
+            line = 0;
+        }
+    }
+    return lines;
 }
 
 namespace {

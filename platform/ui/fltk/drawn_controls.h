@@ -46,6 +46,10 @@ private:
     bool shortened_;
 };
 
+// A long name broken into lines after its slashes, each line at least width characters where it can
+// be, so that a tooltip of a deep path stays within the screen.
+std::string brokenAfterSlashes(const std::string& text, std::size_t width);
+
 // The text shortened in its middle to fit room pixels as widthOf measures it: its start and its end
 // (the file's own name) with "..." between them, whole characters of UTF-8 kept whole; the text
 // itself when it fits.

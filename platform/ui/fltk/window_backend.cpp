@@ -9,6 +9,7 @@
 #include "platform/ui/help_file.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
@@ -210,6 +211,9 @@ std::unique_ptr<Backend> makeWindowBackend(const char* programName) {
     }
     // The program's name is its windows' class, by which desktops find its launcher and icon.
     Fl_Window::default_xclass(programName);
+    // Tooltips (a shortened name shown whole) in the dialog font, at the display's size.
+    Fl_Tooltip::font(kDialogFont);
+    Fl_Tooltip::size(dialogFontSize());
     return std::make_unique<FltkBackend>(programName);
 }
 

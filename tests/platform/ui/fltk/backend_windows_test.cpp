@@ -39,4 +39,9 @@ TEST(Labels, ALongNameIsShortenedInItsMiddle) {
     EXPECT_NE(static_cast<unsigned char>(shortened[mark + 3]) & 0xC0, 0x80) << shortened;
 }
 
+TEST(Labels, ATooltipOfADeepPathIsBrokenAfterItsSlashes) {
+    EXPECT_EQ(brokenAfterSlashes("/home/anna/data/2024/customers.dbf", 10), "/home/anna/\ndata/2024/\ncustomers.dbf");
+    EXPECT_EQ(brokenAfterSlashes("cust.dbf", 4), "cust.dbf");
+}
+
 }  // namespace
