@@ -139,8 +139,14 @@ bool TextFile::fillBuffer() {
         return false;
     }
     bufferLength_ = static_cast<std::size_t>(got);
-    const void* stop = std::memchr(buffer_.get(), kCtrlZ, bufferLength_);
-    bufferStop_ = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get()) : bufferLength_;
+    // A Ctrl-Z ends the text only as the file's last byte; anywhere else it is a character.
+    bufferStop_ = bufferLength_;
+    if (got > 0 && buffer_[bufferLength_ - 1] == kCtrlZ) {
+        struct stat status;
+        const std::int64_t end = bufferOffset_ + got;
+        if (bufferLength_ < kReadBufferSize || (::fstat(descriptor_, &status) == 0 && status.st_size == end))
+            bufferStop_ = bufferLength_ - 1;
+    }
     return got > 0;
 }
 
@@ -209,27 +215,26 @@ bool TextFile::readLine(std::string& line, std::size_t limit) {
 bool TextFile::locateEnd() {
     if (!flush())
         return false;
-    std::vector<char> chunk(kReadBufferSize);
-    std::int64_t offset = 0;
-    char last = '\n';
-    bool startsWithMark = false;
-    for (;;) {
-        ssize_t got = readAllAt(descriptor_, chunk.data(), chunk.size(), static_cast<std::uint64_t>(offset));
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        const void* stop = std::memchr(chunk.data(), kCtrlZ, static_cast<std::size_t>(got));
-        std::size_t used = stop ? static_cast<std::size_t>(static_cast<const char*>(stop) - chunk.data())
-                                : static_cast<std::size_t>(got);
-        if (used > 0)
-            last = chunk[used - 1];
-        if (offset == 0)
-            startsWithMark = std::string_view(chunk.data(), used).starts_with(kByteOrderMark);
-        offset += static_cast<std::int64_t>(used);
-        if (stop)
-            break;
-    }
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0)
+        return false;
+    // The text ends with the file, or before a Ctrl-Z that is its last byte.
+    std::int64_t offset = status.st_size;
+    char tail[2] = {'\n', '\n'};
+    const std::int64_t tailAt = std::max<std::int64_t>(offset - 2, 0);
+    const ssize_t gotTail =
+        readAllAt(descriptor_, tail, static_cast<std::size_t>(offset - tailAt), static_cast<std::uint64_t>(tailAt));
+    if (gotTail < 0)
+        return false;
+    if (gotTail > 0 && tail[gotTail - 1] == kCtrlZ)
+        --offset;
+    const char last = offset > tailAt ? tail[offset - tailAt - 1] : '\n';
+    char start[kByteOrderMark.size()] = {};
+    const ssize_t gotStart = readAllAt(descriptor_, start, sizeof start, 0);
+    if (gotStart < 0)
+        return false;
+    const bool startsWithMark =
+        offset >= static_cast<std::int64_t>(sizeof start) && std::string_view(start, sizeof start) == kByteOrderMark;
     textEnd_ = offset;
     // A text that is only a byte order mark has no line to end.
     const bool onlyMark = startsWithMark && offset == static_cast<std::int64_t>(kByteOrderMark.size());

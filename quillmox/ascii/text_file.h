@@ -1,10 +1,11 @@
 // A text file as the programs see it: on disk every line ends with CR LF; on reading CR LF, a lone LF
-// and a lone CR each end a line, a Ctrl-Z (code 26) ends the file, and a UTF-8 byte order mark at its
-// start is no part of the text; writing a line end writes CR LF.
+// and a lone CR each end a line, a Ctrl-Z (code 26) as the file's last byte ends it (anywhere else it
+// is a character), and a UTF-8 byte order mark at its start is no part of the text; writing a line
+// end writes CR LF.
 //
 // Reading is sequential from a read position of its own, buffered; writing always appends at the end
-// of the text (where reading stops), so the two never disturb each other. The first write drops
-// whatever follows a Ctrl-Z, and a text whose last line has no line end gets one before the first
+// of the text (where reading stops), so the two never disturb each other. The first write drops a
+// Ctrl-Z that ends the file, and a text whose last line has no line end gets one before the first
 // new line, so a new line is never joined to an old one.
 //
 // Appended texts wait in memory and are written out together: when kJoinedTextLimit bytes are
@@ -136,7 +137,7 @@ public:
     bool empty();
 
 private:
-    // At the end of the text (a Ctrl-Z or the end of the file) or a read error: notes where the
+    // At the end of the text (a final Ctrl-Z or the end of the file) or a read error: notes where the
     // text ends, when it was read from the start.
     void reachEnd();
     bool fillBuffer();
@@ -145,9 +146,9 @@ private:
     bool startAppending();
     // After texts were added to those waiting: writes them out when enough are waiting.
     bool appended();
-    // Finds where the text ends (the first Ctrl-Z or the end of the file) and its last byte.
+    // Finds where the text ends (before a Ctrl-Z that is the last byte, or at the end of the file) and its last byte.
     bool locateEnd();
-    // Drops whatever follows a Ctrl-Z, once, before the first write.
+    // Drops the Ctrl-Z that ends the file, once, before the first write.
     bool dropTail();
     // Builds the held texts into the file's new content beside it; false when it cannot be replaced.
     bool holdReplacement();
@@ -170,7 +171,7 @@ private:
     std::unique_ptr<char[]> buffer_;  // kReadBufferSize bytes, not cleared: only what was read is looked at
     std::size_t bufferPosition_ = 0;
     std::size_t bufferLength_ = 0;
-    std::size_t bufferStop_ = 0;     // where a Ctrl-Z stands in the buffer, else bufferLength_
+    std::size_t bufferStop_ = 0;     // where a final Ctrl-Z stands in the buffer, else bufferLength_
     std::int64_t bufferOffset_ = 0;  // file offset of buffer_[0]
     bool atEnd_ = false;
     bool byteOrderMark_ = false;
@@ -179,9 +180,9 @@ private:
     bool cutShort_ = false;
 
     bool endKnown_ = false;
-    std::int64_t textEnd_ = 0;   // offset of the Ctrl-Z, or the file's length
+    std::int64_t textEnd_ = 0;   // offset of a final Ctrl-Z, or the file's length
     bool lastLineOpen_ = false;  // the text's last byte is not an LF
-    bool tailDropped_ = false;   // bytes after a Ctrl-Z have been removed
+    bool tailDropped_ = false;   // a final Ctrl-Z has been removed
     std::string waiting_;        // appended, to be written at textEnd_ (or heldEnd_)
 
     int held_ = -1;               // the file of the held texts: the new content, or the texts alone

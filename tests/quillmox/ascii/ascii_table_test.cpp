@@ -157,8 +157,10 @@ TEST_F(AsciiTableTest, DelimitedRecordsAsPeopleWriteThem) {
         {"a,b\nc,d\n", 2, {"a|b|", "c|d|"}},
         {"a,b\r\n\x1a"
          "c,d\r\n",
-         1,
-         {"a|b|"}},                                                     // Ctrl-Z ends the file
+         2,
+         {"a|b|", "\x1a"
+                  "c|d|"}},                                             // a Ctrl-Z inside the text is a character
+        {"a,b\r\n\x1a", 1, {"a|b|"}},                                   // as the file's last byte it ends it
         {"\xEF\xBB\xBF\"id\",b\r\n\"1\",2\r\n", 2, {"id|b|", "1|2|"}},  // a byte order mark is no part of a value
         {"a,\xEF\xBB\xBF\r\n", 1, {"a|\xEF\xBB\xBF|"}},                 // one in the middle is text
         {"\"one\r\ntwo\",x\r\n\"3\r\n\r\n\",y\r\n", 2, {"one\r\ntwo|x|", "3\r\n\r\n|y|"}},

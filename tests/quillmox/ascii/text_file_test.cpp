@@ -39,8 +39,10 @@ TEST_F(TextFileTest, ReadsLinesAsTextMode) {
          {"a", "\xEF\xBB\xBF"}},  // only a byte order mark at the start is dropped
         {"a\r\n\x1a"
          "b\r\n",
-         {"a"}},  // Ctrl-Z ends the file
-        {"a\x1a", {"a"}},
+         {"a", "\x1a"
+               "b"}},      // a Ctrl-Z inside the text is a character
+        {"a\x1a", {"a"}},  // as the file's last byte it ends the text
+        {"a\r\n\x1a", {"a"}},
         {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {std::string(100000, 'x') + "\r\ny", {std::string(100000, 'x'), "y"}},  // no line is split
     };
@@ -53,8 +55,7 @@ TEST_F(TextFileTest, ReadsLinesAsTextMode) {
 
 // A file only read, read to its end once, then changed by another program before it is read again:
 // only a file that now ends before the text found the first time was cut short. One that grew, one
-// whose text ends at a Ctrl-Z cut away with what followed it, and one the program itself writes are
-// not.
+// whose final Ctrl-Z was cut away, and one the program itself writes are not.
 TEST_F(TextFileTest, AFileOnlyReadThatEndsShortOfItsTextWasCutShort) {
     constexpr std::size_t kLines = 20000;  // several read blocks
     std::string text;
@@ -73,7 +74,7 @@ TEST_F(TextFileTest, AFileOnlyReadThatEndsShortOfItsTextWasCutShort) {
          "emptied"},
         {text, TextFile::Mode::readOnly, [&](const std::string&) { write("t.txt", read("t.txt") + "more\r\n"); }, false,
          "grown"},
-        {text + "\x1a" + "tail", TextFile::Mode::readOnly,
+        {text + "\x1a", TextFile::Mode::readOnly,
          [&](const std::string& name) { ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(text.size())), 0); }, false,
          "cut at its Ctrl-Z"},
         {text, TextFile::Mode::readWrite, [](const std::string& name) { ASSERT_EQ(truncate(name.c_str(), 100000), 0); },
@@ -115,10 +116,10 @@ TEST_F(TextFileTest, AppendsAtTheEndOfTheText) {
         {"old", "old\r\nnew\r\n"},  // a new line is never joined to an unended one
         {"old\r", "old\rnew\r\n"},  // a lone CR ends the line
         {"\xEF\xBB\xBF", "\xEF\xBB\xBFnew\r\n"},
-        {"old\r\n\x1a", "old\r\nnew\r\n"},  // what follows a Ctrl-Z is dropped
+        {"old\r\n\x1a", "old\r\nnew\r\n"},  // a Ctrl-Z that ends the file is dropped
         {"old\r\n\x1a"
-         "junk junk",
-         "old\r\nnew\r\n"},
+         "text\r\n",
+         "old\r\n\x1atext\r\nnew\r\n"},  // one inside the text is a character of it
     };
     for (const Case& c : cases) {
         std::string name = write("t.txt", c.before);
@@ -187,9 +188,7 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
         std::string after;
     } cases[] = {
         {"old", false, "old\r\nnew\r\n"},
-        {"old\r\n\x1a"
-         "junk",
-         false, "old\r\nnew\r\n"},
+        {"old\r\n\x1a", false, "old\r\nnew\r\n"},
         {"old", true, "new\r\n"},
     };
     for (const Case& c : cases) {
