@@ -414,7 +414,9 @@ bool AsciiTable::writeRecord() {
         if (!first)
             *out++ = delimitedFormat.separator;
         first = false;
-        end = static_cast<std::size_t>(putDelimitedValue(out, value, encloses(field), delimitedFormat) - line.data());
+        end = static_cast<std::size_t>(
+            putDelimitedValue(out, field.whole ? value : trimBlanks(value), encloses(field), delimitedFormat) -
+            line.data());
     }
     if (delimited) {
         lineRoom_ = reach - start;
@@ -584,6 +586,7 @@ bool AsciiTable::addField(const FieldDescriptor& descriptor) {
     field.name = descriptor.name ? descriptor.name : "";
     field.number = nextFieldNumber();
     field.numeric = descriptor.type != kFieldCharacter;
+    field.whole = descriptor.type == kFieldMemo;
     field.length = descriptor.length;
     std::size_t at = fields_.empty() ? 0 : cursor_ + 1;
     fields_.insert(fields_.begin() + static_cast<std::ptrdiff_t>(at), std::move(field));

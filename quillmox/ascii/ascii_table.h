@@ -36,6 +36,7 @@ struct AsciiField {
     std::string name;
     std::int32_t number = 0;
     bool numeric = false;
+    bool whole = false;  // a memo's values: written as they are, without the trim of a character value
     std::uint16_t length = 0;
     std::optional<std::string> value;  // none until the field is first given one
     std::string_view lent;             // the value lent by lendFieldText until writeRecord; null data() when none
@@ -74,6 +75,12 @@ public:
     // none yet: a run that carries no record writes it all the same. True when there is nothing to
     // write.
     bool writeNamesWhenNone();
+    // The values of the field at the position are written whole, without the trim of a character
+    // value (a memo's).
+    void keepValuesWhole(int position) {
+        if (position >= 0 && static_cast<std::size_t>(position) < fields_.size())
+            fields_[static_cast<std::size_t>(position)].whole = true;
+    }
     // Holds the records written from now on aside (see TextFile::hold), to go after the file's
     // records, or in place of them when replacing; false, after the error message, when they
     // cannot be held.

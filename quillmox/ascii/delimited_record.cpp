@@ -539,5 +539,6 @@ char* putPlainValue(char* out, std::string_view value, const DelimitedFormat& fo
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format) {
     const std::size_t at = line.size();
     line.resize(at + delimitedRoom(value));
-    line.resize(static_cast<std::size_t>(putDelimitedValue(line.data() + at, value, enclosed, format) - line.data()));
+    line.resize(static_cast<std::size_t>(putDelimitedValue(line.data() + at, trimBlanks(value), enclosed, format) -
+                                         line.data()));
 }

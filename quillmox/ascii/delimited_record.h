@@ -110,10 +110,10 @@ void appendDelimitedValue(std::string& line, std::string_view value, bool enclos
 // as it is or as the format allows.
 char* putEnclosedValue(char* out, std::string_view value, char delimiter);
 char* putPlainValue(char* out, std::string_view value, const DelimitedFormat& format);
-// The same written at out, which has delimitedRoom(value) bytes: where the value written ends. Inline,
-// for it is called for every value of every record a run writes.
+// The value (trimmed as the caller wants it) written at out, which has delimitedRoom(value) bytes:
+// where the value written ends. Inline, for it is called for every value of every record a run
+// writes.
 inline char* putDelimitedValue(char* out, std::string_view value, bool enclosed, const DelimitedFormat& format) {
-    value = trimBlanks(value);
     return format.delimiter != 0 && enclosed ? putEnclosedValue(out, value, format.delimiter)
                                              : putPlainValue(out, value, format);
 }

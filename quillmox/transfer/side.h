@@ -144,6 +144,10 @@ public:
     virtual bool writeHeaderLike(Side& source) { return writeHeader(); }
     virtual bool readHeader() = 0;
     virtual void reopen() = 0;
+    // The values of the field at the place are written as they are, without the trim of a character
+    // value: a memo's, whose blanks and line ends around it are its text. A table stores every value
+    // as it is given.
+    virtual void keepValuesWhole(int place) {}
     // Whether the side's numbers are written with a decimal comma (a text file's choice); a table's
     // never are.
     virtual bool decimalComma() const { return false; }

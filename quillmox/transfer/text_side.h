@@ -48,6 +48,7 @@ public:
     bool readHeader() override { return true; }
     void reopen() override {}
     bool decimalComma() const override { return decimalComma_; }
+    void keepValuesWhole(int place) override { text_.keepValuesWhole(place); }
     bool keepsItsLayout() const override { return layout_ == kLayoutFixedLength; }
     bool forgetFields() override {
         if (keepsItsLayout())

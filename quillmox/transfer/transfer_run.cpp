@@ -50,6 +50,9 @@ public:
             places.asIs = fromInput && places.fitting == Fitting::AsIs && !places.commaIn && !places.commaOut;
             places.marks = cuts_ && targetIsNumeric(link);
             lendsRecord_ = lendsRecord_ && !places.binary && !places.stored;
+            // A memo's blanks and line ends are its text.
+            if (fromInput && link.source.type == kFieldMemo)
+                output_.keepValuesWhole(places.output);
             outputPlaces_.push_back(places.output);
         }
         lent_.resize(places_.size());

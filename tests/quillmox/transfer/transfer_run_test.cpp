@@ -821,6 +821,27 @@ TEST_F(RunTest, EveryMemoOfARecordReachesATextOutputAsItself) {
               "\"A1\",\"first memo\",\"second memo\"\r\n\"B2\",\"\",\"only the second\"\r\n");
 }
 
+TEST_F(RunTest, AMemoIsWrittenToATextExactlyAsItIsStored) {
+    // Its blanks, tabs and line ends around it are its text; a character value loses its blanks.
+    makeTable("in.dbf", {{"CODE", kCharacter, 6}, {"NOTES", kFieldMemo, 10}}, {{"  A1", "\t\t.Set(x)\r\n  end  \r\n"}});
+    writeFile(path("old.txt"), "\"X\",\"Y\"\r\n");
+    for (const char* output : {"new.txt", "old.txt"}) {
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path(output).c_str(), "",
+                            delimited(',', '"'), false);
+            if (std::string(output) == "new.txt") {
+                linkSameNames(job);
+            } else {
+                job.addLink("CODE", job.output().fieldNames()[0].c_str(), LinkKind::InputField);
+                job.addLink("NOTES", job.output().fieldNames()[1].c_str(), LinkKind::InputField);
+            }
+            EXPECT_TRUE(run(job, std::string(output) == "new.txt" ? "answer OK\n" : "answer NO\nanswer OK\n"));
+        }
+        const std::string written = readFile(path(output));
+        EXPECT_TRUE(written.ends_with("\"A1\",\"\t\t.Set(x)\r\n  end  \r\n\"\r\n")) << output << ": " << written;
+    }
+}
+
 TEST_F(RunTest, RoundTripThroughDelimitedText) {
     const std::vector<FieldShape> fields = {{"NAME", kCharacter, 10},        {"COUNT", numericType(0), 5},
                                             {"PRICE", numericType(2), 8, 2}, {"BORN", kFieldDate, 8},
