@@ -5,6 +5,7 @@
 #include "platform/ui/procedure_state.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_table.h"
+#include "quillmox/ascii/character_set_preset.h"
 #include "quillmox/ascii/layout_preview.h"
 #include "quillmox/ascii/side_files.h"
 #include "resources/quillmox/quillmox_string_ids.h"
@@ -248,7 +249,12 @@ std::string LayoutEditor::formatName() const { return sideFileName(request_.file
 
 FormatChoices LayoutEditor::savedChoices() const {
     FormatChoices choices;
-    readFormatFile(request_.fileName, choices);
+    // Without a saved choice the character set is the one the file's bytes, or the locale, tell;
+    // a file that starts with a byte order mark is UTF-8 whatever was saved.
+    const bool saved = readFormatFile(request_.fileName, choices) == SideFileStatus::read;
+    const std::int32_t preset = presetCharacterSet(request_.fileName);
+    if (!saved || (preset == kCodePageUtf8 && startsWithByteOrderMark(request_.fileName)))
+        choices.codePage = preset;
     return choices;
 }
 

@@ -24,11 +24,14 @@ fi
 
 args=()
 [ -f "$case_dir/args" ] && read -r -a args < "$case_dir/args"
+# The C locale unless the case names another: a new text's character set follows the locale's.
+locale=C
+[ -f "$case_dir/locale" ] && read -r locale < "$case_dir/locale"
 
 transcript=$work_root/transcript
 (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u FERNWICK_LIBPATH \
    FERNWICK_SCRIPT="$case_dir/script" FERNWICK_TRANSCRIPT="$transcript" \
-   FERNWICK_WINDIR="$settings" XDG_RUNTIME_DIR="$runtime" \
+   FERNWICK_WINDIR="$settings" XDG_RUNTIME_DIR="$runtime" LC_ALL="$locale" \
    timeout 60 "$run_dir/$program" "${args[@]}" </dev/null)
 code=$?
 

@@ -112,6 +112,15 @@ for row in "C|19931231 19930105" "en_GB.UTF-8|          19930501"; do
   grep -q -- "$stored" "$dir/out.dbf" || fail "with LC_ALL=$locale the dates were not stored as '$stored'"
 done
 
+# A new text is written in UTF-8 under a UTF-8 locale, in Windows ANSI under another: its format
+# file says so, or says nothing for the default.
+for row in "C|0,\"" "en_GB.UTF-8|0,\"065001"; do
+  IFS='|' read -r locale saved <<<"$row"
+  dir=$(fresh)
+  (cd "$dir" && LOCPATH=$locales LC_ALL=$locale timeout 60 "$quillmox" --convert cust.dbf new.txt 2>/dev/null)
+  [ "$(cat "$dir/new.asd")" = "$saved" ] || fail "with LC_ALL=$locale a new text's format file holds '$(cat "$dir/new.asd")'"
+done
+
 # Two conversions at once from one input, while a copy in windows holds the single-copy lock.
 both=$(fresh)
 mkfifo "$root/windows.script"

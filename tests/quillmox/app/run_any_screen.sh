@@ -83,11 +83,12 @@ for dpi in 96 192; do
     preview_crop "$shots/ascii_options_presets.png" "$shots/preview_0.png"
     # Each choice in turn: the preview is another picture after each.
     step=0
-    for choice in other header utf8; do
+    # The file is UTF-8, which the dialog starts with: Windows ANSI is the other character set.
+    for choice in other header ansi; do
         case $choice in
             other) click_at "$options" 178 117 20 12; xdotool type ';' ;;
             header) click_at "$options" 108 55 124 10 ;;
-            utf8) click_at "$options" 255 96 68 10 ;;
+            ansi) click_at "$options" 255 68 68 10 ;;
         esac
         take_screenshot "$shots/ascii_options_$choice.png" >/dev/null
         preview_crop "$shots/ascii_options_$choice.png" "$shots/preview_$((step + 1)).png"

@@ -5,6 +5,7 @@
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_options_dialog.h"
+#include "quillmox/ascii/character_set_preset.h"
 #include "resources/quillmox/quillmox_resources.h"
 #include "tests/quillmox/quillmox_program.h"
 #include "tests/support/file_contents.h"
@@ -45,6 +46,15 @@ protected:
     std::string text_;
     AsciiOptions options_;
 };
+
+// Whether the dump shows the control checked.
+bool checkedIn(const std::string& transcript, int id) {
+    const std::size_t at = transcript.find("control " + std::to_string(id) + " ");
+    if (at == std::string::npos)
+        return false;
+    const std::string line = transcript.substr(at, transcript.find('\n', at) - at);
+    return line.ends_with(" checked");
+}
 
 bool has(const std::string& transcript, const std::string& line) {
     return transcript.find(line + "\n") != std::string::npos || transcript.find(line + " ") != std::string::npos;
@@ -110,11 +120,12 @@ TEST_F(AsciiOptionsDialogTest, ThePreviewFollowsEachChoice) {
     writeFile(text_, "Name;City\r\nAda;Z\xc3\xbcrich\r\n\"Bo;Jr\";\xc5\x81\xc3\xb3\x64\xc5\xba\r\n");
     const std::string dump = "dump\n";
     const std::vector<std::string> previews =
-        previewsIn(run(dump + type(kSeparatorEdit, ";") + dump + click(kFieldNamesLineBox) + dump + click(kUtf8Button) +
+        previewsIn(run(click(kWindowsAnsiButton) + dump + type(kSeparatorEdit, ";") + dump + click(kFieldNamesLineBox) + dump + click(kUtf8Button) +
                            dump + click(kNothingButton) + dump + click(kFixedLengthButton) +
                            lines(kFieldNamesEdit, "A\\nB") + lines(kFieldLengthsEdit, "4\\n3") + dump + click(IDCANCEL),
                        false));
-    // As Windows ANSI, "ü" in UTF-8 reads as two characters, shown here again in UTF-8.
+    // The file is UTF-8 and the dialog starts so; chosen as Windows ANSI first, "ü" in UTF-8 reads as
+    // two characters, shown here again in UTF-8.
     const std::string zurichAsAnsi = "Z\xC3\x83\xC2\xBC"
                                      "rich";
     const std::string lodzAsAnsi = "\xC3\x85?\xC3\x83\xC2\xB3"
@@ -192,6 +203,39 @@ TEST_F(AsciiOptionsDialogTest, TheDecimalCommaIsSavedForEitherLayoutAndPresetThe
     EXPECT_EQ(options_.layout, kLayoutFixedLength);
     EXPECT_EQ(options_.decimalComma, 1) << "a fixed-length file keeps it too";
     EXPECT_EQ(readFile(asd()), "0;\"01252,");
+}
+
+TEST_F(AsciiOptionsDialogTest, TheCharacterSetStartsAsTheFilesBytesTellAndASavedChoiceHolds) {
+    struct Case {
+        const char* bytes;
+        const char* saved;  // the format file, or null
+        int checked;
+    } cases[] = {
+        {"Zo\xC3\xAB,1\r\n", nullptr, kUtf8Button},          // valid UTF-8 beyond ASCII
+        {"Zo\xEB,1\r\n", nullptr, kWindowsAnsiButton},       // bytes that are no UTF-8
+        {"Zoe,1\r\n", nullptr, kWindowsAnsiButton},          // plain ASCII: the locale's (the tests' C)
+        {"Zo\xC3\xAB,1\r\n", "0,\"0850", kDosButton},        // the choice saved holds
+        {"\xEF\xBB\xBFZoe,1\r\n", "0,\"0850", kUtf8Button},  // a byte order mark says UTF-8 whatever
+    };
+    for (const Case& c : cases) {
+        writeFile(text_, c.bytes);
+        fs::remove(asd());
+        if (c.saved)
+            writeFile(asd(), c.saved);
+        const std::string transcript = run("dump\n" + click(IDCANCEL), false);
+        for (const int button : {kWindowsAnsiButton, kDosButton, kUtf8Button})
+            EXPECT_EQ(checkedIn(transcript, button), button == c.checked) << c.bytes << " button " << button;
+    }
+}
+
+TEST(CharacterSetPreset, TheBytesTellUtf8AnsiOrNothing) {
+    EXPECT_EQ(characterSetOfBytes(""), 0);
+    EXPECT_EQ(characterSetOfBytes("plain"), 0);
+    EXPECT_EQ(characterSetOfBytes("M\xC3\xBCller"), kCodePageUtf8);
+    EXPECT_EQ(characterSetOfBytes("M\xFCller"), kCodePageWindowsAnsi);
+    EXPECT_EQ(characterSetOfBytes("ok \xE6\x97", false), kCodePageUtf8) << "a character cut off by the look's end";
+    EXPECT_EQ(characterSetOfBytes("ok \xA9"), kCodePageWindowsAnsi) << "by the end of the file";
+    EXPECT_EQ(characterSetOfBytes("\xEF\xBB\xBF"), kCodePageUtf8);
 }
 
 TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {

@@ -1,0 +1,21 @@
+// The character set a text file's layout starts with when no format file says which: UTF-8 for a
+// file that starts with a byte order mark, or holds valid UTF-8 beyond ASCII; Windows ANSI for one
+// that holds bytes beyond ASCII that are no UTF-8; else (a new file, plain ASCII) the locale's: UTF-8
+// under a UTF-8 locale, Windows ANSI otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The first bytes of a file looked at.
+constexpr std::size_t kPresetScanLength = std::size_t{1024} * 1024;
+
+// The character set the bytes tell of: kCodePageUtf8, kCodePageWindowsAnsi, or 0 when they are
+// plain ASCII (or none). A character cut off at the end of bytes that are only the first part of a
+// file (not whole) is not held against them.
+std::int32_t characterSetOfBytes(std::string_view bytes, bool whole = true);
+// The preset for a text file (which need not exist).
+std::int32_t presetCharacterSet(const char* fileName);
+// Whether the file starts with UTF-8's byte order mark.
+bool startsWithByteOrderMark(const char* fileName);
