@@ -311,6 +311,13 @@ bool keepsImage(const TableLayout& layout, const unsigned char* buffer, std::siz
     if (field.kind == FieldKind::NullFlags || refersToMemo(field) || !storedBit(layout, buffer, index))
         return false;
     const unsigned char* image = buffer + layout.imageOffset();
+    // A record of text fields reads as its stored bytes, a date's two blanks after its digits: the
+    // two are compared as they lie.
+    if (!layout.textRuns.empty()) {
+        const unsigned char* text = buffer + field.bufferOffset;
+        return std::memcmp(image + field.fileOffset, text, field.fileWidth) == 0 &&
+               std::all_of(text + field.fileWidth, text + field.bufferWidth, [](unsigned char c) { return c == ' '; });
+    }
     unsigned char small[64];
     std::vector<unsigned char> large;
     unsigned char* text = small;
@@ -350,6 +357,13 @@ void keepStoredImage(const TableLayout& layout, const unsigned char* stored, uns
 
 bool findKeptImages(const TableLayout& layout, const unsigned char* buffer, std::vector<bool>& kept) {
     kept.assign(layout.fields.size(), false);
+    // A record of text fields is stored as its texts are but for a zero byte, which becomes a blank:
+    // an image its texts still read as would be stored as they are, unless a text holds a zero byte.
+    if (!layout.textRuns.empty() &&
+        std::none_of(layout.textRuns.begin(), layout.textRuns.end(), [buffer](const TextRun& run) {
+            return std::memchr(buffer + run.bufferOffset, 0, run.width) != nullptr;
+        }))
+        return false;
     const unsigned char* bits = buffer + layout.storedBitsOffset();
     const std::size_t bitBytes = (layout.fields.size() + 7) / 8;
     if (std::all_of(bits, bits + bitBytes, [](unsigned char b) { return b == 0; }))

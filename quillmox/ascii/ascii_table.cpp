@@ -163,13 +163,14 @@ void AsciiTable::widen(std::size_t field, std::size_t length) {
 
 void AsciiTable::countDelimitedRecords() {
     // Without a first record there is none. The records are counted as they are read, but for their
-    // values' sizes, which count nothing.
+    // values' sizes, which count nothing: one for each field, so that a record of as many values is
+    // read whole from the bytes at hand.
     if (fields_.empty())
         return;
-    std::vector<std::size_t> none;
+    std::vector<std::size_t> sizes(fields_.size());
     if (namesLinePresent_)
         skipNamesLine();
-    while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), none))
+    while (recordCount_ < UINT32_MAX && measureDelimitedRecord(file_, format(), sizes))
         ++recordCount_;
 }
 
