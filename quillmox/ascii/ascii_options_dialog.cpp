@@ -143,14 +143,6 @@ bool refuse(HWND dialog, const std::string& text) {
     return false;
 }
 
-// The first line whose type word is none of the known ones, from 1; 0 when all are known.
-int unknownTypeLine(const std::vector<StructureLine>& lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (fixedFieldType(lines[i].typeWord) == FixedFieldType::unknown)
-            return static_cast<int>(i + 1);
-    return 0;
-}
-
 // The delimited layout as the controls show it; a missing separator is 0.
 AsciiOptions delimitedOptionsShown(HWND dialog) {
     AsciiOptions options;
@@ -370,12 +362,6 @@ bool LayoutEditor::saveFixedLength() {
         MessageBeep(0);
         warningMessage(dialog_, kTextNoFieldsSpecified);
         return false;
-    }
-    if (const int line = unknownTypeLine(lines)) {
-        char text[kCaptionedFormatSize + kFieldBoxLineLimit];
-        std::snprintf(text, sizeof text, kTextUnknownTypeFormat, line,
-                      lines[static_cast<std::size_t>(line - 1)].typeWord.c_str());
-        return refuse(dialog_, text);
     }
     const std::int32_t codePage = chosenCodePage(dialog_);
     const std::int16_t decimalComma = chosenDecimalComma(dialog_);

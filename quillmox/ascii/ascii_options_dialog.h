@@ -58,9 +58,6 @@ constexpr std::size_t kFieldBoxLineLimit = 254;  // characters of a field box li
 // The refusals of OK, each keeping the dialog open.
 constexpr const char* kTextNoOtherSeparator = "Type the character that separates the fields in the Other box.";
 constexpr const char* kTextSeparatorIsDelimiter = "The fields cannot be separated and delimited by the same character.";
-constexpr const char* kTextUnknownTypeFormat =
-    "Line %d of the types: %s is no field type. The types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), "
-    "F (FLOAT), D (DATE) and L (LOGICAL).";
 
 // The records preview under the choices, and its heading.
 constexpr int kRecordsPreviewLabel = 420;

@@ -99,7 +99,9 @@ FixedFieldType fixedFieldType(std::string_view typeWord) {
     for (const auto& entry : kTypeWords)
         if (strcasecmp(std::string(typeWord).c_str(), entry.word) == 0)
             return entry.type;
-    return FixedFieldType::unknown;
+    // Any other word: a character field when it holds CHAR (in capitals, anywhere), else a number.
+    return typeWord.find(kCharacterTypeMark) != std::string_view::npos ? FixedFieldType::character
+                                                                       : FixedFieldType::numeric;
 }
 
 SideFileStatus readStructureFile(const char* textFileName, std::vector<StructureLine>& lines) {

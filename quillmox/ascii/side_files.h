@@ -23,8 +23,10 @@ constexpr std::size_t kStructureLengthWordLimit = 19;
 constexpr std::size_t kStructureTypeWordLimit = 29;
 
 // The kinds of fixed-length field, by their type words: C, CHAR or CHARACTER; N, NUM, NUMERIC, F or
-// FLOAT; D or DATE; L or LOGICAL, in any letter case. An empty word is a character field.
-enum class FixedFieldType { character, numeric, date, logical, unknown };
+// FLOAT; D or DATE; L or LOGICAL, in any letter case. An empty word is a character field. Any other
+// word is a character field when it holds kCharacterTypeMark, else a numeric one.
+enum class FixedFieldType { character, numeric, date, logical };
+constexpr std::string_view kCharacterTypeMark = "CHAR";
 
 enum class SideFileStatus {
     missing,     // no such side file

@@ -120,8 +120,8 @@ TEST_F(AsciiOptionsDialogTest, ThePreviewFollowsEachChoice) {
     writeFile(text_, "Name;City\r\nAda;Z\xc3\xbcrich\r\n\"Bo;Jr\";\xc5\x81\xc3\xb3\x64\xc5\xba\r\n");
     const std::string dump = "dump\n";
     const std::vector<std::string> previews =
-        previewsIn(run(click(kWindowsAnsiButton) + dump + type(kSeparatorEdit, ";") + dump + click(kFieldNamesLineBox) + dump + click(kUtf8Button) +
-                           dump + click(kNothingButton) + dump + click(kFixedLengthButton) +
+        previewsIn(run(click(kWindowsAnsiButton) + dump + type(kSeparatorEdit, ";") + dump + click(kFieldNamesLineBox) +
+                           dump + click(kUtf8Button) + dump + click(kNothingButton) + dump + click(kFixedLengthButton) +
                            lines(kFieldNamesEdit, "A\\nB") + lines(kFieldLengthsEdit, "4\\n3") + dump + click(IDCANCEL),
                        false));
     // The file is UTF-8 and the dialog starts so; chosen as Windows ANSI first, "ü" in UTF-8 reads as
@@ -254,20 +254,17 @@ TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {
     EXPECT_EQ(options_.separator, ';');
 }
 
-TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInEverySpellingAndAnUnknownOneRefusedByItsLine) {
+TEST_F(AsciiOptionsDialogTest, FixedLengthTypesInAnyWordAreSaved) {
+    // Words of other programs' structure files (INTEGER, VARCHAR) are numbers or, holding CHAR,
+    // character fields: none is refused.
     writeFile(text_, "JOHN  12 1815121 T\r\n");
     const std::string transcript =
         run(click(kFixedLengthButton) + type(kFieldNamesEdit, "\"name\\nage\\nborn\\nok\"") +
-                type(kFieldLengthsEdit, "\"6\\n +2\\n8\\n1\"") + type(kFieldTypesEdit, "\"c\\nint\\ndate\\nl\"") +
-                click(IDOK) + "answer OK\n" + type(kFieldTypesEdit, "\"c\\nnumeric\\ndate\\nlogical\"") +
-                click(kDosButton) + click(IDOK),
+                type(kFieldLengthsEdit, "\"6\\n +2\\n8\\n1\"") +
+                type(kFieldTypesEdit, "\"varchar\\ninteger\\ndate\\nl\"") + click(kDosButton) + click(IDOK),
             true);
-    EXPECT_TRUE(has(transcript,
-                    "message 0x30 \"Fernwick For Windows!\" \"Line 2 of the types: INT is no field type. The "
-                    "types are C (or CHAR, CHARACTER), N (NUM, NUMERIC), F (FLOAT), D (DATE) and L "
-                    "(LOGICAL).\" -> OK"))
-        << transcript;
-    EXPECT_EQ(readFile(asf()), "NAME 6 C\r\nAGE 2 NUMERIC\r\nBORN 8 DATE\r\nOK 1 LOGICAL\r\n");
+    EXPECT_EQ(transcript.find("message"), std::string::npos) << transcript;
+    EXPECT_EQ(readFile(asf()), "NAME 6 VARCHAR\r\nAGE 2 INTEGER\r\nBORN 8 DATE\r\nOK 1 L\r\n");
     // The character set of a fixed-length file is kept in its format file; the structure file stays
     // the newer one, so the next opening presets Fixed Length with DOS.
     EXPECT_EQ(readFile(asd()), "0,\"0850");

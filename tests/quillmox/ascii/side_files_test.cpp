@@ -68,8 +68,9 @@ TEST(StructureLine, LengthsAndTypes) {
         {"NUMERIC", FixedFieldType::numeric},     {"f", FixedFieldType::numeric},
         {"Float", FixedFieldType::numeric},       {"D", FixedFieldType::date},
         {"date", FixedFieldType::date},           {"l", FixedFieldType::logical},
-        {"LOGICAL", FixedFieldType::logical},     {"XCHARX", FixedFieldType::unknown},
-        {"INT", FixedFieldType::unknown},         {"CHARS", FixedFieldType::unknown},
+        {"LOGICAL", FixedFieldType::logical},     {"XCHARX", FixedFieldType::character},   // any other word: CHAR in it
+        {"INT", FixedFieldType::numeric},         {"VARCHAR", FixedFieldType::character},  // or a number
+        {"INTEGER", FixedFieldType::numeric},     {"varchar", FixedFieldType::numeric},    // CHAR in capitals
     };
     for (const TypeCase& c : types)
         EXPECT_EQ(fixedFieldType(c.word), c.type) << c.word;
