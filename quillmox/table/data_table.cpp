@@ -2,6 +2,7 @@
 #include "quillmox/table/data_table.h"
 
 #include "platform/file/name_match.h"
+#include "platform/path/path_name.h"
 
 DataTable::DataTable(const char* libraryName, const char* dataFileName, bool maintainKeys)
     : driver_(libraryName, kRequiredDriverMinor, kRequiredDriverMajor), maintainKeys_(maintainKeys) {
@@ -66,8 +67,13 @@ void DataTable::setUpMemoFile() {
     if (!makeMemoBuffers())
         return;
     files_.setMemoMissing(!files_.memoFileExists());
-    if (files_.memoMissing())
+    // A table with records whose memos cannot be had says so once; a new table makes its memo file
+    // with its first memo.
+    if (files_.memoMissing()) {
+        if (record_.recordCount() > 0)
+            messages_.reportMemoFileMissing(nameOf(files_.memoFileName()), nameOf(dataFileName_), memos_.fieldNames());
         return;
+    }
     // A named pipe or a folder under the memo file's name would answer every memo with nothing.
     if (files_.separateMemoFile() && !isRegularFile(files_.memoFileName())) {
         messages_.reportMemoFileNotAFile(files_.memoFileName());

@@ -56,6 +56,13 @@ char* MemoTexts::room(void* owner, char* text, std::uint64_t length) {
     return memo->text.get();
 }
 
+std::string MemoTexts::fieldNames() const {
+    std::string names;
+    for (const MemoBuffer& memo : memos_)
+        names += (names.empty() ? "" : ", ") + memo.fieldName;
+    return names;
+}
+
 void MemoTexts::clear() {
     for (MemoBuffer& memo : memos_)
         std::memset(memo.text.get(), 0, memo.size);

@@ -34,6 +34,8 @@ public:
     static char* room(void* owner, char* text, std::uint64_t length);
     // Zeroes every text.
     void clear();
+    // The names of the memo fields, in order, with ", " between them.
+    std::string fieldNames() const;
 
     MemoBuffer* current() const { return current_; }
     void setCurrent(MemoBuffer* memo) { current_ = memo; }

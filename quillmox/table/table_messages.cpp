@@ -8,6 +8,7 @@
 #include "platform/ui/window_core.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 // The text of a string id; empty for an id without text (or a code that is no id).
@@ -28,6 +29,13 @@ void TableMessages::reportTextOf(UINT id, const char* fileName) {
 void TableMessages::reportMemoFileNotAFile(const char* fileName) {
     lastError_ = kTableFailure;
     MessageBox(0, withArgument(kTextMemoFileNotAFile, fileName).c_str(), "", kTableMessageStyle);
+}
+
+void TableMessages::reportMemoFileMissing(const std::string& memoFileName, const std::string& fileName,
+                                          const std::string& memoFields) {
+    char text[kTableTextSize * 4];
+    std::snprintf(text, sizeof text, kTextMemoFileMissing, memoFileName.c_str(), fileName.c_str(), memoFields.c_str());
+    MessageBox(0, text, "", kTableMessageStyle);
 }
 
 void TableMessages::reportLoadFailure(const char* libraryName, std::int16_t code) {

@@ -30,6 +30,9 @@ constexpr const char* kTextCannotEmpty = "Cannot write %s, so its records have n
 constexpr const char* kTextRecordsKept = "; it keeps the records written before";
 // A table's memo file that exists and is no file (a folder, a named pipe, a device).
 constexpr const char* kTextMemoFileNotAFile = "The memo file %s is not a file: its memos cannot be read or written";
+// A table that holds records and whose memo file is missing: the memo file's name, the table's and
+// its memo fields'.
+constexpr const char* kTextMemoFileMissing = "The memo file %s of %s is missing: the memos of %s are empty";
 constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut short by another program during the run";
 
 // The table's message styles.
@@ -56,6 +59,9 @@ public:
     void reportTextOf(UINT id, const char* fileName);
     // A memo file that is not a file (kTextMemoFileNotAFile).
     void reportMemoFileNotAFile(const char* fileName);
+    // A memo file that is missing (kTextMemoFileMissing), with the names of the memo fields.
+    void reportMemoFileMissing(const std::string& memoFileName, const std::string& fileName,
+                               const std::string& memoFields);
     void reportLoadFailure(const char* libraryName, std::int16_t code);
     // "<text of id> - <text of code>", under the text of id.
     void reportDriverError(UINT id, std::int16_t code);

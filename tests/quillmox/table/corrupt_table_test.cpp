@@ -112,7 +112,8 @@ TEST_F(CorruptTest, AnUnreadableMemoKeepsItsRecordWithAnEmptyMemoAndIsNoted) {
     const Case cases[] = {
         {"a block past the file", false,
          [](const std::string& memo) { writeFile(memo, readFile(memo).substr(0, 512)); }, "", 2},
-        {"no memo file", false, [](const std::string& memo) { std::remove(memo.c_str()); }, "", 2},
+        {"no memo file", false, [](const std::string& memo) { std::remove(memo.c_str()); },
+         "message 0x1030 \"\" \"The memo file bad.dbt of bad.dbf is missing: the memos of NOTES are empty\" -> OK", 2},
         {"a length past the end", true,
          [](const std::string& memo) {
              std::string bytes = readFile(memo);
@@ -165,7 +166,7 @@ TEST_F(CorruptTest, AnUnreadableMemoKeepsItsRecordWithAnEmptyMemoAndIsNoted) {
         EXPECT_EQ(shown.find("ReadMemo"), std::string::npos) << shown;
         EXPECT_EQ(shown.empty(), std::string(c.shown).empty()) << shown;
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
-        if (!shown.empty()) {
+        if (c.fox && !shown.empty()) {
             EXPECT_EQ(shown.rfind("message 0x1030 \"MemoFileReadHeader\" \"MemoFileReadHeader - " + memoName, 0), 0u)
                 << shown;
         }
