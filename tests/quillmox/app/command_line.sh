@@ -301,7 +301,14 @@ for row in "bad.dbf|1|ReadHeader: ReadHeader - bad.dbf: its first byte, 0x6E, na
   # shellcheck disable=SC2086
   run "$empty" --convert $words out.txt
   [ "$code" -eq "$expected" ] && [ "$err" = "quillmox: $message" ] || fail "--convert $words: code $code, said '$err'"
+  # A refused input leaves none of the files the conversion made.
+  if [ "$expected" -ne 0 ] && ls "$empty"/out.* >/dev/null 2>&1; then
+    fail "--convert $words left $(ls "$empty"/out.*)"
+  fi
 done
+run "$empty" --convert bad.dbf out.dbf
+[ "$code" -eq 1 ] && [ ! -e "$empty/out.dbf" ] && [ ! -e "$empty/out.dbt" ] ||
+  fail "--convert bad.dbf out.dbf: code $code, left $(cd "$empty" && ls out.db? 2>/dev/null)"
 
 # A memo file that is no file (a named pipe) is named at once; the memos read as empty, and the report
 # counts them.

@@ -1,0 +1,33 @@
+#include "quillmox/app/new_output_files.h"
+
+#include "platform/path/path_name.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What a run may make beside its output, as the text side files and the xBase driver name them.
+constexpr const char* kCompanionExtensions[] = {".asd", ".asf", ".dbt", ".DBT", ".fpt", ".FPT", ".cpg", ".CPG"};
+
+bool exists(const std::string& name) {
+    struct stat status {};
+    return ::lstat(name.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+NewOutputFiles::NewOutputFiles(const std::string& outputName) {
+    std::vector<std::string> names{outputName};
+    const std::string stem = withoutExtension(outputName);
+    for (const char* extension : kCompanionExtensions)
+        names.push_back(stem + extension);
+    for (const std::string& name : names)
+        if (!exists(name))
+            missing_.push_back(name);
+}
+
+void NewOutputFiles::remove() const {
+    for (const std::string& name : missing_)
+        ::unlink(name.c_str());
+}
