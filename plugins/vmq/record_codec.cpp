@@ -349,10 +349,15 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
 
 void keepStoredImage(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
     std::memcpy(buffer + layout.imageOffset(), stored, layout.fileRecordLength);
+    // Every field's bit set, an autoincrement field's not, and no bit past the last field.
     unsigned char* bits = buffer + layout.storedBitsOffset();
-    std::memset(bits, 0, (layout.fields.size() + 7) / 8);
-    for (std::size_t i = 0; i < layout.fields.size(); ++i)
-        setBit(bits, static_cast<std::uint32_t>(i), !layout.fields[i].autoIncrement);
+    const std::size_t fields = layout.fields.size();
+    std::memset(bits, 0xFF, fields / 8);
+    if (fields % 8 != 0)
+        bits[fields / 8] = static_cast<unsigned char>((1u << (fields % 8)) - 1);
+    for (std::size_t i = 0; i < fields; ++i)
+        if (layout.fields[i].autoIncrement)
+            setBit(bits, static_cast<std::uint32_t>(i), false);
 }
 
 bool findKeptImages(const TableLayout& layout, const unsigned char* buffer, std::vector<bool>& kept) {
