@@ -400,6 +400,32 @@ typedef int16_t (*AppendStoredRecordsFn)(int16_t file, const uint32_t* header, c
                                          uint32_t count, uint32_t* recordCount);
 static const char kAppendStoredRecordsName[] = "AppendStoredRecords";
 
+/* Production indexes. A table whose header declares a production index the driver keeps up to
+   date (a structural compound index) has it opened by CheckTableChange, which refuses, with words,
+   one the driver cannot keep; the driver then brings it up to date at every change of the table. */
+
+/* The records the driver must read to make the production index of the table open on file agree
+   with them again (some of its tags do not: a run stopped between the records and their keys): the
+   table's record count, or 0 when the index is right or the table has none. Asked after
+   CheckTableChange; without it, the driver does that work at the first change, without a meter. */
+typedef uint32_t (*GetTableIndexWorkFn)(int16_t file);
+static const char kGetTableIndexWorkName[] = "GetTableIndexWork";
+/* Called by RebuildTableIndex after each record it reads, with the context it was handed: nonzero
+   to go on, 0 to stop. */
+typedef int32_t (*TableIndexStepFn)(void* context);
+/* Makes the tags that disagree with the records anew, calling step after each record: kDriverOk,
+   with words for the user (GetStatusText with status 0) saying what was made anew; or, when step
+   stopped it or a read failed, a status with its words, and the table must not be changed. */
+typedef int16_t (*RebuildTableIndexFn)(int16_t file, TableIndexStepFn step, void* stepContext);
+static const char kRebuildTableIndexName[] = "RebuildTableIndex";
+/* Writes what the driver holds of the production index of the table open on file and lets it go:
+   called once the table's records are written (after the table's files are written back at the end
+   of a run) and when the table is closed. kDriverOk, or a status with words. Within a run the
+   driver holds the index's changes until then; without the call, the index is left behind the
+   records, and the next change makes it anew. */
+typedef int16_t (*CloseTableIndexFn)(int16_t file);
+static const char kCloseTableIndexName[] = "CloseTableIndex";
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

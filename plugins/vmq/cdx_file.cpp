@@ -24,61 +24,76 @@ std::string withoutTrailing(std::string text, std::string_view what) {
     return text;
 }
 
-CdxEntry separatorOf(const CdxPage& page, std::uint32_t offset) {
-    return {page.entries.back().key, page.entries.back().record, offset};
+CdxPage emptyLeaf(std::uint32_t keyLength) {
+    CdxPage page;
+    page.keyLength = keyLength;
+    page.left = page.right = kCdxNoPage;
+    return page;
 }
 
 }  // namespace
 
-// What a walk of one tree gathers: the pages of each level in order, the entries' count, the last
-// entry met (every later one must come after it) and the pages read.
+// What a walk of one tree gathers: the pages of each level in order, the last entry met (every later
+// one must come after it), the figures and the pages read.
 struct CdxFile::Walk {
     std::uint32_t keyLength = 0;
     char filler = ' ';
-    std::size_t owner = 0;
     std::vector<std::vector<std::uint32_t>> levels;
     std::optional<std::size_t> leafDepth;
-    std::optional<CdxEntry> last;
+    bool any = false;
+    std::string lastKey;
+    std::uint32_t lastRecord = 0;
     CdxTreeFigures figures;
-    std::map<std::uint32_t, Cached> pages;
+    std::unordered_map<std::uint32_t, CdxPage> pages;
+
+    bool after(std::string_view key, std::uint32_t record) const {
+        return !any || compareCdxEntries(lastKey, lastRecord, key, record) < 0;
+    }
+    void met(std::string_view key, std::uint32_t record) {
+        any = true;
+        lastKey.assign(key);
+        lastRecord = record;
+    }
 };
 
 bool CdxFile::isPagePlace(std::uint32_t offset) const {
-    return offset % kCdxPageSize == 0 && offset >= kCdxHeaderSize && offset + std::uint64_t{kCdxPageSize} <= diskSize_;
+    return offset % kCdxPageSize == 0 && offset >= kCdxHeaderSize &&
+           offset + std::uint64_t{kCdxPageSize} <= image_.size();
 }
 
 bool CdxFile::walk(Walk& walk, std::uint32_t offset, std::size_t depth) {
     if (depth > kDeepestTree || !isPagePlace(offset) || reached_.count(offset) != 0 || walk.pages.count(offset) != 0)
         return false;
-    unsigned char bytes[kCdxPageSize];
-    Cached& cached = walk.pages[offset];
-    cached.tag = walk.owner;
-    CdxPage& page = cached.page;
-    if (!readExactly(file_, bytes, sizeof bytes, offset) || !decodeCdxPage(bytes, walk.keyLength, walk.filler, page))
+    CdxPage& page = walk.pages[offset];
+    if (!decodeCdxPage(image_.data() + offset, walk.keyLength, walk.filler, page))
         return false;
     if (walk.levels.size() <= depth)
         walk.levels.resize(depth + 1);
     walk.levels[depth].push_back(offset);
     if (page.leaf) {
         // Every leaf lies at the same depth, and only the root may be empty.
-        if (walk.leafDepth.value_or(depth) != depth || (page.entries.empty() && depth > 0))
+        if (walk.leafDepth.value_or(depth) != depth || (page.size() == 0 && depth > 0))
             return false;
         walk.leafDepth = depth;
-        for (const CdxEntry& entry : page.entries) {
-            if (walk.last && compareCdxEntries(*walk.last, entry) >= 0)
+        for (std::size_t at = 0; at < page.size(); ++at) {
+            if (at == 0
+                    ? !walk.after(page.key(0), page.records[0])
+                    : compareCdxEntries(page.key(at - 1), page.records[at - 1], page.key(at), page.records[at]) >= 0)
                 return false;
-            walk.last = entry;
-            walk.figures.greatestRecord = std::max(walk.figures.greatestRecord, entry.record);
+            walk.figures.greatestRecord = std::max(walk.figures.greatestRecord, page.records[at]);
         }
-        walk.figures.entries += static_cast<std::uint32_t>(page.entries.size());
+        if (page.size() > 0)
+            walk.met(page.key(page.size() - 1), page.records[page.size() - 1]);
+        walk.figures.entries += static_cast<std::uint32_t>(page.size());
         return true;
     }
-    // The entry for each child is the last entry below it, so what follows comes after it.
-    const std::vector<CdxEntry> entries = page.entries;
-    for (const CdxEntry& entry : entries) {
-        if (!this->walk(walk, entry.child, depth + 1) || !walk.last || compareCdxEntries(*walk.last, entry) > 0)
+    // The entry for each child is not before the last entry below it, and what follows comes after it.
+    const CdxPage interior = page;
+    for (std::size_t at = 0; at < interior.size(); ++at) {
+        if (!this->walk(walk, interior.children[at], depth + 1) || !walk.any ||
+            compareCdxEntries(walk.lastKey, walk.lastRecord, interior.key(at), interior.records[at]) > 0)
             return false;
-        walk.last = entry;
+        walk.met(interior.key(at), interior.records[at]);
     }
     return true;
 }
@@ -131,6 +146,12 @@ bool CdxFile::open(int file, std::string& problem) {
     }
     diskSize_ = static_cast<std::uint64_t>(size);
     size_ = (diskSize_ + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize;
+    // The trees are read from one read of the whole file.
+    image_.resize(diskSize_ / kCdxPageSize * kCdxPageSize);
+    if (!image_.empty() && !readExactly(file, image_.data(), image_.size(), 0)) {
+        problem = "it cannot be read";
+        return false;
+    }
     changeCounter_ = getLittle32(header + kCdxChangeCounterOffset);
     const std::uint32_t freeList = getLittle32(header + kCdxFreeListOffset);
     reuseUnreached_ = freeList == 0 || freeList == kCdxNoPage;
@@ -150,199 +171,102 @@ bool CdxFile::open(int file, std::string& problem) {
         problem = "its tag directory does not hold together";
         return false;
     }
-    for (const auto& [offset, cached] : names.pages)
+    for (const auto& [offset, page] : names.pages)
         reached_.insert(offset);
-    for (const auto& [offset, cached] : names.pages) {
-        for (const CdxEntry& entry : cached.page.entries) {
+    for (const auto& [offset, page] : names.pages) {
+        for (std::size_t at = 0; page.leaf && at < page.size(); ++at) {
             CdxTag tag;
-            tag.name = withoutTrailing(entry.key, std::string(" \0", 2));
-            if (!readHeader(entry.record, tag, problem))
+            tag.name = withoutTrailing(std::string(page.key(at)), std::string(" \0", 2));
+            const std::uint32_t tagHeader = page.records[at];
+            if (!readHeader(tagHeader, tag, problem))
                 return false;
-            if (reached_.count(entry.record) != 0 || reached_.count(entry.record + kCdxPageSize) != 0) {
+            if (reached_.count(tagHeader) != 0 || reached_.count(tagHeader + kCdxPageSize) != 0) {
                 problem = "the header of its tag " + tag.name + " lies where another part of it is";
                 return false;
             }
-            reached_.insert(entry.record);
-            reached_.insert(entry.record + kCdxPageSize);
+            reached_.insert(tagHeader);
+            reached_.insert(tagHeader + kCdxPageSize);
             tags_.push_back(std::move(tag));
         }
     }
-    // The directory's walk went through its pages in order, and so the tags are in name order.
     std::sort(tags_.begin(), tags_.end(), [](const CdxTag& a, const CdxTag& b) { return a.name < b.name; });
-    known_.assign(tags_.size(), false);
+    trees_.assign(tags_.size(), Tree{});
+    for (const CdxTag& tag : tags_)
+        diskRoots_.push_back(tag.root);
     return true;
 }
 
 std::optional<CdxTreeFigures> CdxFile::load(std::size_t tag) {
-    forget(tag);
     Walk tree;
     tree.keyLength = tags_[tag].keyLength;
     tree.filler = tags_[tag].filler;
-    tree.owner = tag;
-    if (!walk(tree, tags_[tag].root, 0))
+    if (trees_[tag].known || !walk(tree, tags_[tag].root, 0))
         return std::nullopt;
     // The pages of each level link to their neighbours in order, the first and last to none.
     for (const std::vector<std::uint32_t>& level : tree.levels) {
         for (std::size_t at = 0; at < level.size(); ++at) {
-            const CdxPage& page = tree.pages.at(level[at]).page;
+            const CdxPage& page = tree.pages.at(level[at]);
             if (page.left != (at == 0 ? kCdxNoPage : level[at - 1]) ||
                 page.right != (at + 1 == level.size() ? kCdxNoPage : level[at + 1]))
                 return std::nullopt;
         }
     }
-    for (auto& [offset, cached] : tree.pages) {
+    for (const auto& [offset, page] : tree.pages)
         reached_.insert(offset);
-        cache_.emplace(offset, std::move(cached));
-    }
-    known_[tag] = true;
+    trees_[tag].pages = std::move(tree.pages);
+    trees_[tag].known = true;
+    // Once every tree is read, the file's bytes are let go.
+    if (allKnown())
+        std::vector<unsigned char>().swap(image_);
     return tree.figures;
 }
 
 std::vector<CdxEntry> CdxFile::entries(std::size_t tag) const {
+    const Tree& tree = trees_[tag];
     std::vector<CdxEntry> all;
     std::uint32_t offset = tags_[tag].root;
-    while (!page(offset).leaf)
-        offset = page(offset).entries.front().child;
-    for (; offset != kCdxNoPage; offset = page(offset).right)
-        all.insert(all.end(), page(offset).entries.begin(), page(offset).entries.end());
+    while (!tree.pages.at(offset).leaf)
+        offset = tree.pages.at(offset).children.front();
+    for (; offset != kCdxNoPage; offset = tree.pages.at(offset).right) {
+        const CdxPage& page = tree.pages.at(offset);
+        for (std::size_t at = 0; at < page.size(); ++at)
+            all.push_back({std::string(page.key(at)), page.records[at]});
+    }
+    const std::uint32_t keyLength = tags_[tag].keyLength;
+    for (std::size_t at = 0; at < tree.waitingRecords.size(); ++at)
+        all.push_back({std::string(tree.waitingKeys.data() + at * keyLength, keyLength), tree.waitingRecords[at]});
+    std::sort(all.begin(), all.end(), [](const CdxEntry& a, const CdxEntry& b) {
+        return compareCdxEntries(a.key, a.record, b.key, b.record) < 0;
+    });
     return all;
 }
 
-bool CdxFile::holds(std::size_t tag, const std::string& key) {
-    const CdxEntry target{key, 0, 0};
+bool CdxFile::holds(std::size_t tag, std::string_view key) const {
+    const Tree& tree = trees_[tag];
+    if (tree.waitingSet.count(std::string(key)) != 0)
+        return true;
     std::uint32_t offset = tags_[tag].root;
     for (;;) {
-        const CdxPage& here = page(offset);
-        auto at = std::lower_bound(here.entries.begin(), here.entries.end(), target,
-                                   [](const CdxEntry& a, const CdxEntry& b) { return compareCdxEntries(a, b) < 0; });
-        if (here.leaf)
-            return at != here.entries.end() && at->key == key;
-        if (at == here.entries.end())
+        const CdxPage& page = tree.pages.at(offset);
+        const std::size_t at = page.lowerBound(key, 0);
+        if (page.leaf)
+            return at < page.size() && page.key(at) == key;
+        if (at == page.size())
             return false;
-        offset = at->child;
+        offset = page.children[at];
     }
 }
 
-void CdxFile::insert(std::size_t tag, const CdxEntry& entry) {
-    std::vector<Step> path;
-    std::uint32_t offset = tags_[tag].root;
-    auto before = [](const CdxEntry& a, const CdxEntry& b) { return compareCdxEntries(a, b) < 0; };
-    for (;;) {
-        CdxPage& here = page(offset);
-        auto at = std::lower_bound(here.entries.begin(), here.entries.end(), entry, before);
-        if (here.leaf) {
-            path.push_back({offset, static_cast<std::size_t>(at - here.entries.begin())});
-            here.entries.insert(at, CdxEntry{entry.key, entry.record, 0});
-            touch(offset);
-            break;
-        }
-        // Past the last entry of the page: into its last child, whose entry then grows.
-        if (at == here.entries.end())
-            --at;
-        path.push_back({offset, static_cast<std::size_t>(at - here.entries.begin())});
-        offset = at->child;
-    }
-    mendSeparators(path);
-    if (!fits(tag, page(path.back().page)))
-        split(tag, path, path.size() - 1);
-}
-
-void CdxFile::mendSeparators(const std::vector<Step>& path) {
-    for (std::size_t level = path.size() - 1; level-- > 0;) {
-        CdxPage& parent = page(path[level].page);
-        CdxEntry& entry = parent.entries[path[level].index];
-        const CdxPage& child = page(entry.child);
-        if (child.entries.empty())
-            continue;
-        const CdxEntry& last = child.entries.back();
-        if (entry.key != last.key || entry.record != last.record) {
-            entry.key = last.key;
-            entry.record = last.record;
-            touch(path[level].page);
-        }
-    }
-}
-
-bool CdxFile::fits(std::size_t tag, const CdxPage& page) const {
-    const CdxTag& each = tags_[tag];
-    return page.leaf ? cdxLeafBytes(page.entries, each.keyLength, each.filler) <= kCdxLeafRoom
-                     : page.entries.size() <= cdxInteriorCapacity(each.keyLength);
-}
-
-std::size_t CdxFile::splitPoint(std::size_t tag, const CdxPage& page, const Step& step) const {
-    const std::size_t count = page.entries.size();
-    // Entries that come in order fill each page: only the newest goes to the new page.
-    if (page.right == kCdxNoPage && step.index + 1 == count)
-        return count - 1;
-    std::size_t at = count / 2;
-    if (!page.leaf)
-        return at;
-    const CdxTag& each = tags_[tag];
-    auto fitsPart = [&](std::size_t from, std::size_t to) {
-        const std::vector<CdxEntry> part(page.entries.begin() + static_cast<std::ptrdiff_t>(from),
-                                         page.entries.begin() + static_cast<std::ptrdiff_t>(to));
-        return cdxLeafBytes(part, each.keyLength, each.filler) <= kCdxLeafRoom;
-    };
-    while (at > 1 && !fitsPart(0, at))
-        --at;
-    while (at + 1 < count && !fitsPart(at, count))
-        ++at;
-    return at;
-}
-
-void CdxFile::split(std::size_t tag, std::vector<Step>& path, std::size_t level) {
-    const Step step = path[level];
-    const std::size_t at = splitPoint(tag, page(step.page), step);
-    const std::uint32_t added = newPage();
-    Cached& right = cache_[added];
-    right.tag = tag;
-    CdxPage& left = page(step.page);
-    right.page.leaf = left.leaf;
-    right.page.entries.assign(std::make_move_iterator(left.entries.begin() + static_cast<std::ptrdiff_t>(at)),
-                              std::make_move_iterator(left.entries.end()));
-    left.entries.resize(at);
-    right.page.left = step.page;
-    right.page.right = left.right;
-    if (left.right != kCdxNoPage) {
-        page(left.right).left = added;
-        touch(left.right);
-    }
-    left.right = added;
-    touch(step.page);
-    touch(added);
-    if (level == 0) {
-        // The root splits: a new root above the two halves, and the tree is a level deeper.
-        left.root = false;
-        const std::uint32_t root = newPage();
-        Cached& top = cache_[root];
-        top.tag = tag;
-        top.page.leaf = false;
-        top.page.root = true;
-        top.page.left = top.page.right = kCdxNoPage;
-        top.page.entries = {separatorOf(page(step.page), step.page), separatorOf(page(added), added)};
-        touch(root);
-        setRoot(tag, root);
-        return;
-    }
-    Step& above = path[level - 1];
-    CdxPage& parent = page(above.page);
-    parent.entries[above.index] = separatorOf(page(step.page), step.page);
-    parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(above.index + 1),
-                          separatorOf(page(added), added));
-    if (step.index >= at)
-        ++above.index;
-    touch(above.page);
-    if (!fits(tag, parent))
-        split(tag, path, level - 1);
-}
-
-void CdxFile::setRoot(std::size_t tag, std::uint32_t root) {
-    tags_[tag].root = root;
-    rootsChanged_.insert(tag);
+void CdxFile::insert(std::size_t tag, std::string_view key, std::uint32_t record) {
+    Tree& tree = trees_[tag];
+    tree.waitingKeys.insert(tree.waitingKeys.end(), key.begin(), key.end());
+    tree.waitingRecords.push_back(record);
+    if (tree.watched)
+        tree.waitingSet.emplace(key);
 }
 
 bool CdxFile::allKnown() const {
-    return std::all_of(known_.begin(), known_.end(), [](bool known) { return known; });
+    return std::all_of(trees_.begin(), trees_.end(), [](const Tree& tree) { return tree.known; });
 }
 
 void CdxFile::findSpare() {
@@ -356,133 +280,291 @@ void CdxFile::findSpare() {
 
 std::uint32_t CdxFile::newPage() {
     findSpare();
-    if (spareFound_) {
-        if (!spare_.empty()) {
-            const std::uint32_t offset = *spare_.begin();
-            spare_.erase(spare_.begin());
-            reached_.insert(offset);
-            fresh_.insert(offset);
-            return offset;
-        }
+    std::uint32_t offset = 0;
+    if (!spare_.empty()) {
+        offset = *spare_.begin();
+        spare_.erase(spare_.begin());
+    } else {
+        offset = static_cast<std::uint32_t>(size_);
+        size_ += kCdxPageSize;
     }
-    const auto offset = static_cast<std::uint32_t>(size_);
-    size_ += kCdxPageSize;
     reached_.insert(offset);
     fresh_.insert(offset);
     return offset;
 }
 
-void CdxFile::forget(std::size_t tag) {
-    for (auto at = cache_.begin(); at != cache_.end();) {
-        if (at->second.tag != tag) {
-            ++at;
-            continue;
+void CdxFile::retire(std::size_t tag) {
+    Tree& tree = trees_[tag];
+    for (const auto& [offset, page] : tree.pages) {
+        // A page never written is free at once; one on disk once the next flush has left it.
+        if (fresh_.erase(offset) != 0) {
+            reached_.erase(offset);
+            if (spareFound_)
+                spare_.insert(offset);
+        } else {
+            tree.retired.push_back(offset);
         }
-        reached_.erase(at->first);
-        dirty_.erase(at->first);
-        fresh_.erase(at->first);
-        if (spareFound_)
-            spare_.insert(at->first);
-        at = cache_.erase(at);
     }
-    known_[tag] = false;
+    tree.pages.clear();
+    tree.changed.clear();
+    tree.waitingKeys.clear();
+    tree.waitingRecords.clear();
+    tree.waitingSet.clear();
 }
 
 void CdxFile::empty(std::size_t tag) {
-    forget(tag);
+    retire(tag);
+    Tree& tree = trees_[tag];
     // The root keeps its place where it may, so that emptying writes one page.
     std::uint32_t root = tags_[tag].root;
-    if (root % kCdxPageSize == 0 && root >= kCdxHeaderSize && root < size_ && reached_.count(root) == 0) {
-        spare_.erase(root);
-        reached_.insert(root);
+    if (auto kept = std::find(tree.retired.begin(), tree.retired.end(), root); kept != tree.retired.end()) {
+        tree.retired.erase(kept);
     } else {
         root = newPage();
-        setRoot(tag, root);
+        tags_[tag].root = root;
     }
-    Cached& cached = cache_[root];
-    cached.tag = tag;
-    cached.page = CdxPage{true, true, kCdxNoPage, kCdxNoPage, {}};
-    touch(root);
-    known_[tag] = true;
+    CdxPage& page = tree.pages[root] = emptyLeaf(tags_[tag].keyLength);
+    page.root = true;
+    tree.changed.insert(root);
+    tree.known = true;
 }
 
 void CdxFile::rebuild(std::size_t tag, const std::vector<CdxEntry>& entries) {
-    if (entries.empty()) {
-        empty(tag);
-        return;
-    }
-    forget(tag);
-    known_[tag] = true;
-    const CdxTag& each = tags_[tag];
-    // Leaves are filled as far as the packing of the greatest record lets every one of them.
+    retire(tag);
+    Tree& tree = trees_[tag];
+    tree.known = true;
     std::uint32_t greatest = 0;
     for (const CdxEntry& entry : entries)
         greatest = std::max(greatest, entry.record);
-    const std::uint32_t entryBytes = packingFor(each.keyLength, greatest).entryBytes;
-    std::vector<std::uint32_t> level;
-    std::uint32_t used = 0;
-    const std::string* previous = nullptr;
-    for (const CdxEntry& entry : entries) {
-        std::uint32_t trail = 0;
-        while (trail < each.keyLength && entry.key[each.keyLength - 1 - trail] == each.filler)
-            ++trail;
-        std::uint32_t shared = 0;
-        if (previous != nullptr)
-            while (shared < each.keyLength - trail && (*previous)[shared] == entry.key[shared])
-                ++shared;
-        std::uint32_t cost = entryBytes + each.keyLength - trail - shared;
-        if (level.empty() || used + cost > kCdxLeafRoom) {
-            level.push_back(newPage());
-            cache_[level.back()].tag = tag;
-            cost = entryBytes + each.keyLength - trail;
-            used = 0;
-        }
-        page(level.back()).entries.push_back({entry.key, entry.record, 0});
-        used += cost;
-        previous = &entry.key;
-    }
-    bool leaves = true;
-    for (;;) {
-        for (std::size_t at = 0; at < level.size(); ++at) {
-            CdxPage& here = page(level[at]);
-            here.leaf = leaves;
-            here.left = at == 0 ? kCdxNoPage : level[at - 1];
-            here.right = at + 1 == level.size() ? kCdxNoPage : level[at + 1];
-            touch(level[at]);
-        }
-        if (level.size() == 1)
-            break;
-        std::vector<std::uint32_t> above;
-        const std::uint32_t capacity = cdxInteriorCapacity(each.keyLength);
-        for (std::size_t at = 0; at < level.size(); ++at) {
-            if (at % capacity == 0) {
-                above.push_back(newPage());
-                cache_[above.back()].tag = tag;
-            }
-            page(above.back()).entries.push_back(separatorOf(page(level[at]), level[at]));
-        }
-        level = std::move(above);
-        leaves = false;
-    }
-    page(level.front()).root = true;
-    setRoot(tag, level.front());
+    const std::uint32_t first = newPage();
+    tree.pages[first] = emptyLeaf(tags_[tag].keyLength);
+    LeafFiller filler(*this, tag, first, greatest);
+    for (const CdxEntry& entry : entries)
+        filler.add(entry.key, entry.record);
+    buildAbove(tag, filler.finish(kCdxNoPage));
 }
 
-bool CdxFile::writePages(const std::vector<std::uint32_t>& offsets) {
+CdxFile::LeafFiller::LeafFiller(CdxFile& file, std::size_t tag, std::uint32_t first, std::uint32_t greatest)
+    : file_(file),
+      tag_(tag),
+      keyLength_(file.tags_[tag].keyLength),
+      filler_(file.tags_[tag].filler),
+      entryBytes_(packingFor(keyLength_, greatest).entryBytes),
+      leaves_{first} {
+    Tree& tree = file_.trees_[tag_];
+    leaf_ = &tree.pages.at(first);
+    const std::uint32_t left = leaf_->left;
+    *leaf_ = emptyLeaf(keyLength_);
+    leaf_->left = left;
+}
+
+void CdxFile::LeafFiller::add(std::string_view key, std::uint32_t record) {
+    std::uint32_t cost =
+        entryBytes_ +
+        cdxStoredBytes(leaf_->size() == 0 ? std::string_view() : leaf_->key(leaf_->size() - 1), key, filler_);
+    if (leaf_->size() > 0 && used_ + cost > kCdxLeafRoom) {
+        Tree& tree = file_.trees_[tag_];
+        const std::uint32_t added = file_.newPage();
+        leaf_->right = added;
+        CdxPage& page = tree.pages[added] = emptyLeaf(keyLength_);
+        page.left = leaves_.back();
+        leaves_.push_back(added);
+        leaf_ = &page;
+        cost = entryBytes_ + cdxStoredBytes({}, key, filler_);
+        used_ = 0;
+    }
+    leaf_->add(key, record);
+    used_ += cost;
+}
+
+std::vector<std::uint32_t> CdxFile::LeafFiller::finish(std::uint32_t next) {
+    Tree& tree = file_.trees_[tag_];
+    leaf_->right = next;
+    if (next != kCdxNoPage) {
+        tree.pages.at(next).left = leaves_.back();
+        tree.changed.insert(next);
+    }
+    tree.changed.insert(leaves_.begin(), leaves_.end());
+    return leaves_;
+}
+
+void CdxFile::buildAbove(std::size_t tag, const std::vector<std::uint32_t>& leaves) {
+    Tree& tree = trees_[tag];
+    // The pages above the leaves are made anew: the old ones are left behind.
+    for (auto at = tree.pages.begin(); at != tree.pages.end();) {
+        if (at->second.leaf) {
+            ++at;
+            continue;
+        }
+        if (fresh_.erase(at->first) != 0) {
+            reached_.erase(at->first);
+            if (spareFound_)
+                spare_.insert(at->first);
+        } else {
+            tree.retired.push_back(at->first);
+        }
+        tree.changed.erase(at->first);
+        at = tree.pages.erase(at);
+    }
+    const bool single = leaves.size() == 1;
+    for (std::uint32_t offset : leaves) {
+        CdxPage& leaf = tree.pages.at(offset);
+        if (leaf.root != single) {
+            leaf.root = single;
+            tree.changed.insert(offset);
+        }
+    }
+    const std::uint32_t keyLength = tags_[tag].keyLength;
+    const std::uint32_t capacity = cdxInteriorCapacity(keyLength);
+    std::vector<std::uint32_t> level = leaves;
+    while (level.size() > 1) {
+        std::vector<std::uint32_t> above;
+        for (std::size_t at = 0; at < level.size(); ++at) {
+            if (at % capacity == 0) {
+                const std::uint32_t added = newPage();
+                CdxPage& page = tree.pages[added] = emptyLeaf(keyLength);
+                page.leaf = false;
+                page.left = above.empty() ? kCdxNoPage : above.back();
+                if (!above.empty())
+                    tree.pages.at(above.back()).right = added;
+                above.push_back(added);
+                tree.changed.insert(added);
+            }
+            const CdxPage& child = tree.pages.at(level[at]);
+            tree.pages.at(above.back()).add(child.key(child.size() - 1), child.records[child.size() - 1], level[at]);
+        }
+        level = std::move(above);
+    }
+    tree.pages.at(level.front()).root = true;
+    tags_[tag].root = level.front();
+}
+
+void CdxFile::merge(std::size_t tag) {
+    Tree& tree = trees_[tag];
+    const std::uint32_t keyLength = tags_[tag].keyLength;
+    const std::size_t count = tree.waitingRecords.size();
+    auto waitingKey = [&](std::size_t at) {
+        return std::string_view(tree.waitingKeys.data() + at * keyLength, keyLength);
+    };
+    // The waiting entries in order: by their first eight key bytes as one number, most keys told
+    // apart by it alone, then by the rest and the record number.
+    struct Sorted {
+        std::uint64_t prefix;
+        std::uint32_t at;
+    };
+    const std::size_t prefixLength = std::min<std::size_t>(keyLength, 8);
+    std::vector<Sorted> sorted(count);
+    for (std::size_t at = 0; at < count; ++at) {
+        unsigned char prefix[8] = {};
+        std::memcpy(prefix, waitingKey(at).data(), prefixLength);
+        sorted[at] = {getBig64(prefix), static_cast<std::uint32_t>(at)};
+    }
+    // By the prefix a byte at a time from the last (a pass whose byte is the same everywhere is left
+    // out), then each run of one prefix by the rest.
+    std::vector<Sorted> other(count);
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::size_t counts[257] = {};
+        for (const Sorted& each : sorted)
+            ++counts[(each.prefix >> shift & 0xFF) + 1];
+        if (std::any_of(std::begin(counts), std::end(counts), [count](std::size_t n) { return n == count; }))
+            continue;
+        for (std::size_t byte = 1; byte < 257; ++byte)
+            counts[byte] += counts[byte - 1];
+        for (const Sorted& each : sorted)
+            other[counts[each.prefix >> shift & 0xFF]++] = each;
+        sorted.swap(other);
+    }
+    for (std::size_t run = 0; run < count;) {
+        std::size_t end = run + 1;
+        while (end < count && sorted[end].prefix == sorted[run].prefix)
+            ++end;
+        if (end - run > 1)
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(run),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(end), [&](const Sorted& a, const Sorted& b) {
+                          return compareCdxEntries(waitingKey(a.at).substr(prefixLength), tree.waitingRecords[a.at],
+                                                   waitingKey(b.at).substr(prefixLength),
+                                                   tree.waitingRecords[b.at]) < 0;
+                      });
+        run = end;
+    }
+    std::uint32_t offset = tags_[tag].root;
+    while (!tree.pages.at(offset).leaf)
+        offset = tree.pages.at(offset).children.front();
+    std::vector<std::uint32_t> leaves;
+    std::size_t next = 0;
+    CdxPage held = emptyLeaf(keyLength);
+    while (offset != kCdxNoPage) {
+        CdxPage& leaf = tree.pages.at(offset);
+        const std::uint32_t right = leaf.right;
+        // A leaf takes the entries up to its last one; the last leaf takes all that are left.
+        std::size_t end = next;
+        while (end < count &&
+               (right == kCdxNoPage ||
+                (leaf.size() > 0 && compareCdxEntries(waitingKey(sorted[end].at), tree.waitingRecords[sorted[end].at],
+                                                      leaf.key(leaf.size() - 1), leaf.records[leaf.size() - 1]) < 0)))
+            ++end;
+        if (end == next) {
+            leaves.push_back(offset);
+            offset = right;
+            continue;
+        }
+        // The leaf's entries and those it takes, in order, go into it and as many new leaves after
+        // it as they need, each filled in turn.
+        held.keys.swap(leaf.keys);
+        held.records.swap(leaf.records);
+        std::uint32_t greatest = 0;
+        for (std::uint32_t record : held.records)
+            greatest = std::max(greatest, record);
+        for (std::size_t at = next; at < end; ++at)
+            greatest = std::max(greatest, tree.waitingRecords[sorted[at].at]);
+        LeafFiller filler(*this, tag, offset, greatest);
+        std::size_t kept = 0;
+        while (kept < held.size() || next < end) {
+            if (next == end || (kept < held.size() &&
+                                compareCdxEntries(held.key(kept), held.records[kept], waitingKey(sorted[next].at),
+                                                  tree.waitingRecords[sorted[next].at]) < 0)) {
+                filler.add(held.key(kept), held.records[kept]);
+                ++kept;
+            } else {
+                filler.add(waitingKey(sorted[next].at), tree.waitingRecords[sorted[next].at]);
+                ++next;
+            }
+        }
+        const std::vector<std::uint32_t> filled = filler.finish(right);
+        leaves.insert(leaves.end(), filled.begin(), filled.end());
+        offset = right;
+    }
+    tree.waitingKeys.clear();
+    tree.waitingRecords.clear();
+    tree.waitingSet.clear();
+    buildAbove(tag, leaves);
+}
+
+bool CdxFile::changed() const {
+    for (std::size_t tag = 0; tag < trees_.size(); ++tag) {
+        const Tree& tree = trees_[tag];
+        if (!tree.changed.empty() || !tree.waitingRecords.empty() || tags_[tag].root != diskRoots_[tag])
+            return true;
+    }
+    return false;
+}
+
+bool CdxFile::writePages(const std::vector<std::pair<std::size_t, std::uint32_t>>& pages) {
     std::vector<unsigned char> run;
     std::size_t at = 0;
-    while (at < offsets.size()) {
+    while (at < pages.size()) {
         // Pages next to each other go in one write.
         std::size_t end = at + 1;
-        while (end < offsets.size() && offsets[end] == offsets[end - 1] + kCdxPageSize)
+        while (end < pages.size() && pages[end].second == pages[end - 1].second + kCdxPageSize)
             ++end;
         run.assign((end - at) * kCdxPageSize, 0);
         for (std::size_t each = at; each < end; ++each) {
-            const Cached& cached = cache_.at(offsets[each]);
-            const CdxTag& tag = tags_[cached.tag];
-            encodeCdxPage(cached.page, tag.keyLength, tag.filler, run.data() + (each - at) * kCdxPageSize);
+            const auto [tag, offset] = pages[each];
+            if (!encodeCdxPage(trees_[tag].pages.at(offset), tags_[tag].filler,
+                               run.data() + (each - at) * kCdxPageSize))
+                return false;
         }
-        if (!writeAt(file_, run.data(), run.size(), offsets[at]))
+        if (!writeAt(file_, run.data(), run.size(), pages[at].second))
             return false;
         at = end;
     }
@@ -492,31 +574,48 @@ bool CdxFile::writePages(const std::vector<std::uint32_t>& offsets) {
 bool CdxFile::flush() {
     if (!changed())
         return true;
-    std::vector<std::uint32_t> fresh;
-    std::vector<std::uint32_t> changedPages;
-    for (std::uint32_t offset : dirty_)
-        (fresh_.count(offset) != 0 ? fresh : changedPages).push_back(offset);
-    if (!writePages(fresh) || !writePages(changedPages))
+    std::vector<std::pair<std::size_t, std::uint32_t>> fresh;
+    std::vector<std::pair<std::size_t, std::uint32_t>> inPlace;
+    for (std::size_t tag = 0; tag < trees_.size(); ++tag) {
+        if (!trees_[tag].waitingRecords.empty())
+            merge(tag);
+        for (std::uint32_t offset : trees_[tag].changed)
+            (fresh_.count(offset) != 0 ? fresh : inPlace).emplace_back(tag, offset);
+    }
+    auto byOffset = [](const auto& a, const auto& b) { return a.second < b.second; };
+    std::sort(fresh.begin(), fresh.end(), byOffset);
+    std::sort(inPlace.begin(), inPlace.end(), byOffset);
+    if (!writePages(fresh) || !writePages(inPlace))
         return false;
-    for (std::size_t tag : rootsChanged_) {
+    for (std::size_t tag = 0; tag < tags_.size(); ++tag) {
+        if (tags_[tag].root == diskRoots_[tag])
+            continue;
         unsigned char root[4];
         putLittle32(root, tags_[tag].root);
         if (!writeAt(file_, root, sizeof root, tags_[tag].header + kCdxRootOffset))
             return false;
+        diskRoots_[tag] = tags_[tag].root;
     }
     unsigned char counter[4];
     putLittle32(counter, ++changeCounter_);
     if (!writeAt(file_, counter, sizeof counter, kCdxChangeCounterOffset))
         return false;
-    dirty_.clear();
     fresh_.clear();
-    rootsChanged_.clear();
     const std::int64_t size = sizeOf(file_);
     if (size < 0)
         return false;
     diskSize_ = static_cast<std::uint64_t>(size);
-    // Pages nothing reaches at the end of the file are cut off.
     findSpare();
+    for (Tree& tree : trees_) {
+        tree.changed.clear();
+        for (std::uint32_t offset : tree.retired) {
+            reached_.erase(offset);
+            if (spareFound_)
+                spare_.insert(offset);
+        }
+        tree.retired.clear();
+    }
+    // Pages nothing reaches at the end of the file are cut off.
     if (spareFound_) {
         while (size_ > kCdxHeaderSize && spare_.count(static_cast<std::uint32_t>(size_ - kCdxPageSize)) != 0) {
             spare_.erase(static_cast<std::uint32_t>(size_ - kCdxPageSize));

@@ -18,62 +18,47 @@ std::uint32_t bitWidth(std::uint64_t value) {
     return bits;
 }
 
-std::uint32_t trailingFillers(const std::string& key, char filler) {
-    std::uint32_t count = 0;
-    for (auto at = key.rbegin(); at != key.rend() && *at == filler; ++at)
-        ++count;
-    return count;
-}
-
-std::uint32_t sharedBytes(const std::string& a, const std::string& b) {
-    std::uint32_t count = 0;
-    while (count < a.size() && count < b.size() && a[count] == b[count])
-        ++count;
-    return count;
-}
-
 // The counts of one leaf entry: the bytes it shares with the key before it and its trailing fillers,
 // never more together than the key.
 struct Counts {
     std::uint32_t duplicate = 0;
     std::uint32_t trail = 0;
 };
-Counts countsOf(const std::string* previous, const std::string& key, char filler) {
+Counts countsOf(std::string_view previous, std::string_view key, char filler) {
     Counts counts;
-    counts.trail = trailingFillers(key, filler);
-    const auto keyLength = static_cast<std::uint32_t>(key.size());
-    if (previous != nullptr)
-        counts.duplicate = std::min(sharedBytes(*previous, key), keyLength - counts.trail);
+    std::size_t end = key.size();
+    while (end > 0 && key[end - 1] == filler)
+        --end;
+    counts.trail = static_cast<std::uint32_t>(key.size() - end);
+    std::size_t shared = 0;
+    const std::size_t most = std::min(previous.size(), end);
+    while (shared < most && previous[shared] == key[shared])
+        ++shared;
+    counts.duplicate = static_cast<std::uint32_t>(shared);
     return counts;
 }
 
-std::uint32_t greatestRecord(const std::vector<CdxEntry>& entries) {
-    std::uint32_t greatest = 0;
-    for (const CdxEntry& entry : entries)
-        greatest = std::max(greatest, entry.record);
-    return greatest;
-}
-
-bool decodeLeaf(const unsigned char* bytes, std::uint32_t keyLength, char filler, std::uint32_t count, CdxPage& page) {
+bool decodeLeaf(const unsigned char* bytes, char filler, std::uint32_t count, CdxPage& page) {
+    const std::uint32_t keyLength = page.keyLength;
     const std::uint32_t recordMask = getLittle32(bytes + kCdxRecordMaskOffset);
     const std::uint32_t duplicateMask = bytes[kCdxDuplicateMaskOffset];
     const std::uint32_t trailMask = bytes[kCdxTrailMaskOffset];
     const std::uint32_t recordBits = bytes[kCdxRecordBitsOffset];
     const std::uint32_t duplicateBits = bytes[kCdxDuplicateBitsOffset];
     const std::uint32_t entryBytes = bytes[kCdxEntryBytesOffset];
-    if (entryBytes == 0 || entryBytes > kCdxMaxEntryBytes || recordBits > 32 ||
+    if (entryBytes == 0 || entryBytes > kCdxMaxEntryBytes || recordBits > 32 || recordBits + duplicateBits >= 64 ||
         recordBits + duplicateBits + bytes[kCdxTrailBitsOffset] > entryBytes * 8 || count * entryBytes > kCdxLeafRoom)
         return false;
     // Keys are stored from the end of the page down towards the packed entries.
     std::uint32_t keysStart = kCdxPageSize;
     const std::uint32_t entriesEnd = kCdxLeafEntriesOffset + count * entryBytes;
-    page.entries.resize(count);
+    page.keys.resize(std::size_t{count} * keyLength);
+    page.records.resize(count);
     for (std::uint32_t at = 0; at < count; ++at) {
         std::uint64_t packed = 0;
         for (std::uint32_t byte = entryBytes; byte-- > 0;)
             packed = packed << 8 | bytes[kCdxLeafEntriesOffset + at * entryBytes + byte];
-        CdxEntry& entry = page.entries[at];
-        entry.record = static_cast<std::uint32_t>(packed & recordMask);
+        page.records[at] = static_cast<std::uint32_t>(packed & recordMask);
         const auto duplicate = static_cast<std::uint32_t>(packed >> recordBits & duplicateMask);
         const auto trail = static_cast<std::uint32_t>(packed >> (recordBits + duplicateBits) & trailMask);
         if (duplicate + trail > keyLength || (at == 0 && duplicate != 0))
@@ -82,31 +67,34 @@ bool decodeLeaf(const unsigned char* bytes, std::uint32_t keyLength, char filler
         if (stored > keysStart - entriesEnd)
             return false;
         keysStart -= stored;
-        entry.key.reserve(keyLength);
-        if (at > 0)
-            entry.key.assign(page.entries[at - 1].key, 0, duplicate);
-        entry.key.append(reinterpret_cast<const char*>(bytes + keysStart), stored);
-        entry.key.append(trail, filler);
+        char* key = page.keys.data() + std::size_t{at} * keyLength;
+        if (duplicate > 0)
+            std::memcpy(key, key - keyLength, duplicate);
+        std::memcpy(key + duplicate, bytes + keysStart, stored);
+        std::memset(key + duplicate + stored, filler, trail);
     }
     return true;
 }
 
-bool decodeInterior(const unsigned char* bytes, std::uint32_t keyLength, std::uint32_t count, CdxPage& page) {
+bool decodeInterior(const unsigned char* bytes, std::uint32_t count, CdxPage& page) {
+    const std::uint32_t keyLength = page.keyLength;
     if (count == 0 || count > cdxInteriorCapacity(keyLength))
         return false;
-    page.entries.resize(count);
     for (std::uint32_t at = 0; at < count; ++at) {
         const unsigned char* entry =
             bytes + kCdxInteriorEntriesOffset + std::size_t{at} * (keyLength + kCdxInteriorNumbersSize);
-        page.entries[at].key.assign(reinterpret_cast<const char*>(entry), keyLength);
-        page.entries[at].record = getBig32(entry + keyLength);
-        page.entries[at].child = getBig32(entry + keyLength + 4);
+        page.add({reinterpret_cast<const char*>(entry), keyLength}, getBig32(entry + keyLength),
+                 getBig32(entry + keyLength + 4));
     }
     return true;
 }
 
-void encodeLeaf(const CdxPage& page, std::uint32_t keyLength, char filler, unsigned char* bytes) {
-    const CdxPacking packing = packingFor(keyLength, greatestRecord(page.entries));
+bool encodeLeaf(const CdxPage& page, char filler, unsigned char* bytes) {
+    const std::uint32_t keyLength = page.keyLength;
+    const std::uint32_t greatest =
+        page.records.empty() ? 0 : *std::max_element(page.records.begin(), page.records.end());
+    const CdxPacking packing = packingFor(keyLength, greatest);
+    const std::uint64_t used = kCdxLeafEntriesOffset + std::uint64_t{packing.entryBytes} * page.size();
     const std::uint32_t countMask = (1u << packing.countBits) - 1;
     const std::uint32_t recordMask = packing.recordBits >= 32
                                          ? 0xFFFFFFFFu
@@ -119,31 +107,61 @@ void encodeLeaf(const CdxPage& page, std::uint32_t keyLength, char filler, unsig
     bytes[kCdxTrailBitsOffset] = static_cast<unsigned char>(packing.countBits);
     bytes[kCdxEntryBytesOffset] = static_cast<unsigned char>(packing.entryBytes);
     std::uint32_t keysStart = kCdxPageSize;
-    const std::string* previous = nullptr;
-    for (std::size_t at = 0; at < page.entries.size(); ++at) {
-        const CdxEntry& entry = page.entries[at];
-        const Counts counts = countsOf(previous, entry.key, filler);
+    std::string_view previous;
+    for (std::size_t at = 0; at < page.size(); ++at) {
+        const std::string_view key = page.key(at);
+        const Counts counts = countsOf(previous, key, filler);
         const std::uint32_t stored = keyLength - counts.duplicate - counts.trail;
+        if (keysStart < used + stored)
+            return false;
         keysStart -= stored;
-        std::memcpy(bytes + keysStart, entry.key.data() + counts.duplicate, stored);
-        const std::uint64_t packed = entry.record | std::uint64_t{counts.duplicate} << packing.recordBits |
+        std::memcpy(bytes + keysStart, key.data() + counts.duplicate, stored);
+        const std::uint64_t packed = page.records[at] | std::uint64_t{counts.duplicate} << packing.recordBits |
                                      std::uint64_t{counts.trail} << (packing.recordBits + packing.countBits);
         for (std::uint32_t byte = 0; byte < packing.entryBytes; ++byte)
             bytes[kCdxLeafEntriesOffset + at * packing.entryBytes + byte] =
                 static_cast<unsigned char>(packed >> (8 * byte));
-        previous = &entry.key;
+        previous = key;
     }
-    const std::uint32_t used =
-        kCdxLeafEntriesOffset + static_cast<std::uint32_t>(page.entries.size()) * packing.entryBytes;
+    if (used > keysStart)
+        return false;
     putLittle16(bytes + kCdxFreeSpaceOffset, static_cast<std::uint16_t>(keysStart - used));
+    return true;
 }
 
 }  // namespace
 
-int compareCdxEntries(const CdxEntry& a, const CdxEntry& b) {
-    if (int order = a.key.compare(b.key); order != 0)
+int compareCdxEntries(std::string_view key, std::uint32_t record, std::string_view otherKey,
+                      std::uint32_t otherRecord) {
+    if (int order = key.compare(otherKey); order != 0)
         return order < 0 ? -1 : 1;
-    return a.record < b.record ? -1 : a.record > b.record ? 1 : 0;
+    return record < otherRecord ? -1 : record > otherRecord ? 1 : 0;
+}
+
+void CdxPage::add(std::string_view key, std::uint32_t record, std::uint32_t child) {
+    keys.insert(keys.end(), key.begin(), key.end());
+    records.push_back(record);
+    if (!leaf)
+        children.push_back(child);
+}
+
+void CdxPage::clear() {
+    keys.clear();
+    records.clear();
+    children.clear();
+}
+
+std::size_t CdxPage::lowerBound(std::string_view key, std::uint32_t record) const {
+    std::size_t low = 0;
+    std::size_t high = size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (compareCdxEntries(this->key(middle), records[middle], key, record) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 CdxPacking packingFor(std::uint32_t keyLength, std::uint32_t greatestRecord) {
@@ -155,52 +173,48 @@ CdxPacking packingFor(std::uint32_t keyLength, std::uint32_t greatestRecord) {
     return packing;
 }
 
-std::uint32_t cdxInteriorCapacity(std::uint32_t keyLength) {
-    return (kCdxPageSize - kCdxInteriorEntriesOffset) / (keyLength + kCdxInteriorNumbersSize);
+std::uint32_t cdxStoredBytes(std::string_view previous, std::string_view key, char filler) {
+    const Counts counts = countsOf(previous, key, filler);
+    return static_cast<std::uint32_t>(key.size()) - counts.duplicate - counts.trail;
 }
 
-std::uint32_t cdxLeafBytes(const std::vector<CdxEntry>& entries, std::uint32_t keyLength, char filler) {
-    const CdxPacking packing = packingFor(keyLength, greatestRecord(entries));
-    std::uint32_t bytes = 0;
-    const std::string* previous = nullptr;
-    for (const CdxEntry& entry : entries) {
-        const Counts counts = countsOf(previous, entry.key, filler);
-        bytes += packing.entryBytes + keyLength - counts.duplicate - counts.trail;
-        previous = &entry.key;
-    }
-    return bytes;
+std::uint32_t cdxInteriorCapacity(std::uint32_t keyLength) {
+    return (kCdxPageSize - kCdxInteriorEntriesOffset) / (keyLength + kCdxInteriorNumbersSize);
 }
 
 bool decodeCdxPage(const unsigned char* bytes, std::uint32_t keyLength, char filler, CdxPage& page) {
     const std::uint16_t attributes = getLittle16(bytes + kCdxAttributesOffset);
     if ((attributes & ~(kCdxRootPage | kCdxLeafPage)) != 0 || keyLength == 0 || keyLength > kCdxMaxKeyLength)
         return false;
+    page.clear();
+    page.keyLength = keyLength;
     page.leaf = (attributes & kCdxLeafPage) != 0;
     page.root = (attributes & kCdxRootPage) != 0;
     page.left = getLittle32(bytes + kCdxLeftOffset);
     page.right = getLittle32(bytes + kCdxRightOffset);
     const std::uint32_t count = getLittle16(bytes + kCdxKeyCountOffset);
-    return page.leaf ? decodeLeaf(bytes, keyLength, filler, count, page)
-                     : decodeInterior(bytes, keyLength, count, page);
+    return page.leaf ? decodeLeaf(bytes, filler, count, page) : decodeInterior(bytes, count, page);
 }
 
-void encodeCdxPage(const CdxPage& page, std::uint32_t keyLength, char filler, unsigned char* bytes) {
+bool encodeCdxPage(const CdxPage& page, char filler, unsigned char* bytes) {
     std::memset(bytes, 0, kCdxPageSize);
     putLittle16(bytes + kCdxAttributesOffset,
                 static_cast<std::uint16_t>((page.leaf ? kCdxLeafPage : 0) | (page.root ? kCdxRootPage : 0)));
-    putLittle16(bytes + kCdxKeyCountOffset, static_cast<std::uint16_t>(page.entries.size()));
+    putLittle16(bytes + kCdxKeyCountOffset, static_cast<std::uint16_t>(page.size()));
     putLittle32(bytes + kCdxLeftOffset, page.left);
     putLittle32(bytes + kCdxRightOffset, page.right);
-    if (page.leaf) {
-        encodeLeaf(page, keyLength, filler, bytes);
-        return;
-    }
-    for (std::size_t at = 0; at < page.entries.size(); ++at) {
+    if (page.leaf)
+        return encodeLeaf(page, filler, bytes);
+    const std::uint32_t keyLength = page.keyLength;
+    if (page.size() > cdxInteriorCapacity(keyLength))
+        return false;
+    for (std::size_t at = 0; at < page.size(); ++at) {
         unsigned char* entry = bytes + kCdxInteriorEntriesOffset + at * (keyLength + kCdxInteriorNumbersSize);
-        std::memcpy(entry, page.entries[at].key.data(), keyLength);
-        putBig32(entry + keyLength, page.entries[at].record);
-        putBig32(entry + keyLength + 4, page.entries[at].child);
+        std::memcpy(entry, page.key(at).data(), keyLength);
+        putBig32(entry + keyLength, page.records[at]);
+        putBig32(entry + keyLength + 4, page.children[at]);
     }
+    return true;
 }
 
 }  // namespace vmq

@@ -3,27 +3,40 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vmq {
 
-// A key as its tag holds it, exactly the key length, with the record number it stands for; in an
-// interior page, the last entry below the child page.
+// A key as its tag holds it, exactly the key length, with the record number it stands for.
 struct CdxEntry {
     std::string key;
     std::uint32_t record = 0;
-    std::uint32_t child = 0;  // interior pages: the page below
 };
 
-// Entries are ordered by key bytes, then by record number.
-int compareCdxEntries(const CdxEntry& a, const CdxEntry& b);
+// Negative, zero or positive as the first entry comes before, is or comes after the second: by key
+// bytes, then by record number.
+int compareCdxEntries(std::string_view key, std::uint32_t record, std::string_view otherKey, std::uint32_t otherRecord);
 
+// A page's entries, their keys side by side (each the tag's key length) so that a page is searched
+// without going elsewhere in memory. An interior page holds, for each child page, the last entry
+// below it and the child.
 struct CdxPage {
     bool leaf = true;
     bool root = false;
     std::uint32_t left = 0;  // kCdxNoPage for none
     std::uint32_t right = 0;
-    std::vector<CdxEntry> entries;
+    std::uint32_t keyLength = 0;
+    std::vector<char> keys;
+    std::vector<std::uint32_t> records;
+    std::vector<std::uint32_t> children;  // interior pages
+
+    std::size_t size() const { return records.size(); }
+    std::string_view key(std::size_t at) const { return {keys.data() + at * keyLength, keyLength}; }
+    void add(std::string_view key, std::uint32_t record, std::uint32_t child = 0);
+    void clear();
+    // The place of the first entry not before this one.
+    std::size_t lowerBound(std::string_view key, std::uint32_t record) const;
 };
 
 // How a leaf packs each entry's record number and its duplicate and trailing byte counts.
@@ -35,14 +48,17 @@ struct CdxPacking {
 // The narrowest packing that holds the key length and the greatest record number.
 CdxPacking packingFor(std::uint32_t keyLength, std::uint32_t greatestRecord);
 
+// The bytes a key takes in a leaf after the key before it (empty for the first): without the bytes
+// it shares with that key and without its trailing fillers.
+std::uint32_t cdxStoredBytes(std::string_view previous, std::string_view key, char filler);
+// The entries of an interior page of keys of this length.
+std::uint32_t cdxInteriorCapacity(std::uint32_t keyLength);
+
 // Decodes a page of a tree whose keys have keyLength bytes and are filled out with filler; false for
 // one that does not hold together (counts, sizes or packing past the page).
 bool decodeCdxPage(const unsigned char* bytes, std::uint32_t keyLength, char filler, CdxPage& page);
-// The bytes a leaf's entries take after its fixed part, so that it fits when they are at most
-// kCdxLeafRoom; an interior page fits cdxInteriorCapacity entries.
-std::uint32_t cdxLeafBytes(const std::vector<CdxEntry>& entries, std::uint32_t keyLength, char filler);
-std::uint32_t cdxInteriorCapacity(std::uint32_t keyLength);
-// Encodes a page that fits into kCdxPageSize bytes.
-void encodeCdxPage(const CdxPage& page, std::uint32_t keyLength, char filler, unsigned char* bytes);
+// Encodes a page into kCdxPageSize bytes; false, the bytes not to be written, when its entries do
+// not fit.
+bool encodeCdxPage(const CdxPage& page, char filler, unsigned char* bytes);
 
 }  // namespace vmq

@@ -7,6 +7,7 @@
 #include "plugins/vmq/file_names.h"
 #include "plugins/vmq/status_text.h"
 #include "plugins/vmq/table_header.h"
+#include "plugins/vmq/table_index.h"
 #include "plugins/vmq/type_flags.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
@@ -368,8 +369,17 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
     if (size != 0 && (kept == nullptr || !holdsLayout(file, *kept)))
         return kStatusFileExists;
     std::vector<unsigned char> bytes;
+    // A production index the driver keeps is emptied with the table, and the table keeps claiming it.
+    TableIndex* index = nullptr;
+    if (kept != nullptr && size != 0) {
+        TableCounts counts;
+        if (std::int16_t status = readTableCounts(file, counts); status != 0)
+            return status;
+        if (std::int16_t status = tableIndexFor(file, *kept, counts, index); status != 0)
+            return status;
+    }
     if (kept != nullptr) {
-        bytes = emptiedTableHeader(*kept);
+        bytes = emptiedTableHeader(*kept, index != nullptr);
     } else {
         const std::uint8_t version = versionFor(fileName, newFields);
         if (isVisualFoxVersion(version))
@@ -382,7 +392,15 @@ std::int16_t WriteHeader(std::int16_t file, const char* fileName, FieldNode** fi
         fitFieldNames(newFields);
         bytes = newTableHeader(version, newTableDriverByte(), newFields);
     }
-    return putHeader(file, size, bytes, nodes, recordLength, header, recordCount);
+    if (std::int16_t status = putHeader(file, size, bytes, nodes, recordLength, header, recordCount); status != 0)
+        return status;
+    // The index goes after the records are gone: a stop between leaves it behind the table.
+    if (index != nullptr) {
+        index->stale.clear();
+        if (!index->index.empty())
+            return notWritten(*index);
+    }
+    return 0;
 }
 
 std::int16_t WriteHeaderLike(std::int16_t file, const char* fileName, FieldNode** fields, std::uint32_t* recordLength,
@@ -411,7 +429,7 @@ std::int16_t WriteHeaderLike(std::int16_t file, const char* fileName, FieldNode*
     if (like.languageDriver == 0)
         like.languageDriver =
             codePageText.empty() ? newTableDriverByte() : driverByteOfCodePage(codePageOfCpgText(codePageText));
-    std::vector<unsigned char> bytes = emptiedTableHeader(like);
+    std::vector<unsigned char> bytes = emptiedTableHeader(like, false);
     nameFields(like, nodes, bytes);
     if (std::int16_t status = putHeader(file, size, bytes, nodes, recordLength, header, recordCount); status != 0)
         return status;
@@ -444,8 +462,10 @@ std::int32_t GetTableCodePage(std::int16_t file, const char* fileName) {
 
 std::int16_t CheckTableChange(std::int16_t file) {
     clearStatusText();
+    TableLayout layout;
     TableCounts counts;
-    if (std::int16_t status = readTableCounts(file, counts); status != 0)
+    if (std::int16_t status = readLayout(file, layout, counts); status != 0)
         return status;
-    return productionIndexRefusal(file, counts);
+    TableIndex* index = nullptr;
+    return tableIndexFor(file, layout, counts, index);
 }

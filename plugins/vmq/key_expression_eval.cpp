@@ -29,8 +29,41 @@ std::string_view storedBytes(const FieldLayout& field, const RecordView& record)
     return {reinterpret_cast<const char*>(record.bytes + field.fileOffset), field.fileWidth};
 }
 
+// The digits a double holds whole: a number of at most this many digits and a power of ten of as
+// many are exact, and so one division gives the double nearest the decimal, as strtod does.
+constexpr std::size_t kExactDigits = 15;
+
 double numberOfText(std::string_view text) {
-    std::optional<double> value = parseDouble(trimBlanks(text, kSpaces));
+    text = trimBlanks(text, kSpaces);
+    // The plain case without a library call: an optional sign, digits, an optional point and digits.
+    bool negative = false;
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t decimals = 0;
+    bool point = false;
+    bool plain = at < text.size();
+    for (; plain && at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9' && count < kExactDigits) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            count += digits != 0 ? 1 : 0;
+            decimals += point ? 1 : 0;
+        } else {
+            plain = false;
+        }
+    }
+    static constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (plain && decimals <= kExactDigits) {
+        const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+        return negative ? -value : value;
+    }
+    std::optional<double> value = parseDouble(text);
     return value ? *value : 0;
 }
 
@@ -155,12 +188,22 @@ double valOf(const std::string& text) {
     return numberOfText(rest.substr(0, end));
 }
 
+// Digits of a number, count of them, most significant first.
+void putDigits(char* out, int number, int count) {
+    for (int at = count; at-- > 0;) {
+        out[at] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    }
+}
+
 std::string dtosOf(std::int64_t day) {
     if (day == 0)
         return std::string(kDtosLength, ' ');
     const CivilDate date = dateOfJulianDay(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
+    std::string text(kDtosLength, '0');
+    putDigits(text.data(), date.year, 4);
+    putDigits(text.data() + 4, date.month, 2);
+    putDigits(text.data() + 6, date.day, 2);
     return text;
 }
 
@@ -309,6 +352,12 @@ bool evaluateBinary(const ExpressionNode& node, const RecordView& record, KeyVal
 }
 
 bool evaluateCall(const ExpressionNode& node, const RecordView& record, KeyValue& value) {
+    // DTOS of a date field is its stored digits, when they are a date.
+    if (node.function == Function::Dtos && node.arguments[0].kind == NodeKind::Field) {
+        const std::string_view digits = storedBytes(node.arguments[0].field, record);
+        setText(value, dayOfDigits(digits) != 0 ? std::string(digits) : std::string(kDtosLength, ' '));
+        return true;
+    }
     if (node.function == Function::Iif) {
         KeyValue condition;
         if (!evaluateNode(node.arguments[0], record, condition))

@@ -76,6 +76,8 @@ std::int16_t ProductionIndex::open(int indexFile, const std::string& indexName, 
                               words(at, "holds the records for which " + tag.forExpression + unchanged));
         }
         file_.setFiller(at, cdxFillerOf(each.key->type()));
+        if ((tag.options & (kCdxUnique | kCdxCandidate)) != 0)
+            file_.watchKeys(at);
         tags_.push_back(std::move(each));
     }
     for (std::size_t at = 0; at < tags_.size(); ++at)
@@ -108,13 +110,15 @@ bool ProductionIndex::entriesOf(const std::vector<std::size_t>& tags, int dataFi
             if (!keyOf(tags[at], record, key))
                 return false;
             if (key)
-                entries[at].push_back({std::move(*key), record.number, 0});
+                entries[at].push_back({std::move(*key), record.number});
         }
         return !step || step();
     });
     if (!read)
         return false;
-    auto before = [](const CdxEntry& a, const CdxEntry& b) { return compareCdxEntries(a, b) < 0; };
+    auto before = [](const CdxEntry& a, const CdxEntry& b) {
+        return compareCdxEntries(a.key, a.record, b.key, b.record) < 0;
+    };
     for (std::size_t at = 0; at < tags.size(); ++at) {
         std::vector<CdxEntry>& list = entries[at];
         std::sort(list.begin(), list.end(), before);
@@ -128,22 +132,35 @@ bool ProductionIndex::entriesOf(const std::vector<std::size_t>& tags, int dataFi
 }
 
 std::vector<std::size_t> ProductionIndex::staleTags(int dataFile, std::uint32_t count) {
-    std::vector<std::size_t> all;
-    for (std::size_t at = 0; at < tags_.size(); ++at)
-        all.push_back(at);
-    std::vector<std::vector<CdxEntry>> entries;
+    // A tag holds an entry for every record, but for those its condition leaves out and, in a unique
+    // tag, those whose key an earlier record has.
+    std::vector<std::uint32_t> due(tags_.size(), count);
+    std::vector<std::size_t> counted;
+    for (std::size_t at = 0; at < tags_.size(); ++at) {
+        if (tags_[at].condition || (file_.tags()[at].options & kCdxUnique) != 0) {
+            due[at] = 0;
+            counted.push_back(at);
+        }
+    }
+    std::vector<std::set<std::string>> keys(tags_.size());
+    std::optional<std::string> key;
+    const bool read =
+        counted.empty() || scanRecords(dataFile, layout_, count, [&](const RecordView& record) {
+            for (std::size_t at : counted) {
+                if (!keyOf(at, record, key))
+                    return false;
+                if (!key)
+                    continue;
+                // A unique tag counts each key once.
+                if ((file_.tags()[at].options & kCdxUnique) == 0 || keys[at].insert(std::move(*key)).second)
+                    ++due[at];
+            }
+            return true;
+        });
     std::vector<std::size_t> stale;
-    if (!entriesOf(all, dataFile, count, nullptr, entries))
-        return all;
-    auto same = [](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key && a.record == b.record; };
     for (std::size_t at = 0; at < tags_.size(); ++at) {
         const std::optional<CdxTreeFigures>& figures = tags_[at].figures;
-        if (!figures || figures->entries != entries[at].size()) {
-            stale.push_back(at);
-            continue;
-        }
-        const std::vector<CdxEntry> held = file_.entries(at);
-        if (!std::equal(entries[at].begin(), entries[at].end(), held.begin(), held.end(), same))
+        if (!read || !figures || figures->entries != due[at] || figures->greatestRecord > count)
             stale.push_back(at);
     }
     return stale;
@@ -172,7 +189,7 @@ std::int16_t ProductionIndex::keysOf(const RecordView& record, RecordKeys& keys)
                           words(at, "is built on " + tag.keyExpression +
                                         ", which this program cannot compute for record " +
                                         std::to_string(record.number) + "; the record was not written"));
-        if (!keys[at] || !file_.holds(at, *keys[at]))
+        if (!keys[at] || (tag.options & (kCdxCandidate | kCdxUnique)) == 0 || !file_.holds(at, *keys[at]))
             continue;
         if ((tag.options & kCdxCandidate) != 0)
             return refuse(kStatusAccessDenied,
@@ -187,15 +204,16 @@ std::int16_t ProductionIndex::keysOf(const RecordView& record, RecordKeys& keys)
 void ProductionIndex::add(const RecordKeys& keys, std::uint32_t record) {
     for (std::size_t at = 0; at < keys.size() && at < tags_.size(); ++at) {
         if (keys[at])
-            file_.insert(at, {*keys[at], record, 0});
+            file_.insert(at, *keys[at], record);
     }
 }
 
-void ProductionIndex::empty() {
+bool ProductionIndex::empty() {
     for (std::size_t at = 0; at < tags_.size(); ++at) {
         file_.empty(at);
         tags_[at].figures = CdxTreeFigures{};
     }
+    return file_.flush();
 }
 
 }  // namespace vmq

@@ -6,8 +6,12 @@
 // Opening reads every tag and refuses, before anything is written, an index this program cannot
 // keep: a tag whose expressions use what it cannot compute (key_expression.h), whose keys have
 // another length than its expression gives, or that sorts by another collation than machine order.
-// A tag whose tree does not hold together, or whose entries are not those the records give (a run
-// stopped between the records and their keys), is stale and is made anew from the records.
+// A tag whose tree does not hold together (every page is read and checked: entries in order, each
+// interior entry the last below it, the neighbours' links), or whose number of entries is not the
+// number the records give (a run stopped between the records and their keys), is stale and is made
+// anew from the records. Since the pages a change writes go to the file in an order in which every
+// part of it written alone leaves the tree broken or short of entries, that finds every tag a stop
+// left behind.
 #pragma once
 
 #include "plugins/vmq/cdx_file.h"
@@ -37,7 +41,8 @@ public:
     std::int16_t open(int indexFile, const std::string& indexName, const TableLayout& layout, const std::string& alias);
 
     const CdxFile& file() const { return file_; }
-    // The tags whose entries are not those the records give (count records of the data file).
+    // The tags whose trees do not hold together, hold entries for records past count, or hold
+    // another number of entries than the records give (count records of the data file).
     std::vector<std::size_t> staleTags(int dataFile, std::uint32_t count);
     // Makes the tags anew from the records; false when a read fails or step stops it (the tags are
     // then left as they were).
@@ -47,8 +52,10 @@ public:
     std::int16_t keysOf(const RecordView& record, RecordKeys& keys);
     // Adds the keys of a record now stored.
     void add(const RecordKeys& keys, std::uint32_t record);
-    // Leaves every tag empty.
-    void empty();
+    // Leaves every tag empty and writes them at once, before records come that would have their
+    // numbers: an index left behind those records could not be told from a right one. False when
+    // the write fails.
+    bool empty();
     // Writes what changed; false when a write fails.
     bool flush() { return file_.flush(); }
 

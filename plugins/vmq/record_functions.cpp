@@ -1,7 +1,8 @@
 // The record functions of the driver. Each call works on the descriptor handed in and leaves no state
-// behind but the layouts. An append writes the record and the end-of-file mark first and the header's
-// record count after them, so the table on disk is complete whenever a call has returned, and a stop
-// between the two writes leaves the table as it was before the append.
+// behind but the layouts and a production index being kept (table_index.h). An append writes the
+// record and the end-of-file mark first and the header's record count after them, so the table on
+// disk is complete whenever a call has returned, and a stop between the two writes leaves the table as
+// it was before the append; the record's keys go to its production index after both.
 #include "plugins/vmq/vmq_driver.h"
 
 #include "plugins/vmq/byte_order.h"
@@ -11,6 +12,7 @@
 #include "plugins/vmq/host.h"
 #include "plugins/vmq/record_codec.h"
 #include "plugins/vmq/table_header.h"
+#include "plugins/vmq/table_index.h"
 #include "plugins/vmq/today.h"
 #include "plugins/vmq/vmq_format.h"
 #include "plugins/vmq/vmq_status.h"
@@ -76,6 +78,9 @@ std::int16_t markRecord(std::int16_t file, std::uint32_t* recordNumber, char* re
         return status;
     if (*recordNumber == 0 || *recordNumber > counts.present)
         return kDriverNoRecord;
+    TableIndex* index = nullptr;
+    if (std::int16_t status = indexForChange(file, *layout, counts, false, index); status != 0)
+        return status;
     if (!writeAt(file, &mark, 1, recordOffset(*layout, *recordNumber)))
         return kStatusWriteFault;
     if (recordBuffer != nullptr)
@@ -177,9 +182,10 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     TableCounts counts;
     if (std::int16_t status = countsFor(file, *layout, counts); status != 0)
         return status;
-    if (std::int16_t status = productionIndexRefusal(file, counts); status != 0)
-        return status;
     bool append = *recordNumber == 0;
+    TableIndex* index = nullptr;
+    if (std::int16_t status = indexForChange(file, *layout, counts, append, index); status != 0)
+        return status;
     if (append && counts.present == UINT32_MAX)
         return kStatusWriteFault;
     std::uint32_t number = append ? counts.present + 1 : *recordNumber;
@@ -210,6 +216,12 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
         if (std::int16_t status = numberAutoIncrements(file, *layout, buffer, kept, stored.data(), next); status != 0)
             return status;
     }
+    // The record's keys, before anything is written: a tag may refuse it.
+    ProductionIndex::RecordKeys keys;
+    if (index != nullptr) {
+        if (std::int16_t status = index->index.keysOf({layout, stored.data(), number}, keys); status != 0)
+            return status;
+    }
     stored[length] = kEndOfFile;
     if (!writeAt(file, stored.data(), length + (append ? 1 : 0), recordOffset(*layout, number)))
         return kStatusWriteFault;
@@ -222,6 +234,12 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     }
     if (append) {
         if (std::int16_t status = writeAppendedCount(file, counts, number); status != 0)
+            return status;
+    }
+    // The keys go after the record they index.
+    if (index != nullptr) {
+        index->index.add(keys, number);
+        if (std::int16_t status = settleTableIndex(*index); status != 0)
             return status;
     }
     if (!text || keeps)
@@ -312,8 +330,9 @@ std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* re
 
 std::int32_t StoresRecordsAlike(const std::uint32_t* header, const std::uint32_t* from) {
     const TableLayout* layout = header != nullptr ? findLayout(*header) : nullptr;
-    // Equal layouts have one handle.
-    if (layout == nullptr || from == nullptr || *from != *header)
+    // Equal layouts have one handle. A table with a production index takes its records one at a time,
+    // each with its keys.
+    if (layout == nullptr || from == nullptr || *from != *header || (layout->flags & kTableHasIndex) != 0)
         return 0;
     // A memo reference points into the other table's memo file, and an autoincrement number is the
     // table's own to give.
@@ -372,8 +391,6 @@ std::int16_t AppendStoredRecords(std::int16_t file, const std::uint32_t* header,
     const TableLayout& layout = *findLayout(*header);
     TableCounts counts;
     if (std::int16_t status = countsFor(file, layout, counts); status != 0)
-        return status;
-    if (std::int16_t status = productionIndexRefusal(file, counts); status != 0)
         return status;
     if (count > UINT32_MAX - counts.present)
         return kStatusWriteFault;

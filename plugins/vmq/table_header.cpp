@@ -279,16 +279,6 @@ std::int16_t assignNullBits(TableLayout& layout) {
 
 }  // namespace
 
-std::int16_t productionIndexRefusal(int file, const TableCounts& counts) {
-    if ((counts.flags & kTableHasIndex) == 0 || counts.empty)
-        return 0;
-    const std::string index =
-        nameOf(companionFileName(nameOfDescriptor(file), isFoxVersion(counts.version) ? "cdx" : "mdx"));
-    return refuse(kStatusAccessDenied, "it keeps the production index " + index +
-                                           ", which this program cannot bring up to date; to keep the index "
-                                           "right, the table was not changed");
-}
-
 std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout) {
     layout = TableLayout{};
     if (size < kTableHeaderSize)
@@ -484,10 +474,10 @@ std::vector<unsigned char> newTableHeader(std::uint8_t version, std::uint8_t lan
     return bytes;
 }
 
-std::vector<unsigned char> emptiedTableHeader(const TableLayout& layout) {
+std::vector<unsigned char> emptiedTableHeader(const TableLayout& layout, bool keepsIndex) {
     std::vector<unsigned char> bytes(kTableHeaderSize);
     putHeaderStart(bytes.data(), layout.version, layout.headerLength, layout.fileRecordLength);
-    bytes[kTableFlagsOffset] = layout.flags & ~kTableHasIndex;
+    bytes[kTableFlagsOffset] = keepsIndex ? layout.flags : layout.flags & ~kTableHasIndex;
     bytes[kLanguageDriverOffset] = layout.languageDriver;
     bytes.insert(bytes.end(), layout.descriptorBytes.begin(), layout.descriptorBytes.end());
     bytes.push_back(kEndOfFile);

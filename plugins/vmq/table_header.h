@@ -31,10 +31,6 @@ std::int16_t readTableCounts(int file, TableCounts& counts);
 // that the next call need not read them again while nothing else changes the file.
 void keepWrittenCounts(int file, const TableCounts& counts);
 
-// 0, or the refusal (DOS code 5, with words naming the index file) of a table whose header declares a
-// production index: the driver cannot bring the index up to date, so it changes no such table.
-std::int16_t productionIndexRefusal(int file, const TableCounts& counts);
-
 // Builds the layout from the header bytes (at least the header length, which they give); 0 or a status.
 std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, TableLayout& layout);
 // Reads the header of an open table into layout (no fields for a file of 0 bytes).
@@ -61,7 +57,7 @@ void fitFieldNames(std::vector<NewField>& fields);
 std::vector<unsigned char> newTableHeader(std::uint8_t version, std::uint8_t languageDriver,
                                           const std::vector<NewField>& fields);
 // The header bytes of the table of layout emptied: its version, descriptors and code page kept, no
-// records, no index claimed.
-std::vector<unsigned char> emptiedTableHeader(const TableLayout& layout);
+// records; its production index claimed only when it keeps it (an index emptied with it).
+std::vector<unsigned char> emptiedTableHeader(const TableLayout& layout, bool keepsIndex);
 
 }  // namespace vmq

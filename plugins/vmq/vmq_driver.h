@@ -83,9 +83,13 @@ VMQ_EXPORT std::int16_t PreviousKey(std::int32_t handle, char* key, std::uint32_
 VMQ_EXPORT std::int32_t GetTableCodePage(std::int16_t file, const char* fileName);
 VMQ_EXPORT void SetNewTableCodePage(std::int32_t codePage);
 VMQ_EXPORT std::int32_t GetStatusText(std::int16_t status, char* text, std::uint32_t size);
-// A table that declares a production index is read as any table but neither appended to, updated nor
-// emptied, since its index would not learn of the change.
+// A table that declares a production index is appended to and emptied with its structural .cdx
+// brought up to date (table_index.h); one whose index the driver cannot keep (a dBASE .mdx, a tag on
+// an expression it cannot compute) is read as any table but not changed.
 VMQ_EXPORT std::int16_t CheckTableChange(std::int16_t file);
+VMQ_EXPORT std::uint32_t GetTableIndexWork(std::int16_t file);
+VMQ_EXPORT std::int16_t RebuildTableIndex(std::int16_t file, TableIndexStepFn step, void* stepContext);
+VMQ_EXPORT std::int16_t CloseTableIndex(std::int16_t file);
 // ProcessFieldWrite, telling of the overflow mark it stored.
 VMQ_EXPORT std::int32_t WriteFieldText(char* text, std::int16_t length, std::uint32_t type);
 // Copy as stored (the contract): a field's stored image from one record buffer into another's, and a
@@ -154,3 +158,6 @@ static_assert(kOfContract<&WriteHeaderLike, WriteHeaderLikeFn>);
 static_assert(kOfContract<&StoresRecordsAlike, StoresRecordsAlikeFn>);
 static_assert(kOfContract<&ReadStoredRecords, ReadStoredRecordsFn>);
 static_assert(kOfContract<&AppendStoredRecords, AppendStoredRecordsFn>);
+static_assert(kOfContract<&GetTableIndexWork, GetTableIndexWorkFn>);
+static_assert(kOfContract<&RebuildTableIndex, RebuildTableIndexFn>);
+static_assert(kOfContract<&CloseTableIndex, CloseTableIndexFn>);

@@ -38,7 +38,7 @@ DataTable::DataTable(const char* libraryName, const char* dataFileName, bool mai
 }
 
 DataTable::~DataTable() {
-    files_.release();
+    releaseFiles();
     // The key files end their use while the driver is still loaded.
     keys_.close();
 }

@@ -136,7 +136,7 @@ public:
     bool holdFiles(bool forWriting) { return !usable_ || files_.hold(forWriting, !memos_.empty()); }
     // Writes back what waits and closes the held files; false, after a message naming the file,
     // when that fails. Nothing to do when the files are not held.
-    bool releaseFiles() { return files_.release(); }
+    bool releaseFiles();
     // Whether a held file broke (a write-back failed, or another program deleted, replaced or cut
     // it short); its message has been shown once, and the table does nothing more with it.
     bool holdBroken() const { return files_.broken(); }
@@ -176,6 +176,13 @@ private:
     // False, after the driver's words are shown under the text of id, when the driver must not
     // change the table (a production index it cannot keep).
     bool mayChange(UINT id);
+
+    // The production index a driver keeps of the table (data_table_index.cpp). Tags that disagree
+    // with the records are made anew under the re-index meter, and the user is told; false, after
+    // the driver's words under the text of id, when that is stopped or fails.
+    bool bringIndexUpToDate(UINT id);
+    // Has the driver write the index it holds, once the records are written; false after its words.
+    bool closeTableIndex();
 
     // The header and the memo file (data_table.cpp).
     bool hasMemoFields();
@@ -236,6 +243,10 @@ private:
     GetTableCodePageFn getTableCodePage_ = nullptr;
     SetNewTableCodePageFn setNewTableCodePage_ = nullptr;
     CheckTableChangeFn checkTableChange_ = nullptr;
+    GetTableIndexWorkFn getTableIndexWork_ = nullptr;
+    RebuildTableIndexFn rebuildTableIndex_ = nullptr;
+    CloseTableIndexFn closeTableIndex_ = nullptr;
+    bool indexHeld_ = false;  // the driver may hold a production index of the table: closeTableIndex
     ReadBinaryValueFn readBinaryValue_ = nullptr;
     WriteBinaryValueFn writeBinaryValue_ = nullptr;
     WriteFieldTextFn writeFieldText_ = nullptr;

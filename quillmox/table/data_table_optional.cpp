@@ -1,7 +1,7 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
-// a table's code page, the driver's own words for what went wrong, whether it may change a table, its
-// binary values, whether it stored the overflow mark for a value, and its copy as stored, value by
-// value and record by record.
+// a table's code page, the driver's own words for what went wrong, whether it may change a table (and
+// the production index it keeps of it, data_table_index.cpp), its binary values, whether it stored
+// the overflow mark for a value, and its copy as stored, value by value and record by record.
 #include "quillmox/table/data_table.h"
 
 #include "platform/library/library.h"
@@ -20,6 +20,9 @@ void DataTable::bindOptionalExports() {
     storesRecordsAlike_ = reinterpret_cast<StoresRecordsAlikeFn>(GetProcAddress(library, kStoresRecordsAlikeName));
     readStoredRecords_ = reinterpret_cast<ReadStoredRecordsFn>(GetProcAddress(library, kReadStoredRecordsName));
     appendStoredRecords_ = reinterpret_cast<AppendStoredRecordsFn>(GetProcAddress(library, kAppendStoredRecordsName));
+    getTableIndexWork_ = reinterpret_cast<GetTableIndexWorkFn>(GetProcAddress(library, kGetTableIndexWorkName));
+    rebuildTableIndex_ = reinterpret_cast<RebuildTableIndexFn>(GetProcAddress(library, kRebuildTableIndexName));
+    closeTableIndex_ = reinterpret_cast<CloseTableIndexFn>(GetProcAddress(library, kCloseTableIndexName));
 }
 
 std::int32_t DataTable::tableCodePage() {
@@ -42,11 +45,15 @@ bool DataTable::mayChange(UINT id) {
     if (!wasOpen && !files_.openDataFile(OF_READ))
         return false;
     const std::int16_t status = checkTableChange_(files_.dataFile());
+    indexHeld_ = true;
+    if (status != 0) {
+        if (!wasOpen)
+            files_.closeDataFile();
+        messages_.reportDriverStatus(id, status);
+        return false;
+    }
+    changeAllowed_ = bringIndexUpToDate(id);
     if (!wasOpen)
         files_.closeDataFile();
-    changeAllowed_ = status == 0;
-    if (status == 0)
-        return true;
-    messages_.reportDriverStatus(id, status);
-    return false;
+    return changeAllowed_;
 }

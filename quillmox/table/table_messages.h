@@ -38,6 +38,7 @@ constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut sh
 // The table's message styles.
 constexpr UINT kTableMessageStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
 constexpr UINT kTableStopStyle = MB_SYSTEMMODAL | MB_ICONSTOP;
+constexpr UINT kTableInformationStyle = MB_SYSTEMMODAL | MB_ICONINFORMATION;
 // A text loaded for a message holds at most this many bytes, terminator included.
 constexpr int kTableTextSize = 256;
 

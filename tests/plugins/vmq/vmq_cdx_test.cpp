@@ -145,7 +145,7 @@ public:
         EXPECT_EQ(::pwrite(data_, counted, 4, kCountOffset), 4);
         EXPECT_EQ(::ftruncate(data_, layout_.headerLength), 0);
         count_ = 0;
-        index().empty();
+        EXPECT_TRUE(index().empty());
     }
 
     bool right() {
@@ -242,8 +242,23 @@ TEST_F(VmqCdx, ReadsTheTagsAndComputesTheKeysAnotherDriverWrote) {
             entries += std::to_string(table.index().file().entries(at).size()) + " ";
         EXPECT_EQ(tags, expected.tags);
         EXPECT_EQ(entries, expected.entries) << expected.table;
-        // The keys this program computes for every record are those in the file.
         EXPECT_TRUE(table.stale().empty()) << expected.table;
+        // Made anew from the records, every tag holds the very entries the other driver wrote.
+        std::vector<std::size_t> all;
+        std::vector<std::vector<CdxEntry>> before;
+        for (std::size_t at = 0; at < table.index().file().tags().size(); ++at) {
+            all.push_back(at);
+            before.push_back(table.index().file().entries(at));
+        }
+        ASSERT_TRUE(table.index().rebuild(all, table.data(), table.count(), nullptr));
+        for (std::size_t at = 0; at < all.size(); ++at) {
+            const std::vector<CdxEntry> after = table.index().file().entries(at);
+            ASSERT_EQ(after.size(), before[at].size());
+            for (std::size_t n = 0; n < after.size(); ++n) {
+                ASSERT_EQ(after[n].key, before[at][n].key) << expected.table << " tag " << at << " entry " << n;
+                ASSERT_EQ(after[n].record, before[at][n].record) << expected.table << " tag " << at << " entry " << n;
+            }
+        }
     }
 }
 
@@ -264,11 +279,9 @@ TEST_F(VmqCdx, PagesAreWrittenAsTheyAreRead) {
                 CdxPage page;
                 ASSERT_TRUE(decodeCdxPage(bytes, tag.keyLength, tag.filler, page)) << name << " " << offset;
                 unsigned char written[kCdxPageSize];
-                encodeCdxPage(page, tag.keyLength, tag.filler, written);
+                ASSERT_TRUE(encodeCdxPage(page, tag.filler, written));
                 EXPECT_EQ(std::memcmp(written, bytes, kCdxPageSize), 0) << name << " page " << offset;
-                for (const CdxEntry& entry : page.entries)
-                    if (!page.leaf)
-                        waiting.push_back(entry.child);
+                waiting.insert(waiting.end(), page.children.begin(), page.children.end());
                 ++pages;
             }
         }
@@ -368,7 +381,7 @@ TEST_F(VmqCdx, TagsBehindTheirRecordsOrBrokenAreMadeAnew) {
     CdxPage page;
     ASSERT_TRUE(decodeCdxPage(reinterpret_cast<const unsigned char*>(bytes.data() + root), name.keyLength, ' ', page));
     ASSERT_FALSE(page.leaf);
-    const std::uint32_t leaf = page.entries[0].child;
+    const std::uint32_t leaf = page.children[0];
     std::memset(bytes.data() + leaf + kCdxLeafEntriesOffset, 0xEE, 40);
     writeFile(table.path(".cdx"), bytes);
     ASSERT_EQ(table.open(), 0);

@@ -216,10 +216,10 @@ TEST_F(RunTest, AnOutputWithAProductionIndexIsLeftAsItWasAndTheIndexNamedFirst) 
     makeTable("in.dbf", kPeople, kPeopleRows);
     makeTable("out.dbf", kPeople, {{"OLD", "1", "", "T"}});
     std::string bytes = readFile(path("out.dbf"));
-    bytes[28] = 0x01;  // a production index, out.mdx
+    bytes[28] = 0x01;  // a production index, out.mdx, which is missing
     writeFile(path("out.dbf"), bytes);
-    const std::string words = ": it keeps the production index out.mdx, which this program cannot bring up to date; to "
-                              "keep the index right, the table was not changed\" -> OK\n";
+    const std::string words = ": it keeps the production index out.mdx, which is not there; to keep the index right, "
+                              "the table was not changed\" -> OK\n";
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
