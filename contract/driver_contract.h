@@ -126,6 +126,11 @@ static const int kMemoTextSize = 0x7fff;
    more: room for a text form wider than the stored value (8 stored digits read as 12/31/1993). */
 static const int kFieldTextSlack = 16;
 
+/* Windows code pages by number, as GetTableCodePage gives them and text files are written in. */
+static const int32_t kCodePageWindowsAnsi = 1252;
+static const int32_t kCodePageDos = 850;
+static const int32_t kCodePageUtf8 = 65001;
+
 /* The allocation callback handed to ReadHeader: kind kAllocateDescriptor gives a new
    FieldDescriptor with null name and picture, kAllocateNode a new FieldNode with null links,
    kAllocateBlock a block of size bytes; any other kind gives null. The memory is the program's. */

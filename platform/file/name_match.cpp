@@ -23,7 +23,7 @@ std::string findFileIgnoringCase(const std::string& folder, const std::string& n
     std::string best;
     while (const dirent* entry = readdir(dir)) {
         std::string candidate = entry->d_name;
-        if (!equalIgnoringCase(candidate, name) || (!best.empty() && candidate >= best))
+        if (!equalIgnoringAsciiCase(candidate, name) || (!best.empty() && candidate >= best))
             continue;
         if (isRegularFile(joinPath(folder, candidate)))
             best = candidate;

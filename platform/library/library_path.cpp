@@ -30,7 +30,7 @@ std::string hostFileName(const std::string& name) {
     const std::string extension = extensionOf(name);
     if (extension.empty())
         return name + kHostExtension;
-    if (equalIgnoringCase(extension, kWindowsExtension))
+    if (equalIgnoringAsciiCase(extension, kWindowsExtension))
         return withoutExtension(name) + kHostExtension;
     return name;
 }

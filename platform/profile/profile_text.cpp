@@ -105,7 +105,7 @@ std::size_t ProfileText::findSection(const std::string& section, std::size_t& en
 
 std::size_t ProfileText::findKey(std::size_t sectionLine, std::size_t end, const std::string& key) const {
     for (std::size_t i = sectionLine + 1; i < end; ++i)
-        if (lines_[i].valueStart != std::string::npos && equalIgnoringCase(lines_[i].name, key))
+        if (lines_[i].valueStart != std::string::npos && equalIgnoringAsciiCase(lines_[i].name, key))
             return i;
     return std::string::npos;
 }

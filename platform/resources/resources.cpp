@@ -15,7 +15,7 @@ const DialogTemplate* findDialogTemplate(const char* name) {
     if (!registered || !name)
         return nullptr;
     for (const DialogTemplate* dialog : registered->dialogs)
-        if (dialog && dialog->name && equalIgnoringCase(dialog->name, name))
+        if (dialog && dialog->name && equalIgnoringAsciiCase(dialog->name, name))
             return dialog;
     return nullptr;
 }
@@ -24,7 +24,7 @@ const MenuTemplate* findMenuTemplate(const char* name) {
     if (!registered || !name)
         return nullptr;
     for (const MenuTemplate* menu : registered->menus)
-        if (menu && menu->name && equalIgnoringCase(menu->name, name))
+        if (menu && menu->name && equalIgnoringAsciiCase(menu->name, name))
             return menu;
     return nullptr;
 }

@@ -81,7 +81,7 @@ std::string_view nextWord(std::string_view text, std::size_t& position) {
     return text.substr(start, position - start);
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)

@@ -29,7 +29,7 @@ std::string_view nextWord(std::string_view text, std::size_t& position);
 constexpr char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when a and b are equal ignoring ASCII case.
-bool equalIgnoringCase(std::string_view a, std::string_view b);
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Copies text into out, a buffer of size bytes, as the platform's text getters do: at most size - 1
 // bytes and a zero after them. Returns the bytes copied; 0, with nothing written, for a null buffer

@@ -53,7 +53,7 @@ std::string resolveHelpFile(const std::string& name) {
     const std::string fileName = fs::path(name).filename().string();
     for (const fs::path& folder : searchFolders()) {
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            if (equalsIgnoringCase(it->path().filename().string(), fileName) && it->is_regular_file(error)) {
+            if (equalIgnoringCase(it->path().filename().string(), fileName) && it->is_regular_file(error)) {
                 return it->path().string();
             }
         }

@@ -34,7 +34,7 @@ LRESULT findEntry(const Window& w, WPARAM start, const char* text, bool exact) {
     const std::size_t first = validIndex(w, start) ? start + 1 : 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (first + k) % n;
-        if (exact ? equalsIgnoringCase(w.entries[i], wanted) : startsWithIgnoringCase(w.entries[i], wanted)) {
+        if (exact ? equalIgnoringCase(w.entries[i], wanted) : startsWithIgnoringCase(w.entries[i], wanted)) {
             return static_cast<LRESULT>(i);
         }
     }

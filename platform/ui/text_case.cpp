@@ -34,8 +34,8 @@ int compareIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) { return compareIgnoringCase(a, b) == 0; }
+bool equalIgnoringCase(const std::string& a, const std::string& b) { return compareIgnoringCase(a, b) == 0; }
 
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
 }

@@ -101,7 +101,7 @@ const WNDCLASS* findClass(const char* className) {
         return nullptr;
     }
     for (const ClassEntry& entry : classes()) {
-        if (equalsIgnoringCase(entry.name, className)) {
+        if (equalIgnoringCase(entry.name, className)) {
             return &entry.info;
         }
     }
@@ -123,11 +123,11 @@ ATOM RegisterClass(const WNDCLASS* windowClass) {
 BOOL UnregisterClass(const char* className, HINSTANCE instance) {
     auto& list = classes();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (equalsIgnoringCase(it->name, className) && it->info.instance == instance) {
+        if (equalIgnoringCase(it->name, className) && it->info.instance == instance) {
             // Windows still of the class lose its procedure, which may be about to be unloaded with
             // its library.
             for (auto& [handle, window] : windows()) {
-                if (window->proc == it->info.proc && equalsIgnoringCase(window->className, it->name)) {
+                if (window->proc == it->info.proc && equalIgnoringCase(window->className, it->name)) {
                     window->proc = DefWindowProc;
                 }
             }

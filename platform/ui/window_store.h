@@ -72,7 +72,7 @@ std::vector<HWND> groupOf(const Window& control);
 void noteChange(HWND window, Change what);
 
 // The comparison windows use for class names and list entries: case-insensitive over 8-bit text.
-bool equalsIgnoringCase(const std::string& a, const std::string& b);
+bool equalIgnoringCase(const std::string& a, const std::string& b);
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix);
 int compareIgnoringCase(const std::string& a, const std::string& b);
 // Upper case of one 8-bit character in the programs' code page (ASCII and Latin-1 letters).

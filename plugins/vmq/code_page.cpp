@@ -73,7 +73,10 @@ std::int32_t codePageOfCpgText(const std::string& text) {
 void setNewTableCodePage(std::int32_t codePage) { newCodePage = codePage; }
 
 // A code page without a byte of its own leaves the table saying nothing rather than naming another.
-std::uint8_t newTableDriverByte() { return driverByteOfCodePage(newCodePage != 0 ? newCodePage : kWindowsAnsi); }
+// A new table is marked Windows ANSI unless told otherwise.
+std::uint8_t newTableDriverByte() {
+    return driverByteOfCodePage(newCodePage != 0 ? newCodePage : kCodePageWindowsAnsi);
+}
 
 }  // namespace vmq
 

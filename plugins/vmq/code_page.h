@@ -2,12 +2,12 @@
 // programs write beside a table whose byte says nothing.
 #pragma once
 
+#include "contract/driver_contract.h"
+
 #include <cstdint>
 #include <string>
 
 namespace vmq {
-
-constexpr std::int32_t kWindowsAnsi = 1252;  // what a new table is marked with unless told otherwise
 
 // The Windows code page of a language-driver byte, 0 for 0 or a byte this driver does not know.
 std::int32_t codePageOfDriverByte(std::uint8_t mark);

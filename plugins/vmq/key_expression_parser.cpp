@@ -63,11 +63,11 @@ bool tokenize(std::string_view text, std::vector<Token>& tokens) {
             if (end == std::string_view::npos)
                 return false;
             const std::string_view word = text.substr(at + 1, end - at - 1);
-            if (equalIgnoringCase(word, "AND")) {
+            if (equalIgnoringAsciiCase(word, "AND")) {
                 token.kind = TokenKind::And;
-            } else if (equalIgnoringCase(word, "OR")) {
+            } else if (equalIgnoringAsciiCase(word, "OR")) {
                 token.kind = TokenKind::Or;
-            } else if (equalIgnoringCase(word, "NOT")) {
+            } else if (equalIgnoringAsciiCase(word, "NOT")) {
                 token.kind = TokenKind::Not;
             } else if (word.size() == 1 && std::string_view("TtYyFfNn").find(word[0]) != std::string_view::npos) {
                 token.kind = TokenKind::Logical;
@@ -127,10 +127,10 @@ constexpr std::size_t kShortestFunctionName = 4;
 const FunctionRule* functionNamed(std::string_view name) {
     const FunctionRule* found = nullptr;
     for (const FunctionRule& rule : kFunctions) {
-        if (equalIgnoringCase(rule.name, name))
+        if (equalIgnoringAsciiCase(rule.name, name))
             return &rule;
         if (name.size() >= kShortestFunctionName && name.size() < rule.name.size() &&
-            equalIgnoringCase(rule.name.substr(0, name.size()), name)) {
+            equalIgnoringAsciiCase(rule.name.substr(0, name.size()), name)) {
             if (found != nullptr)
                 return nullptr;
             found = &rule;
@@ -366,7 +366,7 @@ private:
             if (isSymbol("("))
                 return call(token.text);
             if (takeSymbol("->")) {
-                if (!equalIgnoringCase(token.text, alias_) && !equalIgnoringCase(token.text, "FIELD"))
+                if (!equalIgnoringAsciiCase(token.text, alias_) && !equalIgnoringAsciiCase(token.text, "FIELD"))
                     return std::nullopt;
                 if (peek().kind != TokenKind::Name)
                     return std::nullopt;
@@ -380,7 +380,7 @@ private:
 
     std::optional<ExpressionNode> field(std::string_view name) const {
         for (const FieldLayout& each : layout_.fields) {
-            if (each.kind == FieldKind::NullFlags || !equalIgnoringCase(each.name, name))
+            if (each.kind == FieldKind::NullFlags || !equalIgnoringAsciiCase(each.name, name))
                 continue;
             if (!isKeyFieldKind(each.kind) || each.nullable)
                 return std::nullopt;

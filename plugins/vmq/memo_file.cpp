@@ -17,7 +17,7 @@
 
 namespace vmq {
 
-bool isFoxMemoName(const std::string& name) { return equalIgnoringCase(extensionOf(name), ".fpt"); }
+bool isFoxMemoName(const std::string& name) { return equalIgnoringAsciiCase(extensionOf(name), ".fpt"); }
 
 void putReferenceDigits(char* reference, std::uint64_t block) {
     char digits[32];

@@ -381,7 +381,7 @@ void fitNames(std::vector<std::string*> names, std::size_t longest) {
     std::vector<std::string> taken;
     auto isTaken = [&taken](const std::string& name) {
         return std::any_of(taken.begin(), taken.end(),
-                           [&name](const std::string& other) { return equalIgnoringCase(other, name); });
+                           [&name](const std::string& other) { return equalIgnoringAsciiCase(other, name); });
     };
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string given = *names[i];

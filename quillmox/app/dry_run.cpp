@@ -28,15 +28,16 @@ std::string temporaryFolder() {
 // in any case (cust.dbf: cust.dbt, cust.cdx, cust.3, cust.asd, ...).
 bool belongsToSet(const std::string& candidate, const std::string& name) {
     const std::string stem = withoutExtension(name) + ".";
-    return equalIgnoringCase(candidate, name) ||
+    return equalIgnoringAsciiCase(candidate, name) ||
            (candidate.size() > stem.size() &&
-            equalIgnoringCase(std::string_view(candidate).substr(0, stem.size()), stem));
+            equalIgnoringAsciiCase(std::string_view(candidate).substr(0, stem.size()), stem));
 }
 
 // A side file of a text's layout, which the layout dialog saves.
 bool isSideFile(const std::string& name) {
     const std::string extension = extensionOf(name);
-    return equalIgnoringCase(extension, kStructureFileExtension) || equalIgnoringCase(extension, kFormatFileExtension);
+    return equalIgnoringAsciiCase(extension, kStructureFileExtension) ||
+           equalIgnoringAsciiCase(extension, kFormatFileExtension);
 }
 
 // A copy with the original's mode and last-write time (the side files' times choose the layout).

@@ -4,8 +4,7 @@
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/file_choice/file_choice.h"
-#include "quillmox/transfer/table_side.h"
-#include "quillmox/transfer/text_side.h"
+#include "quillmox/table/data_table.h"
 
 #include <filesystem>
 #include <system_error>
@@ -26,9 +25,9 @@ std::vector<int> sourcesOf(AsciiTable& output, const std::vector<std::string>& i
             continue;
         }
         int source = -1;
-        const char* name = output.fieldName();
-        for (std::size_t i = 0; i < inputNames.size() && name != nullptr; ++i) {
-            if (equalIgnoringCase(inputNames[i], name)) {
+        const std::string name = output.fieldName();
+        for (std::size_t i = 0; i < inputNames.size(); ++i) {
+            if (equalIgnoringAsciiCase(inputNames[i], name)) {
                 source = static_cast<int>(i);
                 break;
             }
@@ -52,21 +51,21 @@ bool InputAsWritten::readInput() {
     const PrivateFieldCounters counters;
     std::unique_ptr<Side> input;
     if (library_.empty())
-        input = std::make_unique<TextSide>(inputName_.c_str(), inputOptions_, AsciiTable::Access::readOnly);
+        input = std::make_unique<AsciiTable>(inputName_.c_str(), inputOptions_, AsciiTable::Access::readOnly);
     else
-        input = std::make_unique<TableSide>(library_.c_str(), inputName_.c_str(), false);
+        input = std::make_unique<DataTable>(library_.c_str(), inputName_.c_str(), false);
     // Between a table or a text and a text output, values pass in the input's code page.
     valueCodePage_ = input->codePage();
     input->useValueCodePage(valueCodePage_);
-    const std::size_t nameRoom = static_cast<std::size_t>(input->longestFieldName()) + 1;
-    const std::size_t pictureRoom = static_cast<std::size_t>(input->longestPicture()) + 1;
+    const std::size_t nameRoom = static_cast<std::size_t>(input->maxFieldNameLength()) + 1;
+    const std::size_t pictureRoom = static_cast<std::size_t>(input->maxPictureLength()) + 1;
     for (bool field = input->firstField(); field; field = input->nextField()) {
         InputField described;
         described.name.assign(nameRoom, '\0');
         described.picture.assign(pictureRoom, '\0');
         described.descriptor.name = described.name.data();
         described.descriptor.picture = described.picture.data();
-        if (!input->describeField(described.descriptor))
+        if (!input->getFieldDescriptor(&described.descriptor))
             continue;
         described.name.resize(std::char_traits<char>::length(described.name.c_str()));
         described.picture.resize(std::char_traits<char>::length(described.picture.c_str()));
@@ -77,7 +76,7 @@ bool InputAsWritten::readInput() {
         std::vector<std::string> values;
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             std::string_view value;
-            values.emplace_back(input->selectPlace(static_cast<int>(i)) && input->getText(value) ? value : "");
+            values.emplace_back(input->selectFieldAt(static_cast<int>(i)) && input->fieldText(value) ? value : "");
         }
         records_.push_back(std::move(values));
     }
@@ -100,7 +99,7 @@ GridContent InputAsWritten::writtenRecords(const AsciiOptions& layout, const std
     {
         const PrivateFieldCounters counters;
         AsciiTable output(written.c_str(), layout, AsciiTable::Access::readWrite);
-        output.setValueCodePage(valueCodePage_);
+        output.useValueCodePage(valueCodePage_);
         std::vector<std::string> inputNames;
         for (InputField& field : fields_) {
             inputNames.push_back(field.name);

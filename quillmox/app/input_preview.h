@@ -6,7 +6,7 @@
 
 #include "platform/win/win_types.h"
 #include "quillmox/ascii/layout_preview.h"
-#include "quillmox/transfer/side.h"
+#include "quillmox/side/side.h"
 
 #include <memory>
 #include <string>

@@ -1,16 +1,14 @@
 // The layout options of one text side of a transfer.
 #pragma once
 
+#include "contract/driver_contract.h"
+
 #include <cstdint>
 
 constexpr std::int16_t kLayoutDelimited = 0;
 constexpr std::int16_t kLayoutFixedLength = 1;
 
-// The character sets a text file can be written in, by their code page numbers.
-constexpr std::int32_t kCodePageWindowsAnsi = 1252;
-constexpr std::int32_t kCodePageDos = 850;
-constexpr std::int32_t kCodePageUtf8 = 65001;
-
+// Whether a text file can be written in the code page (contract/driver_contract.h).
 inline bool isKnownCodePage(std::int32_t codePage) {
     return codePage == kCodePageWindowsAnsi || codePage == kCodePageDos || codePage == kCodePageUtf8;
 }

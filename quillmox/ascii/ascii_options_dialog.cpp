@@ -320,7 +320,7 @@ void LayoutEditor::buildPreview() {
     // The one field takes the first line, in the characters of the chosen character set.
     std::size_t firstLineLength = 0;
     FieldDescriptor field{};
-    if (preview_ && preview_->firstField() && preview_->getFieldDescriptor(field))
+    if (preview_ && preview_->firstField() && preview_->getFieldDescriptor(&field))
         firstLineLength = field.length;
     appendBoxLine(dialog_, kFieldNamesEdit, kSingleFieldName);
     appendBoxLine(dialog_, kFieldLengthsEdit, std::to_string(firstLineLength));

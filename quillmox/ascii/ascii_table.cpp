@@ -105,10 +105,10 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access
     else
         buildDelimitedFields();
     file_.clearError();
-    setValueCodePage(kCodePageWindowsAnsi);
+    useValueCodePage(kCodePageWindowsAnsi);
 }
 
-void AsciiTable::setValueCodePage(std::int32_t codePage) {
+void AsciiTable::useValueCodePage(std::int32_t codePage) {
     if (codePage == 0)
         codePage = kCodePageWindowsAnsi;
     reading_.convertBetween(textCodePage_, codePage);
@@ -492,9 +492,9 @@ int AsciiTable::fieldPosition(const char* name) const {
     return -1;
 }
 
-const char* AsciiTable::fieldName() const {
+std::string AsciiTable::fieldName() const {
     const AsciiField* field = currentField();
-    return field ? field->name.c_str() : nullptr;
+    return field ? field->name : std::string();
 }
 
 int AsciiTable::fieldCount() {
@@ -537,17 +537,27 @@ bool AsciiTable::putFieldText(const char* text) {
     return true;
 }
 
-const std::vector<std::string_view>& AsciiTable::recordTexts() {
+const std::vector<std::string_view>* AsciiTable::recordTexts() {
     texts_.resize(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i)
         texts_[i] = fields_[i].value || fields_[i].lent.data() ? valueOf(fields_[i]) : "";
-    return texts_;
+    return &texts_;
 }
 
-bool AsciiTable::getFieldDescriptor(FieldDescriptor& descriptor) {
+bool AsciiTable::getFieldDescriptor(FieldDescriptor* descriptor) {
+    if (descriptor == nullptr)
+        return false;
     if (options_.layout == kLayoutDelimited && !measured_ && currentField() != nullptr)
         survey(true);
-    return describeKnown(descriptor);
+    return describeKnown(*descriptor);
+}
+
+bool AsciiTable::linkAttributes(FieldAttributes& out) {
+    FieldDescriptor descriptor{};
+    if (!describeKnown(descriptor))
+        return false;
+    out = attributesOf(descriptor);
+    return true;
 }
 
 bool AsciiTable::describeKnown(FieldDescriptor& descriptor) const {
@@ -572,13 +582,31 @@ bool AsciiTable::describeKnown(FieldDescriptor& descriptor) const {
     return true;
 }
 
-void AsciiTable::forgetFields() {
+bool AsciiTable::forgetFields() {
+    if (keepsItsLayout())
+        return false;
     // The fields given from now on have their lengths; the file's values measure none of them.
     measured_ = true;
     fields_.clear();
     namesRead_.clear();
     values_.clear();
     cursor_ = 0;
+    return true;
+}
+
+bool AsciiTable::prepareForRecords(bool replacing) {
+    if (!lockOutput(lock_, fileName_))
+        return false;
+    if (holdRecords(replacing))
+        return true;
+    lock_.release();
+    return false;
+}
+
+bool AsciiTable::release() {
+    const bool released = finishWrites();
+    lock_.release();
+    return released;
 }
 
 bool AsciiTable::addField(const FieldDescriptor& descriptor) {

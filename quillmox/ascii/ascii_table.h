@@ -8,14 +8,17 @@
 // keeps at most kMaxValueLength characters in a delimited record and its field's length in a
 // fixed-length one. A delimited file's first line may hold the field names instead of a record.
 // Values are converted between the text's character set and the code page the table's user works
-// in (setValueCodePage). What reading or writing changes in a value is noted (value_notes.h).
+// in (useValueCodePage). What reading or writing changes in a value is noted (value_notes.h). The
+// table is one side of a transfer (quillmox/side/side.h): it answers the side's operations itself.
 #pragma once
 
 #include "contract/driver_contract.h"
+#include "platform/file/write_lock.h"
 #include "quillmox/ascii/ascii_options.h"
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/text_file.h"
+#include "quillmox/side/side.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,7 +45,7 @@ struct AsciiField {
     std::string_view lent;             // the value lent by lendFieldText until writeRecord; null data() when none
 };
 
-class AsciiTable {
+class AsciiTable final : public Side {
 public:
     // Whether the table is only read (an input, a preview: the file must exist, and may be one the
     // user may not write) or also written (an output: created when missing, not emptied).
@@ -51,17 +54,19 @@ public:
     // Opens the file and builds its fields: from the structure file for the fixed-length layout, from
     // the first record for the delimited one (named from it when it holds the names). Nothing more of
     // the file is read before it is needed. Values are taken and given in Windows ANSI until
-    // setValueCodePage.
+    // useValueCodePage.
     AsciiTable(const char* fileName, const AsciiOptions& options, Access access = Access::readWrite);
-    AsciiTable(const AsciiTable&) = delete;
-    AsciiTable& operator=(const AsciiTable&) = delete;
+
+    bool isTable() const override { return false; }
 
     // Goes to the start, recordNumber 0, and reads one record. False without fields or records.
-    bool firstRecord();
+    bool firstRecord() override;
     // Reads the following record and advances recordNumber; false at the end of the file. An input
     // that another program cut short since it was opened ends there, named once (kTextCutShort).
-    bool nextRecord();
-    bool cutShort() const { return file_.cutShort(); }
+    bool nextRecord() override;
+    // Whether another program cut the file short during the run (one replaced or deleted is read to
+    // its end still, as it was opened).
+    bool broken() const override { return file_.cutShort(); }
     // Appends the current values as one record, formatted straight into the file's waiting text:
     // fixed-length values filled with blanks to their field's
     // length (after a character value, before a numeric one) and cut to it; delimited values trimmed and
@@ -71,13 +76,15 @@ public:
     // cannot be written (after the error message, the file as it was before the records still
     // waiting to be written out).
     bool writeRecord();
+    bool appendRecord() override { return writeRecord(); }
     // The line of field names of a delimited file whose first line holds them, when the file has
     // none yet: a run that carries no record writes it all the same. True when there is nothing to
     // write.
     bool writeNamesWhenNone();
+    bool writeHeading() override { return writeNamesWhenNone(); }
     // The values of the field at the position are written whole, without the trim of a character
     // value (a memo's).
-    void keepValuesWhole(int position) {
+    void keepValuesWhole(int position) override {
         if (position >= 0 && static_cast<std::size_t>(position) < fields_.size())
             fields_[static_cast<std::size_t>(position)].whole = true;
     }
@@ -91,55 +98,65 @@ public:
     // Empties the file; false after "Cannot Open File: %s." when it cannot be opened again.
     bool eraseAllRecords();
 
-    bool firstField();
+    bool firstField() override;
     // False, cursor unchanged, at the last field.
-    bool nextField();
+    bool nextField() override;
     // The first field of exactly this name; else the cursor goes to the first field and false.
-    bool selectField(const char* name);
+    bool selectField(const char* name) override;
     // The position (0 first) of the field selectField(name) selects, or -1. selectFieldAt selects
     // the field at the position; else, as selectField, the cursor goes to the first field and false.
-    int fieldPosition(const char* name) const;
-    bool selectFieldAt(int position) {
+    int fieldPosition(const char* name) const override;
+    bool selectFieldAt(int position) override {
         const bool found = position >= 0 && static_cast<std::size_t>(position) < fields_.size();
         cursor_ = found ? static_cast<std::size_t>(position) : 0;
         return found;
     }
-    // The current field's name; null without fields.
-    const char* fieldName() const;
+    // The current field's name; empty without fields.
+    std::string fieldName() const override;
     // The number of fields; leaves the cursor on the last field.
     int fieldCount();
     // The number of records, counted when first asked for (survey).
-    std::uint32_t recordCount() {
+    std::uint32_t recordCount() override {
         if (!counted_)
             survey(false);
         return recordCount_;
     }
     std::uint32_t recordNumber() const { return recordNumber_; }
+    // The records counted from 1.
+    std::uint32_t fileRecordNumber() const override { return recordNumber_ + 1; }
 
     // Copies the current value, cut to size - 1 characters; false when out is null or size 0, or the
     // field has no value.
     bool getFieldText(char* out, std::size_t size) const;
     // The current value; null when the field has none.
     const char* fieldText() const;
+    // The same, the empty text for none; false then.
+    bool fieldText(std::string_view& value) override {
+        const char* text = fieldText();
+        value = text ? text : "";
+        return text != nullptr;
+    }
     // The values of every field, in order, as fieldText gives them (the empty text for none), until
     // a value changes.
-    const std::vector<std::string_view>& recordTexts();
+    const std::vector<std::string_view>* recordTexts() override;
     // The current field's value := a copy of the text (up to its first zero byte). False without
     // fields or when memory runs out.
-    bool putFieldText(const char* text);
+    bool putFieldText(const char* text) override;
     // The current field's value := the text, which holds no zero byte and is followed by one, where it
     // is: the table keeps no copy of it, and the caller keeps it as it is until the next writeRecord,
     // after which the field has no value. False without fields.
-    bool lendFieldText(std::string_view text) {
+    bool lendFieldText(std::string_view text) override {
         AsciiField* field = currentField();
         if (field == nullptr || text.data() == nullptr)
             return false;
         field->lent = text;
         return true;
     }
+    // What it is lent it takes as it is: it notes nothing, and stores no overflow mark of its own.
+    bool keepsLentTexts() const override { return true; }
     // lendFieldText of each text to the field at the position beside it; a position of no field
     // lends nothing.
-    void lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions) {
+    void lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions) override {
         const std::size_t count = std::min(texts.size(), positions.size());
         const std::size_t fields = fields_.size();
         AsciiField* const field = fields_.data();
@@ -154,28 +171,58 @@ public:
     // (1 character "%dX", 2 numeric "%d#"), length, key flag 0 and picture of the current field;
     // decimals untouched. False without fields. A delimited file's lengths are measured when first
     // asked for (survey).
-    bool getFieldDescriptor(FieldDescriptor& descriptor);
+    bool getFieldDescriptor(FieldDescriptor* descriptor) override;
     // The same without reading the file through: a delimited file's lengths as far as they are known
     // (those of its first record until they are measured). The name and picture are left out when
     // their buffers are null.
     bool describeKnown(FieldDescriptor& descriptor) const;
+    // A link keeps the length known so far, since no run needs the length of a text's field and
+    // measuring it would read every record once more.
+    bool linkAttributes(FieldAttributes& out) override;
     // Appends a field after the cursor and moves the cursor onto it: character when the type is
     // exactly kFieldCharacter, else numeric, of the length given (the file's values measure it no
     // more).
-    bool addField(const FieldDescriptor& descriptor);
-    // Drops the fields the file's text gave, so that the table takes others as a new file does; its
-    // records still count, until they are replaced.
-    void forgetFields();
+    bool addField(const FieldDescriptor& descriptor) override;
+    // A text file has no header to write or read.
+    bool writeHeader() override { return true; }
+    bool readHeader() override { return true; }
+    // A delimited file drops the fields the file's text gave, so that the table takes others as a
+    // new file does; its records still count, until they are replaced. A fixed-length file keeps its
+    // layout: false.
+    bool forgetFields() override;
+    bool keepsItsLayout() const override { return options_.layout == kLayoutFixedLength; }
+    bool cutsValues() const override { return options_.layout != kLayoutDelimited; }
+    bool decimalComma() const override { return options_.decimalComma != 0; }
+    // A text holds no overflow mark of its own and no binary values.
+    std::optional<bool> putStoredMark() const override { return false; }
+    bool getFieldBytes(std::string&) override { return false; }
+    bool putFieldBytes(const std::string&) override { return false; }
 
     // The code page of the file's text: the one chosen, or UTF-8 when the file starts with a byte
     // order mark.
     std::int32_t textCodePage() const { return textCodePage_; }
+    std::int32_t codePage() override { return textCodePage_; }
     // The code page of the values the table is given and gives (0: Windows ANSI): from now on values
     // and field names are converted between it and the text's (code_page_converter.h).
-    void setValueCodePage(std::int32_t codePage);
+    void useValueCodePage(std::int32_t codePage) override;
+    // A table can be marked with Windows ANSI, which a UTF-8 text's values go into.
+    std::int32_t newTableCodePage() override {
+        return textCodePage_ == kCodePageUtf8 ? kCodePageWindowsAnsi : textCodePage_;
+    }
+    void markNewTable(Side&) override {}
 
-    int maxFieldNameLength() const { return kAsciiMaxFieldNameLength; }
-    int maxPictureLength() const { return kAsciiMaxPictureLength; }
+    int maxFieldNameLength() const override { return kAsciiMaxFieldNameLength; }
+    int maxPictureLength() const override { return kAsciiMaxPictureLength; }
+
+    // As a side of a run: a text file may always change, and is open already.
+    bool mayChange() override { return true; }
+    bool holdFiles(bool) override { return true; }
+    // Locks the file for writing, then holds the run's records aside (holdRecords): another run into
+    // the same text file would put its new content in place of this one's, and the records of one of
+    // them would be lost.
+    bool prepareForRecords(bool replacing) override;
+    // finishWrites, and the lock let go of.
+    bool release() override;
 
     // The text of the fixed-length line last read as a record, as far as its fields reach and
     // kSingleFieldLimit characters more.
@@ -253,6 +300,7 @@ private:
     std::uint32_t recordNumber_ = 0;
     AsciiOptions options_;
     std::string line_;
+    WriteLock lock_;
 };
 
 // While one lives, the text tables made take generated field names and numbers from counters of

@@ -34,7 +34,7 @@ std::string columnName(std::size_t place) {
 // The record's cells, marked as the kinds its reading noted say.
 std::vector<GridCell> cellsOf(AsciiTable& table, const std::set<std::int32_t>& noted) {
     std::vector<GridCell> cells;
-    for (const std::string_view text : table.recordTexts())
+    for (const std::string_view text : *table.recordTexts())
         cells.push_back({std::string(text), false});
     if (cells.empty())
         return cells;
@@ -108,9 +108,9 @@ GridContent readPreview(const std::string& path, const AsciiOptions& layout,
     }
     const PrivateFieldCounters counters;
     AsciiTable table(path.c_str(), layout, AsciiTable::Access::readOnly);
-    table.setValueCodePage(valueCodePage);
+    table.useValueCodePage(valueCodePage);
     for (bool field = table.firstField(); field; field = table.nextField())
-        grid.columns.emplace_back(table.fieldName() != nullptr ? table.fieldName() : "");
+        grid.columns.emplace_back(table.fieldName());
     // Names the text does not give are by place, whichever names a table of the run would get.
     if (layout.layout == kLayoutDelimited && layout.firstLineNames == 0) {
         for (std::size_t i = 0; i < grid.columns.size(); ++i)

@@ -47,7 +47,7 @@ LRESULT findInputField(HWND dialog, const std::string& name) {
         const std::string entry = entryText(dialog, kInputFieldList, i);
         if (entry == name)
             return i;
-        if (otherCase == LB_ERR && equalIgnoringCase(entry, name))
+        if (otherCase == LB_ERR && equalIgnoringAsciiCase(entry, name))
             otherCase = i;
     }
     return otherCase;

@@ -18,7 +18,7 @@ std::optional<std::string> NameList::take(const std::string& name, Equal equal) 
 }
 
 std::optional<std::string> NameList::takeByName(const std::string& name) {
-    return take(name, [](const std::string& a, const std::string& b) { return equalIgnoringCase(a, b); });
+    return take(name, [](const std::string& a, const std::string& b) { return equalIgnoringAsciiCase(a, b); });
 }
 
 std::optional<std::string> NameList::takeExactName(const std::string& name) {

@@ -6,6 +6,9 @@
 // its own state, and its messages with its last error (table_messages.h); the operations below use
 // them together.
 //
+// The table is one side of a transfer (quillmox/side/side.h): it answers the side's operations
+// itself.
+//
 // The table keeps no file open between operations: each operation reopens the data file (or memo
 // file) from the reopen record OpenFile filled when the file was first found or created, calls the
 // driver and closes the file again. Construction never fails as a whole: a step that fails shows its
@@ -14,8 +17,10 @@
 // code stays in lastError.
 #pragma once
 
+#include "platform/file/write_lock.h"
 #include "quillmox/driver/driver_index.h"
 #include "quillmox/driver/driver_library.h"
+#include "quillmox/side/side.h"
 #include "quillmox/table/key_files.h"
 #include "quillmox/table/memo_texts.h"
 #include "quillmox/table/record_buffer.h"
@@ -35,45 +40,46 @@ enum class ViewMode : std::uint16_t {
     ByKey = 2,   // order of the current key file, all records
 };
 
-class DataTable {
+class DataTable final : public Side {
 public:
     DataTable(const char* libraryName, const char* dataFileName, bool maintainKeys);
-    ~DataTable();
-    DataTable(const DataTable&) = delete;
-    DataTable& operator=(const DataTable&) = delete;
+    ~DataTable() override;
+
+    bool isTable() const override { return true; }
 
     // Header and fields.
-    bool readHeader();
-    bool writeHeader();
-    bool firstField() { return fields_.first(); }
-    bool nextField() { return fields_.next(); }
-    bool selectField(const char* name) { return fields_.select(name); }
+    bool readHeader() override;
+    bool writeHeader() override;
+    bool firstField() override { return fields_.first(); }
+    bool nextField() override { return fields_.next(); }
+    bool selectField(const char* name) override { return fields_.select(name); }
     bool selectFieldNumber(std::int32_t number) { return fields_.selectNumber(number); }
     // The position (0 first) of the field selectField(name) selects, or -1; the cursor stays.
     // selectFieldAt selects that field again without looking for its name (false, cursor
     // unchanged, when there is none at the position).
-    int fieldPosition(const char* name) { return fields_.position(name); }
-    bool selectFieldAt(int position) { return fields_.selectAt(position); }
+    int fieldPosition(const char* name) const override { return fields_.position(name); }
+    bool selectFieldAt(int position) override { return fields_.selectAt(position); }
     // The current field's position in the list, or -1.
     int currentFieldPosition() { return fields_.currentPosition(); }
     // out holds maxFieldNameLength() + 1 bytes
-    bool fieldName(char* out) { return fields_.name(out, std::size_t{maxFieldNameLength()} + 1); }
+    bool fieldName(char* out) { return fields_.name(out, std::size_t{caps_.longestName} + 1); }
+    std::string fieldName() const override;
     std::uint32_t fieldCount() const { return fields_.count(); }
     std::uint16_t fieldLength() const { return fields_.length(); }
     std::uint32_t fieldType() const { return fields_.type(); }
     std::int16_t fieldDecimals() const { return fields_.decimals(); }
     std::uint16_t fieldIsKeyed() const { return fields_.keyFlag(); }
-    bool getFieldDescriptor(FieldDescriptor* out) {
-        return fields_.describe(out, std::size_t{maxFieldNameLength()} + 1, std::size_t{maxPictureLength()} + 1);
+    bool getFieldDescriptor(FieldDescriptor* out) override {
+        return fields_.describe(out, std::size_t{caps_.longestName} + 1, std::size_t{caps_.longestPicture} + 1);
     }
-    bool addField(const FieldDescriptor& descriptor);
-    std::uint8_t maxFieldNameLength() const { return caps_.longestName; }
-    std::uint8_t maxPictureLength() const { return caps_.longestPicture; }
+    bool addField(const FieldDescriptor& descriptor) override;
+    int maxFieldNameLength() const override { return caps_.longestName; }
+    int maxPictureLength() const override { return caps_.longestPicture; }
 
     // Records.
-    std::uint32_t recordCount();
-    bool firstRecord();
-    bool nextRecord();
+    std::uint32_t recordCount() override;
+    bool firstRecord() override;
+    bool nextRecord() override;
     bool lastRecord();
     void blankRecord();
     // The bytes a text of the current field needs (its converted form may be wider than its
@@ -84,62 +90,64 @@ public:
     // The current field's text as getFieldText gives it, followed by a zero byte: from the texts of
     // the whole record, which a driver that exports GetMeasuredRecordTexts gives in one call per record.
     // The text stays until the record or a field of it changes, or the next fieldText.
-    bool fieldText(std::string_view& value);
+    bool fieldText(std::string_view& value) override;
     // The texts of every field of the record as read, in order, each as fieldText gives it: from
     // GetMeasuredRecordTexts, until the record changes. Null for a record that is not as read, a driver
     // without the export, and a table with a memo field, whose text it does not give.
-    const std::vector<std::string_view>* recordTexts();
-    bool putFieldText(const char* text) { return putFieldText(std::string_view(text ? text : "")); }
+    const std::vector<std::string_view>* recordTexts() override;
+    bool putFieldText(const char* text) override { return putFieldText(std::string_view(text ? text : "")); }
     // The text (without zero bytes), cut to the field's length where the field is no memo.
     bool putFieldText(std::string_view text);
+    // A table stores the text at once, as putFieldText does.
+    bool lendFieldText(std::string_view text) override { return putFieldText(text); }
     // Whether the last putFieldText stored the field's overflow mark for a text that was not the
     // mark, as the driver tells it (WriteFieldText); nothing when the driver does not tell.
-    std::optional<bool> putStoredMark() const {
+    std::optional<bool> putStoredMark() const override {
         return writeFieldText_ ? std::optional<bool>(storedMark_) : std::nullopt;
     }
     // The bytes of the current field's binary value (kFieldBinaryValue) or memo, whole, zero bytes and
     // all: empty for none and, counted, for one that cannot be read; false for another field or a
     // driver without binary values.
-    bool getFieldBytes(std::string& bytes);
+    bool getFieldBytes(std::string& bytes) override;
     // Gives the current binary or memo field those bytes, written with the record as a new memo;
     // false as getFieldBytes.
-    bool putFieldBytes(const std::string& bytes);
-    // Copy as stored (data_table_stored.cpp). Whether the two tables are served by one driver that
-    // copies its stored values from one to the other.
-    bool copiesStoredValuesWith(const DataTable& other) const;
+    bool putFieldBytes(const std::string& bytes) override;
+    // Copy as stored (data_table_stored.cpp). Whether other is a table served by this one's driver,
+    // which copies its stored values from one to the other.
+    bool storesAlike(const Side& other) const override;
     // The current field of from, as it stores its value, into this table's current field: its bytes
     // and its null as they are (a memo's bytes into a new memo), nothing re-encoded; an
     // autoincrement field keeps the number only with keepsNumbers (else the table numbers the
     // record). False, nothing changed, when the driver does not store the two fields' values alike.
-    bool copyStoredValue(DataTable& from, bool keepsNumbers);
+    bool copyStoredValue(Side& from, bool keepsNumbers) override;
     // Records moved as stored, a block at a time (data_table_stored_records.cpp), during a run that
     // holds both tables' files. Whether from's records, walked in record number order, may be
     // appended to this table as they are stored: one driver that stores them alike and moves them
     // so, neither table with memos, and no key file of this table to keep.
-    bool movesRecordsAsStoredFrom(const DataTable& from) const;
+    bool movesRecordsAsStoredFrom(const Side& from) const override;
     // The records from number first on as the table stores them, as many as fit in bytes: those not
     // deleted into bytes, each storedLength bytes, their number in copied. How many were read,
     // deleted ones included; 0 at the end; -1, without a message, when they cannot be read (a
     // ReadRecord of each tells why). The table's current record becomes the last read.
     std::int32_t readStoredRecords(std::uint32_t first, std::vector<char>& bytes, std::uint32_t& storedLength,
-                                   std::uint32_t& copied);
+                                   std::uint32_t& copied) override;
     // Appends count records read so from from, as they are; false after the WriteRecord message.
-    bool appendStoredRecords(DataTable& from, const char* bytes, std::uint32_t count);
+    bool appendStoredRecords(Side& from, const char* bytes, std::uint32_t count) override;
     // writeHeader for a table made from the structure of source (of the same driver): while its fields
     // are source's, the new table takes source's descriptors and code page as they are.
-    bool writeHeaderLike(DataTable& source);
+    bool writeHeaderLike(Side& source) override;
     bool writeRecord(bool asNew);
-    bool appendRecord() { return writeRecord(true); }
+    bool appendRecord() override { return writeRecord(true); }
     // Holds the data file and the memo file open for a run (held_file.h), for reading only or for
     // writing too: until releaseFiles every operation uses the held descriptors and their buffers.
     // False, after the reopen message, when a file cannot be opened.
-    bool holdFiles(bool forWriting) { return !usable_ || files_.hold(forWriting, !memos_.empty()); }
+    bool holdFiles(bool forWriting) override { return !usable_ || files_.hold(forWriting, !memos_.empty()); }
     // Writes back what waits and closes the held files; false, after a message naming the file,
     // when that fails. Nothing to do when the files are not held.
     bool releaseFiles();
     // Whether a held file broke (a write-back failed, or another program deleted, replaced or cut
     // it short); its message has been shown once, and the table does nothing more with it.
-    bool holdBroken() const { return files_.broken(); }
+    bool broken() const override { return files_.broken(); }
     // Empties the data file and the memo file in place, keeping the fields: the same files, their
     // links, owner and mode. Refused, with a message naming the file, before anything changes when
     // either may not be written.
@@ -147,6 +155,7 @@ public:
 
     std::int16_t lastError() const { return messages_.lastError(); }
     std::uint32_t recordNumber() const { return record_.number(); }
+    std::uint32_t fileRecordNumber() const override { return record_.number(); }
     ViewMode viewMode() const { return viewMode_; }
     bool hasRecordBuffers() const { return record_.made(); }
     bool hasSeparateMemoFile() const { return files_.separateMemoFile(); }
@@ -158,9 +167,23 @@ public:
     std::int32_t tableCodePage();
     // The code page the next new table of this table's driver is marked with (0: the driver's choice).
     void setNewTableCodePage(std::int32_t codePage);
+
+    // As a side of a run (data_table_side.cpp): the table's own code page, Windows ANSI when it does
+    // not say; its values are in it already.
+    std::int32_t codePage() override;
+    void useValueCodePage(std::int32_t) override {}
+    std::int32_t newTableCodePage() override { return tableCodePage(); }
+    void markNewTable(Side& source) override { setNewTableCodePage(source.newTableCodePage()); }
+    bool keepsItsLayout() const override { return false; }
+    bool cutsValues() const override { return true; }
     // False, after the driver's words are shown, when the driver must not change the table (a
     // production index it cannot keep): asked before anything is written or erased.
-    bool mayBeChanged() { return mayChange(kNameWriteRecord); }
+    bool mayChange() override { return mayChangeUnder(kNameWriteRecord); }
+    // The table is locked for writing and, when replacing, emptied; nothing is written into a table
+    // another program is writing.
+    bool prepareForRecords(bool replacing) override;
+    // Lets go of the held files and of the lock.
+    bool release() override;
 
 private:
     // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
@@ -175,7 +198,10 @@ private:
     void bindOptionalExports();
     // False, after the driver's words are shown under the text of id, when the driver must not
     // change the table (a production index it cannot keep).
-    bool mayChange(UINT id);
+    bool mayChangeUnder(UINT id);
+
+    // Copy as stored (data_table_stored.cpp).
+    bool copiesStoredValuesWith(const DataTable& other) const;
 
     // The production index a driver keeps of the table (data_table_index.cpp). Tags that disagree
     // with the records are made anew under the re-index meter, and the user is told; false, after
@@ -268,4 +294,6 @@ private:
     RecordBuffer record_;
     MemoTexts memos_;
     KeyFiles keys_;
+    // Held from prepareForRecords to release (or to a prepareForRecords that fails).
+    WriteLock lock_;
 };

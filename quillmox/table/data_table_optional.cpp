@@ -38,7 +38,7 @@ void DataTable::setNewTableCodePage(std::int32_t codePage) {
         setNewTableCodePage_(codePage);
 }
 
-bool DataTable::mayChange(UINT id) {
+bool DataTable::mayChangeUnder(UINT id) {
     if (!checkTableChange_ || !record_.made() || changeAllowed_)
         return true;
     const bool wasOpen = files_.dataOpen();

@@ -282,7 +282,7 @@ bool DataTable::writeRecord(bool asNew) {
     if (!files_.openDataFile(OF_READWRITE))
         return false;
     // Nothing, not even a memo, is written to a table the driver must not change.
-    if (!mayChange(kNameWriteRecord)) {
+    if (!mayChangeUnder(kNameWriteRecord)) {
         files_.closeDataFile();
         return false;
     }
@@ -305,7 +305,7 @@ bool DataTable::writeRecord(bool asNew) {
 }
 
 bool DataTable::eraseAllRecords() {
-    if (!usable_ || !mayChange(kTextDeleteFile))
+    if (!usable_ || !mayChangeUnder(kTextDeleteFile))
         return false;
     // Both files are emptied where they are (the same file, its links, owner and mode kept), and
     // only when both may be written, so that a refusal leaves the table as it was.

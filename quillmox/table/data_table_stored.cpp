@@ -6,7 +6,16 @@ bool DataTable::copiesStoredValuesWith(const DataTable& other) const {
     return usable_ && other.usable_ && copyStoredValue_ && driver_.instance() == other.driver_.instance();
 }
 
-bool DataTable::copyStoredValue(DataTable& from, bool keepsNumbers) {
+bool DataTable::storesAlike(const Side& other) const {
+    const auto* table = dynamic_cast<const DataTable*>(&other);
+    return table != nullptr && copiesStoredValuesWith(*table);
+}
+
+bool DataTable::copyStoredValue(Side& side, bool keepsNumbers) {
+    auto* table = dynamic_cast<DataTable*>(&side);
+    if (table == nullptr)
+        return false;
+    DataTable& from = *table;
     const FieldNode* to = fields_.current();
     const FieldNode* source = from.fields_.current();
     if (!to || !source || !record_.made() || !from.record_.made() || !copiesStoredValuesWith(from))
@@ -26,9 +35,12 @@ bool DataTable::copyStoredValue(DataTable& from, bool keepsNumbers) {
     return true;
 }
 
-bool DataTable::writeHeaderLike(DataTable& source) {
-    if (!writeHeaderLike_ || !source.record_.made() || driver_.instance() != source.driver_.instance())
+bool DataTable::writeHeaderLike(Side& side) {
+    auto* table = dynamic_cast<DataTable*>(&side);
+    if (table == nullptr || !writeHeaderLike_ || !table->record_.made() ||
+        driver_.instance() != table->driver_.instance())
         return writeHeader();
+    DataTable& source = *table;
     if (!usable_ || !files_.openDataFile(OF_READWRITE))
         return false;
     const std::int16_t status = writeHeaderLike_(files_.dataFile(), dataFileName_.c_str(), fields_.list(),

@@ -9,7 +9,11 @@ void DataTable::reportStatus(UINT id, std::int16_t status) {
         messages_.reportDriverStatus(id, status);
 }
 
-bool DataTable::movesRecordsAsStoredFrom(const DataTable& from) const {
+bool DataTable::movesRecordsAsStoredFrom(const Side& side) const {
+    const auto* table = dynamic_cast<const DataTable*>(&side);
+    if (table == nullptr)
+        return false;
+    const DataTable& from = *table;
     if (!usable_ || !from.usable_ || driver_.instance() != from.driver_.instance() || !storesRecordsAlike_ ||
         !from.readStoredRecords_ || !appendStoredRecords_)
         return false;
@@ -42,11 +46,15 @@ std::int32_t DataTable::readStoredRecords(std::uint32_t first, std::vector<char>
     return read;
 }
 
-bool DataTable::appendStoredRecords(DataTable& from, const char* bytes, std::uint32_t count) {
+bool DataTable::appendStoredRecords(Side& side, const char* bytes, std::uint32_t count) {
+    auto* table = dynamic_cast<DataTable*>(&side);
+    if (table == nullptr)
+        return false;
+    DataTable& from = *table;
     if (!files_.openDataFile(OF_READWRITE))
         return false;
     // Nothing is written to a table the driver must not change.
-    if (!mayChange(kNameWriteRecord)) {
+    if (!mayChangeUnder(kNameWriteRecord)) {
         files_.closeDataFile();
         return false;
     }

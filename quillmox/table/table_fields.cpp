@@ -77,17 +77,20 @@ bool TableFields::select(const char* name) {
     return otherCase != nullptr;
 }
 
-int TableFields::position(const char* name) {
-    FieldNode* const kept = current_;
-    int position = -1;
-    if (select(name)) {
-        const FieldNode* found = current_;
-        first();
-        for (position = 0; current_ != found && next();)
-            ++position;
+int TableFields::position(const char* name) const {
+    if (!name || !*name || !head_)
+        return -1;
+    int otherCase = -1;
+    int position = 0;
+    for (const FieldNode* node = head_;; ++position) {
+        if (std::strcmp(nameOf(node), name) == 0)
+            return position;
+        if (otherCase < 0 && strcasecmp(nameOf(node), name) == 0)
+            otherCase = position;
+        if (!node->next || node->next == head_)
+            return otherCase;
+        node = node->next;
     }
-    current_ = kept;
-    return position;
 }
 
 const std::vector<FieldNode*>& TableFields::order() {

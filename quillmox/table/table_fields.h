@@ -37,7 +37,7 @@ public:
     bool select(const char* name);
     bool selectNumber(std::int32_t number);
     // The position (0 first) of the field select(name) selects, or -1; the cursor stays.
-    int position(const char* name);
+    int position(const char* name) const;
     // Selects the field at a position without looking for its name; false, cursor unchanged, when
     // there is none at the position.
     bool selectAt(int position);

@@ -60,22 +60,22 @@ void RunReport::startRecord(std::uint32_t recordNumber) {
     endValue();
 }
 
-void RunReport::keepHeldNotes() {
-    holding_ = false;
-    std::vector<std::int32_t> held;
-    held.swap(held_);
-    for (std::int32_t kind : held)
+void RunReport::keepDeferredNotes() {
+    deferring_ = false;
+    std::vector<std::int32_t> deferred;
+    deferred.swap(deferred_);
+    for (std::int32_t kind : deferred)
         note(kind);
 }
 
-void RunReport::dropHeldNotes() {
-    holding_ = false;
-    held_.clear();
+void RunReport::dropDeferredNotes() {
+    deferring_ = false;
+    deferred_.clear();
 }
 
 void RunReport::note(std::int32_t kind) {
-    if (holding_) {
-        held_.push_back(kind);
+    if (deferring_) {
+        deferred_.push_back(kind);
         return;
     }
     if (inValue_) {
@@ -115,10 +115,4 @@ std::string RunReport::message() const {
 void RunReport::show(HWND owner) const {
     if (!tallies_.empty())
         showRunWarning(owner, message());
-}
-
-void showRunWarning(HWND owner, const std::string& text) {
-    char caption[kCaptionedTextSize];
-    LoadString(programInstance, kTextProgramCaption, caption, sizeof caption);
-    MessageBox(owner, text.c_str(), caption, kRunWarningStyle);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/win/win_types.h"
 #include "quillmox/driver/value_notes.h"
+#include "quillmox/side/side.h"
 
 #include <cstdint>
 #include <map>
@@ -18,7 +19,6 @@
 
 // How many record numbers the message names for each kind.
 constexpr std::size_t kReportRecordsShown = 5;
-constexpr UINT kRunWarningStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
 // The first line of the message.
 constexpr const char* kRunReportHeading = "Values changed by this transfer:";
 
@@ -42,11 +42,11 @@ public:
     }
     // One changed value of the given kind.
     void note(std::int32_t kind);
-    // Notes from now on wait until keepHeldNotes counts them or dropHeldNotes forgets them: those of
-    // a read that may find no further record, and then only reads the last one again.
-    void holdNotes() { holding_ = true; }
-    void keepHeldNotes();
-    void dropHeldNotes();
+    // Notes from now on are deferred until keepDeferredNotes counts them or dropDeferredNotes forgets
+    // them: those of a read that may find no further record, and then only reads the last one again.
+    void deferNotes() { deferring_ = true; }
+    void keepDeferredNotes();
+    void dropDeferredNotes();
 
     // How many values of the kind were changed.
     std::uint32_t count(std::int32_t kind) const;
@@ -68,10 +68,7 @@ private:
     std::uint32_t record_ = 0;
     bool inValue_ = false;
     std::vector<std::int32_t> valueKinds_;  // the kinds already noted for the value in hand
-    bool holding_ = false;
-    std::vector<std::int32_t> held_;  // notes that wait, in their order
+    bool deferring_ = false;
+    std::vector<std::int32_t> deferred_;  // notes deferred, in their order
     ValueNoteScope scope_;
 };
-
-// Shows text under the program's caption with kRunWarningStyle.
-void showRunWarning(HWND owner, const std::string& text);

@@ -2,8 +2,8 @@
 #include "quillmox/transfer/transfer_job.h"
 
 #include "common/messages.h"
-#include "quillmox/transfer/table_side.h"
-#include "quillmox/transfer/text_side.h"
+#include "quillmox/ascii/ascii_table.h"
+#include "quillmox/table/data_table.h"
 
 #include <strings.h>
 
@@ -12,12 +12,12 @@
 
 namespace {
 
-// A table side when a driver library is named for the file, else a text side.
+// A table when a driver library is named for the file, else a text file.
 std::unique_ptr<Side> openSide(const char* fileName, const char* libraryName, const AsciiOptions& options,
                                AsciiTable::Access access, bool maintainKeys) {
     if (libraryName && *libraryName)
-        return std::make_unique<TableSide>(libraryName, fileName ? fileName : "", maintainKeys);
-    return std::make_unique<TextSide>(fileName ? fileName : "", options, access);
+        return std::make_unique<DataTable>(libraryName, fileName ? fileName : "", maintainKeys);
+    return std::make_unique<AsciiTable>(fileName ? fileName : "", options, access);
 }
 
 bool sameLink(const FieldLink& link, const char* sourceText, const char* targetName) {
@@ -32,6 +32,9 @@ TransferJob::TransferJob(const char* inputName, const char* inputLibrary, const 
                          const char* outputName, const char* outputLibrary, const AsciiOptions& outputOptions,
                          bool maintainKeys, TextOutputFields textOutputFields)
     : inputName_(inputName ? inputName : ""),
+      outputName_(outputName ? outputName : ""),
+      outputLibrary_(outputLibrary ? outputLibrary : ""),
+      maintainKeys_(maintainKeys),
       input_(openSide(inputName, inputLibrary, inputOptions, AsciiTable::Access::readOnly, false)),
       output_(openSide(outputName, outputLibrary, outputOptions, AsciiTable::Access::readWrite, maintainKeys)) {
     shareCodePage();
@@ -71,15 +74,21 @@ void TransferJob::giveOutputTheInputStructure() {
     madeOutput_ = buildOutputStructure();
     if (!madeOutput_)
         outputSources_.clear();
-    output_->reopen();
+    // A table works with the structure it read when it opened: it opens again on its new header, the
+    // one in use letting go of its files first.
+    if (output_->isTable()) {
+        output_.reset();
+        output_ = openSide(outputName_.c_str(), outputLibrary_.c_str(), AsciiOptions{}, AsciiTable::Access::readWrite,
+                           maintainKeys_);
+    }
     // The output's fields pair with their sources by place only when none was left out.
     if (output_->fieldNames().size() != outputSources_.size())
         outputSources_.clear();
 }
 
 bool TransferJob::buildOutputStructure() {
-    std::vector<char> name(static_cast<std::size_t>(longestFieldName()) + 1);
-    std::vector<char> picture(static_cast<std::size_t>(longestPicture()) + 1);
+    std::vector<char> name(static_cast<std::size_t>(maxFieldNameLength()) + 1);
+    std::vector<char> picture(static_cast<std::size_t>(maxPictureLength()) + 1);
     FieldDescriptor descriptor{};
     descriptor.name = name.data();
     descriptor.picture = picture.data();
@@ -88,7 +97,7 @@ bool TransferJob::buildOutputStructure() {
         std::fill(name.begin(), name.end(), '\0');
         std::fill(picture.begin(), picture.end(), '\0');
         descriptor.decimals = 0;  // a text side leaves the decimals as they are
-        if (!input_->describeField(descriptor))
+        if (!input_->getFieldDescriptor(&descriptor))
             continue;
         std::string source(name.data());
         if (output_->addField(descriptor))
@@ -154,8 +163,8 @@ bool TransferJob::copiesRecordsAsStored() {
         return false;
     std::vector<bool> linked(outputNames.size(), false);
     for (const FieldLink& link : links_) {
-        const int from = input_->fieldPlace(link.sourceText.c_str());
-        const int to = output_->fieldPlace(link.targetName.c_str());
+        const int from = input_->fieldPosition(link.sourceText.c_str());
+        const int to = output_->fieldPosition(link.targetName.c_str());
         if (!copiesAsStored(link) || from < 0 || from != to || linked[static_cast<std::size_t>(to)])
             return false;
         linked[static_cast<std::size_t>(to)] = true;
@@ -164,18 +173,20 @@ bool TransferJob::copiesRecordsAsStored() {
 }
 
 bool TransferJob::copyBinaryValue(std::string& bytes) {
-    if (!input_->getBytes(bytes))
+    if (!input_->getFieldBytes(bytes))
         bytes.clear();
-    return output_->putBytes(bytes);
+    return output_->putFieldBytes(bytes);
 }
 
-bool TransferJob::holdSides() { return input_->hold(false) && output_->hold(true); }
+bool TransferJob::holdSides() { return input_->holdFiles(false) && output_->holdFiles(true); }
 
 bool TransferJob::releaseSides() {
     const bool inputReleased = input_->release();
     return output_->release() && inputReleased;
 }
 
-int TransferJob::longestFieldName() const { return std::max(input_->longestFieldName(), output_->longestFieldName()); }
+int TransferJob::maxFieldNameLength() const {
+    return std::max(input_->maxFieldNameLength(), output_->maxFieldNameLength());
+}
 
-int TransferJob::longestPicture() const { return std::max(input_->longestPicture(), output_->longestPicture()); }
+int TransferJob::maxPictureLength() const { return std::max(input_->maxPictureLength(), output_->maxPictureLength()); }

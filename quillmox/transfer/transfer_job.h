@@ -7,7 +7,7 @@
 
 #include "platform/win/win_types.h"
 #include "quillmox/ascii/ascii_options.h"
-#include "quillmox/transfer/side.h"
+#include "quillmox/side/side.h"
 
 #include <cstdint>
 #include <list>
@@ -100,8 +100,8 @@ public:
     // when that fails.
     bool releaseSides();
     // The longest field name and picture over both sides.
-    int longestFieldName() const;
-    int longestPicture() const;
+    int maxFieldNameLength() const;
+    int maxPictureLength() const;
 
 private:
     // Copies the input's fields into the empty output, and opens a table output again on them.
@@ -112,6 +112,10 @@ private:
     std::list<FieldLink>::const_iterator findLink(const char* sourceText, const char* targetName) const;
 
     std::string inputName_;
+    // What the output table is opened from again once it has the input's structure.
+    std::string outputName_;
+    std::string outputLibrary_;
+    bool maintainKeys_ = false;
     std::list<FieldLink> links_;
     std::vector<std::string> outputSources_;
     bool madeOutput_ = false;  // the output was given the input's structure

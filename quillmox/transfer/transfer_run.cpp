@@ -23,7 +23,7 @@ constexpr const char* kMeterTitle = "Reconfiguring File";
 constexpr UINT kSuccessStyle = MB_SYSTEMMODAL | MB_ICONINFORMATION;
 
 // Fills output records from the current input record, link by link, newest link first. The fields
-// of every link are looked for once, and found again by their places for each record. A value
+// of every link are looked for once, and found again by their positions for each record. A value
 // passes from the input to the output as a view, copied only where the run makes or fits it, and
 // each link keeps what it made until the record is appended.
 class RecordFiller {
@@ -33,65 +33,66 @@ public:
         const DateOrder tableDates = systemDateOrder();
         for (const FieldLink& link : job.links()) {
             const bool fromInput = link.kind == LinkKind::InputField;
-            Places& places = places_.emplace_back();
-            places.link = &link;
-            places.input = fromInput ? input_.fieldPlace(link.sourceText.c_str()) : -1;
-            places.output = output_.fieldPlace(link.targetName.c_str());
-            places.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
-            places.stored = job.copiesAsStored(link);
-            places.binary = !places.stored && fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
+            LinkPlan& plan = plans_.emplace_back();
+            plan.link = &link;
+            plan.input = fromInput ? input_.fieldPosition(link.sourceText.c_str()) : -1;
+            plan.output = output_.fieldPosition(link.targetName.c_str());
+            plan.dates = copiesTableDate(link, input_.isTable()) ? tableDates : dateOrder();
+            plan.stored = job.copiesAsStored(link);
+            plan.binary = !plan.stored && fromInput && job.copiesBinaryValues() && copiesBinaryValue(link);
             // Texts of the whole record would be read, and judged, for values that pass as stored.
-            readsRecordTexts_ = readsRecordTexts_ && !places.stored;
-            places.fitting = fittingOf(link, cuts_, output_.isTable());
+            readsRecordTexts_ = readsRecordTexts_ && !plan.stored;
+            plan.fitting = fittingOf(link, cuts_, output_.isTable());
             // Numbers pass between a decimal-comma text and the other side with their decimal sign
             // changed.
-            places.commaIn = fromInput && input_.decimalComma() && targetIsNumeric(link);
-            places.commaOut = output_.decimalComma() && sourceIsNumeric(link);
-            places.asIs = fromInput && places.fitting == Fitting::AsIs && !places.commaIn && !places.commaOut;
-            places.marks = cuts_ && targetIsNumeric(link);
-            lendsRecord_ = lendsRecord_ && !places.binary && !places.stored;
+            plan.commaIn = fromInput && input_.decimalComma() && targetIsNumeric(link);
+            plan.commaOut = output_.decimalComma() && sourceIsNumeric(link);
+            plan.asIs = fromInput && plan.fitting == Fitting::AsIs && !plan.commaIn && !plan.commaOut;
+            plan.marks = cuts_ && targetIsNumeric(link);
+            lendsRecord_ = lendsRecord_ && !plan.binary && !plan.stored;
             // A memo's blanks and line ends are its text.
             if (fromInput && link.source.type == kFieldMemo)
-                output_.keepValuesWhole(places.output);
-            outputPlaces_.push_back(places.output);
+                output_.keepValuesWhole(plan.output);
+            outputPositions_.push_back(plan.output);
         }
-        lent_.resize(places_.size());
+        lent_.resize(plans_.size());
     }
 
     // Puts every link's value into the output record. A text output writes what it cannot hold as
     // its format allows, and notes it.
     void fill(RunReport& report) {
         // The input's values for the record in one call where it can give them so.
-        texts_ = readsRecordTexts_ ? input_.getRecordTexts() : nullptr;
+        texts_ = readsRecordTexts_ ? input_.recordTexts() : nullptr;
         textCount_ = texts_ ? texts_->size() : 0;
         // An output that takes its values as lent is lent the whole record at once.
         if (lendsRecord_) {
             std::string_view* lent = lent_.data();
-            for (Places& places : places_) {
+            for (LinkPlan& plan : plans_) {
                 // An input value that goes on as it is passes without a look of its own.
-                if (places.asIs && texts_) {
-                    *lent++ = recordText(places);
+                if (plan.asIs && texts_) {
+                    *lent++ = recordText(plan);
                     continue;
                 }
                 report.startValue();
-                *lent++ = fitted(places);
+                *lent++ = fitted(plan);
                 report.endValue();
             }
-            output_.lendTexts(lent_, outputPlaces_);
+            output_.lendFieldTexts(lent_, outputPositions_);
             return;
         }
-        for (Places& places : places_) {
+        for (LinkPlan& plan : plans_) {
             report.startValue();
-            fillOne(places);
+            fillOne(plan);
             report.endValue();
         }
     }
 
 private:
-    struct Places {
+    // What the run does with one link, found out before the first record.
+    struct LinkPlan {
         const FieldLink* link = nullptr;
-        int input = -1;
-        int output = -1;
+        int input = -1;                   // the position of the input field, -1 for none
+        int output = -1;                  // the position of the output field, -1 for none
         DateOrder dates = kMonthDayYear;  // the order a date is read in
         bool stored = false;              // the value passes as the input stores it
         bool binary = false;              // the bytes of a binary value pass as they are
@@ -106,55 +107,55 @@ private:
         std::string commaed;              // a number with a decimal comma
     };
 
-    void fillOne(Places& places) {
+    void fillOne(LinkPlan& plan) {
         // A value the driver does not copy as stored after all goes on as its text.
-        if (places.stored && input_.selectPlace(places.input) && output_.selectPlace(places.output) &&
+        if (plan.stored && input_.selectFieldAt(plan.input) && output_.selectFieldAt(plan.output) &&
             output_.copyStoredValue(input_, job_.keepsNumbers()))
             return;
-        if (places.binary) {
-            if (input_.selectPlace(places.input) && output_.selectPlace(places.output))
+        if (plan.binary) {
+            if (input_.selectFieldAt(plan.input) && output_.selectFieldAt(plan.output))
                 job_.copyBinaryValue(bytes_);
             return;
         }
-        if (!fit(places))
+        if (!fit(plan))
             return;
-        output_.lendText(fitted_);
+        output_.lendFieldText(fitted_);
         // The output may have stored the mark itself, for a number its decimals do not let fit.
-        if (places.marks && !value_.empty() && storedAsMark())
+        if (plan.marks && !value_.empty() && storedAsMark())
             noteValueChange(kValueOverflowMark);
     }
 
     // The fitted value of the link for the current input record into fitted_; false when the output
     // field cannot be selected, which leaves it as it is.
-    bool fit(Places& places) {
-        fitted_ = fitted(places);
-        return output_.selectPlace(places.output);
+    bool fit(LinkPlan& plan) {
+        fitted_ = fitted(plan);
+        return output_.selectFieldAt(plan.output);
     }
 
     // The value of the link for the current input record (into value_), fitted.
-    std::string_view fitted(Places& places) {
-        const FieldLink& link = *places.link;
+    std::string_view fitted(LinkPlan& plan) {
+        const FieldLink& link = *plan.link;
         if (link.kind == LinkKind::InputField) {
             if (texts_)
-                value_ = recordText(places);
-            else if (!input_.selectPlace(places.input) || !input_.getText(value_))
+                value_ = recordText(plan);
+            else if (!input_.selectFieldAt(plan.input) || !input_.fieldText(value_))
                 value_ = kNoText;
         } else {
-            fetchValue(link, cuts_, places.fetched);
-            value_ = places.fetched;
+            fetchValue(link, cuts_, plan.fetched);
+            value_ = plan.fetched;
         }
-        if (places.commaIn && pointNumberOf(value_, places.pointed))
-            value_ = places.pointed;
-        const std::string_view fitted = value_.empty() || places.fitting == Fitting::AsIs
+        if (plan.commaIn && pointNumberOf(value_, plan.pointed))
+            value_ = plan.pointed;
+        const std::string_view fitted = value_.empty() || plan.fitting == Fitting::AsIs
                                             ? value_
-                                            : fitValue(link, places.fitting, value_, places.dates, places.fitted);
-        return places.commaOut && commaNumberOf(fitted, places.commaed) ? std::string_view(places.commaed) : fitted;
+                                            : fitValue(link, plan.fitting, value_, plan.dates, plan.fitted);
+        return plan.commaOut && commaNumberOf(fitted, plan.commaed) ? std::string_view(plan.commaed) : fitted;
     }
 
     // The link's input value among the record's texts.
-    std::string_view recordText(const Places& places) const {
-        return static_cast<std::size_t>(places.input) < textCount_ ? (*texts_)[static_cast<std::size_t>(places.input)]
-                                                                   : kNoText;
+    std::string_view recordText(const LinkPlan& plan) const {
+        return static_cast<std::size_t>(plan.input) < textCount_ ? (*texts_)[static_cast<std::size_t>(plan.input)]
+                                                                 : kNoText;
     }
 
     // True when the output holds the overflow mark for a value that was not the mark itself: as the
@@ -163,7 +164,7 @@ private:
         if (const std::optional<bool> told = output_.putStoredMark())
             return *told;
         std::string_view stored;
-        output_.getText(stored);
+        output_.fieldText(stored);
         return isOverflowMark(trimBlanks(stored)) && !isOverflowMark(trimBlanks(value_));
     }
 
@@ -174,15 +175,15 @@ private:
     Side& input_;
     Side& output_;
     const bool cuts_;
-    std::vector<Places> places_;
+    std::vector<LinkPlan> plans_;
     const std::vector<std::string_view>* texts_ = nullptr;  // the input's values of the record, when it gives them so
     std::size_t textCount_ = 0;                             // how many
     std::string_view value_ = kNoText;                      // the link's value for the record
     std::string_view fitted_ = kNoText;                     // the value fitted: value_ itself, or the link's fitted
-    bool lendsRecord_ = output_.takesValuesAsLent();        // the record's values are lent in one call
+    bool lendsRecord_ = output_.keepsLentTexts();           // the record's values are lent in one call
     bool readsRecordTexts_ = true;                          // the input's texts are asked for the whole record
     std::vector<std::string_view> lent_;                    // then the value of each link, fitted
-    std::vector<int> outputPlaces_;                         // and the place of each link's output field
+    std::vector<int> outputPositions_;                      // and the position of each link's output field
     std::string bytes_;
 };
 
@@ -211,13 +212,13 @@ Copied copyRecords(TransferJob& job, RunReport& report, ProgressMeter& meter, bo
         if (next) {
             // When there is no next record, the input reads its last record again, which changes
             // nothing the run carries.
-            report.holdNotes();
+            report.deferNotes();
             if (!job.input().nextRecord()) {
-                report.dropHeldNotes();
+                report.dropDeferredNotes();
                 return Copied::all;
             }
-            report.startRecord(job.input().recordNumber());
-            report.keepHeldNotes();
+            report.startRecord(job.input().fileRecordNumber());
+            report.keepDeferredNotes();
         }
         filler.fill(report);
         if (!job.output().appendRecord() || stepMeter(&meter))
@@ -228,7 +229,7 @@ Copied copyRecords(TransferJob& job, RunReport& report, ProgressMeter& meter, bo
 enum class Moved { all, stopped, byRecords };
 
 // Moves the input's records into the output as they are stored, a block of them at a time, where
-// every output field takes the input's stored bytes at its place: each output record is the input
+// every output field takes the input's stored bytes at its position: each output record is the input
 // record, as a copy field by field would make it. The meter is stepped for each record of a block
 // before the block goes in, so that Cancel at a record's step leaves the records up to it in the
 // output and no more, as a copy record by record does. Where a block cannot be read the records
@@ -310,14 +311,14 @@ bool runTransfer(TransferJob& job, HWND owner) {
     openMeter(&meter, programInstance, owner, job.input().recordCount(), kMeterTitle);
     // What reading a record changes belongs to that record, counted under the input's own number for
     // it, which is known once the record is read.
-    report.holdNotes();
+    report.deferNotes();
     if (!job.input().firstRecord()) {
         job.releaseSides();
         closeMeter(&meter, 0);
         return false;
     }
-    report.startRecord(job.input().recordNumber());
-    report.keepHeldNotes();
+    report.startRecord(job.input().fileRecordNumber());
+    report.keepDeferredNotes();
     Moved moved = Moved::byRecords;
     bool currentCopied = false;
     if (job.copiesRecordsAsStored() && job.output().movesRecordsAsStoredFrom(job.input()))

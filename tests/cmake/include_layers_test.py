@@ -17,7 +17,7 @@ SOURCE_FOLDERS = ["contract", "platform", "resources", "common", "quillmox", "ra
 # Includes the table must refuse, each with the file that would make it.
 STRAY_INCLUDES = [
     ("quillmox/table/data_table.cpp", "quillmox/ascii/ascii_table.h"),
-    ("quillmox/file_choice/file_choice.cpp", "quillmox/transfer/side.h"),
+    ("quillmox/file_choice/file_choice.cpp", "quillmox/transfer/transfer_job.h"),
     ("platform/library/library.cpp", "platform/profile/profile.h"),
 ]
 

@@ -131,7 +131,7 @@ bool ScriptBackend::perform(const ScriptLine& line, std::string* reason) {
     }
     if (verb == "key" && (n == 2 || (n == 3 && words[2] == "shift"))) {
         for (const KeyName& key : kKeys) {
-            if (equalsIgnoringCase(words[1], key.name)) {
+            if (equalIgnoringCase(words[1], key.name)) {
                 userKey(active, key.key, n == 3);
                 return true;
             }

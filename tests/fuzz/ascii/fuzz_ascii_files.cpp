@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          codePages[(data[0] >> 4) & 3]};
     AsciiTable table(text.c_str(), options);
     const std::int32_t valueCodePage = codePages[(data[0] >> 6) & 3];
-    table.setValueCodePage(valueCodePage);
+    table.useValueCodePage(valueCodePage);
     // A value's length in the characters of its code page, as the fields' lengths count them.
     const bool sameCodePage = valueCodePage == table.textCodePage();
     auto length = [&](const char* value) {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FieldDescriptor descriptor{};
             descriptor.name = name;
             descriptor.picture = picture;
-            table.getFieldDescriptor(descriptor);
+            table.getFieldDescriptor(&descriptor);
             const char* value = table.fieldText();
             if (value == nullptr)
                 std::abort();

@@ -14,7 +14,7 @@ TEST(AsciiTextTest, OnlyTheLettersAToZCountTheSameInEitherCase) {
     };
     for (const Case& c : {Case{"abc_1", "ABC_1", true}, Case{"ab", "abc", false}, Case{"\xe9t\xe9", "\xc9T\xc9", false},
                           Case{"[", "{", false}, Case{"", "", true}}) {
-        EXPECT_EQ(equalIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(equalIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     }
 }
 

@@ -70,7 +70,7 @@ Descriptor describe(AsciiTable& table) {
     descriptor.name = name;
     descriptor.picture = picture;
     descriptor.keyFlag = 7;
-    EXPECT_TRUE(table.getFieldDescriptor(descriptor));
+    EXPECT_TRUE(table.getFieldDescriptor(&descriptor));
     EXPECT_EQ(static_cast<int>(descriptor.keyFlag), 0);
     return {name, descriptor.number, descriptor.type, descriptor.length, picture};
 }
@@ -221,11 +221,11 @@ TEST_F(AsciiTableTest, FirstLineHoldsTheFieldNames) {
     utf8Named.codePage = kCodePageUtf8;
     write("utf8.txt", "\xE6\x97\xA5,\xE6\x9C\xAC\r\n1,2\r\n");
     AsciiTable lacking(path("utf8.txt").c_str(), utf8Named);
-    lacking.setValueCodePage(kCodePageWindowsAnsi);
+    lacking.useValueCodePage(kCodePageWindowsAnsi);
     lacking.firstField();
-    EXPECT_STREQ(lacking.fieldName(), "?");
+    EXPECT_EQ(lacking.fieldName(), "?");
     lacking.nextField();
-    EXPECT_STREQ(lacking.fieldName(), "?_2");
+    EXPECT_EQ(lacking.fieldName(), "?_2");
     // Without the choice the names line is a record like any other.
     AsciiTable plain(path("out.txt").c_str(), delimited());
     EXPECT_EQ(plain.recordCount(), 2u);
@@ -254,7 +254,7 @@ TEST_F(AsciiTableTest, ValuesAreConvertedBetweenTheTextsCharacterSetAndTheTables
     };
     for (const Case& c : cases) {
         AsciiTable table(write("in.txt", c.bytes).c_str(), c.options);
-        table.setValueCodePage(c.tableCodePage);
+        table.useValueCodePage(c.tableCodePage);
         NotedValues noted;
         EXPECT_EQ(recordsOf(table), c.records) << c.bytes;
         EXPECT_EQ(noted.take(), c.kinds) << c.bytes;
@@ -263,7 +263,7 @@ TEST_F(AsciiTableTest, ValuesAreConvertedBetweenTheTextsCharacterSetAndTheTables
     std::filesystem::remove(path("out.txt"));
     {
         AsciiTable out(path("out.txt").c_str(), utf8);
-        out.setValueCodePage(kCodePageDos);
+        out.useValueCodePage(kCodePageDos);
         addField(out, "NAME", kFieldCharacter, 10);
         NotedValues noted;
         EXPECT_TRUE(putRecord(out, {"M\x81ller"}));
@@ -290,7 +290,7 @@ TEST_F(AsciiTableTest, FixedLengthUtf8CountsCharacters) {
     write("in.txt", "M\xC3\xBCller12\r\n\xC3\xBC\r\n");
     {
         AsciiTable table(path("in.txt").c_str(), utf8);
-        table.setValueCodePage(kCodePageWindowsAnsi);
+        table.useValueCodePage(kCodePageWindowsAnsi);
         EXPECT_EQ(recordsOf(table), (Values{"M\xFCller|12|", "\xFC||"}));
         table.firstField();
         table.putFieldText("\xFC\xFC\xFC\xFC\xFC\xFC\xFC");
@@ -450,25 +450,25 @@ TEST_F(AsciiTableTest, AppendsAfterExistingRecordsAndErases) {
 TEST_F(AsciiTableTest, FieldCursor) {
     AsciiTable table(path("out.txt").c_str(), delimited());
     EXPECT_FALSE(table.firstField());
-    EXPECT_EQ(table.fieldName(), nullptr);
+    EXPECT_EQ(table.fieldName(), "");
     EXPECT_EQ(table.fieldText(), nullptr);
     EXPECT_FALSE(table.putFieldText("x"));
     EXPECT_FALSE(table.writeRecord());
     EXPECT_FALSE(table.firstRecord());
     FieldDescriptor none{};
-    EXPECT_FALSE(table.getFieldDescriptor(none));
+    EXPECT_FALSE(table.getFieldDescriptor(&none));
     addField(table, "A", kFieldCharacter, 1);
     addField(table, "C", kFieldDate, 8);
     table.firstField();
     addField(table, "B", kFieldMemo, 10);  // after the cursor
     EXPECT_EQ(table.fieldCount(), 3);
-    EXPECT_STREQ(table.fieldName(), "C");
+    EXPECT_EQ(table.fieldName(), "C");
     EXPECT_FALSE(table.nextField());
-    EXPECT_STREQ(table.fieldName(), "C");
+    EXPECT_EQ(table.fieldName(), "C");
     EXPECT_TRUE(table.selectField("B"));
     EXPECT_EQ(describe(table).type, kFieldNumeric);
     EXPECT_FALSE(table.selectField("b"));
-    EXPECT_STREQ(table.fieldName(), "A");
+    EXPECT_EQ(table.fieldName(), "A");
     EXPECT_EQ(table.fieldText(), nullptr);
     char buffer[4] = "zz";
     EXPECT_FALSE(table.getFieldText(buffer, sizeof buffer));

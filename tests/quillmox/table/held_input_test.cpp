@@ -62,7 +62,7 @@ TEST_F(HeldInputTest, AFileTakenAwayDuringTheRunIsNamedOnceAndTheWalkStops) {
         while (table.nextRecord())
             ++read;
         EXPECT_LT(read, kRecords);
-        EXPECT_TRUE(table.holdBroken());
+        EXPECT_TRUE(table.broken());
         EXPECT_FALSE(table.releaseFiles()) << "the broken hold is not let go of as whole";
         EXPECT_EQ(takeTranscript(), changed);
         endScriptSession();
@@ -109,7 +109,7 @@ TEST_F(HeldInputTest, AMemoFileTakenAwayDuringTheRunIsNamedOnceAndTheWalkStops) 
             ASSERT_EQ(get(walked, "NOTE"), "memo " + std::to_string(read)) << "no memo is given empty";
         }
         EXPECT_LT(read, kMemoRecords);
-        EXPECT_TRUE(walked.holdBroken());
+        EXPECT_TRUE(walked.broken());
         EXPECT_EQ(takeTranscript(),
                   "message 0x1030 \"ReadRecord\" \"" + memo +
                       " was deleted, replaced or cut short by another program during the run\" -> OK\n");
@@ -134,7 +134,7 @@ TEST_F(HeldInputTest, RecordsAnotherProgramAppendsAreReadOn) {
     }
     EXPECT_EQ(read, kRecords + 1);
     EXPECT_EQ(last, "appended    ");
-    EXPECT_FALSE(reader.holdBroken());
+    EXPECT_FALSE(reader.broken());
     EXPECT_TRUE(reader.releaseFiles());
     EXPECT_EQ(takeTranscript(), "");
 }

@@ -149,7 +149,7 @@ protected:
     std::vector<std::string> tableFieldNames(const std::string& name) {
         DataTable table(kDriver, path(name).c_str(), false);
         std::vector<std::string> names;
-        std::vector<char> buffer(std::size_t{table.maxFieldNameLength()} + 1);
+        std::vector<char> buffer(static_cast<std::size_t>(table.maxFieldNameLength()) + 1);
         for (bool more = table.firstField(); more; more = table.nextField()) {
             table.fieldName(buffer.data());
             names.emplace_back(buffer.data());

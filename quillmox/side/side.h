@@ -1,13 +1,14 @@
 // One side of a transfer: the file the records come from, or the file they go into. A table served by
-// a file-access driver (TableSide) and a text file (TextSide) answer the same operations, so that the
-// job and the run are written once for both; where only one kind has something to do, the other
-// passes, as each operation says.
+// a file-access driver (DataTable) and a text file (AsciiTable) answer the same operations, so that
+// the job and the run are written once for both; where only one kind has something to do, the other
+// passes, as each operation says. The operations keep the names the two have in common.
 //
 // A side that did not open (a driver that did not load, a text file that cannot be read) has no
 // fields and no records: its walks and selects are false, its names empty, its counts 0.
 #pragma once
 
 #include "contract/driver_contract.h"
+#include "platform/win/win_types.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,10 @@ class WriteLock;
 // another program holds it.
 bool lockOutput(WriteLock& lock, const std::string& fileName);
 
+// What a run tells of its sides is shown under the program's caption with this style.
+constexpr UINT kRunWarningStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
+void showRunWarning(HWND owner, const std::string& text);
+
 class Side {
 public:
     Side() = default;
@@ -49,20 +54,21 @@ public:
     // Fields. Names are matched ignoring case on a table, exactly on a text file.
     virtual bool firstField() = 0;
     virtual bool nextField() = 0;
-    virtual std::string fieldName() = 0;
+    virtual std::string fieldName() const = 0;
     // The names of all fields, in order; the cursor is left on the last.
     std::vector<std::string> fieldNames();
     virtual bool selectField(const char* name) = 0;
-    // The place of the field selectField(name) selects, or -1; selectPlace selects it again without
-    // looking for the name, and fails as the select by name does when there is no such field.
-    virtual int fieldPlace(const char* name) = 0;
-    virtual bool selectPlace(int place) = 0;
+    // The position (0 first) of the field selectField(name) selects, or -1; selectFieldAt selects it
+    // again without looking for the name, and fails as the select by name does when there is no such
+    // field.
+    virtual int fieldPosition(const char* name) const = 0;
+    virtual bool selectFieldAt(int position) = 0;
     // The current field's descriptor, its name and picture into the caller's buffers of
-    // longestFieldName() + 1 and longestPicture() + 1 bytes; a text file leaves the decimals as they
-    // are. False when there is no current field.
-    virtual bool describeField(FieldDescriptor& descriptor) = 0;
-    virtual int longestFieldName() const = 0;
-    virtual int longestPicture() const = 0;
+    // maxFieldNameLength() + 1 and maxPictureLength() + 1 bytes; a text file leaves the decimals as
+    // they are. False when there is no current field.
+    virtual bool getFieldDescriptor(FieldDescriptor* descriptor) = 0;
+    virtual int maxFieldNameLength() const = 0;
+    virtual int maxPictureLength() const = 0;
     // The current field's attributes, through its descriptor; false when there is no current field.
     bool fieldAttributes(FieldAttributes& out);
     // The attributes a link keeps of its input field: fieldAttributes', but a text file's length as
@@ -76,27 +82,28 @@ public:
     virtual bool nextRecord() = 0;
     // The number of the current record as the file counts its records, from 1: a table's record
     // number (deleted records counted), a text file's record in the order of its records.
-    virtual std::uint32_t recordNumber() const = 0;
+    virtual std::uint32_t fileRecordNumber() const = 0;
     // The current field's value, whole, followed by a zero byte: it holds until the side's record or
     // one of its values changes. False (value empty) when it cannot be read.
-    virtual bool getText(std::string_view& value) = 0;
-    virtual bool putText(const char* text) = 0;
-    // As putText, for a text without zero bytes that is followed by one: a text file keeps the text
-    // where it is rather than a copy of it, until appendRecord, so it must stay as it is till then.
-    virtual bool lendText(std::string_view text) = 0;
+    virtual bool fieldText(std::string_view& value) = 0;
+    virtual bool putFieldText(const char* text) = 0;
+    // As putFieldText, for a text without zero bytes that is followed by one: a text file keeps the
+    // text where it is rather than a copy of it, until appendRecord, so it must stay as it is till
+    // then.
+    virtual bool lendFieldText(std::string_view text) = 0;
     // Whether the side takes what it is lent as it is, noting nothing and storing no overflow mark of
     // its own, until appendRecord (a text file), so that a run may lend a record's values in one
     // call; a table stores and checks each value as it is put.
-    virtual bool takesValuesAsLent() const { return false; }
-    // Lends each text to the field at the place beside it, as selectPlace and lendText do; a place
-    // of no field lends nothing.
-    virtual void lendTexts(const std::vector<std::string_view>& texts, const std::vector<int>& places);
-    // The values of every field of the current record, in field order, each as getText gives it:
-    // one call for a record where a run would ask field by field. They hold as getText's do. Null
+    virtual bool keepsLentTexts() const { return false; }
+    // Lends each text to the field at the position beside it, as selectFieldAt and lendFieldText
+    // do; a position of no field lends nothing.
+    virtual void lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions);
+    // The values of every field of the current record, in field order, each as fieldText gives it:
+    // one call for a record where a run would ask field by field. They hold as fieldText's do. Null
     // when the side cannot give them so (a table with memo fields, a driver without
     // GetMeasuredRecordTexts).
-    virtual const std::vector<std::string_view>* getRecordTexts() = 0;
-    // Whether the last putText stored the side's overflow mark for a text that was not the mark, as
+    virtual const std::vector<std::string_view>* recordTexts() = 0;
+    // Whether the last putFieldText stored the side's overflow mark for a text that was not the mark, as
     // the side tells it (a text file never makes the mark itself); nothing when it cannot tell, and
     // the field must be read back to see.
     virtual std::optional<bool> putStoredMark() const = 0;
@@ -109,10 +116,10 @@ public:
     virtual bool writeHeading() { return true; }
     // The bytes of the current binary field (kFieldBinaryValue) of a table, empty for none and,
     // counted, for one that cannot be read; false for another field, and always on a text file.
-    virtual bool getBytes(std::string& bytes) = 0;
+    virtual bool getFieldBytes(std::string& bytes) = 0;
     // Gives the current binary field of a table those bytes, written with the record; false as
-    // getBytes.
-    virtual bool putBytes(const std::string& bytes) = 0;
+    // getFieldBytes.
+    virtual bool putFieldBytes(const std::string& bytes) = 0;
     // Copy as stored: whether this side and other are tables of one driver, whose values can pass
     // from one to the other as they are stored.
     virtual bool storesAlike(const Side& other) const { return false; }
@@ -135,7 +142,7 @@ public:
     virtual bool appendStoredRecords(Side& from, const char* bytes, std::uint32_t count) { return false; }
 
     // The structure. A new field goes after the current one; a table writes its fields as its header
-    // and reads it back, which a text file has no need of, and then opens again on it (reopen), as a
+    // and reads it back, which a text file has no need of; the job then opens the table again, as a
     // table works with the structure it read when it opened.
     virtual bool addField(const FieldDescriptor& descriptor) = 0;
     virtual bool writeHeader() = 0;
@@ -143,11 +150,10 @@ public:
     // table's descriptors and code page as they are stored.
     virtual bool writeHeaderLike(Side& source) { return writeHeader(); }
     virtual bool readHeader() = 0;
-    virtual void reopen() = 0;
-    // The values of the field at the place are written as they are, without the trim of a character
-    // value: a memo's, whose blanks and line ends around it are its text. A table stores every value
-    // as it is given.
-    virtual void keepValuesWhole(int place) {}
+    // The values of the field at the position are written as they are, without the trim of a
+    // character value: a memo's, whose blanks and line ends around it are its text. A table stores
+    // every value as it is given.
+    virtual void keepValuesWhole(int position) {}
     // Whether the side's numbers are written with a decimal comma (a text file's choice); a table's
     // never are.
     virtual bool decimalComma() const { return false; }
@@ -181,9 +187,9 @@ public:
     // once when replacing; a text file's records are held aside until release, which then puts them
     // after its records or in place of them. False, after the side's message, when that fails.
     virtual bool prepareForRecords(bool replacing) = 0;
-    // Holds a table's files open for the run (DataTable::holdFiles), for reading only or for writing
-    // too; a text file is open already. False, after the table's message, when it cannot.
-    virtual bool hold(bool forWriting) = 0;
+    // Holds a table's files open for the run (held_file.h), for reading only or for writing too; a
+    // text file is open already. False, after the table's message, when it cannot.
+    virtual bool holdFiles(bool forWriting) = 0;
     // Whether the side broke during the run: a held table another program deleted, replaced or cut
     // short, a text file it cut short (one replaced or deleted is read to its end still, as it was
     // opened). Its message has been shown.

@@ -1,9 +1,11 @@
 // What every side does the same way, through its own operations.
-#include "quillmox/transfer/side.h"
+#include "quillmox/side/side.h"
 
 #include "common/messages.h"
 #include "platform/file/write_lock.h"
-#include "quillmox/transfer/run_report.h"
+#include "platform/resources/resources.h"
+#include "platform/ui/window_core.h"
+#include "resources/quillmox/quillmox_string_ids.h"
 
 bool lockOutput(WriteLock& lock, const std::string& fileName) {
     if (lock.lock(fileName.c_str()))
@@ -12,13 +14,19 @@ bool lockOutput(WriteLock& lock, const std::string& fileName) {
     return false;
 }
 
+void showRunWarning(HWND owner, const std::string& text) {
+    char caption[kCaptionedTextSize];
+    LoadString(programInstance, kTextProgramCaption, caption, sizeof caption);
+    MessageBox(owner, text.c_str(), caption, kRunWarningStyle);
+}
+
 bool Side::fieldAttributes(FieldAttributes& out) {
-    std::vector<char> name(static_cast<std::size_t>(longestFieldName()) + 1, '\0');
-    std::vector<char> picture(static_cast<std::size_t>(longestPicture()) + 1, '\0');
+    std::vector<char> name(static_cast<std::size_t>(maxFieldNameLength()) + 1, '\0');
+    std::vector<char> picture(static_cast<std::size_t>(maxPictureLength()) + 1, '\0');
     FieldDescriptor descriptor{};
     descriptor.name = name.data();
     descriptor.picture = picture.data();
-    if (!describeField(descriptor))
+    if (!getFieldDescriptor(&descriptor))
         return false;
     out = attributesOf(descriptor);
     return true;
@@ -43,11 +51,11 @@ std::vector<std::string> Side::fieldNames() {
 
 void Side::clearRecord() {
     for (bool more = firstField(); more; more = nextField())
-        putText("");
+        putFieldText("");
 }
 
-void Side::lendTexts(const std::vector<std::string_view>& texts, const std::vector<int>& places) {
-    for (std::size_t i = 0; i < texts.size() && i < places.size(); ++i)
-        if (selectPlace(places[i]))
-            lendText(texts[i]);
+void Side::lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions) {
+    for (std::size_t i = 0; i < texts.size() && i < positions.size(); ++i)
+        if (selectFieldAt(positions[i]))
+            lendFieldText(texts[i]);
 }
