@@ -25,7 +25,8 @@ bool localeIsUtf8() {
 }  // namespace
 
 std::int32_t characterSetOfBytes(std::string_view bytes, bool whole) {
-    if (bytes.starts_with(kByteOrderMark))
+    // A UTF-16 text is read as the same text in UTF-8.
+    if (bytes.starts_with(kByteOrderMark) || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return kCodePageUtf8;
     bool beyondAscii = false;
     for (std::size_t at = 0; at < bytes.size();) {

@@ -1,5 +1,6 @@
 // The character set a text file's layout starts with when no format file says which: UTF-8 for a
-// file that starts with a byte order mark, or holds valid UTF-8 beyond ASCII; Windows ANSI for one
+// file that starts with a byte order mark (UTF-8's, or UTF-16's: such a text is read as UTF-8), or
+// holds valid UTF-8 beyond ASCII; Windows ANSI for one
 // that holds bytes beyond ASCII that are no UTF-8; else (a new file, plain ASCII) the locale's: UTF-8
 // under a UTF-8 locale, Windows ANSI otherwise.
 #pragma once

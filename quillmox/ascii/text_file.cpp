@@ -55,6 +55,93 @@ bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset,
 // A line's last byte is LF or CR when the line has its end.
 bool endsLine(char c) { return c == '\n' || c == '\r'; }
 
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+
+// Appends a character in UTF-8.
+void putUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A UTF-16 text, its byte order mark passed, as UTF-8 behind UTF-8's mark, in an unnamed file of
+// the system's temporary folder: a descriptor for it, or -1 (errno set). A unit left alone (half a
+// surrogate pair, an odd last byte) becomes U+FFFD.
+int decodedUtf16(int file, bool bigEndian) {
+    const int decoded = openUnnamedFile(std::filesystem::temp_directory_path().string(),
+                                        joinPath(std::filesystem::temp_directory_path().string(), ".utf16-"), nullptr);
+    if (decoded < 0)
+        return -1;
+    std::vector<unsigned char> chunk(kReadBufferSize);
+    std::string out(kByteOrderMark);
+    std::uint64_t in = kUtf16LittleMark.size();
+    std::uint64_t written = 0;
+    std::uint32_t high = 0;  // a high surrogate waiting for its low one
+    int carry = -1;          // a byte waiting for its unit's other one
+    constexpr std::uint32_t kReplacement = 0xFFFD;
+    for (;;) {
+        const std::int64_t got = readAllAt(file, chunk.data(), chunk.size(), in);
+        if (got < 0) {
+            ::close(decoded);
+            return -1;
+        }
+        std::size_t at = 0;
+        const auto size = static_cast<std::size_t>(got);
+        while (at < size) {
+            const int first = carry >= 0 ? carry : chunk[at++];
+            carry = -1;
+            if (at == size) {
+                carry = first;
+                break;
+            }
+            const int second = chunk[at++];
+            const std::uint32_t unit = bigEndian ? static_cast<std::uint32_t>(first << 8 | second)
+                                                 : static_cast<std::uint32_t>(second << 8 | first);
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                if (high != 0)
+                    putUtf8(out, kReplacement);
+                high = unit;
+                continue;
+            }
+            if (unit >= 0xDC00 && unit < 0xE000) {
+                putUtf8(out, high != 0 ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : kReplacement);
+                high = 0;
+                continue;
+            }
+            if (high != 0)
+                putUtf8(out, kReplacement);
+            high = 0;
+            putUtf8(out, unit);
+        }
+        if (got == 0 || out.size() >= kReadBufferSize) {
+            if (got == 0 && (high != 0 || carry >= 0))
+                putUtf8(out, kReplacement);
+            if (!writeAllAt(decoded, out.data(), out.size(), written)) {
+                ::close(decoded);
+                return -1;
+            }
+            written += out.size();
+            out.clear();
+        }
+        if (got == 0)
+            return decoded;
+        in += size;
+    }
+}
+
 }  // namespace
 
 TextFile::~TextFile() { close(); }
@@ -75,6 +162,20 @@ bool TextFile::open(const char* fileName, Mode mode) {
     descriptor_ = openDescriptor(fileName, flags, FileKind::regular);
     if (descriptor_ < 0)
         return false;
+    // A UTF-16 text, which spreadsheets write with its byte order mark, is read as the same text in
+    // UTF-8.
+    char mark[2] = {};
+    if (mode == Mode::readOnly &&
+        readAllAt(descriptor_, mark, sizeof mark, 0) == static_cast<std::int64_t>(sizeof mark)) {
+        const std::string_view start(mark, sizeof mark);
+        if (start == kUtf16LittleMark || start == kUtf16BigMark) {
+            const int decoded = decodedUtf16(descriptor_, start == kUtf16BigMark);
+            ::close(descriptor_);
+            descriptor_ = decoded;
+            if (descriptor_ < 0)
+                return false;
+        }
+    }
     if (!buffer_)
         buffer_.reset(new char[kReadBufferSize]);
     name_ = fileName;

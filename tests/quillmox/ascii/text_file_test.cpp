@@ -45,6 +45,13 @@ TEST_F(TextFileTest, ReadsLinesAsTextMode) {
         {"a\r\n\x1a", {"a"}},
         {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {std::string(100000, 'x') + "\r\ny", {std::string(100000, 'x'), "y"}},  // no line is split
+        // UTF-16 behind its byte order mark, either way round, reads as UTF-8 (behind UTF-8's mark,
+        // which is no part of the text), a pair of surrogates as one character.
+        {std::string("\xFF\xFE"
+                     "a\0,\0\xFC\0\r\0\n\0\x3D\xD8\x00\xDE",
+                     16),
+         {"a,\xC3\xBC", "\xF0\x9F\x98\x80"}},
+        {std::string("\xFE\xFF\0a\0\n\xD8\x3D", 8), {"a", "\xEF\xBF\xBD"}},  // half a pair: U+FFFD
     };
     for (const Case& c : cases) {
         TextFile file;
