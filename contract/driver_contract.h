@@ -160,6 +160,7 @@ static const int32_t kValueRounded = 16;          /* a number rounded to its fie
 static const int32_t kValueFewerDecimals = 17;    /* a number too wide with its field's decimals, written with fewer */
 static const int32_t kValueAfterDelimiter = 18;   /* text after a closing delimiter, kept in its value */
 static const int32_t kValueLineBeyondFields = 19; /* a fixed-length line longer than its fields, the rest left out */
+static const int32_t kValueCutAtLimit = 20; /* a value longer than the program holds (a memo, a text's value), cut */
 
 /* The host's own data for one loaded driver, opaque to the driver: handed over with the host table
    at AttachHost and passed back as the first argument of every host call. */

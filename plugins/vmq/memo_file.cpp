@@ -156,7 +156,7 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
     if (std::int16_t status = locateMemo(file, format, block, start, length); status != 0)
         return status;
     if (length > kMemoTextLimit) {
-        noteValue(kValueCut);
+        noteValue(kValueCutAtLimit);
         length = kMemoTextLimit;
     }
     if (length >= capacity) {
@@ -167,7 +167,7 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
             text = room;
             capacity = static_cast<std::size_t>(length) + 1;
         } else {
-            noteValue(kValueCut);
+            noteValue(kValueCutAtLimit);
             length = capacity - 1;
         }
     }

@@ -64,7 +64,7 @@ public:
     }
     ~ValueReader() {
         if (cut_)
-            noteValueChange(kValueCut);
+            noteValueChange(kValueCutAtLimit);
         if (zero_)
             noteValueChange(kValueCharacterLacking);
     }

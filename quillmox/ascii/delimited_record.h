@@ -6,7 +6,7 @@
 // closing delimiter, and writing keeps them as they are. Outside an enclosed value CR LF, LF and a
 // lone CR each end the record.
 //
-// Reading never goes wrong silently: a value longer than kMaxValueLength is cut (kValueCut), a zero
+// Reading never goes wrong silently: a value longer than kMaxValueLength is cut (kValueCutAtLimit), a zero
 // byte, which no value can hold, becomes "?" (kValueCharacterLacking), values past the record's
 // fields go to its last field with their separators (kValueExtraValues; empty ones, as trailing
 // separators leave, are left out unsaid), text between a closing delimiter and the separator stays

@@ -33,6 +33,7 @@ const char* kindText(std::int32_t kind) {
     case kValueFewerDecimals: return "Numbers too wide for the field's decimals, written with fewer decimals";
     case kValueAfterDelimiter: return "Text values with more after their closing delimiter, read with it";
     case kValueLineBeyondFields: return "Text lines longer than their fields, the rest left out";
+    case kValueCutAtLimit: return "Values longer than the program holds, cut to its limit";
     default: return "Values changed in other ways";
     }
 }

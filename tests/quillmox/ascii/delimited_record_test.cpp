@@ -91,10 +91,10 @@ TEST(DelimitedRecord, NotesWhatReadingChanged) {
         {std::string("\"a\0\"\"\",\"\0\"\r\n", 12), {kValueCharacterLacking, kValueCharacterLacking}},
         {std::string("a,b,c\0\r\n", 8), {kValueCharacterLacking, kValueExtraValues}},  // one past them goes to the last
         {"\"a\"b,c\r\n", {kValueAfterDelimiter}},
-        {std::string(kMaxValueLength, 'v') + std::string("\0,b", 3), {kValueCut}},
+        {std::string(kMaxValueLength, 'v') + std::string("\0,b", 3), {kValueCutAtLimit}},
         {"\"a,b\r\n", {kValueUnclosed}},
         {"\"" + std::string(kMaxValueLength + 5, 'v') + "\"," + std::string(kMaxValueLength + 1, 'w'),
-         {kValueCut, kValueCut}},
+         {kValueCutAtLimit, kValueCutAtLimit}},
     };
     for (const Case& c : cases) {
         NotedValues noted;

@@ -240,7 +240,7 @@ TEST_F(XbaseVariantsTest, AMemoWithoutItsEndIsReadNoFurtherThanTheLongestMemo) {
         const std::string text = get(cust, "NOTES");
         EXPECT_EQ(text.size(), kLongestMemo);
         EXPECT_EQ(text.substr(0, 5), "start");
-        EXPECT_EQ(notes.kinds[kValueCut], 1);
+        EXPECT_EQ(notes.kinds[kValueCutAtLimit], 1) << "cut at the program's limit, not to a field's length";
     }
     EXPECT_EQ(takeTranscript(), "");
 }

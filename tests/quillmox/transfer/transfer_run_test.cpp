@@ -1,4 +1,5 @@
 // Whole transfers through the job and the run, the user's answers given by a script.
+#include "quillmox/ascii/delimited_record.h"
 #include "tests/quillmox/transfer/transfer_fixture.h"
 
 #include "tests/support/child_process.h"
@@ -129,6 +130,21 @@ TEST_F(RunTest, AValueCutIntoANewTablesWidestFieldIsTold) {
                                "length of their fields: 1, in record 2.\" -> OK\n" +
                                kSuccessLine + "meter-close 2\n");
     EXPECT_EQ(tableRows("out.dbf")[1][0], std::string(254, 'x'));
+}
+
+TEST_F(RunTest, AValueLongerThanTheProgramHoldsIsCountedOnceUnderEachOfItsCuts) {
+    writeFile(path("in.txt"), std::string(kMaxValueLength + 10, 'x') + "\r\n");
+    {
+        TransferJob job(path("in.txt").c_str(), "", delimited(',', '"'), path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\nanswer OK\n"));
+    }
+    EXPECT_NE(transcript_.find("Values cut to the length of their fields: 1, in record 1.\\n"), std::string::npos)
+        << transcript_;
+    EXPECT_NE(transcript_.find("Values longer than the program holds, cut to its limit: 1, in record 1."),
+              std::string::npos)
+        << transcript_;
 }
 
 TEST_F(RunTest, FixedLengthTextIntoAnExistingTableWithADate) {
