@@ -15,6 +15,9 @@ void TableFiles::nameMemoFileAsData() {
 }
 
 void TableFiles::nameMemoFile() {
+    // The driver names the memo file from the data file's name (and the table's version), never from
+    // a memo file's name found before, whose first byte tells nothing of the table.
+    nameMemoFileAsData();
     driver_.GetMemoFileName(memoFileName_.data());
     memoFileName_.back() = '\0';
     separateMemoFile_ = strcasecmp(memoFileName_.data(), dataFileName_.c_str()) != 0;

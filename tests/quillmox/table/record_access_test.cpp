@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -207,6 +208,32 @@ TEST_F(RecordTest, EraseKeepsTheFieldsAndLeavesNoRecords) {
     ASSERT_TRUE(table.firstRecord());
     EXPECT_EQ(get(table, "NAME"), "AFTER     ");
     EXPECT_EQ(get(table, "NOTES"), "new memo");
+}
+
+// The memo file is found by the data file's name and version, however the memo file begins: a .DBT
+// whose next free block starts with the byte of FoxPro's version (0xF5) stays the table's, dBASE III,
+// when the table is emptied, and no FoxPro memo file appears beside it.
+TEST_F(RecordTest, EraseKeepsAMemoFileThatBeginsLikeAFoxProTable) {
+    startScriptSession("");
+    makeTable({"R1", "R2"});
+    const std::string memo = path("rec.dbt");
+    std::string bytes = readFile(memo);
+    bytes[0] = '\xF5';  // 245 blocks in use
+    writeFile(memo, bytes);
+    {
+        DataTable table(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(table.eraseAllRecords());
+        ASSERT_TRUE(put(table, "NAME", "AFTER"));
+        ASSERT_TRUE(put(table, "NOTES", "new memo"));
+        ASSERT_TRUE(table.appendRecord());
+        EXPECT_EQ(std::string(table.memoFileName()), memo);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("rec.fpt")));
+    EXPECT_EQ(readFile(memo)[16], '\x03') << "still a dBASE III memo file";
+    DataTable table(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_EQ(get(table, "NOTES"), "new memo");
+    EXPECT_EQ(takeTranscript(), "");
 }
 
 // Yes empties the output where it is: a table reached through a symbolic link stays linked, a hard
