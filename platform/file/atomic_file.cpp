@@ -1,5 +1,6 @@
 #include "platform/file/atomic_file.h"
 
+#include "platform/file/descriptor_io.h"
 #include "platform/path/path_name.h"
 
 #include <algorithm>
@@ -30,11 +31,13 @@ constexpr std::array<__fsword_t, 7> kLocalDiskFileSystems = {
 
 // Whether what was written into the file is sure to be in it as sync asks (errno set when not).
 bool writtenThrough(int descriptor, FileReplacement::Sync sync) {
+    if (sync == FileReplacement::Sync::always || outputsSynced())
+        return syncDescriptor(descriptor);
     struct statfs system {};
     const auto* local = kLocalDiskFileSystems.end();
-    if (sync == FileReplacement::Sync::whereWritesMayFailLater && ::fstatfs(descriptor, &system) == 0)
+    if (::fstatfs(descriptor, &system) == 0)
         local = std::find(kLocalDiskFileSystems.begin(), kLocalDiskFileSystems.end(), system.f_type);
-    return local != kLocalDiskFileSystems.end() || ::fsync(descriptor) == 0;
+    return local != kLocalDiskFileSystems.end() || syncDescriptor(descriptor);
 }
 
 std::string openFileName(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
@@ -57,11 +60,9 @@ std::string newContentPrefix(const std::string& target) {
 
 // Gives the unnamed file open on the descriptor a name beside target; the name, or empty.
 std::string nameBeside(int descriptor, const std::string& target) {
-    const std::string open = openFileName(descriptor);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = newContentPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        if (nameDescriptor(descriptor, name.c_str()))
             return name;
         if (errno != EEXIST)
             return {};
@@ -99,20 +100,16 @@ FileReplacement::Outcome FileReplacement::commit(Sync sync) {
         name_ = nameBeside(descriptor_, target_);
     if (name_.empty())
         return Outcome::notReplaced;
-    if (::rename(name_.c_str(), target_.c_str()) != 0) {
+    if (!renamePath(name_.c_str(), target_.c_str())) {
         const int error = errno;
-        ::unlink(std::exchange(name_, {}).c_str());
+        removePath(std::exchange(name_, {}).c_str());
         errno = error;
         return Outcome::notReplaced;
     }
     name_.clear();
     // The rename is done; a failed flush of the folder loses nothing already written.
-    const int folder =
-        sync == Sync::always ? ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (sync == Sync::always || outputsSynced())
+        syncFolder(folderOrCurrent(folderOf(target_)).c_str());
     return Outcome::replaced;
 }
 
@@ -120,7 +117,7 @@ void FileReplacement::abandon() {
     if (descriptor_ >= 0)
         ::close(std::exchange(descriptor_, -1));
     if (!name_.empty())
-        ::unlink(std::exchange(name_, {}).c_str());
+        removePath(std::exchange(name_, {}).c_str());
     target_.clear();
 }
 
@@ -133,14 +130,14 @@ bool makeFolders(const std::string& folder) {
 int openUnnamedFile(const std::string& folder, const std::string& prefix, std::string* name) {
     if (name != nullptr)
         name->clear();
-    const int unnamed = open(folderOrCurrent(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int unnamed = openUnnamedDescriptor(folderOrCurrent(folder).c_str(), 0600);
     if (unnamed >= 0)
         return unnamed;
     std::string pattern = prefix + "XXXXXX";
-    const int made = mkostemp(pattern.data(), O_CLOEXEC);
+    const int made = openUniqueDescriptor(pattern);
     if (made >= 0 && name != nullptr)
         *name = pattern;
     else if (made >= 0)
-        unlink(pattern.c_str());
+        removePath(pattern.c_str());
     return made;
 }

@@ -15,8 +15,11 @@
 class FileReplacement {
 public:
     enum class Sync {
-        whereWritesMayFailLater,  // synced first only where a full disk shows after a write (a network file system)
-        always,                   // synced first everywhere, and the folder after the rename
+        // As the run's outputs are (outputsSynced(), descriptor_io.h): synced first and the folder
+        // after the rename; when they are not, synced only where a full disk shows after a write (a
+        // network file system).
+        asOutputs,
+        always,  // synced first everywhere, and the folder after the rename
     };
     enum class Outcome {
         replaced,     // the new file has the old one's name; takeDescriptor() hands it on

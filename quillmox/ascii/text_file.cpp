@@ -23,33 +23,8 @@ int temporaryFile(const std::string& folder) { return openUnnamedFile(folder, jo
 
 // Copies length bytes from one file to another at the offsets given; false (errno set) on failure.
 bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset, std::int64_t length) {
-    std::vector<char> chunk;
-    std::int64_t done = 0;
-    while (done < length) {
-        // The kernel copies between files itself where it can.
-        loff_t source = fromOffset + done;
-        loff_t target = toOffset + done;
-        ssize_t copied = ::copy_file_range(from, &source, to, &target, static_cast<std::size_t>(length - done), 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-            if (chunk.empty())
-                chunk.resize(kReadBufferSize);
-            const auto wanted =
-                static_cast<std::size_t>(std::min(length - done, static_cast<std::int64_t>(chunk.size())));
-            copied = readAllAt(from, chunk.data(), wanted, static_cast<std::uint64_t>(fromOffset + done));
-            if (copied > 0 &&
-                !writeAllAt(to, chunk.data(), static_cast<std::size_t>(copied), static_cast<std::uint64_t>(target)))
-                copied = -1;
-        }
-        if (copied <= 0) {
-            if (copied == 0)
-                errno = EIO;
-            return false;
-        }
-        done += copied;
-    }
-    return true;
+    return copyBetween(from, static_cast<std::uint64_t>(fromOffset), to, static_cast<std::uint64_t>(toOffset),
+                       static_cast<std::uint64_t>(length));
 }
 
 // A line's last byte is LF or CR when the line has its end.
@@ -350,7 +325,7 @@ bool TextFile::dropTail() {
     struct stat status;
     if (::fstat(descriptor_, &status) != 0)
         return false;
-    if (status.st_size > textEnd_ && ::ftruncate(descriptor_, textEnd_) != 0)
+    if (status.st_size > textEnd_ && !truncateDescriptor(descriptor_, static_cast<std::uint64_t>(textEnd_)))
         return false;
     tailDropped_ = true;
     return true;
@@ -420,18 +395,26 @@ bool TextFile::flush() {
         return true;
     if (holding()) {
         const bool written = writeAllAt(held_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(heldEnd_));
-        if (written)
+        if (written) {
             heldEnd_ += static_cast<std::int64_t>(waiting_.size());
-        else
+            // The disk starts on what is written as the run goes on, so that the sync at its end
+            // has little left to wait for.
+            if (outputsSynced() && static_cast<std::uint64_t>(heldEnd_ - heldWrittenOut_) >= kWriteOutStep) {
+                startWritingOut(held_, static_cast<std::uint64_t>(heldWrittenOut_),
+                                static_cast<std::uint64_t>(heldEnd_ - heldWrittenOut_));
+                heldWrittenOut_ = heldEnd_;
+            }
+        } else {
             heldError_ = errno;
+        }
         waiting_.clear();
         return written;
     }
     if (!writeAllAt(descriptor_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(textEnd_))) {
         int error = errno;
-        if (::ftruncate(descriptor_, textEnd_) != 0) {
-            // The file keeps the partial bytes; the write error is what the caller reports.
-        }
+        // Should the cut fail, the file keeps the partial bytes; the write error is what the caller
+        // reports.
+        truncateDescriptor(descriptor_, static_cast<std::uint64_t>(textEnd_));
         waiting_.clear();
         endKnown_ = false;  // the line end of the text's last line is looked for again
         errno = error;
@@ -467,7 +450,7 @@ bool TextFile::hold(bool emptying) {
         return false;
     }
     emptying_ = emptying;
-    heldStart_ = heldEnd_ = 0;
+    heldStart_ = heldEnd_ = heldWrittenOut_ = 0;
     if (holdReplacement())
         return true;
     held_ = temporaryFile(folderOrCurrent(folderOf(name_)));
@@ -489,7 +472,7 @@ bool TextFile::holdReplacement() {
         drop();
         return false;
     }
-    heldStart_ = heldEnd_ = emptying_ ? 0 : textEnd_;
+    heldStart_ = heldEnd_ = heldWrittenOut_ = emptying_ ? 0 : textEnd_;
     return true;
 }
 
@@ -522,9 +505,9 @@ bool TextFile::release() {
 }
 
 TextFile::Outcome TextFile::replaceFile() {
-    // A text output may be as large as a table: waiting for all of it to reach a local disk would
-    // take about as long again as writing it, where a write that returned is in the file already.
-    const Outcome replaced = replacement_.commit(FileReplacement::Sync::whereWritesMayFailLater);
+    // The new content is on the disk before it takes the file's name, so that a power cut leaves the
+    // old file or the whole new one; the disk was asked to write it out as it was built.
+    const Outcome replaced = replacement_.commit(FileReplacement::Sync::asOutputs);
     if (replaced != Outcome::replaced)
         return replaced;
     // From now on the table reads and writes the new file.
@@ -554,9 +537,9 @@ bool TextFile::copyHeld() {
     const std::int64_t start = textEnd_;
     if (!copyBytes(held_, heldStart_, descriptor_, start, heldEnd_ - heldStart_)) {
         const int error = errno;
-        if (::ftruncate(descriptor_, start) != 0) {
-            // The file keeps the partial bytes; the copy error is what the caller reports.
-        }
+        // Should the cut fail, the file keeps the partial bytes; the copy error is what the caller
+        // reports.
+        truncateDescriptor(descriptor_, static_cast<std::uint64_t>(start));
         errno = error;
         return false;
     }
@@ -568,9 +551,10 @@ bool TextFile::overwriteWithHeld() {
     const std::int64_t length = heldEnd_ - heldStart_;
     // Room for the held texts first: a disk that cannot take them refuses them before anything of
     // the file changes. A file system that cannot reserve room is written without.
-    if (length > 0 && ::fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, 0, length) != 0 && errno != EOPNOTSUPP)
+    if (!reserveRoom(descriptor_, static_cast<std::uint64_t>(length)))
         return false;
-    if (!copyBytes(held_, heldStart_, descriptor_, 0, length) || ::ftruncate(descriptor_, length) != 0)
+    if (!copyBytes(held_, heldStart_, descriptor_, 0, length) ||
+        !truncateDescriptor(descriptor_, static_cast<std::uint64_t>(length)))
         return false;
     waiting_.clear();
     endKnown_ = true;
@@ -582,7 +566,7 @@ bool TextFile::overwriteWithHeld() {
 
 bool TextFile::empty() {
     waiting_.clear();
-    if (descriptor_ < 0 || ::ftruncate(descriptor_, 0) != 0)
+    if (descriptor_ < 0 || !truncateDescriptor(descriptor_, 0))
         return false;
     endKnown_ = true;
     textEnd_ = 0;

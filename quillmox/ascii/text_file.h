@@ -188,7 +188,8 @@ private:
     int held_ = -1;               // the file of the held texts: the new content, or the texts alone
     std::int64_t heldStart_ = 0;  // where the held texts begin in it
     std::int64_t heldEnd_ = 0;
-    int heldError_ = 0;  // the error of the first held write that failed
+    std::int64_t heldWrittenOut_ = 0;  // the disk was asked to write the held texts up to here
+    int heldError_ = 0;                // the error of the first held write that failed
     bool emptying_ = false;
     FileReplacement replacement_;  // the new content, unless the texts are held alone
 };
