@@ -1,6 +1,7 @@
 #include "platform/file/held_file.h"
 
 #include "platform/file/descriptor_io.h"
+#include "platform/path/path_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,6 +67,17 @@ struct HeldFile {
     int failure = 0;
     std::uint64_t version = 0;      // heldFileVersion
     std::vector<Span> overwritten;  // during a write-back: what the disk held where it wrote
+    // The file's size as the last commit left it: bytes below it (a header's count) wait for the
+    // next commit, bytes from it on (new records, memo blocks) go out at every write-back.
+    std::uint64_t committedSize = 0;
+    // The waiting bytes below committedSize as the last write-back left them: what the files
+    // commit, should a later write-back fail.
+    std::vector<Span> committable;
+    bool unsynced = false;         // written since the last commit
+    std::uint64_t writtenOut = 0;  // the disk was asked to write the file up to here
+    // What the program's own writes left on disk, to tell another program's change of an output.
+    std::uint64_t leftSize = 0;
+    timespec leftModified{};
 };
 
 std::vector<std::unique_ptr<HeldFile>> held;
@@ -106,6 +118,15 @@ void noteDiskChange(HeldFile& file) {
     }
 }
 
+// After the program's own writes: the file as they left it.
+void noteOwnChange(HeldFile& file) {
+    noteDiskChange(file);
+    file.leftSize = file.diskSize;
+    file.leftModified = file.modified;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 std::uint64_t logicalSize(const HeldFile& file) {
     std::uint64_t size = file.diskSize;
     for (const Span& span : file.waiting)
@@ -119,12 +140,24 @@ bool checkIdentity(HeldFile& file) {
     struct stat info {};
     if (stat(file.path.c_str(), &info) != 0 || info.st_dev != file.device || info.st_ino != file.inode ||
         static_cast<std::uint64_t>(info.st_size) < file.diskSize)
-        return fail(file, ESTALE);
-    if (static_cast<std::uint64_t>(info.st_size) != file.diskSize || info.st_mtim.tv_sec != file.modified.tv_sec ||
-        info.st_mtim.tv_nsec != file.modified.tv_nsec) {
+        return fail(file, kHeldFileTakenAway);
+    if (static_cast<std::uint64_t>(info.st_size) != file.diskSize || !sameTime(info.st_mtim, file.modified)) {
         noteDiskChange(file);
         changed(file);
     }
+    return true;
+}
+
+// Before a write-back: the file is still the one held and, written by the program, as its own
+// writes left it: another program's change of it is never written over.
+bool mayWriteBack(HeldFile& file) {
+    if (!checkIdentity(file))
+        return false;
+    struct stat info {};
+    if (file.writable &&
+        (fstat(file.descriptor, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != file.leftSize ||
+         !sameTime(info.st_mtim, file.leftModified)))
+        return fail(file, kHeldFileChangedByAnother);
     return true;
 }
 
@@ -167,7 +200,7 @@ bool writeSpanPart(HeldFile& file, const Span& span, std::uint64_t from, std::ui
     if (from < file.diskSize) {
         Span& saved = file.overwritten.emplace_back();
         saved.offset = from;
-        saved.bytes.resize(to - from);
+        saved.bytes.resize(std::min(to, file.diskSize) - from);
         const std::int64_t got = readAllAt(file.descriptor, saved.bytes.data(), saved.bytes.size(), from);
         if (got != static_cast<std::int64_t>(saved.bytes.size())) {
             if (got >= 0)
@@ -178,57 +211,225 @@ bool writeSpanPart(HeldFile& file, const Span& span, std::uint64_t from, std::ui
     return writeAllAt(file.descriptor, span.bytes.data() + (from - span.offset), to - from, from);
 }
 
-// Writes every held file's waiting writes out: first all bytes past each file's end (new records
-// and memo blocks), then all bytes within it (a header's count, a memo file's next free block), so
-// that a count reaches the disk only after what it counts. The files go from the last held to the
-// first: a table holds its data file before the memo file its records refer to, so the memo file's
-// next free block goes before the count of the records that use its blocks. Within a file the bytes
-// go from its end back to its start, so the header, at the start, goes after the first new record's
-// bytes within the old end (over the end mark) whatever order they were written in. One that fails
-// sets every file back to what it was: the bytes it overwrote put back, the file cut to its old size.
-// When another program deleted, replaced or cut short one of the files since, none is written: the
-// writes would go to a file no name leads to, or leave zeros where it was cut. That file breaks with
-// ESTALE, the others with ECANCELED.
-bool writeBackAll() {
+// Writes of a write-back go from the last held file to the first (a table holds its data file
+// before the memo file its records refer to), each from its end back to its start.
+std::vector<HeldFile*> filesWaiting() {
     std::vector<HeldFile*> files;
-    for (const auto& file : held)
-        if (!file->waiting.empty()) {
-            files.push_back(file.get());
-            std::sort(file->waiting.begin(), file->waiting.end(),
+    for (auto each = held.rbegin(); each != held.rend(); ++each)
+        if (!(*each)->waiting.empty()) {
+            files.push_back(each->get());
+            std::sort((*each)->waiting.begin(), (*each)->waiting.end(),
                       [](const Span& a, const Span& b) { return a.offset > b.offset; });
         }
-    const bool whole = std::all_of(files.begin(), files.end(), [](HeldFile* file) { return checkIdentity(*file); });
-    bool written = whole;
-    for (const bool past : {true, false})
-        for (auto each = files.rbegin(); each != files.rend(); ++each)
-            for (const Span& span : (*each)->waiting) {
-                HeldFile& file = **each;
-                const std::uint64_t middle = std::clamp(file.diskSize, span.offset, span.end());
-                written = written && (past ? writeSpanPart(file, span, middle, span.end())
-                                           : writeSpanPart(file, span, span.offset, middle));
-            }
-    const int error = !whole ? ECANCELED : written || errno == 0 ? EIO : errno;
+    return files;
+}
+
+// Writes the file's waiting bytes from its committed size on; false (errno set) when a write fails.
+bool writeBeyondCounts(HeldFile& file) {
+    for (const Span& span : file.waiting)
+        if (!writeSpanPart(file, span, std::clamp(file.committedSize, span.offset, span.end()), span.end()))
+            return false;
+    return true;
+}
+
+// Puts back what the writes since the file's last write-back overwrote and cuts it to its size
+// then.
+void setBack(HeldFile& file) {
+    for (auto saved = file.overwritten.rbegin(); saved != file.overwritten.rend(); ++saved)
+        writeAllAt(file.descriptor, saved->bytes.data(), saved->bytes.size(), saved->offset);
+    file.overwritten.clear();
+    struct stat info {};
+    if (fstat(file.descriptor, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > file.diskSize)
+        truncateDescriptor(file.descriptor, file.diskSize);
+}
+
+void keepSpareRoom(HeldFile& file, Span& span) {
+    if (span.bytes.capacity() > file.spare.capacity()) {
+        file.spare = std::move(span.bytes);
+        file.spare.clear();
+    }
+}
+
+// The waiting bytes below the committed size, alone: those written out are dropped, the room of the
+// largest kept for the next write-back.
+void keepOnlyCommittable(HeldFile& file) {
+    for (Span& span : file.waiting)
+        if (span.offset >= file.committedSize)
+            keepSpareRoom(file, span);
+    std::erase_if(file.waiting, [&](const Span& span) { return span.offset >= file.committedSize; });
+    file.waitingBytes = 0;
+    for (Span& span : file.waiting) {
+        if (span.end() > file.committedSize)
+            span.bytes.resize(file.committedSize - span.offset);
+        file.waitingBytes += span.bytes.size();
+    }
+    file.committable = file.waiting;
+}
+
+bool syncWhenAsked(HeldFile& file) { return !outputsSynced() || syncDescriptor(file.descriptor); }
+
+// Every held file's bytes past its committed size go out: new records, memo blocks. Counts (bytes
+// below it) keep waiting, so that a kill or a power cut at any moment finds each file as its last
+// commit left it. One that fails sets every file back to what the write-back found.
+bool writePast(const std::vector<HeldFile*>& files) {
+    bool written = true;
+    for (HeldFile* file : files)
+        written = written && writeBeyondCounts(*file);
+    if (!written) {
+        const int error = errno == 0 ? EIO : errno;
+        for (HeldFile* file : files)
+            setBack(*file);
+        errno = error;
+        return false;
+    }
     for (HeldFile* file : files) {
-        if (!written) {
-            for (auto saved = file->overwritten.rbegin(); saved != file->overwritten.rend(); ++saved)
-                writeAllAt(file->descriptor, saved->bytes.data(), saved->bytes.size(), saved->offset);
-            if (whole)
-                truncateDescriptor(file->descriptor, file->diskSize);
-            fail(*file, error);
+        file->overwritten.clear();
+        file->unsynced = true;
+        noteOwnChange(*file);
+        keepOnlyCommittable(*file);
+        // The disk starts on the new bytes now, so that the commit's sync has little to wait for.
+        if (outputsSynced() && file->diskSize >= file->writtenOut + kWriteOutStep) {
+            startWritingOut(file->descriptor, file->writtenOut, file->diskSize - file->writtenOut);
+            file->writtenOut = file->diskSize;
         }
-        auto largest = std::max_element(file->waiting.begin(), file->waiting.end(), [](const Span& a, const Span& b) {
-            return a.bytes.capacity() < b.bytes.capacity();
-        });
-        file->spare = std::move(largest->bytes);
-        file->spare.clear();
+    }
+    return true;
+}
+
+// Writes the file's waiting bytes below its committed size from its end back to its start, each
+// span on the disk before the next: what a count counts (a record over the old end-of-file mark)
+// before the count at the start. False (errno set) when a write or a sync fails.
+bool writeCounts(HeldFile& file) {
+    for (const Span& span : file.waiting) {
+        const std::uint64_t middle = std::clamp(file.committedSize, span.offset, span.end());
+        if (!writeSpanPart(file, span, span.offset, middle) || (middle > span.offset && !syncWhenAsked(file)))
+            return false;
+    }
+    return true;
+}
+
+// Cuts the file back to what its last commit left: the bytes written past it since are counted by
+// nothing.
+void cutToCommitted(HeldFile& file) {
+    setBack(file);
+    struct stat info {};
+    if (fstat(file.descriptor, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > file.committedSize)
+        truncateDescriptor(file.descriptor, file.committedSize);
+}
+
+// What was written is on the disk, then each file's counts are written and on the disk before the
+// next file's, so that every state a power cut can leave counts no more than what is on the disk: a
+// memo file's next free block before the count of the records that use its blocks, that count
+// after the records. A file whose counts cannot be written, and each after it, keeps the counts it
+// had and is cut back to what they count.
+bool commitCounts(const std::vector<HeldFile*>& files) {
+    bool synced = true;
+    std::vector<std::string> folders;
+    for (const auto& each : held) {
+        if (!each->unsynced)
+            continue;
+        synced = synced && syncWhenAsked(*each);
+        // A file made for the run (a new table's memo file) keeps its name after a power cut.
+        if (std::string folder = folderOrCurrent(folderOf(each->path));
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    for (const std::string& folder : folders)
+        synced = synced && (!outputsSynced() || syncFolder(folder.c_str()));
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        if (synced && writeCounts(**file)) {
+            (*file)->overwritten.clear();
+            continue;
+        }
+        const int error = errno == 0 ? EIO : errno;
+        for (auto rest = file; rest != files.end(); ++rest)
+            cutToCommitted(**rest);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+// After a commit: what every file holds is what its counts count.
+void committed() {
+    for (const auto& file : held) {
+        if (!file->writable || file->failure != 0)
+            continue;
+        for (Span& span : file->waiting)
+            keepSpareRoom(*file, span);
         file->waiting.clear();
         file->waitingBytes = 0;
-        file->overwritten.clear();
-        noteDiskChange(*file);
+        file->committable.clear();
+        file->unsynced = false;
+        noteOwnChange(*file);
+        file->committedSize = file->diskSize;
     }
-    if (!written)
-        errno = whole ? error : ESTALE;
-    return written;
+}
+
+// Breaks every file the run writes, whole till now, with error.
+void breakAll(int error) {
+    for (const auto& file : held)
+        if (file->writable && file->failure == 0)
+            fail(*file, error);
+}
+
+// Whether every file may be written back; else the one another program changed breaks with its
+// error (in errno), and the others with ECANCELED.
+bool filesUnchanged(const std::vector<HeldFile*>& files) {
+    for (HeldFile* file : files) {
+        if (!mayWriteBack(*file)) {
+            const int error = file->failure;
+            breakAll(ECANCELED);
+            errno = error;
+            return false;
+        }
+    }
+    return true;
+}
+
+// After the bytes past the files' committed sizes could not all be written (and were set back):
+// the counts of the last write-back that went through, which count what the disk holds, are
+// committed, and every file the run writes breaks with error.
+bool failedWriteBack(const std::vector<HeldFile*>& files, int error) {
+    for (HeldFile* file : files)
+        file->waiting = file->committable;
+    commitCounts(filesWaiting());
+    committed();
+    breakAll(error);
+    errno = error;
+    return false;
+}
+
+// Writes what waits of every held file and its counts: the end of a run, or of a held file.
+bool commitAll() {
+    const std::vector<HeldFile*> files = filesWaiting();
+    if (!filesUnchanged(files))
+        return false;
+    if (!writePast(files))
+        return failedWriteBack(files, errno);
+    const bool done = commitCounts(files);
+    const int error = errno == 0 ? EIO : errno;
+    committed();
+    if (!done) {
+        breakAll(error);
+        errno = error;
+    }
+    return done;
+}
+
+// Writes the bytes past every held file's committed size out, its counts kept waiting; one that
+// fails commits the counts of the last write-back that went through and breaks the hold. Counts
+// waiting beyond half the buffer's limit are committed.
+bool writeBackAll() {
+    const std::vector<HeldFile*> files = filesWaiting();
+    if (!filesUnchanged(files))
+        return false;
+    if (!writePast(files))
+        return failedWriteBack(files, errno);
+    std::size_t waiting = 0;
+    for (HeldFile* file : files)
+        waiting += file->waitingBytes;
+    return waiting <= kWriteBackLimit / 2 || commitAll();
 }
 
 // Takes one write into the file's write-back buffer, after writing back what waits when the buffer
@@ -237,10 +438,12 @@ bool writeBackAll() {
 bool keep(HeldFile& file, const char* data, std::size_t size, std::uint64_t offset) {
     const std::uint64_t end = offset + size;
     const auto touching = [&](const Span& span) { return span.touches(offset, end); };
-    const auto found = std::count_if(file.waiting.begin(), file.waiting.end(), touching);
-    if ((file.waitingBytes + size > kWriteBackLimit || found > 1 ||
-         (found == 0 && file.waiting.size() == kSpanLimit)) &&
-        !writeBackAll())
+    const auto found = [&] { return std::count_if(file.waiting.begin(), file.waiting.end(), touching); };
+    const auto roomless = [&] { return found() == 0 && file.waiting.size() == kSpanLimit; };
+    if ((file.waitingBytes + size > kWriteBackLimit || found() > 1 || roomless()) && !writeBackAll())
+        return false;
+    // Counts still waiting that the write would join, or that leave it no span: all of it goes.
+    if ((found() > 1 || roomless()) && !commitAll())
         return false;
     changed(file);
     auto span = std::find_if(file.waiting.begin(), file.waiting.end(), touching);
@@ -275,6 +478,15 @@ HFILE holdFile(OFSTRUCT* record, UINT access) {
     file->writable = access != OF_READ;
     file->diskSize = static_cast<std::uint64_t>(info.st_size);
     file->modified = info.st_mtim;
+    file->committedSize = file->writtenOut = file->leftSize = file->diskSize;
+    file->leftModified = file->modified;
+    // What the file holds as the run starts (a new table's header, what emptying it left) is on the
+    // disk before any new bytes go past it.
+    if (file->writable && outputsSynced() && !syncDescriptor(descriptor)) {
+        record->nErrCode = dosErrorForErrno(errno);
+        close(descriptor);
+        return HFILE_ERROR;
+    }
     if (file->writable)
         file->spare.reserve(kWriteBackLimit);
     changed(*file);
@@ -288,8 +500,8 @@ bool releaseHeldFile(HFILE descriptor) {
         errno = EBADF;
         return false;
     }
-    if (!file->waiting.empty())
-        writeBackAll();
+    if (!file->waiting.empty() || file->unsynced)
+        commitAll();
     const int failure = file->failure == EBADF ? 0 : file->failure;  // closed before, and written then
     close(descriptor);
     std::erase_if(held, [&](const auto& each) { return each.get() == file; });
@@ -303,7 +515,7 @@ bool closeHeldFile(HFILE descriptor) {
         errno = EBADF;
         return false;
     }
-    const bool whole = file->failure == 0 && (file->waiting.empty() || writeBackAll());
+    const bool whole = file->failure == 0 && ((file->waiting.empty() && !file->unsynced) || commitAll());
     fail(*file, EBADF);
     return whole;
 }
@@ -374,11 +586,13 @@ bool truncateFileTo(int descriptor, std::uint64_t size) {
     HeldFile* file = find(descriptor);
     if (file == nullptr)
         return truncateDescriptor(descriptor, size);
-    if (!usable(*file, true) || (!file->waiting.empty() && !writeBackAll()))
+    if (!usable(*file, true) || ((!file->waiting.empty() || file->unsynced) && !commitAll()))
         return false;
     if (!truncateDescriptor(descriptor, size))
         return fail(*file, errno);
-    noteDiskChange(*file);
+    noteOwnChange(*file);
+    file->committedSize = std::min(file->committedSize, file->diskSize);
+    file->writtenOut = std::min(file->writtenOut, file->diskSize);
     changed(*file);
     return true;
 }

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace vmq {
 
@@ -148,6 +149,35 @@ std::int16_t checkHeaderFigures(std::uint8_t version, std::uint32_t headerLength
     return 0;
 }
 
+// Whole records that follow the counted ones before the end-of-file mark belong to the table: the
+// header's count is behind them (a stop after they were written, before the count was), and other
+// programs read them so, stopping only at the mark. Adds them to present, up to complete.
+std::int16_t countRecordsPastTheCount(int file, std::uint64_t complete, TableCounts& counts) {
+    constexpr std::size_t kMarksAtOnce = 4096;
+    std::vector<unsigned char> marks;
+    std::uint64_t first = counts.present;  // the record number, 0-based, of the first mark in marks
+    for (;;) {
+        const std::uint64_t number = counts.present;
+        if (number >= complete || number >= UINT32_MAX)
+            return 0;
+        if (number - first >= marks.size()) {
+            // The marks of the next records, read a block of records at a time.
+            first = number;
+            const std::uint64_t records = std::min<std::uint64_t>(complete - number, kMarksAtOnce);
+            std::vector<unsigned char> block(static_cast<std::size_t>((records - 1) * counts.recordLength + 1));
+            if (!readExactly(file, block.data(), block.size(), counts.headerLength + number * counts.recordLength))
+                return kStatusReadFault;
+            marks.resize(static_cast<std::size_t>(records));
+            for (std::size_t i = 0; i < marks.size(); ++i)
+                marks[i] = block[i * counts.recordLength];
+        }
+        const unsigned char mark = marks[static_cast<std::size_t>(number - first)];
+        if (mark != static_cast<unsigned char>(kLiveMark) && mark != static_cast<unsigned char>(kDeletedMark))
+            return 0;
+        ++counts.present;
+    }
+}
+
 // The counts as the file holds them now.
 std::int16_t readCountsFromFile(int file, TableCounts& counts) {
     counts = TableCounts{};
@@ -174,6 +204,8 @@ std::int16_t readCountsFromFile(int file, TableCounts& counts) {
         return status;
     std::uint64_t complete = (static_cast<std::uint64_t>(size) - counts.headerLength) / counts.recordLength;
     counts.present = static_cast<std::uint32_t>(std::min<std::uint64_t>(complete, counts.headerCount));
+    if (counts.present == counts.headerCount && complete > counts.present)
+        return countRecordsPastTheCount(file, complete, counts);
     return 0;
 }
 

@@ -21,8 +21,10 @@ struct TableCounts {
     std::uint32_t headerLength = 0;
     std::uint32_t recordLength = 0;
     std::uint32_t headerCount = 0;  // as the header says
-    std::uint32_t present = 0;      // the complete records the file holds, at most headerCount
-    std::uint8_t flags = 0;         // byte 28: a production index
+    // The complete records the file holds, at most headerCount, and the whole records after those
+    // before the end-of-file mark.
+    std::uint32_t present = 0;
+    std::uint8_t flags = 0;  // byte 28: a production index
 };
 // 0, or a status code for a file that is no table. Read from the file at every call, but for a file
 // the host holds (fileVersion): then again only once it changed.

@@ -101,6 +101,8 @@ StartRequest readConversion(const std::vector<std::string>& words) {
             conversion.strict = true;
         } else if (word == "--dry-run") {
             conversion.dryRun = true;
+        } else if (word == "--no-sync") {
+            conversion.synced = false;
         } else if (word == "--header" || word == "--no-header") {
             conversion.text.headerLine = word == "--header";
         } else if (word == "--decimal-comma") {
@@ -190,7 +192,7 @@ std::string usageText(const char* programName) {
            " [INPUT [OUTPUT]]\n"
            "       " +
            name +
-           " --convert INPUT OUTPUT [--append | --replace] [--strict] [--dry-run]\n"
+           " --convert INPUT OUTPUT [--append | --replace] [--strict] [--dry-run] [--no-sync]\n"
            "                [--date-order mdy|dmy|ymd|system] [--century NN]\n"
            "                [--header | --no-header] [--separator S] [--delimiter D]\n"
            "                [--charset ansi|dos|utf8] [--decimal-comma]\n"
@@ -215,6 +217,9 @@ std::string usageText(const char* programName) {
            "  --dry-run               do everything but write: open both files, link the fields,\n"
            "                          read every record and tell what would change, leaving every\n"
            "                          file as it was (outputs, the files beside them, settings)\n"
+           "  --no-sync               do not wait for the disk to hold OUTPUT before it counts its\n"
+           "                          records or takes its name: quicker, for files a script can\n"
+           "                          make again; a power cut may leave them incomplete\n"
            "  --date-order ORDER      the order of the dates INPUT holds: mdy, dmy, ymd, or system\n"
            "                          (WIN.INI's iDate, else the locale's) (default: system)\n"
            "  --century NN            the century of two-digit years (default: the one in effect,\n"

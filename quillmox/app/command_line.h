@@ -37,6 +37,7 @@ struct ConversionRequest {
     TextChoices text;            // for every side that is a text file
     bool strict = false;         // a run that changed values ends with kExitValuesChanged
     bool dryRun = false;         // everything but the writes: no file is changed
+    bool synced = true;          // the outputs are synced to the disk (off: --no-sync)
 };
 
 struct StartRequest {

@@ -1,5 +1,6 @@
 #include "quillmox/app/command_line_conversion.h"
 
+#include "platform/file/descriptor_io.h"
 #include "platform/path/path_name.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/backend.h"
@@ -62,6 +63,7 @@ int convertFromCommandLine(const char* programName, const ConversionRequest& req
         }
         names = {dryRun->inputName(), dryRun->outputName()};
     }
+    setOutputsSynced(request.synced);
     auto backend = std::make_unique<ConversionBackend>(programName, request, dryRun ? &*dryRun : nullptr);
     const ConversionBackend& answers = *backend;
     startUserInterfaceWith(std::move(backend));

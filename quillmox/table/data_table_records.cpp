@@ -319,10 +319,16 @@ bool DataTable::eraseAllRecords() {
     // its old records or none, and key files that lead to exactly those.
     if (!keys_.cut(messages_))
         return false;
+    // The files are held while they are emptied, so that each new header is on the disk before
+    // what it no longer counts is cut off.
+    const bool heldBefore = files_.held();
+    if (!holdFiles(true))
+        return false;
     record_.setRecordCount(0);
     record_.setNumber(0);
     blankRecord();
-    if (!writeHeader() || !files_.emptyMemoFile())
+    const bool emptied = writeHeader() && files_.emptyMemoFile();
+    if ((!heldBefore && !releaseFiles()) || !emptied)
         return false;
     // The records are gone now: a key file whose empty tree cannot be written stays cut to nothing,
     // and is made again from the records at the next open.

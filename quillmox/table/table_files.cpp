@@ -226,7 +226,7 @@ bool TableFiles::release() {
     for (HFILE* file : {&heldMemo_, &heldData_}) {
         if (*file == 0)
             continue;
-        if (!releaseHeldFile(*file) && (failedName == nullptr || errno == ESTALE)) {
+        if (!releaseHeldFile(*file) && (failedName == nullptr || anotherProgramBroke(errno))) {
             failure = errno;
             failedName = file == &heldMemo_ ? memoFileName_.data() : dataFileName_.c_str();
         }
@@ -253,7 +253,7 @@ bool TableFiles::broke() {
     int failure = 0;
     for (HFILE file : {heldMemo_, heldData_}) {
         const int each = file != 0 ? heldFileFailure(file) : 0;
-        if (each != 0 && (failure == 0 || each == ESTALE)) {
+        if (each != 0 && (failure == 0 || anotherProgramBroke(each))) {
             broken = file;
             failure = each;
         }
@@ -267,5 +267,5 @@ bool TableFiles::broke() {
 }
 
 UINT TableFiles::heldFailureCaption(int failure) const {
-    return failure == ESTALE && !heldForWriting_ ? kNameReadRecord : kNameWriteRecord;
+    return failure == kHeldFileTakenAway && !heldForWriting_ ? kNameReadRecord : kNameWriteRecord;
 }

@@ -3,6 +3,7 @@
 #include "quillmox/driver/driver_library.h"
 
 #include "common/messages.h"
+#include "platform/file/held_file.h"
 #include "platform/file/open_file.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
@@ -65,8 +66,10 @@ void TableMessages::reportCannotHold(UINT id, const char* fileName, std::int16_t
 void TableMessages::reportHeldFailure(const char* fileName, int error, UINT captionId) {
     lastError_ = static_cast<std::int16_t>(dosErrorForErrno(error));
     std::string text;
-    if (error == ESTALE)
+    if (error == kHeldFileTakenAway)
         text = withArgument(kTextHeldFileChanged, fileName);
+    else if (error == kHeldFileChangedByAnother)
+        text = withArgument(kTextHeldFileChangedInPlace, fileName);
     else if (isDiskFull(error))
         text = withArgument(kTextDiskFull, fileName) + kTextRecordsKept;
     else

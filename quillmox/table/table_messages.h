@@ -34,6 +34,8 @@ constexpr const char* kTextMemoFileNotAFile = "The memo file %s is not a file: i
 // its memo fields'.
 constexpr const char* kTextMemoFileMissing = "The memo file %s of %s is missing: the memos of %s are empty";
 constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut short by another program during the run";
+constexpr const char* kTextHeldFileChangedInPlace =
+    "%s was changed by another program during the run; the run did not write over its changes";
 
 // The table's message styles.
 constexpr UINT kTableMessageStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;

@@ -203,5 +203,7 @@ TEST(HeldFileVersion, ChangesWithWhatReadsThroughTheFile) {
     EXPECT_NE(heldFileVersion(other), heldFileVersion(file)) << "no two held files share a version";
     EXPECT_TRUE(releaseHeldFile(other));
     EXPECT_EQ(heldFileVersion(other), 0u) << "a file no longer held has none";
-    EXPECT_TRUE(releaseHeldFile(file));
+    // The write waiting is not put over what the other program wrote.
+    EXPECT_FALSE(releaseHeldFile(file));
+    EXPECT_EQ(folder.read("t"), std::string(2 * kReadBlockSize, 'c') + "more");
 }

@@ -58,6 +58,43 @@ TEST(VmqCorrupt, CountAboveTheRecordsPresentReadsWhatIsThere) {
     EXPECT_EQ(driverWords(0), "its header counts 9 records, but the file holds only 3 records; those are read");
 }
 
+// A count behind its records (a stop between writing them and writing the count) takes in the
+// whole records that follow it before the end mark, as readers that stop at the mark read them, and
+// an append goes after them; the end mark, a cut record or a byte that is no mark ends them.
+TEST(VmqCorrupt, WholeRecordsAfterTheCountBeforeTheEndMarkAreTheTables) {
+    ScratchFolder folder;
+    std::string bytes = soundTable(folder);
+    bytes[4] = 1;  // one record counted, three follow
+    std::string unmarked = bytes;
+    unmarked[kHeader + kRecord] = '\x1A';  // the end mark after the first
+    std::string foreign = bytes;
+    foreign[kHeader + 2 * kRecord] = 'x';  // the third's mark is none
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::uint32_t present;
+    } cases[] = {
+        {"three whole records", bytes, 3},
+        {"the end mark after the first", unmarked, 1},
+        {"the last cut", bytes.substr(0, kHeader + 3 * kRecord - 1), 2},
+        {"no mark at the third", foreign, 2},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file("behind.dbf");
+        writeFile(path, c.bytes);
+        TestTable table(path);
+        ASSERT_EQ(table.open(), 0) << c.what;
+        EXPECT_EQ(table.count(), c.present) << c.what;
+        ASSERT_EQ(table.read(c.present), 0) << c.what;
+        EXPECT_EQ(table.read(c.present + 1), kDriverNoRecord) << c.what;
+        table.blank();
+        table.put("NAME", "dddd");
+        ASSERT_EQ(table.append(), 0) << c.what;
+        EXPECT_EQ(table.number(), c.present + 1) << c.what;
+        EXPECT_EQ(static_cast<std::uint32_t>(readFile(path)[4]), c.present + 1) << c.what;
+    }
+}
+
 TEST(VmqCorrupt, AppendAfterADamagedCountKeepsTheTableSound) {
     ScratchFolder folder;
     std::string bytes = soundTable(folder);

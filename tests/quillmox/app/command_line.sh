@@ -44,7 +44,7 @@ for option in --help -h --version -V; do
   run "$root" "$option"
   [ "$code" -eq 0 ] && [ -n "$out" ] && [ -z "$err" ] || fail "$option: code $code, out '$out', err '$err'"
 done
-for option in --convert --strict --dry-run semicolon; do
+for option in --convert --strict --dry-run --no-sync semicolon; do
   case $(run "$root" -h; echo "$out") in *"$option"*) ;; *) fail "--help does not show $option" ;; esac
 done
 

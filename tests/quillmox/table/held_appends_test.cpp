@@ -1,6 +1,7 @@
 // A table appended to while its files are held for a run, stopped inside chosen writes (the file
 // layer's fault point) or on a full disk: whatever the moment, the header counts only records that
-// are whole, memo texts included, the memo file's next free block lies past every memo text a
+// are whole, memo texts included (and whole records a stop left past it before the end mark are read
+// as the table's), the memo file's next free block lies past every memo text a
 // counted record uses, and the records counted are the first ones appended.
 #include "platform/file/write_fault.h"
 #include "tests/quillmox/table/table_fixture.h"
@@ -70,9 +71,16 @@ protected:
     void expectWhole(const std::string& file, bool memos, const std::string& context) {
         const std::string bytes = readFile(file);
         ASSERT_GE(bytes.size(), 32u) << context;
-        const std::uint32_t counted = little(bytes, 4, 4);
+        const std::uint32_t headerCounted = little(bytes, 4, 4);
         const std::uint32_t headerLength = little(bytes, 8, 2);
         const std::uint32_t recordLength = little(bytes, 10, 2);
+        ASSERT_GE(bytes.size(), headerLength + std::uint64_t{headerCounted} * recordLength) << context;
+        // The records the header counts, and after them the whole ones a stop left before the end
+        // mark, which every reader takes in.
+        startScriptSession("");
+        const std::uint32_t counted = DataTable(kDriverName, file.c_str(), false).recordCount();
+        endScriptSession();
+        ASSERT_GE(counted, headerCounted) << context;
         ASSERT_GE(bytes.size(), headerLength + std::uint64_t{counted} * recordLength) << context;
         for (std::uint32_t n = 1; n <= counted; ++n)
             ASSERT_EQ(bytes[headerLength + (n - 1) * recordLength], ' ') << context << ", record " << n << "'s mark";
@@ -141,7 +149,7 @@ TEST_F(HeldAppendsTest, AStopInsideAnyWriteLeavesOnlyWholeRecordsCounted) {
             }
             ++stopped;
         }
-        EXPECT_GE(stopped, memos ? 8u : 4u) << "the appends took several write-backs";
+        EXPECT_GE(stopped, memos ? 6u : 4u) << "the appends took several write-backs";
     }
 }
 

@@ -47,9 +47,11 @@ TEST_F(TransferTest, ARunStoppedInsideAnyWriteLeavesAWholeOutput) {
             break;
         }
         ++stops;
+        // The records the header counts, and after them the whole ones a stop left before the end
+        // mark, which every reader takes in.
         const std::uint32_t counted = headerCount(readFile(path("out.dbf")));
         const Rows output = tableRows("out.dbf");
-        ASSERT_EQ(output.size(), counted) << "write " << nth;
+        ASSERT_GE(output.size(), counted) << "write " << nth;
         EXPECT_TRUE(std::equal(output.begin(), output.end(), input.begin())) << "write " << nth;
     }
     EXPECT_GE(stops, 8);
@@ -159,3 +161,32 @@ TEST_F(TransferTest, AnOutputTakenAwayDuringTheRunIsNamedAndTheRunDoesNotSucceed
 }
 
 }  // namespace
+
+// Another program that adds a record to the output table while the run writes it (not asking for the
+// run's lock): the run names the file it changed, writes nothing over the change, and does not say
+// it succeeded; the table holds the other program's record with its memo.
+TEST_F(TransferTest, AnOutputAnotherProgramChangesDuringTheRunIsNamedAndItsChangeKept) {
+    Rows rows;
+    for (int n = 1; n <= kRecords; ++n)
+        rows.push_back({"name " + std::to_string(n), "the memo of record " + std::to_string(n)});
+    makeTable("in.dbf", {{"NAME", kCharacter, 16}, {"NOTE", kFieldMemo, 10}}, rows);
+    const std::string data = path("out.dbf");
+    otherProgram = [&] {
+        DataTable other(kDriver, data.c_str(), false);
+        ASSERT_TRUE(other.selectField("NAME") && other.putFieldText("another's"));
+        ASSERT_TRUE(other.selectField("NOTE") && other.putFieldText("another program's memo"));
+        ASSERT_TRUE(other.appendRecord());
+    };
+    std::string transcript;
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, data.c_str(), kDriver, AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_FALSE(runWhileAnotherProgramActs(job, "answer OK\nanswer OK\n", transcript));
+    }
+    const std::string told = " was changed by another program during the run; the run did not write over its changes\"";
+    EXPECT_TRUE(transcript.find("\"" + data + told) != std::string::npos ||
+                transcript.find("\"" + path("out.dbt") + told) != std::string::npos)
+        << transcript;
+    EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << transcript;
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"another's       ", "another program's memo"}}));
+}
