@@ -157,8 +157,13 @@ std::size_t CrashStates::visitStates(const std::vector<FileOperation>& operation
             disk.apply(steps[index]);
         FolderFiles files = disk.files();
         std::string key;
-        for (const auto& [name, bytes] : files)
-            key += name + '\0' + std::to_string(bytes.size()) + '\0' + bytes;
+        for (const auto& [name, bytes] : files) {
+            key += name;
+            key += '\0';
+            key += std::to_string(bytes.size());
+            key += '\0';
+            key += bytes;
+        }
         if (seen.insert(std::hash<std::string>{}(key)).second) {
             ++states;
             visit(files);
@@ -206,5 +211,5 @@ void writeFolder(const std::string& folder, const FolderFiles& files) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     for (const auto& [name, bytes] : files)
-        writeFile(folder + "/" + name, bytes);
+        writeFile((std::filesystem::path(folder) / name).string(), bytes);
 }

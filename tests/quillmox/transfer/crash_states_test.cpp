@@ -216,10 +216,9 @@ protected:
             return "";
         if (memo.size() < 8)
             return "no memo file; ";
-        const std::uint64_t blockSize =
-            fox ? (static_cast<unsigned char>(memo[6]) << 8 | static_cast<unsigned char>(memo[7]))
-            : memo[16] == 3 || little(memo, 20, 2) == 0 ? 512
-                                                        : little(memo, 20, 2);
+        const std::uint64_t blockSize = fox                                         ? big(memo, 4) & 0xFFFFu
+                                        : memo[16] == 3 || little(memo, 20, 2) == 0 ? 512u
+                                                                                    : little(memo, 20, 2);
         const std::uint64_t nextFree = fox ? big(memo, 0) : little(memo, 0, 4);
         // The memo field follows the deletion mark and the name.
         std::size_t noteOffset = 1;
