@@ -405,6 +405,20 @@ static const char kReadStoredRecordsName[] = "ReadStoredRecords";
 typedef int16_t (*AppendStoredRecordsFn)(int16_t file, const uint32_t* header, const uint32_t* from, const char* bytes,
                                          uint32_t count, uint32_t* recordCount);
 static const char kAppendStoredRecordsName[] = "AppendStoredRecords";
+/* The records of its table a key file holds the keys of, which the program tells it after each
+   change that reached the table (the records of a run, once they are on the disk): the key file
+   writes what changed in it, then its header with the count, and gives the count again when it is
+   next opened, so that a key file behind or ahead of its table is known and made again. Nonzero on
+   success. A program without it cannot tell such a key file. */
+typedef int16_t (*SetKeyRecordCountFn)(int32_t handle, uint32_t recordCount);
+static const char kSetKeyRecordCountName[] = "SetKeyRecordCount";
+/* The count SetKeyRecordCount last wrote into the open key file: nonzero when the file holds one. */
+typedef int16_t (*GetKeyRecordCountFn)(int32_t handle, uint32_t* recordCount);
+static const char kGetKeyRecordCountName[] = "GetKeyRecordCount";
+/* Whether the named file is one of the driver's key files, of any version, or may be made one (it
+   is empty): 1; 0 for another program's file, which the program must not write a key file over. */
+typedef int32_t (*IsKeyFileFn)(const char* fileName);
+static const char kIsKeyFileName[] = "IsKeyFile";
 
 /* Production indexes. A table whose header declares a production index the driver keeps up to
    date (a structural compound index) has it opened by CheckTableChange, which refuses, with words,

@@ -134,3 +134,18 @@ std::int16_t NextKey(std::int32_t handle, char* key, std::uint32_t* recordNumber
 std::int16_t PreviousKey(std::int32_t handle, char* key, std::uint32_t* recordNumber) {
     return moveTo(handle, &KeyTree::previous, key, recordNumber);
 }
+
+std::int16_t SetKeyRecordCount(std::int32_t handle, std::uint32_t recordCount) {
+    KeyTree* tree = treeOf(handle);
+    return tree != nullptr && tree->commit(recordCount) ? 1 : 0;
+}
+
+std::int16_t GetKeyRecordCount(std::int32_t handle, std::uint32_t* recordCount) {
+    KeyTree* tree = treeOf(handle);
+    if (tree == nullptr || recordCount == nullptr || tree->error() != 0)
+        return 0;
+    *recordCount = tree->recordCount();
+    return 1;
+}
+
+std::int32_t IsKeyFile(const char* fileName) { return KeyTree::isKeyFileAt(fileName) ? 1 : 0; }

@@ -7,6 +7,7 @@
 #include "plugins/vmq/vmq_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -14,37 +15,80 @@
 
 namespace vmq {
 
+namespace {
+
+// CRC-32 (the polynomial of zip files), a table of it made once.
+std::uint32_t checkSum(const unsigned char* bytes, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> values{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            values[n] = c;
+        }
+        return values;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i)
+        c = table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The check sum of a page (or half page) of size bytes is in its last bytes.
+void seal(unsigned char* page, std::uint32_t size = kKeyPageSize) {
+    putLittle32(page + size - kKeyPageCheckSize, checkSum(page, size - kKeyPageCheckSize));
+}
+bool sealed(const unsigned char* page, std::uint32_t size = kKeyPageSize) {
+    return getLittle32(page + size - kKeyPageCheckSize) == checkSum(page, size - kKeyPageCheckSize);
+}
+
+}  // namespace
+
 std::uint32_t nodeCapacity(bool leaf, std::uint32_t keyLength) {
-    return (kKeyPageSize - kKeyNodeHeaderSize - (leaf ? 0 : 4)) / (keyLength + (leaf ? 4 : 8));
+    return (kKeyPageSize - kKeyNodeHeaderSize - kKeyPageCheckSize) / (keyLength + (leaf ? 4 : 8));
 }
 
-void encodeHeader(const KeyHeader& header, unsigned char* page) {
-    std::memset(page, 0, kKeyPageSize);
-    std::memcpy(page, kKeyFileMark, sizeof kKeyFileMark);
-    putLittle16(page + 6, header.version);
-    putLittle16(page + 8, header.keyLength);
-    putLittle16(page + 10, header.keyKind);
-    putLittle32(page + 12, header.root);
+void encodeHeader(const KeyHeader& header, unsigned char* half) {
+    std::memset(half, 0, kKeyHeaderSize);
+    std::memcpy(half, kKeyFileMark, sizeof kKeyFileMark);
+    putLittle16(half + 6, header.version);
+    putLittle16(half + 8, header.keyLength);
+    putLittle16(half + 10, header.keyKind);
+    putLittle32(half + 12, header.root);
+    putLittle32(half + 16, header.pageCount);
+    putLittle32(half + 20, header.recordCount);
+    putLittle32(half + 24, header.entryCount);
+    putLittle32(half + 28, header.generation);
+    seal(half, kKeyHeaderSize);
 }
 
-bool decodeHeader(const unsigned char* page, KeyHeader& header) {
-    if (std::memcmp(page, kKeyFileMark, sizeof kKeyFileMark) != 0)
-        return false;
-    header.version = getLittle16(page + 6);
-    header.keyLength = getLittle16(page + 8);
-    header.keyKind = getLittle16(page + 10);
-    header.root = getLittle32(page + 12);
-    return true;
+HeaderPage decodeHeader(const unsigned char* half, KeyHeader& header) {
+    if (!hasKeyFileMark(half))
+        return HeaderPage::foreign;
+    header.version = getLittle16(half + 6);
+    if (header.version != kKeyFileVersion)
+        return HeaderPage::otherVersion;
+    if (!sealed(half, kKeyHeaderSize))
+        return HeaderPage::damaged;
+    header.keyLength = getLittle16(half + 8);
+    header.keyKind = getLittle16(half + 10);
+    header.root = getLittle32(half + 12);
+    header.pageCount = getLittle32(half + 16);
+    header.recordCount = getLittle32(half + 20);
+    header.entryCount = getLittle32(half + 24);
+    header.generation = getLittle32(half + 28);
+    return HeaderPage::sound;
 }
 
-// Node page: leaf flag, entry count (16-bit), next leaf or first child, previous leaf, then entries
-// (key, record number, and for inner nodes the child after the entry).
-void encodeNode(const KeyNode& node, std::uint32_t keyLength, unsigned char* page) {
+// Node page: leaf flag, entry count (16-bit), first child (inner nodes), the page's own number, then
+// entries (key, record number, and for inner nodes the child after the entry), the check sum last.
+void encodeNode(const KeyNode& node, std::uint32_t keyLength, std::uint32_t number, unsigned char* page) {
     std::memset(page, 0, kKeyPageSize);
     page[0] = node.leaf ? 1 : 0;
     putLittle16(page + 2, static_cast<std::uint16_t>(node.entries.size()));
-    putLittle32(page + 4, node.leaf ? node.nextLeaf : node.children.front());
-    putLittle32(page + 8, node.leaf ? node.previousLeaf : 0);
+    putLittle32(page + 4, node.leaf ? 0 : node.children.front());
+    putLittle32(page + 8, number);
     unsigned char* at = page + kKeyNodeHeaderSize;
     for (std::size_t i = 0; i < node.entries.size(); ++i) {
         std::memcpy(at, node.entries[i].key.data(), keyLength);
@@ -55,27 +99,28 @@ void encodeNode(const KeyNode& node, std::uint32_t keyLength, unsigned char* pag
             at += 4;
         }
     }
+    seal(page);
 }
 
-bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_t pageCount, KeyNode& node) {
+bool isNodePage(const unsigned char* page, std::uint32_t number) {
+    return page[0] <= 1 && getLittle32(page + 8) == number && sealed(page);
+}
+
+bool hasKeyFileMark(const unsigned char* half) { return std::memcmp(half, kKeyFileMark, sizeof kKeyFileMark) == 0; }
+
+bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_t number, std::uint32_t pageCount,
+                KeyNode& node) {
     node = KeyNode{};
-    if (page[0] > 1)
+    if (!isNodePage(page, number))
         return false;
     node.leaf = page[0] == 1;
     std::uint32_t count = getLittle16(page + 2);
     if (count > nodeCapacity(node.leaf, keyLength))
         return false;
-    auto validPage = [pageCount](std::uint32_t number, bool optional) {
-        return (optional && number == 0) || (number >= 1 && number < pageCount);
-    };
-    std::uint32_t first = getLittle32(page + 4);
-    if (node.leaf) {
-        node.nextLeaf = first;
-        node.previousLeaf = getLittle32(page + 8);
-        if (!validPage(node.nextLeaf, true) || !validPage(node.previousLeaf, true))
-            return false;
-    } else {
-        if (!validPage(first, false) || count == 0)
+    auto validPage = [pageCount](std::uint32_t child) { return child >= 1 && child < pageCount; };
+    if (!node.leaf) {
+        const std::uint32_t first = getLittle32(page + 4);
+        if (!validPage(first) || count == 0)
             return false;
         node.children.push_back(first);
     }
@@ -87,7 +132,7 @@ bool decodeNode(const unsigned char* page, std::uint32_t keyLength, std::uint32_
         at += keyLength + 4;
         if (!node.leaf) {
             std::uint32_t child = getLittle32(at);
-            if (!validPage(child, false))
+            if (!validPage(child))
                 return false;
             node.children.push_back(child);
             at += 4;

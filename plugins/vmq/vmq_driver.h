@@ -107,6 +107,12 @@ VMQ_EXPORT std::int32_t ReadStoredRecords(std::int16_t file, const std::uint32_t
                                           std::uint32_t* copied, std::uint32_t* recordCount);
 VMQ_EXPORT std::int16_t AppendStoredRecords(std::int16_t file, const std::uint32_t* header, const std::uint32_t* from,
                                             const char* bytes, std::uint32_t count, std::uint32_t* recordCount);
+// The key file's pages, then its header with the count (key_tree.h).
+VMQ_EXPORT std::int16_t SetKeyRecordCount(std::int32_t handle, std::uint32_t recordCount);
+VMQ_EXPORT std::int16_t GetKeyRecordCount(std::int32_t handle, std::uint32_t* recordCount);
+// A file of 0 bytes, one with the key file mark, or one whose first root was written before its
+// header.
+VMQ_EXPORT std::int32_t IsKeyFile(const char* fileName);
 
 // Whether an export has the contract's type.
 template <auto Export, typename Contract>
@@ -161,3 +167,6 @@ static_assert(kOfContract<&AppendStoredRecords, AppendStoredRecordsFn>);
 static_assert(kOfContract<&GetTableIndexWork, GetTableIndexWorkFn>);
 static_assert(kOfContract<&RebuildTableIndex, RebuildTableIndexFn>);
 static_assert(kOfContract<&CloseTableIndex, CloseTableIndexFn>);
+static_assert(kOfContract<&SetKeyRecordCount, SetKeyRecordCountFn>);
+static_assert(kOfContract<&GetKeyRecordCount, GetKeyRecordCountFn>);
+static_assert(kOfContract<&IsKeyFile, IsKeyFileFn>);

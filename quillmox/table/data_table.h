@@ -142,8 +142,9 @@ public:
     // writing too: until releaseFiles every operation uses the held descriptors and their buffers.
     // False, after the reopen message, when a file cannot be opened.
     bool holdFiles(bool forWriting) override { return !usable_ || files_.hold(forWriting, !memos_.empty()); }
-    // Writes back what waits and closes the held files; false, after a message naming the file,
-    // when that fails. Nothing to do when the files are not held.
+    // Writes back what waits and closes the held files, then tells the key files the count of the
+    // records now on the disk; false, after a message naming the file, when that fails (the key
+    // files are then made again at the next open). Nothing to do when the files are not held.
     bool releaseFiles();
     // Whether a held file broke (a write-back failed, or another program deleted, replaced or cut
     // it short); its message has been shown once, and the table does nothing more with it.

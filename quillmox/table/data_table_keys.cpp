@@ -27,9 +27,21 @@ void DataTable::openKeyFiles() {
         OFSTRUCT probe{};
         bool missing = true;
         if (OpenFile(key.fileName.data(), &probe, OF_EXIST) != HFILE_ERROR) {
+            // Another program's file of the key file's name is left alone, and the table is not
+            // changed (mayChange).
+            if (keys_.isForeign(key.fileName.data())) {
+                key.foreign = true;
+                keys_.add(std::move(key));
+                continue;
+            }
             key.index = std::make_unique<DriverIndex>(driver_, key.fileName.data(), key.keyLength, key.keyKind,
                                                       kIndexFourth, kIndexOpen);
-            if (key.index->GetKeyError() == kKeyWrongVersion)
+            // One of another version, one that does not hold together, and one that holds the keys of
+            // more or fewer records than the table (a stop between the records and their keys) are
+            // made again from the records.
+            const std::int16_t error = key.index->GetKeyError();
+            if (error == kKeyWrongVersion || error == kKeyErrorReading ||
+                !keys_.holdsKeysOf(key, record_.recordCount()))
                 key.index.reset();
             else
                 missing = false;
@@ -77,6 +89,8 @@ bool DataTable::rebuildKeys() {
     }
     const bool rebuilt = firstOpenRecord() && reindexLoop();
     files_.closeDataFile();
+    if (rebuilt)
+        keys_.tellRecordCount(record_.recordCount());
     viewMode_ = kept;
     firstRecord();
     return rebuilt;

@@ -1,7 +1,8 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
 // a table's code page, the driver's own words for what went wrong, whether it may change a table (and
 // the production index it keeps of it, data_table_index.cpp), its binary values, whether it stored
-// the overflow mark for a value, and its copy as stored, value by value and record by record.
+// the overflow mark for a value, its copy as stored, value by value and record by record, and its key
+// files' record counts.
 #include "quillmox/table/data_table.h"
 
 #include "platform/library/library.h"
@@ -23,6 +24,9 @@ void DataTable::bindOptionalExports() {
     getTableIndexWork_ = reinterpret_cast<GetTableIndexWorkFn>(GetProcAddress(library, kGetTableIndexWorkName));
     rebuildTableIndex_ = reinterpret_cast<RebuildTableIndexFn>(GetProcAddress(library, kRebuildTableIndexName));
     closeTableIndex_ = reinterpret_cast<CloseTableIndexFn>(GetProcAddress(library, kCloseTableIndexName));
+    keys_.useDriverCounts(reinterpret_cast<SetKeyRecordCountFn>(GetProcAddress(library, kSetKeyRecordCountName)),
+                          reinterpret_cast<GetKeyRecordCountFn>(GetProcAddress(library, kGetKeyRecordCountName)),
+                          reinterpret_cast<IsKeyFileFn>(GetProcAddress(library, kIsKeyFileName)));
 }
 
 std::int32_t DataTable::tableCodePage() {
@@ -39,6 +43,11 @@ void DataTable::setNewTableCodePage(std::int32_t codePage) {
 }
 
 bool DataTable::mayChangeUnder(UINT id) {
+    // A key file would be written over another program's file of its name.
+    if (const KeyFile* foreign = keys_.foreign()) {
+        messages_.reportForeignKeyFile(foreign->fileName.data(), foreign->keyFieldName.c_str(), id);
+        return false;
+    }
     if (!checkTableChange_ || !record_.made() || changeAllowed_)
         return true;
     const bool wasOpen = files_.dataOpen();

@@ -299,9 +299,21 @@ bool DataTable::writeRecord(bool asNew) {
         return false;
     }
     addKeys();
+    // Outside a run the key files take the new count at once; a run's, once its records are on the
+    // disk (releaseFiles).
+    if (!files_.held())
+        keys_.tellRecordCount(record_.recordCount());
     record_.keep();
     files_.closeDataFile();
     return true;
+}
+
+bool DataTable::releaseFiles() {
+    const bool held = files_.held();
+    const bool released = files_.release();
+    if (held && released)
+        keys_.tellRecordCount(record_.recordCount());
+    return released;
 }
 
 bool DataTable::eraseAllRecords() {
@@ -328,7 +340,7 @@ bool DataTable::eraseAllRecords() {
     record_.setNumber(0);
     blankRecord();
     const bool emptied = writeHeader() && files_.emptyMemoFile();
-    if ((!heldBefore && !releaseFiles()) || !emptied)
+    if ((!heldBefore && !files_.release()) || !emptied)
         return false;
     // The records are gone now: a key file whose empty tree cannot be written stays cut to nothing,
     // and is made again from the records at the next open.

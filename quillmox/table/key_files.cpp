@@ -3,6 +3,7 @@
 #include "platform/file/open_file.h"
 #include "quillmox/table/table_messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -37,4 +38,23 @@ bool KeyFiles::cut(TableMessages& messages) {
         }
     }
     return true;
+}
+
+bool KeyFiles::holdsKeysOf(const KeyFile& key, std::uint32_t count) const {
+    std::uint32_t held = 0;
+    return getCount_ == nullptr || !key.index || (getCount_(key.index->handle(), &held) != 0 && held == count);
+}
+
+void KeyFiles::tellRecordCount(std::uint32_t count) {
+    if (setCount_ == nullptr)
+        return;
+    // One that cannot take it is behind its table, and is made again when the table is next opened.
+    for (const KeyFile& key : keys_)
+        if (key.index)
+            setCount_(key.index->handle(), count);
+}
+
+const KeyFile* KeyFiles::foreign() const {
+    const auto found = std::find_if(keys_.begin(), keys_.end(), [](const KeyFile& key) { return key.foreign; });
+    return found != keys_.end() ? &*found : nullptr;
 }

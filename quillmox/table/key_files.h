@@ -16,7 +16,8 @@
 constexpr int kMaxKeyLength = 40;
 
 struct KeyFile {
-    std::unique_ptr<DriverIndex> index;  // null when making it failed
+    std::unique_ptr<DriverIndex> index;  // null when making it failed, or the name holds another program's file
+    bool foreign = false;                // the key file's name holds another program's file, left alone
     std::array<char, kDriverNameBufferSize> fileName{};
     std::string keyFieldName;
     std::uint8_t keyLength = 0;
@@ -43,6 +44,23 @@ public:
     static std::string keyText(const char* value, const KeyFile& key);
     // Empties every key file through the driver; false at the first that fails.
     bool clear();
+
+    // The driver's record counts of key files and its test of a file for one (optional exports).
+    void useDriverCounts(SetKeyRecordCountFn set, GetKeyRecordCountFn get, IsKeyFileFn isKeyFile) {
+        setCount_ = set;
+        getCount_ = get;
+        isKeyFile_ = isKeyFile;
+    }
+    // Whether the key file holds the keys of count records, as it was last told; true when the
+    // driver cannot tell.
+    bool holdsKeysOf(const KeyFile& key, std::uint32_t count) const;
+    // Tells every key file that it holds the keys of count records (it writes what changed in it,
+    // then its header): after each change that reached the table.
+    void tellRecordCount(std::uint32_t count);
+    // Whether the file of that name is another program's, which a key file must not be written over.
+    bool isForeign(const char* fileName) const { return isKeyFile_ != nullptr && isKeyFile_(fileName) == 0; }
+    // The first key file whose name holds another program's file, null when there is none.
+    const KeyFile* foreign() const;
     // Cuts each key file to nothing in place, which makes it again from the records when next
     // opened; false after the message naming one that cannot be cut.
     bool cut(TableMessages& messages);
@@ -50,4 +68,7 @@ public:
 private:
     std::vector<KeyFile> keys_;
     std::size_t current_ = 0;  // index into keys_, meaningful while keys_ is not empty
+    SetKeyRecordCountFn setCount_ = nullptr;
+    GetKeyRecordCountFn getCount_ = nullptr;
+    IsKeyFileFn isKeyFile_ = nullptr;
 };

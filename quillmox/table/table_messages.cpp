@@ -77,6 +77,12 @@ void TableMessages::reportHeldFailure(const char* fileName, int error, UINT capt
     MessageBox(0, text.c_str(), loadText(captionId).c_str(), kTableMessageStyle);
 }
 
+void TableMessages::reportForeignKeyFile(const char* fileName, const char* fieldName, UINT captionId) {
+    lastError_ = static_cast<std::int16_t>(kDosAccessDenied);
+    const std::string text = withArgument(withArgument(kTextForeignKeyFile, fileName).c_str(), fieldName);
+    MessageBox(0, text.c_str(), loadText(captionId).c_str(), kTableMessageStyle);
+}
+
 std::string TableMessages::driverWords(std::int16_t status) const {
     char words[kTableTextSize * 2] = {};
     if (!getStatusText_ || getStatusText_(status, words, sizeof words) == 0)

@@ -34,6 +34,10 @@ constexpr const char* kTextMemoFileNotAFile = "The memo file %s is not a file: i
 // its memo fields'.
 constexpr const char* kTextMemoFileMissing = "The memo file %s of %s is missing: the memos of %s are empty";
 constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut short by another program during the run";
+// A key file's name that holds another program's file (a text file, a table, no key file).
+constexpr const char* kTextForeignKeyFile =
+    "%s is not a key file of this table but another program's file, which the key file of the field %s would be "
+    "written over; nothing has been written";
 constexpr const char* kTextHeldFileChangedInPlace =
     "%s was changed by another program during the run; the run did not write over its changes";
 
@@ -74,6 +78,9 @@ public:
     void reportCannotHold(UINT id, const char* fileName, std::int16_t code);
     // A held file that broke: another program changed it, or a write-back failed with error.
     void reportHeldFailure(const char* fileName, int error, UINT captionId);
+    // A key file's name that holds another program's file: "<file> ... <field> ...", under the
+    // text of captionId.
+    void reportForeignKeyFile(const char* fileName, const char* fieldName, UINT captionId);
     // The driver's words for status (0: about a call that succeeded); empty when it has none.
     std::string driverWords(std::int16_t status) const;
     // Shows "<text of id> - <file>: <words>", of the data file unless another is named.

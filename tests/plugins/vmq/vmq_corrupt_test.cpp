@@ -230,12 +230,18 @@ TEST(VmqCorrupt, BrokenKeyPagesAreReadErrors) {
             damaged[page * 4096 + i] = static_cast<char>(0xEE);
         writeFile(path, damaged);
         handle = vmq().CreateIndex(path.c_str(), 8, kKeyText, 1, 0);
+        const bool reached = vmq().GetKeyError(handle) == kKeyErrorReading;
         char key[9] = {};
         std::uint32_t record = 0;
         int steps = 0;
         for (bool on = vmq().FirstKey(handle, key, &record) != 0; on && steps < 5000; ++steps)
             on = vmq().NextKey(handle, key, &record) != 0;
-        EXPECT_LT(steps, 2000) << "page " << page;  // the walk stops at the damage
+        // A damaged page the tree reaches is found as the file opens, and the walk stops at it; one
+        // left over from the tree's earlier pages harms nothing.
+        if (reached)
+            EXPECT_LT(steps, 2000) << "page " << page;
+        else
+            EXPECT_EQ(steps, 2000) << "page " << page;
         vmq().AddKey(handle, "new", 1);
         vmq().DeleteIndex(handle);
     }

@@ -1,5 +1,7 @@
 // Key files: entries in key order by kind, equal keys apart by record number, versions, walking.
+#include "platform/file/write_fault.h"
 #include "tests/plugins/vmq/vmq_peer_support.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -169,10 +171,30 @@ TEST(VmqKeys, OtherVersionsAndBrokenFilesAreReported) {
     EXPECT_EQ(KeyFile(path, 9, kKeyText, false).error(), kKeyWrongVersion);
     EXPECT_EQ(KeyFile(path, 8, kKeyInteger, false).error(), kKeyWrongVersion);
 
-    std::string bytes = readFile(path);
-    bytes[6] = 3;  // another version of the format
-    writeFile(path, bytes);
+    // The header's two halves: the one written last (the greater number at 28) names the tree.
+    const std::string bytes = readFile(path);
+    const std::size_t latest =
+        static_cast<unsigned char>(bytes[28]) > static_cast<unsigned char>(bytes[2048 + 28]) ? 0 : 2048;
+    std::string older = bytes;
+    older[6] = 2;  // the format before, whose pages could be written over in place, with one header
+    std::fill(older.begin() + 2048, older.begin() + 4096, '\0');
+    writeFile(path, older);
     EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), kKeyWrongVersion);
+    std::string torn = bytes;
+    torn[latest + 16] ^= 1;  // the last header not written whole: the one before stands
+    writeFile(path, torn);
+    {
+        KeyFile before(path, 8, kKeyText, false);
+        EXPECT_EQ(before.error(), 0);
+        EXPECT_TRUE(before.walk(true).empty()) << "the tree of the header before, made empty";
+    }
+    torn[(2048 - latest) + 16] ^= 1;  // neither whole
+    writeFile(path, torn);
+    EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), kKeyErrorReading);
+    std::string root = bytes;
+    root[static_cast<unsigned char>(bytes[latest + 12]) * 4096 + 20] ^= 1;  // the root page not written whole
+    writeFile(path, root);
+    EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), kKeyErrorReading);
 
     writeFile(path, std::string(100, 'n'));  // some other program's file
     EXPECT_EQ(KeyFile(path, 8, kKeyText, false).error(), kKeyWrongVersion);
@@ -201,6 +223,118 @@ TEST(VmqKeys, HandlesAreSmallAndReused) {
 TEST(VmqKeys, IndexFileNamesAreTheEnginesRule) {
     char name[kDriverNameBufferSize] = {};
     EXPECT_EQ(vmq().GetIndexFileName(name, "orders.dat", nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::int16_t setRecordCount(std::int32_t handle, std::uint32_t count) {
+    return reinterpret_cast<SetKeyRecordCountFn>(driverSymbol(kSetKeyRecordCountName))(handle, count);
+}
+std::uint32_t recordCountOf(std::int32_t handle) {
+    std::uint32_t count = UINT32_MAX;
+    EXPECT_NE(reinterpret_cast<GetKeyRecordCountFn>(driverSymbol(kGetKeyRecordCountName))(handle, &count), 0);
+    return count;
+}
+
+Entries numbered(std::uint32_t from, std::uint32_t to) {
+    Entries entries;
+    for (std::uint32_t record = from; record <= to; ++record) {
+        char key[9];
+        std::snprintf(key, sizeof key, "%08u", record * 7919 % 100000);  // in no order
+        entries.emplace_back(key, record);
+    }
+    return entries;
+}
+
+// A stop inside any write of a change leaves the tree the header named before, whole, with its
+// record count, or the changed one: no page the header reaches is written over before the header
+// names the pages that replace it, and the header comes after them.
+TEST(VmqKeys, AStopInsideAnyWriteLeavesTheOldTreeOrTheNewOne) {
+    ScratchFolder folder;
+    const std::string path = folder.file("stop.key");
+    Entries old = numbered(1, 300);  // more than one leaf: splits follow
+    {
+        KeyFile keys(path, 8, kKeyText, true);
+        for (const auto& [key, record] : old)
+            keys.add(key, record);
+        ASSERT_NE(setRecordCount(keys.handle(), 300), 0);
+    }
+    const std::string before = readFile(path);
+    Entries all = old;
+    const Entries added = numbered(301, 700);
+    all.insert(all.end(), added.begin(), added.end());
+    std::sort(old.begin(), old.end());
+    std::sort(all.begin(), all.end());
+    int stops = 0;
+    for (std::uint64_t nth = 1;; ++nth) {
+        writeFile(path, before);
+        const int code = exitOfChild([&] {
+            KeyFile keys(path, 8, kKeyText, false);
+            armWriteFault(nth, WriteFaultAction::Stop, 0, 100);
+            for (const auto& [key, record] : added)
+                keys.add(key, record);
+            setRecordCount(keys.handle(), 700);
+            disarmWriteFault();
+            return 0;
+        });
+        KeyFile reopened(path, 8, kKeyText, false);
+        ASSERT_EQ(reopened.error(), 0) << "write " << nth;
+        const std::uint32_t count = recordCountOf(reopened.handle());
+        EXPECT_EQ(reopened.walk(true), count == 300 ? old : all) << "write " << nth << ", count " << count;
+        if (code != kWriteFaultExitCode) {
+            EXPECT_EQ(count, 700u);
+            break;
+        }
+        ++stops;
+    }
+    EXPECT_GE(stops, 3) << "the pages and the header took several writes";
+}
+
+// The count a key file was last told comes back when it is opened again; a new one holds none.
+TEST(VmqKeys, TheRecordCountOfTheTableIsKept) {
+    ScratchFolder folder;
+    const std::string path = folder.file("count.key");
+    {
+        KeyFile keys(path, 8, kKeyText, true);
+        EXPECT_EQ(recordCountOf(keys.handle()), 0u);
+        keys.add("a", 1);
+        ASSERT_NE(setRecordCount(keys.handle(), 42), 0);
+    }
+    KeyFile reopened(path, 8, kKeyText, false);
+    EXPECT_EQ(recordCountOf(reopened.handle()), 42u);
+    EXPECT_EQ(reopened.walk(true), (Entries{{"a", 1}}));
+}
+
+// A key file of this driver, of any version, one cut to nothing and one stopped before its header
+// are key files; another program's file of the name is not.
+TEST(VmqKeys, AnotherProgramsFileIsNoKeyFile) {
+    ScratchFolder folder;
+    const auto isKeyFile = reinterpret_cast<IsKeyFileFn>(driverSymbol(kIsKeyFileName));
+    const std::string made = folder.file("made.key");
+    { KeyFile keys(made, 8, kKeyText, true); }
+    std::string older = readFile(made);
+    older[6] = 2;
+    std::string beforeHeader = readFile(made);
+    std::fill(beforeHeader.begin(), beforeHeader.begin() + 4096, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool keyFile;
+    } cases[] = {
+        {"made.key", readFile(made), true},
+        {"older.key", older, true},
+        {"cut.key", "", true},
+        {"early.key", beforeHeader, true},
+        {"text.csv", "\"a\",\"b\"\r\n", false},
+        {"table.dbf", std::string(8192, '\x03'), false},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder.file(c.name), c.bytes);
+        EXPECT_EQ(isKeyFile(folder.file(c.name).c_str()), c.keyFile ? 1 : 0) << c.name;
+    }
+    EXPECT_EQ(isKeyFile(folder.file("missing").c_str()), 0);
 }
 
 }  // namespace

@@ -170,3 +170,80 @@ TEST(CompareKeys, OrdersByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key file that does not hold together, or holds the keys of more or fewer records than the table
+// (a stop between a run's records and its keys, a program that appends without the key files), is
+// made again from the records when the table opens.
+TEST_F(KeyTest, AKeyFileThatDoesNotMatchItsTableIsMadeAgain) {
+    startScriptSession("");
+    makeTable({"B", "A", "C"});
+    { DataTable keyed(kDriverName, file().c_str(), true); }
+    const std::string keys = readFile(path("orders.1"));
+    const std::string table = readFile(file());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"a page not written whole",
+         [&] {
+             std::string damaged = keys;
+             for (std::size_t at = 4096; at < damaged.size(); at += 4096)
+                 damaged[at + 20] ^= 1;
+             writeFile(path("orders.1"), damaged);
+         },
+         {"A     ", "B     ", "C     "}},
+        {"records appended without the key files",
+         [&] {
+             DataTable plain(kDriverName, file().c_str(), false);
+             ASSERT_TRUE(put(plain, "CODE", "AA") && plain.appendRecord());
+         },
+         {"A     ", "AA    ", "B     ", "C     "}},
+        {"a record the keys count cut off",
+         [&] {
+             const std::size_t headerLength =
+                 static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
+             std::string fewer = table.substr(0, headerLength + 2 * static_cast<unsigned char>(table[10])) + "\x1a";
+             fewer[4] = 2;
+             writeFile(file(), fewer);
+         },
+         {"A     ", "B     "}},
+    };
+    for (const auto& c : cases) {
+        writeFile(file(), table);
+        writeFile(path("orders.1"), keys);
+        c.change();
+        takeTranscript();
+        DataTable keyed(kDriverName, file().c_str(), true);
+        EXPECT_NE(takeTranscript().find("Re-Indexing DataFile"), std::string::npos) << c.what << ": made again";
+        EXPECT_EQ(walk(keyed), c.codes) << c.what;
+    }
+}
+
+// Another program's file under a key file's name is never written over: the table opens, reads,
+// and refuses to change, naming the file.
+TEST_F(KeyTest, AnotherProgramsFileUnderAKeyFilesNameIsLeftAlone) {
+    makeTable({"B", "A"});
+    writeFile(path("orders.1"), "\"CODE\",\"QTY\"\r\n\"X\",\"1\"\r\n");
+    startScriptSession("answer OK\nanswer OK\n");
+    {
+        DataTable keyed(kDriverName, file().c_str(), true);
+        EXPECT_EQ(keyed.recordCount(), 2u);
+        ASSERT_TRUE(put(keyed, "CODE", "C"));
+        EXPECT_FALSE(keyed.appendRecord());
+        EXPECT_FALSE(keyed.eraseAllRecords());
+    }
+    const std::string told = path("orders.1") +
+                             " is not a key file of this table but another program's file, which the key file of the "
+                             "field CODE would be written over; nothing has been written";
+    const std::string transcript = takeTranscript();
+    EXPECT_NE(transcript.find("\"WriteRecord\" \"" + told), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("\"DeleteFile\" \"" + told), std::string::npos) << transcript;
+    EXPECT_EQ(readFile(path("orders.1")), "\"CODE\",\"QTY\"\r\n\"X\",\"1\"\r\n");
+    DataTable plain(kDriverName, file().c_str(), false);
+    EXPECT_EQ(plain.recordCount(), 2u);
+}
+
+}  // namespace

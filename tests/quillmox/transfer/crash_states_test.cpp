@@ -9,12 +9,14 @@
 #include "platform/file/write_recorder.h"
 #include "quillmox/driver/driver_host.h"
 #include "tests/quillmox/transfer/transfer_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/crash_states.h"
 #include "tests/support/test_seed.h"
 
 #include <filesystem>
 #include <iostream>
 #include <numeric>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -271,7 +273,8 @@ protected:
 
     // Runs the transfer of the new records into the output under the recorder and checks every
     // state a power cut can leave; the number of states checked.
-    std::size_t checkTableRun(TableKind kind, Mode mode, bool keyed) {
+    // The run's folder with the input and, appending or replacing, the output it goes into.
+    void prepareRun(TableKind kind, Mode mode, bool keyed) {
         std::filesystem::remove_all(path("run"));
         std::filesystem::create_directories(path("run"));
         makeTableOf(kind == TableKind::dbase4 ? TableKind::dbase3 : kind, "in", rowsOf("new", kNewRecords), keyed,
@@ -280,21 +283,46 @@ protected:
             makeTableOf(kind, "out", rowsOf("old", kOldRecords), keyed, keyed);
         else if (kind == TableKind::foxPro)
             std::filesystem::remove(file("out.dbf"));  // only the FoxPro memo file, which makes the kind
+    }
+
+    // The transfer of the new records into the run's output.
+    bool runInto(Mode mode, bool keyed) {
+        TransferJob job(file("in.dbf").c_str(), kDriver, AsciiOptions{}, file("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, keyed);
+        linkSameNames(job);
+        const std::string answer = mode == Mode::append ? "answer NO\n" : mode == Mode::replace ? "answer YES\n" : "";
+        return run(job, answer + "answer OK\n");
+    }
+
+    // What is wrong with the output in the folder as the next run finds it: its records read, and
+    // the problems (empty when none).
+    std::string problemsOf(const std::string& folder, Mode mode, Rows& rows) {
         const Rows old = mode == Mode::fresh ? Rows{} : rowsOf("old", kOldRecords);
         const Rows fresh = rowsOf("new", kNewRecords);
+        std::string problems;
+        rows = reopened(folder, problems);
+        problems += countProblems(folder, rows);
+        bool expected = false;
+        for (std::size_t taken = 0; taken <= fresh.size() && !expected; ++taken) {
+            Rows prefix(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(taken));
+            Rows after = old;
+            after.insert(after.end(), prefix.begin(), prefix.end());
+            expected = rows == after || (mode == Mode::replace && rows == prefix);
+        }
+        if (!expected)
+            problems += "records: " + std::to_string(rows.size()) + " not the old ones and the first new ones; ";
+        return problems;
+    }
 
+    std::size_t checkTableRun(TableKind kind, Mode mode, bool keyed) {
+        prepareRun(kind, mode, keyed);
         const CrashStates states(path("run"));
         startRecordingFileOperations();
-        {
-            TransferJob job(file("in.dbf").c_str(), kDriver, AsciiOptions{}, file("out.dbf").c_str(), kDriver,
-                            AsciiOptions{}, keyed);
-            linkSameNames(job);
-            const std::string answer = mode == Mode::append    ? "answer NO\n"
-                                       : mode == Mode::replace ? "answer YES\n"
-                                                               : "";
-            EXPECT_TRUE(run(job, answer + "answer OK\n")) << transcript_;
-        }
+        EXPECT_TRUE(runInto(mode, keyed)) << transcript_;
         const std::vector<FileOperation> operations = stopRecordingFileOperations();
+        // Visual FoxPro keeps no key flags in its field descriptors: its tables have no key files.
+        const bool keyFiles = std::filesystem::exists(file("out.1"));
+        EXPECT_EQ(keyFiles, keyed && kind != TableKind::visualFox);
         std::vector<std::string> folders;
         std::vector<Rows> read;
         std::size_t inconsistent = 0;
@@ -303,19 +331,8 @@ protected:
                 const std::size_t n = folders.size();
                 const std::string folder = path("state" + std::to_string(n));
                 writeFolder(folder, state);
-                std::string problems;
-                const Rows rows = reopened(folder, problems);
-                problems += countProblems(folder, rows);
-                bool expected = false;
-                for (std::size_t taken = 0; taken <= fresh.size() && !expected; ++taken) {
-                    Rows prefix(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(taken));
-                    Rows after = old;
-                    after.insert(after.end(), prefix.begin(), prefix.end());
-                    expected = rows == after || (mode == Mode::replace && rows == prefix);
-                }
-                if (!expected)
-                    problems +=
-                        "records: " + std::to_string(rows.size()) + " not the old ones and the first new ones; ";
+                Rows rows;
+                const std::string problems = problemsOf(folder, mode, rows);
                 if (!problems.empty() && ++inconsistent <= 3)
                     ADD_FAILURE() << nameOf(kind) << " " << nameOf(mode) << ", state " << n << ": " << problems;
                 folders.push_back(folder);
@@ -331,24 +348,13 @@ protected:
                     ADD_FAILURE() << nameOf(kind) << " " << nameOf(mode) << ", state " << n << ": dbfread reads "
                                   << (peer[n] ? std::to_string(peer[n]->size()) + " records" : "nothing")
                                   << (peer[n] && !peer[n]->empty() ? ", the last " + peer[n]->back().back() : "")
-                                  << " where the table gives " << read[n].size() <<
-                        [&] {
-                            std::string first;
-                            for (std::size_t r = 0; peer[n] && r < peer[n]->size() && r < read[n].size(); ++r)
-                                if ((*peer[n])[r] != read[n][r]) {
-                                    for (std::size_t v = 0; v < read[n][r].size(); ++v)
-                                        first += " [" + read[n][r][v] + "|" +
-                                                 ((*peer[n])[r].size() > v ? (*peer[n])[r][v] : "?") + "]";
-                                    break;
-                                }
-                            return first;
-                        }();
+                                  << " where the table gives " << read[n].size();
             }
         }
         for (const std::string& folder : folders)
             std::filesystem::remove_all(folder);
         std::cout << "crash states: " << nameOf(kind) << " " << nameOf(mode) << " table with memos"
-                  << (keyed ? " and key files: " : ": ") << built << " states checked, " << inconsistent
+                  << (keyFiles ? " and key files: " : ": ") << built << " states checked, " << inconsistent
                   << " inconsistent\n";
         EXPECT_EQ(inconsistent, 0u);
         EXPECT_GT(built, 1u);
@@ -356,22 +362,26 @@ protected:
     }
 };
 
-TEST_F(CrashStatesTest, EveryStateAPowerCutLeavesOfATableOutputIsAWholeTable) {
-    struct Case {
-        TableKind kind;
-        Mode mode;
-    } cases[] = {
-        {TableKind::dbase3, Mode::fresh},      {TableKind::dbase3, Mode::append},
-        {TableKind::dbase3, Mode::replace},    {TableKind::dbase4, Mode::append},
-        {TableKind::dbase4, Mode::replace},    {TableKind::foxPro, Mode::fresh},
-        {TableKind::foxPro, Mode::append},     {TableKind::foxPro, Mode::replace},
-        {TableKind::visualFox, Mode::fresh},   {TableKind::visualFox, Mode::append},
-        {TableKind::visualFox, Mode::replace},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(nameOf(c.kind)) + " " + nameOf(c.mode));
-        checkTableRun(c.kind, c.mode, false);
-    }
+// Each kind of table with memos and key files: a new output, --append and --replace (dBASE IV
+// tables are never made new: a new table with memos is dBASE III).
+TEST_F(CrashStatesTest, EveryStateAPowerCutLeavesOfADbase3OutputIsAWholeTable) {
+    for (const Mode mode : {Mode::fresh, Mode::append, Mode::replace})
+        checkTableRun(TableKind::dbase3, mode, true);
+}
+
+TEST_F(CrashStatesTest, EveryStateAPowerCutLeavesOfADbase4OutputIsAWholeTable) {
+    for (const Mode mode : {Mode::append, Mode::replace})
+        checkTableRun(TableKind::dbase4, mode, true);
+}
+
+TEST_F(CrashStatesTest, EveryStateAPowerCutLeavesOfAFoxProOutputIsAWholeTable) {
+    for (const Mode mode : {Mode::fresh, Mode::append, Mode::replace})
+        checkTableRun(TableKind::foxPro, mode, true);
+}
+
+TEST_F(CrashStatesTest, EveryStateAPowerCutLeavesOfAVisualFoxProOutputIsAWholeTable) {
+    for (const Mode mode : {Mode::fresh, Mode::append, Mode::replace})
+        checkTableRun(TableKind::visualFox, mode, true);
 }
 
 // A text output: its old content or its whole new one, never a part, never the new content's name.
@@ -451,6 +461,50 @@ TEST_F(CrashStatesTest, ARunSyncsAFewTimesWhateverItsSizeAndNotAtAllWhenAskedNot
     EXPECT_LE(few, 8) << "the data file and the memo file, each before and after its count, and the folder";
     EXPECT_EQ(syncsOf(2000, true), few) << "2,000 records with memos take several write-backs";
     EXPECT_EQ(syncsOf(50, false), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs killed at random moments (a kill, not a power cut: what the runs wrote reaches the disk):
+// the next open finds each output whole, its key files agreeing with its records, and dbfread
+// reading the same records.
+TEST_F(CrashStatesTest, RunsKilledAtRandomMomentsLeaveKeyFilesThatAgreeWithTheRecords) {
+    constexpr int kKillsEach = 12;
+    std::mt19937 random(testSeed());
+    int kills = 0;
+    int disagreeing = 0;
+    for (const Mode mode : {Mode::fresh, Mode::append, Mode::replace}) {
+        prepareRun(TableKind::dbase3, mode, true);
+        FolderFiles start;
+        for (const auto& entry : std::filesystem::directory_iterator(path("run")))
+            start[entry.path().filename().string()] = readFile(entry.path().string());
+        for (int round = 0; round < kKillsEach; ++round) {
+            writeFolder(path("run"), start);
+            const KilledChild child = killAfterReports(
+                [&](int report) {
+                    const std::uint32_t started = 1;
+                    if (write(report, &started, sizeof started) == static_cast<ssize_t>(sizeof started))
+                        runInto(mode, true);
+                },
+                1, static_cast<useconds_t>(random() % 60000));
+            kills += child.wasRunning ? 1 : 0;
+            Rows rows;
+            const std::string problems = problemsOf(path("run"), mode, rows);
+            const std::vector<std::optional<Rows>> peer =
+                haveDbfread() ? dbfreadRowsOf({path("run")}) : std::vector<std::optional<Rows>>{rows};
+            const bool agrees = !peer.empty() && (peer[0] ? *peer[0] == rows : rows.empty());
+            if (!problems.empty() || !agrees) {
+                ++disagreeing;
+                ADD_FAILURE() << nameOf(mode) << ", round " << round << ": " << problems
+                              << (agrees ? "" : "dbfread reads otherwise");
+            }
+        }
+    }
+    std::cout << "kills: " << kills << " runs killed of " << 3 * kKillsEach << ", " << disagreeing
+              << " outputs whose key files or records disagree after the next open\n";
+    EXPECT_GT(kills, 0) << "some runs were killed before they ended";
 }
 
 }  // namespace

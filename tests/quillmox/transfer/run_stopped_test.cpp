@@ -190,3 +190,35 @@ TEST_F(TransferTest, AnOutputAnotherProgramChangesDuringTheRunIsNamedAndItsChang
     EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << transcript;
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"another's       ", "another program's memo"}}));
 }
+
+namespace {
+
+// A text input that bears the name of the output's key file (b.1 beside a keyed b.dbf): the output
+// is not changed and the input is not written over, the run says why and does not succeed.
+TEST_F(TransferTest, AnInputUnderTheOutputsKeyFileNameIsNeitherWrittenOverNorTakenIn) {
+    {
+        DataTable made(kDriver, path("b.dbf").c_str(), false);
+        FieldDescriptor code{};
+        code.name = const_cast<char*>("FIELD_1");
+        code.picture = const_cast<char*>("");
+        code.type = kCharacter;
+        code.length = 8;
+        code.keyFlag = 1;
+        ASSERT_TRUE(made.addField(code) && made.writeHeader());
+    }
+    const std::string input = "first\r\nsecond\r\n";
+    writeFile(path("b.1"), input);
+    {
+        TransferJob job(path("b.1").c_str(), "", delimited(',', '\0'), path("b.dbf").c_str(), kDriver, AsciiOptions{},
+                        true);
+        linkSameNames(job);
+        EXPECT_FALSE(run(job, "answer OK\n"));
+    }
+    EXPECT_NE(transcript_.find(path("b.1") + " is not a key file of this table but another program's file"),
+              std::string::npos)
+        << transcript_;
+    EXPECT_EQ(readFile(path("b.1")), input);
+    EXPECT_TRUE(tableRows("b.dbf").empty());
+}
+
+}  // namespace
