@@ -58,7 +58,7 @@ void KeyTree::open(const char* fileName, std::int16_t keyLength, std::int16_t ke
     // The half of the header written last that is whole.
     KeyHeader header;
     HeaderPage kind = HeaderPage::foreign;
-    for (std::uint32_t half = 0; half < 2 && size >= static_cast<std::int64_t>(kKeyPageSize); ++half) {
+    for (std::size_t half = 0; half < 2 && size >= static_cast<std::int64_t>(kKeyPageSize); ++half) {
         KeyHeader read;
         const HeaderPage each = decodeHeader(page.data() + half * kKeyHeaderSize, read);
         if (each == HeaderPage::sound && (kind != HeaderPage::sound || read.generation > header.generation)) {

@@ -204,8 +204,9 @@ TEST_F(KeyTest, AKeyFileThatDoesNotMatchItsTableIsMadeAgain) {
         {"a record the keys count cut off",
          [&] {
              const std::size_t headerLength =
-                 static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
-             std::string fewer = table.substr(0, headerLength + 2 * static_cast<unsigned char>(table[10])) + "\x1a";
+                 static_cast<unsigned char>(table[8]) + std::size_t{256} * static_cast<unsigned char>(table[9]);
+             const std::size_t recordLength = static_cast<unsigned char>(table[10]);
+             std::string fewer = table.substr(0, headerLength + 2 * recordLength) + "\x1a";
              fewer[4] = 2;
              writeFile(file(), fewer);
          },
