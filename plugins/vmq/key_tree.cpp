@@ -280,6 +280,14 @@ void KeyTree::copyKey(const KeyEntry& entry, char* text) const {
     text[entry.key.size()] = 0;
 }
 
+std::size_t KeyTree::childFor(const KeyNode& inner, const KeyEntry& entry) const {
+    const std::int16_t kind = keyKind_;
+    return static_cast<std::size_t>(
+        std::upper_bound(inner.entries.begin(), inner.entries.end(), entry,
+                         [kind](const KeyEntry& a, const KeyEntry& b) { return compareEntries(a, b, kind) < 0; }) -
+        inner.entries.begin());
+}
+
 bool KeyTree::insertInto(std::uint32_t page, const KeyEntry& entry, int depth, std::uint32_t& stored, Split& split) {
     const KeyNode* found = depth > kMaxDepth ? nullptr : node(page);
     if (found == nullptr)
@@ -304,8 +312,7 @@ bool KeyTree::insertInto(std::uint32_t page, const KeyEntry& entry, int depth, s
         stored = store(page, std::move(changed));
         return stored != kNewPage && (!split.happened || split.page != kNewPage);
     }
-    const std::size_t child = static_cast<std::size_t>(
-        std::upper_bound(changed.entries.begin(), changed.entries.end(), entry, before) - changed.entries.begin());
+    const std::size_t child = childFor(changed, entry);
     std::uint32_t childStored = 0;
     Split below;
     if (!insertInto(changed.children[child], entry, depth + 1, childStored, below))
@@ -373,10 +380,7 @@ bool KeyTree::removeFrom(std::uint32_t page, const KeyEntry& entry, int depth, s
         stored = store(page, std::move(changed));
         return stored != kNewPage;
     }
-    const std::size_t child = static_cast<std::size_t>(
-        std::upper_bound(found->entries.begin(), found->entries.end(), entry,
-                         [kind](const KeyEntry& a, const KeyEntry& b) { return compareEntries(a, b, kind) < 0; }) -
-        found->entries.begin());
+    const std::size_t child = childFor(*found, entry);
     const std::uint32_t childPage = found->children[child];
     std::uint32_t childStored = 0;
     if (!removeFrom(childPage, entry, depth + 1, childStored, removed))
@@ -435,12 +439,7 @@ bool KeyTree::firstFrom(std::uint32_t page, const KeyEntry* target, bool strictl
         }
         return false;
     }
-    std::size_t child = 0;
-    if (target != nullptr)
-        child = static_cast<std::size_t>(
-            std::upper_bound(at->entries.begin(), at->entries.end(), *target,
-                             [kind](const KeyEntry& a, const KeyEntry& b) { return compareEntries(a, b, kind) < 0; }) -
-            at->entries.begin());
+    const std::size_t child = target != nullptr ? childFor(*at, *target) : 0;
     // Pages stay where they are while nothing is stored, so the node's children can be walked.
     const std::vector<std::uint32_t> children = at->children;
     for (std::size_t i = child; i < children.size(); ++i) {
@@ -466,12 +465,7 @@ bool KeyTree::lastFrom(std::uint32_t page, const KeyEntry* target, int depth, Ke
         }
         return false;
     }
-    std::size_t child = at->children.size() - 1;
-    if (target != nullptr)
-        child = static_cast<std::size_t>(
-            std::upper_bound(at->entries.begin(), at->entries.end(), *target,
-                             [kind](const KeyEntry& a, const KeyEntry& b) { return compareEntries(a, b, kind) < 0; }) -
-            at->entries.begin());
+    const std::size_t child = target != nullptr ? childFor(*at, *target) : at->children.size() - 1;
     const std::vector<std::uint32_t> children = at->children;
     for (std::size_t i = child + 1; i-- > 0;) {
         if (lastFrom(children[i], target, depth + 1, found))

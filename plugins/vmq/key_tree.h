@@ -93,6 +93,8 @@ private:
     bool writeOut();
     bool writeHeader();
     void forgetCache();
+    // The child of an inner node whose subtree holds the entry, or would.
+    std::size_t childFor(const KeyNode& inner, const KeyEntry& entry) const;
     bool insertInto(std::uint32_t page, const KeyEntry& entry, int depth, std::uint32_t& stored, Split& split);
     bool removeFrom(std::uint32_t page, const KeyEntry& entry, int depth, std::uint32_t& stored, bool& removed);
     // The first entry at or after target (strictly after when strictly) in the subtree of page,
