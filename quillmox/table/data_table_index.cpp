@@ -39,13 +39,6 @@ bool DataTable::bringIndexUpToDate(UINT id) {
     return true;
 }
 
-bool DataTable::releaseFiles() {
-    const bool released = files_.release();
-    // The production index follows the records it indexes.
-    const bool closed = closeTableIndex();
-    return released && closed;
-}
-
 bool DataTable::closeTableIndex() {
     if (!indexHeld_ || !closeTableIndex_)
         return true;

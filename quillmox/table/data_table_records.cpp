@@ -311,9 +311,11 @@ bool DataTable::writeRecord(bool asNew) {
 bool DataTable::releaseFiles() {
     const bool held = files_.held();
     const bool released = files_.release();
+    // The key files and the production index follow the records they index.
     if (held && released)
         keys_.tellRecordCount(record_.recordCount());
-    return released;
+    const bool closed = closeTableIndex();
+    return released && closed;
 }
 
 bool DataTable::eraseAllRecords() {
