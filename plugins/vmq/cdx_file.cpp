@@ -354,7 +354,11 @@ CdxFile::LeafFiller::LeafFiller(CdxFile& file, std::size_t tag, std::uint32_t fi
     Tree& tree = file_.trees_[tag_];
     leaf_ = &tree.pages.at(first);
     const std::uint32_t left = leaf_->left;
-    *leaf_ = emptyLeaf(keyLength_);
+    // The page keeps the room it has.
+    leaf_->clear();
+    leaf_->keyLength = keyLength_;
+    leaf_->leaf = true;
+    leaf_->root = false;
     leaf_->left = left;
 }
 
@@ -367,6 +371,8 @@ void CdxFile::LeafFiller::add(std::string_view key, std::uint32_t record) {
         const std::uint32_t added = file_.newPage();
         leaf_->right = added;
         CdxPage& page = tree.pages[added] = emptyLeaf(keyLength_);
+        page.keys.reserve(leaf_->keys.size());
+        page.records.reserve(leaf_->records.size());
         page.left = leaves_.back();
         leaves_.push_back(added);
         leaf_ = &page;

@@ -21,36 +21,50 @@ bool cdxKeyLengthFits(ValueType type, bool integer, std::uint32_t keyLength) {
     }
 }
 
-std::string sortableDouble(double value) {
+namespace {
+
+void putSortableDouble(double value, std::string& key) {
     // -0 sorts with 0.
     auto bits = std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value);
     bits = (bits & kSortableDoubleSignBit) != 0 ? ~bits : bits | kSortableDoubleSignBit;
-    std::string key(kCdxNumberKeyLength, '\0');
+    key.resize(kCdxNumberKeyLength);
     putBig64(reinterpret_cast<unsigned char*>(key.data()), bits);
+}
+
+}  // namespace
+
+std::string sortableDouble(double value) {
+    std::string key;
+    putSortableDouble(value, key);
     return key;
 }
 
 std::string cdxKeyOf(const KeyValue& value, std::uint32_t keyLength) {
+    std::string key;
+    putCdxKey(value, keyLength, key);
+    return key;
+}
+
+void putCdxKey(const KeyValue& value, std::uint32_t keyLength, std::string& key) {
     switch (value.type) {
     case ValueType::Numeric:
         if (keyLength == kCdxIntegerKeyLength) {
-            std::string key(kCdxIntegerKeyLength, '\0');
+            key.resize(kCdxIntegerKeyLength);
             const auto number = static_cast<std::uint32_t>(static_cast<std::int32_t>(value.number));
             putBig32(reinterpret_cast<unsigned char*>(key.data()), number ^ kSortableSignBit);
-            return key;
+            return;
         }
-        return sortableDouble(value.number);
-    case ValueType::Date: return sortableDouble(static_cast<double>(value.day));
-    case ValueType::Logical: {
-        std::string key(keyLength, kCdxCharacterFiller);
+        putSortableDouble(value.number, key);
+        return;
+    case ValueType::Date: putSortableDouble(static_cast<double>(value.day), key); return;
+    case ValueType::Logical:
+        key.assign(keyLength, kCdxCharacterFiller);
         key[0] = value.logical ? 'T' : 'F';
-        return key;
-    }
+        return;
     case ValueType::Character: break;
     }
-    std::string key = value.text.substr(0, keyLength);
+    key.assign(value.text, 0, keyLength);
     key.resize(keyLength, kCdxCharacterFiller);
-    return key;
 }
 
 }  // namespace vmq

@@ -16,8 +16,10 @@ char cdxFillerOf(ValueType type);
 // Whether an expression of this type gives keys of keyLength bytes (integer: it is an integer
 // field's number, which a four-byte key takes whole).
 bool cdxKeyLengthFits(ValueType type, bool integer, std::uint32_t keyLength);
-// The key of a value for a tag of keyLength bytes that cdxKeyLengthFits.
+// The key of a value for a tag of keyLength bytes that cdxKeyLengthFits; putCdxKey writes it into
+// key, whose room it keeps.
 std::string cdxKeyOf(const KeyValue& value, std::uint32_t keyLength);
+void putCdxKey(const KeyValue& value, std::uint32_t keyLength, std::string& key);
 // The eight sortable bytes of a double.
 std::string sortableDouble(double value);
 

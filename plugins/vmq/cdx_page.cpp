@@ -131,13 +131,6 @@ bool encodeLeaf(const CdxPage& page, char filler, unsigned char* bytes) {
 
 }  // namespace
 
-int compareCdxEntries(std::string_view key, std::uint32_t record, std::string_view otherKey,
-                      std::uint32_t otherRecord) {
-    if (int order = key.compare(otherKey); order != 0)
-        return order < 0 ? -1 : 1;
-    return record < otherRecord ? -1 : record > otherRecord ? 1 : 0;
-}
-
 void CdxPage::add(std::string_view key, std::uint32_t record, std::uint32_t child) {
     keys.insert(keys.end(), key.begin(), key.end());
     records.push_back(record);

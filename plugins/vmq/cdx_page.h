@@ -15,8 +15,13 @@ struct CdxEntry {
 };
 
 // Negative, zero or positive as the first entry comes before, is or comes after the second: by key
-// bytes, then by record number.
-int compareCdxEntries(std::string_view key, std::uint32_t record, std::string_view otherKey, std::uint32_t otherRecord);
+// bytes, then by record number. Inline: merging and checking trees compares entries by the million.
+inline int compareCdxEntries(std::string_view key, std::uint32_t record, std::string_view otherKey,
+                             std::uint32_t otherRecord) {
+    if (const int order = key.compare(otherKey); order != 0)
+        return order < 0 ? -1 : 1;
+    return record < otherRecord ? -1 : record > otherRecord ? 1 : 0;
+}
 
 // A page's entries, their keys side by side (each the tag's key length) so that a page is searched
 // without going elsewhere in memory. An interior page holds, for each child page, the last entry

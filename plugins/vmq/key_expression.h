@@ -60,9 +60,14 @@ public:
     // The value for a record; false when it has none (a division by zero, a number too large for
     // BINTOC).
     bool evaluate(const RecordView& record, KeyValue& value) const;
+    // The value of a text expression of character fields, DTOS of date fields and literals joined
+    // by +, the commonest keys, into text straight from the record's bytes, as evaluate gives it;
+    // false, text untouched, for an expression of another shape.
+    bool joinedText(const RecordView& record, std::string& text) const;
 
 private:
     std::unique_ptr<ExpressionNode> root_;
+    bool joined_ = false;
 };
 
 }  // namespace vmq

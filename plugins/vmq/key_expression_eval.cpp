@@ -308,7 +308,7 @@ bool evaluateBinary(const ExpressionNode& node, const RecordView& record, KeyVal
     switch (node.binary) {
     case BinaryOperator::Add:
         if (leftType == ValueType::Character)
-            setText(value, value.text + right.text);
+            value.text += right.text;
         else if (leftType == ValueType::Numeric && right.type == ValueType::Numeric)
             setNumber(value, value.number + right.number);
         else if (leftType == ValueType::Date)
@@ -433,6 +433,39 @@ bool evaluateCall(const ExpressionNode& node, const RecordView& record, KeyValue
 }
 
 }  // namespace
+
+bool isJoinedText(const ExpressionNode& node) {
+    switch (node.kind) {
+    case NodeKind::Field: return node.field.kind == FieldKind::Character;
+    case NodeKind::Literal: return node.type == ValueType::Character;
+    case NodeKind::Call:
+        return node.function == Function::Dtos && node.arguments[0].kind == NodeKind::Field &&
+               node.arguments[0].field.kind == FieldKind::Date;
+    case NodeKind::Binary:
+        return node.binary == BinaryOperator::Add && node.type == ValueType::Character &&
+               isJoinedText(node.arguments[0]) && isJoinedText(node.arguments[1]);
+    default: return false;
+    }
+}
+
+void joinText(const ExpressionNode& node, const RecordView& record, std::string& text) {
+    switch (node.kind) {
+    case NodeKind::Field: text.append(storedBytes(node.field, record)); return;
+    case NodeKind::Literal: text.append(node.literal.text); return;
+    case NodeKind::Call: {
+        const std::string_view digits = storedBytes(node.arguments[0].field, record);
+        if (dayOfDigits(digits) != 0)
+            text.append(digits);
+        else
+            text.append(kDtosLength, ' ');
+        return;
+    }
+    default:
+        joinText(node.arguments[0], record, text);
+        joinText(node.arguments[1], record, text);
+        return;
+    }
+}
 
 bool evaluateNode(const ExpressionNode& node, const RecordView& record, KeyValue& value) {
     switch (node.kind) {

@@ -65,5 +65,9 @@ struct ExpressionNode {
 
 // Evaluates one node over a record; false when the value cannot be had.
 bool evaluateNode(const ExpressionNode& node, const RecordView& record, KeyValue& value);
+// Whether a node is text joined from character fields, DTOS of date fields and literals; and that
+// text of a record, appended.
+bool isJoinedText(const ExpressionNode& node);
+void joinText(const ExpressionNode& node, const RecordView& record, std::string& text);
 
 }  // namespace vmq

@@ -475,7 +475,8 @@ std::unique_ptr<KeyExpression> KeyExpression::parse(std::string_view text, const
     return std::make_unique<KeyExpression>(std::make_unique<ExpressionNode>(std::move(*root)));
 }
 
-KeyExpression::KeyExpression(std::unique_ptr<ExpressionNode> root) : root_(std::move(root)) {}
+KeyExpression::KeyExpression(std::unique_ptr<ExpressionNode> root)
+    : root_(std::move(root)), joined_(isJoinedText(*root_)) {}
 
 KeyExpression::~KeyExpression() = default;
 
@@ -487,6 +488,14 @@ bool KeyExpression::isIntegerField() const {
 
 bool KeyExpression::evaluate(const RecordView& record, KeyValue& value) const {
     return evaluateNode(*root_, record, value);
+}
+
+bool KeyExpression::joinedText(const RecordView& record, std::string& text) const {
+    if (!joined_)
+        return false;
+    text.clear();
+    joinText(*root_, record, text);
+    return true;
 }
 
 }  // namespace vmq

@@ -85,32 +85,38 @@ std::int16_t ProductionIndex::open(int indexFile, const std::string& indexName, 
     return 0;
 }
 
-bool ProductionIndex::keyOf(std::size_t tag, const RecordView& record, std::optional<std::string>& key) const {
+bool ProductionIndex::keyOf(std::size_t tag, const RecordView& record, bool& kept, std::string& key) const {
     const Tag& each = tags_[tag];
-    KeyValue value;
-    key.reset();
+    kept = false;
     if (each.condition) {
-        if (!each.condition->evaluate(record, value))
+        if (!each.condition->evaluate(record, value_))
             return false;
-        if (!value.logical)
+        if (!value_.logical)
             return true;
     }
-    if (!each.key->evaluate(record, value))
-        return false;
-    key = cdxKeyOf(value, file_.tags()[tag].keyLength);
+    const std::uint32_t keyLength = file_.tags()[tag].keyLength;
+    if (each.key->joinedText(record, key)) {
+        key.resize(keyLength, kCdxCharacterFiller);
+    } else {
+        if (!each.key->evaluate(record, value_))
+            return false;
+        putCdxKey(value_, keyLength, key);
+    }
+    kept = true;
     return true;
 }
 
 bool ProductionIndex::entriesOf(const std::vector<std::size_t>& tags, int dataFile, std::uint32_t count,
                                 const Step& step, std::vector<std::vector<CdxEntry>>& entries) const {
     entries.assign(tags.size(), {});
-    std::optional<std::string> key;
+    std::string key;
+    bool kept = false;
     const bool read = scanRecords(dataFile, layout_, count, [&](const RecordView& record) {
         for (std::size_t at = 0; at < tags.size(); ++at) {
-            if (!keyOf(tags[at], record, key))
+            if (!keyOf(tags[at], record, kept, key))
                 return false;
-            if (key)
-                entries[at].push_back({std::move(*key), record.number});
+            if (kept)
+                entries[at].push_back({key, record.number});
         }
         return !step || step();
     });
@@ -143,20 +149,20 @@ std::vector<std::size_t> ProductionIndex::staleTags(int dataFile, std::uint32_t 
         }
     }
     std::vector<std::set<std::string>> keys(tags_.size());
-    std::optional<std::string> key;
-    const bool read =
-        counted.empty() || scanRecords(dataFile, layout_, count, [&](const RecordView& record) {
-            for (std::size_t at : counted) {
-                if (!keyOf(at, record, key))
-                    return false;
-                if (!key)
-                    continue;
-                // A unique tag counts each key once.
-                if ((file_.tags()[at].options & kCdxUnique) == 0 || keys[at].insert(std::move(*key)).second)
-                    ++due[at];
-            }
-            return true;
-        });
+    std::string key;
+    bool kept = false;
+    const bool read = counted.empty() || scanRecords(dataFile, layout_, count, [&](const RecordView& record) {
+                          for (std::size_t at : counted) {
+                              if (!keyOf(at, record, kept, key))
+                                  return false;
+                              if (!kept)
+                                  continue;
+                              // A unique tag counts each key once.
+                              if ((file_.tags()[at].options & kCdxUnique) == 0 || keys[at].insert(key).second)
+                                  ++due[at];
+                          }
+                          return true;
+                      });
     std::vector<std::size_t> stale;
     for (std::size_t at = 0; at < tags_.size(); ++at) {
         const std::optional<CdxTreeFigures>& figures = tags_[at].figures;
@@ -179,32 +185,35 @@ bool ProductionIndex::rebuild(const std::vector<std::size_t>& tags, int dataFile
 }
 
 std::int16_t ProductionIndex::keysOf(const RecordView& record, RecordKeys& keys) {
-    keys.assign(tags_.size(), std::nullopt);
+    keys.keys.resize(tags_.size());
+    keys.taken.assign(tags_.size(), false);
     for (std::size_t at = 0; at < tags_.size(); ++at) {
         const CdxTag& tag = file_.tags()[at];
         if (!tags_[at].figures)
             return refuse(kStatusAccessDenied, words(at, "does not hold together; the record was not written"));
-        if (!keyOf(at, record, keys[at]))
+        bool kept = false;
+        if (!keyOf(at, record, kept, keys.keys[at]))
             return refuse(kStatusAccessDenied,
                           words(at, "is built on " + tag.keyExpression +
                                         ", which this program cannot compute for record " +
                                         std::to_string(record.number) + "; the record was not written"));
-        if (!keys[at] || (tag.options & (kCdxCandidate | kCdxUnique)) == 0 || !file_.holds(at, *keys[at]))
+        keys.taken[at] = kept;
+        if (!kept || (tag.options & (kCdxCandidate | kCdxUnique)) == 0 || !file_.holds(at, keys.keys[at]))
             continue;
         if ((tag.options & kCdxCandidate) != 0)
             return refuse(kStatusAccessDenied,
                           words(at, "takes each key once, and record " + std::to_string(record.number) +
                                         " has a key it holds already; the record was not written"));
         if ((tag.options & kCdxUnique) != 0)
-            keys[at].reset();
+            keys.taken[at] = false;
     }
     return 0;
 }
 
 void ProductionIndex::add(const RecordKeys& keys, std::uint32_t record) {
-    for (std::size_t at = 0; at < keys.size() && at < tags_.size(); ++at) {
-        if (keys[at])
-            file_.insert(at, *keys[at], record);
+    for (std::size_t at = 0; at < keys.taken.size() && at < tags_.size(); ++at) {
+        if (keys.taken[at])
+            file_.insert(at, keys.keys[at], record);
     }
 }
 

@@ -29,9 +29,13 @@ namespace vmq {
 
 class ProductionIndex {
 public:
-    // The keys one record gives each tag: none for a tag whose FOR condition leaves it out, or a
-    // unique tag that holds its key already.
-    using RecordKeys = std::vector<std::optional<std::string>>;
+    // The keys one record gives each tag: none (taken false) for a tag whose FOR condition leaves it
+    // out, or a unique tag that holds its key already. Kept from record to record, so that their
+    // room is had once.
+    struct RecordKeys {
+        std::vector<std::string> keys;
+        std::vector<bool> taken;
+    };
     // Called for each record read while tags are made anew; false stops the work.
     using Step = std::function<bool()>;
 
@@ -67,14 +71,15 @@ private:
     };
 
     std::string words(std::size_t tag, const std::string& what) const;
-    // The key a record gives a tag, or nothing when its condition leaves it out; false when it
-    // cannot be computed.
-    bool keyOf(std::size_t tag, const RecordView& record, std::optional<std::string>& key) const;
+    // The key a record gives a tag, into key, and whether its condition keeps the record (kept);
+    // false when it cannot be computed.
+    bool keyOf(std::size_t tag, const RecordView& record, bool& kept, std::string& key) const;
     // Every record's entries for each of the tags, in order, each tag's rules applied.
     bool entriesOf(const std::vector<std::size_t>& tags, int dataFile, std::uint32_t count, const Step& step,
                    std::vector<std::vector<CdxEntry>>& entries) const;
 
     CdxFile file_;
+    mutable KeyValue value_;  // room for the values computed, had once
     std::string name_;
     TableLayout layout_;
     std::vector<Tag> tags_;

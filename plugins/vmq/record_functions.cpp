@@ -217,9 +217,8 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
             return status;
     }
     // The record's keys, before anything is written: a tag may refuse it.
-    ProductionIndex::RecordKeys keys;
     if (index != nullptr) {
-        if (std::int16_t status = index->index.keysOf({layout, stored.data(), number}, keys); status != 0)
+        if (std::int16_t status = index->index.keysOf({layout, stored.data(), number}, index->keys); status != 0)
             return status;
     }
     stored[length] = kEndOfFile;
@@ -238,7 +237,7 @@ std::int16_t WriteRecord(std::int16_t file, std::uint32_t* recordNumber, char* r
     }
     // The keys go after the record they index.
     if (index != nullptr) {
-        index->index.add(keys, number);
+        index->index.add(index->keys, number);
         if (std::int16_t status = settleTableIndex(*index); status != 0)
             return status;
     }

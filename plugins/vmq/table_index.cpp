@@ -26,22 +26,41 @@ std::uint64_t runNumber() { return host() != nullptr ? host()->runNumber(hostCon
 
 bool withinRun() { return runNumber() != 0; }
 
-// The path of the table open on file, which names its index between calls. A file the host holds
-// for a run keeps its descriptor to the run's end, so its path is asked of the system once a run.
+// The table a descriptor was last found to be, while the host holds it for a run: it keeps its
+// descriptor to the run's end, so that a run asks the system for its path once.
+struct HeldTable {
+    std::uint64_t run = 0;
+    int file = -1;
+    std::string name;
+    TableIndex* index = nullptr;
+};
+HeldTable& heldTable() {
+    static HeldTable last;
+    return last;
+}
+
+bool isHeld(int file) {
+    const HeldTable& last = heldTable();
+    return last.file == file && last.run != 0 && last.run == runNumber() && fileVersion(file) != 0;
+}
+
+// The path of the table open on file, which names its index between calls.
 std::string tableName(int file) {
-    static struct {
-        std::uint64_t run = 0;
-        int file = -1;
-        std::string name;
-    } last;
-    const std::uint64_t run = runNumber();
-    const bool held = run != 0 && fileVersion(file) != 0;
-    if (held && run == last.run && file == last.file)
-        return last.name;
+    if (isHeld(file))
+        return heldTable().name;
     std::string name = nameOfDescriptor(file);
-    if (held)
-        last = {run, file, name};
+    if (runNumber() != 0 && fileVersion(file) != 0)
+        heldTable() = {runNumber(), file, name, nullptr};
     return name;
+}
+
+// The open index of the table of that path, or null; remembered for a held file.
+TableIndex* indexNamed(int file, const std::string& name) {
+    auto found = openIndexes().find(name);
+    TableIndex* index = found == openIndexes().end() ? nullptr : found->second.get();
+    if (isHeld(file))
+        heldTable().index = index;
+    return index;
 }
 
 std::string tagList(const TableIndex& index) {
@@ -59,19 +78,22 @@ std::string recordWords(std::uint32_t count) { return std::to_string(count) + (c
 }  // namespace
 
 TableIndex* openTableIndex(int file) {
-    auto found = openIndexes().find(tableName(file));
-    return found == openIndexes().end() ? nullptr : found->second.get();
+    if (isHeld(file) && heldTable().index != nullptr)
+        return heldTable().index;
+    return indexNamed(file, tableName(file));
 }
 
 std::int16_t tableIndexFor(int file, const TableLayout& layout, const TableCounts& counts, TableIndex*& index) {
     index = nullptr;
     if ((counts.flags & kTableHasIndex) == 0 || counts.empty)
         return 0;
-    const std::string dataName = tableName(file);
-    if (auto open = openIndexes().find(dataName); open != openIndexes().end()) {
-        index = open->second.get();
+    if (isHeld(file) && heldTable().index != nullptr) {
+        index = heldTable().index;
         return 0;
     }
+    const std::string dataName = tableName(file);
+    if ((index = indexNamed(file, dataName)) != nullptr)
+        return 0;
     static const std::string unchanged = "; to keep the index right, the table was not changed";
     // dBASE keeps its production index in an .mdx, which this program does not write.
     const std::string mdx = companionFileName(dataName, "mdx");
@@ -99,6 +121,8 @@ std::int16_t tableIndexFor(int file, const TableLayout& layout, const TableCount
     opened->stale = opened->index.staleTags(file, counts.present);
     index = opened.get();
     openIndexes()[dataName] = std::move(opened);
+    if (isHeld(file))
+        heldTable().index = index;
     return 0;
 }
 
@@ -143,6 +167,8 @@ std::int16_t settleTableIndex(TableIndex& index) {
 std::int16_t closeTableIndex(TableIndex& index) {
     const std::int16_t status = index.index.flush() ? std::int16_t{0} : notWritten(index);
     closeFile(index.file);
+    if (heldTable().index == &index)
+        heldTable().index = nullptr;
     openIndexes().erase(index.dataName);
     return status;
 }

@@ -25,7 +25,8 @@ struct TableIndex {
     std::string indexName;  // the index file's name, as the user is told
     int file = -1;          // the index file, opened through the host
     ProductionIndex index;
-    std::vector<std::size_t> stale;  // tags to make anew from the records before the table changes
+    std::vector<std::size_t> stale;    // tags to make anew from the records before the table changes
+    ProductionIndex::RecordKeys keys;  // of the record being appended
 };
 
 // The production index of the table open on file, with its layout and counts; null (and 0) when

@@ -120,7 +120,7 @@ public:
     // Appends a record to the table and, with keys, its keys to the index; the status of its keys.
     std::int16_t append(const std::string& bytes, bool keys = true) {
         const std::uint32_t number = count_ + 1;
-        ProductionIndex::RecordKeys recordKeys;
+        ProductionIndex::RecordKeys& recordKeys = keys_;
         if (keys) {
             const RecordView view{&layout_, reinterpret_cast<const unsigned char*>(bytes.data()), number};
             if (std::int16_t status = index().keysOf(view, recordKeys); status != 0)
@@ -163,6 +163,7 @@ private:
     TableLayout layout_;
     std::uint32_t count_ = 0;
     std::unique_ptr<ProductionIndex> index_object_;
+    ProductionIndex::RecordKeys keys_;
 };
 
 class VmqCdx : public ::testing::Test {
