@@ -1,6 +1,8 @@
 // Tables: the header written for a new table, records of every type both ways, deleted records.
 #include "tests/plugins/vmq/vmq_test_support.h"
 
+#include "quillmox/driver/driver_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +29,22 @@ TEST(VmqTable, FileCapsGiveTheFormatsFigures) {
     EXPECT_EQ(caps.memoReferenceWidth, 10);
     EXPECT_EQ(caps.trailingBytes, 0);
     EXPECT_EQ(caps.reserved0[0], 0);
+}
+
+// The driver takes a host table of the contract's version alone, and keeps working over the one it
+// has when it refuses another.
+TEST(VmqTable, AHostTableOfAnotherVersionIsRefused) {
+    vmq();
+    const auto attach = reinterpret_cast<AttachHostFn>(driverSymbol(kAttachHostName));
+    ASSERT_NE(attach, nullptr);
+    DriverHost other = *driverHost();
+    other.version = kDriverContractVersion + 1;
+    DriverContext context;
+    EXPECT_NE(attach(&other, &context), 0);
+    EXPECT_NE(attach(nullptr, &context), 0);
+    const ScratchFolder folder;
+    TestTable table(folder.file("t.dbf"));
+    EXPECT_EQ(table.create({{"NAME", kFieldCharacter, 4}}), 0);
 }
 
 TEST(VmqTable, NewTableIsDbase3WithItsDateAndEndMark) {
