@@ -363,9 +363,9 @@ CdxFile::LeafFiller::LeafFiller(CdxFile& file, std::size_t tag, std::uint32_t fi
 }
 
 void CdxFile::LeafFiller::add(std::string_view key, std::uint32_t record) {
-    std::uint32_t cost =
-        entryBytes_ +
-        cdxStoredBytes(leaf_->size() == 0 ? std::string_view() : leaf_->key(leaf_->size() - 1), key, filler_);
+    std::uint16_t counts =
+        cdxCountsOf(leaf_->size() == 0 ? std::string_view() : leaf_->key(leaf_->size() - 1), key, filler_);
+    std::uint32_t cost = entryBytes_ + cdxStoredBytes(keyLength_, counts);
     if (leaf_->size() > 0 && used_ + cost > kCdxLeafRoom) {
         Tree& tree = file_.trees_[tag_];
         const std::uint32_t added = file_.newPage();
@@ -376,10 +376,12 @@ void CdxFile::LeafFiller::add(std::string_view key, std::uint32_t record) {
         page.left = leaves_.back();
         leaves_.push_back(added);
         leaf_ = &page;
-        cost = entryBytes_ + cdxStoredBytes({}, key, filler_);
+        counts = cdxCountsOf({}, key, filler_);
+        cost = entryBytes_ + cdxStoredBytes(keyLength_, counts);
         used_ = 0;
     }
     leaf_->add(key, record);
+    leaf_->counts.push_back(counts);
     used_ += cost;
 }
 

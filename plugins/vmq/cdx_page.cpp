@@ -18,26 +18,6 @@ std::uint32_t bitWidth(std::uint64_t value) {
     return bits;
 }
 
-// The counts of one leaf entry: the bytes it shares with the key before it and its trailing fillers,
-// never more together than the key.
-struct Counts {
-    std::uint32_t duplicate = 0;
-    std::uint32_t trail = 0;
-};
-Counts countsOf(std::string_view previous, std::string_view key, char filler) {
-    Counts counts;
-    std::size_t end = key.size();
-    while (end > 0 && key[end - 1] == filler)
-        --end;
-    counts.trail = static_cast<std::uint32_t>(key.size() - end);
-    std::size_t shared = 0;
-    const std::size_t most = std::min(previous.size(), end);
-    while (shared < most && previous[shared] == key[shared])
-        ++shared;
-    counts.duplicate = static_cast<std::uint32_t>(shared);
-    return counts;
-}
-
 bool decodeLeaf(const unsigned char* bytes, char filler, std::uint32_t count, CdxPage& page) {
     const std::uint32_t keyLength = page.keyLength;
     const std::uint32_t recordMask = getLittle32(bytes + kCdxRecordMaskOffset);
@@ -108,16 +88,19 @@ bool encodeLeaf(const CdxPage& page, char filler, unsigned char* bytes) {
     bytes[kCdxEntryBytesOffset] = static_cast<unsigned char>(packing.entryBytes);
     std::uint32_t keysStart = kCdxPageSize;
     std::string_view previous;
+    const bool counted = page.counts.size() == page.size();
     for (std::size_t at = 0; at < page.size(); ++at) {
         const std::string_view key = page.key(at);
-        const Counts counts = countsOf(previous, key, filler);
-        const std::uint32_t stored = keyLength - counts.duplicate - counts.trail;
+        const std::uint16_t counts = counted ? page.counts[at] : cdxCountsOf(previous, key, filler);
+        const std::uint32_t duplicate = counts & 0xFFu;
+        const std::uint32_t trail = counts >> 8u;
+        const std::uint32_t stored = cdxStoredBytes(keyLength, counts);
         if (keysStart < used + stored)
             return false;
         keysStart -= stored;
-        std::memcpy(bytes + keysStart, key.data() + counts.duplicate, stored);
-        const std::uint64_t packed = page.records[at] | std::uint64_t{counts.duplicate} << packing.recordBits |
-                                     std::uint64_t{counts.trail} << (packing.recordBits + packing.countBits);
+        std::memcpy(bytes + keysStart, key.data() + duplicate, stored);
+        const std::uint64_t packed = page.records[at] | std::uint64_t{duplicate} << packing.recordBits |
+                                     std::uint64_t{trail} << (packing.recordBits + packing.countBits);
         for (std::uint32_t byte = 0; byte < packing.entryBytes; ++byte)
             bytes[kCdxLeafEntriesOffset + at * packing.entryBytes + byte] =
                 static_cast<unsigned char>(packed >> (8 * byte));
@@ -142,6 +125,7 @@ void CdxPage::clear() {
     keys.clear();
     records.clear();
     children.clear();
+    counts.clear();
 }
 
 std::size_t CdxPage::lowerBound(std::string_view key, std::uint32_t record) const {
@@ -166,9 +150,15 @@ CdxPacking packingFor(std::uint32_t keyLength, std::uint32_t greatestRecord) {
     return packing;
 }
 
-std::uint32_t cdxStoredBytes(std::string_view previous, std::string_view key, char filler) {
-    const Counts counts = countsOf(previous, key, filler);
-    return static_cast<std::uint32_t>(key.size()) - counts.duplicate - counts.trail;
+std::uint16_t cdxCountsOf(std::string_view previous, std::string_view key, char filler) {
+    std::size_t end = key.size();
+    while (end > 0 && key[end - 1] == filler)
+        --end;
+    std::size_t shared = 0;
+    const std::size_t most = std::min(previous.size(), end);
+    while (shared < most && previous[shared] == key[shared])
+        ++shared;
+    return static_cast<std::uint16_t>(shared | (key.size() - end) << 8u);
 }
 
 std::uint32_t cdxInteriorCapacity(std::uint32_t keyLength) {

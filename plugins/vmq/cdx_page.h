@@ -35,6 +35,9 @@ struct CdxPage {
     std::vector<char> keys;
     std::vector<std::uint32_t> records;
     std::vector<std::uint32_t> children;  // interior pages
+    // Leaves: each entry's duplicate and trailing byte counts (cdxCountsOf) where whoever filled the
+    // page had them, so that encoding need not find them again; else empty.
+    std::vector<std::uint16_t> counts;
 
     std::size_t size() const { return records.size(); }
     std::string_view key(std::size_t at) const { return {keys.data() + at * keyLength, keyLength}; }
@@ -53,9 +56,14 @@ struct CdxPacking {
 // The narrowest packing that holds the key length and the greatest record number.
 CdxPacking packingFor(std::uint32_t keyLength, std::uint32_t greatestRecord);
 
-// The bytes a key takes in a leaf after the key before it (empty for the first): without the bytes
-// it shares with that key and without its trailing fillers.
-std::uint32_t cdxStoredBytes(std::string_view previous, std::string_view key, char filler);
+// How a key is stored in a leaf after the key before it (empty for the first): without the bytes it
+// shares with that key (duplicate, the low byte) and its trailing fillers (trail, the high byte),
+// never more together than the key.
+std::uint16_t cdxCountsOf(std::string_view previous, std::string_view key, char filler);
+// The bytes a key so stored takes.
+constexpr std::uint32_t cdxStoredBytes(std::uint32_t keyLength, std::uint16_t counts) {
+    return keyLength - (counts & 0xFFu) - (counts >> 8u);
+}
 // The entries of an interior page of keys of this length.
 std::uint32_t cdxInteriorCapacity(std::uint32_t keyLength);
 
