@@ -155,6 +155,8 @@ std::size_t firstTagHeader(const std::string& index) {
 
 // How often a killer looks at the table it waits to grow.
 constexpr useconds_t kPollInterval = 200;
+// The records of the run that is killed.
+constexpr int kManyRecords = 100000;
 // The most a killer waits after the count it wanted: the count grows by a write-back of records at a
 // time, and the run's index is written at its end.
 constexpr useconds_t kLongestPause = 100000;
@@ -182,12 +184,12 @@ TEST_P(ProductionIndexTest, AKilledAppendIsMadeGoodByTheNextRun) {
     const std::uint32_t seed = testSeed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    const std::string input = csv("many.csv", 1, 100000);
+    const std::string input = csv("many.csv", 1, kManyRecords);
     const std::string output = table() + ".dbf";
     const std::string settings = settings_.path();
     const std::uint32_t before = records();
     // Somewhere among the records the run appends: the table's count grows a write-back at a time.
-    const auto wanted = static_cast<std::uint32_t>(before + 1 + random() % 99000);
+    const auto wanted = static_cast<std::uint32_t>(before + 1 + random() % (kManyRecords - 1000));
     const bool killed = killedConvert(
         [&] {
             if (chdir(folder_.path().c_str()) != 0 || setenv("FERNWICK_WINDIR", settings.c_str(), 1) != 0 ||
@@ -202,8 +204,10 @@ TEST_P(ProductionIndexTest, AKilledAppendIsMadeGoodByTheNextRun) {
               << "\n";
     std::string words;
     ASSERT_EQ(convert(csv("next.csv", 200000, 10), "--append", &words), 0) << words;
-    // Records the killed run wrote have no keys in the index on disk, which the next run made good.
-    if (killed && left > before) {
+    // A run killed before its last record leaves the index without the keys of those it wrote (they
+    // are written at its end), which the next run makes good; one killed after all may have written
+    // them.
+    if (killed && left > before && left < before + kManyRecords) {
         EXPECT_NE(words.find(" of " + std::string(GetParam().name) + ".cdx did not agree with the table's " +
                              std::to_string(left) + " records; they have been made anew."),
                   std::string::npos)
