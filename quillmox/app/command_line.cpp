@@ -33,7 +33,7 @@ struct CharacterSetWord {
     int codePage;
 };
 constexpr CharacterSetWord kCharacterSetWords[] = {
-    {"ansi", kCodePageWindowsAnsi}, {"dos", kCodePageDos}, {"utf8", kCodePageUtf8}};
+    {"ansi", kCodePageWindowsAnsi}, {"dos", kCodePageDos}, {"utf8", kCodePageUtf8}, {"utf16", kCodePageUtf16}};
 
 // A named character, or one character typed as it is.
 template <std::size_t N>
@@ -128,7 +128,7 @@ StartRequest readConversion(const std::vector<std::string>& words) {
                         conversion.text.codePage = set.codePage;
                 }
                 if (!conversion.text.codePage)
-                    return refused("--charset takes ansi, dos or utf8, not \"" + value + "\"");
+                    return refused("--charset takes ansi, dos, utf8 or utf16, not \"" + value + "\"");
             }
         } else if (word == "--date-order" || word == "--century") {
             if (i + 1 >= words.size())
@@ -195,7 +195,7 @@ std::string usageText(const char* programName) {
            " --convert INPUT OUTPUT [--append | --replace] [--strict] [--dry-run] [--no-sync]\n"
            "                [--date-order mdy|dmy|ymd|system] [--century NN]\n"
            "                [--header | --no-header] [--separator S] [--delimiter D]\n"
-           "                [--charset ansi|dos|utf8] [--decimal-comma]\n"
+           "                [--charset ansi|dos|utf8|utf16] [--decimal-comma]\n"
            "       " +
            name +
            " --help | -h | --version | -V\n"
@@ -229,7 +229,8 @@ std::string usageText(const char* programName) {
            "                          tab, dot, pipe or one character\n"
            "  --delimiter D           what encloses them: quote, none or one character\n"
            "  --charset SET           the text's character set: ansi (Windows 1252), dos (code\n"
-           "                          page 850) or utf8\n"
+           "                          page 850), utf8 or utf16 (a byte order mark tells it\n"
+           "                          whatever is chosen)\n"
            "  --decimal-comma         the text's numbers have a comma before their decimals\n"
            "                          (1.234,56), as it is read and as it is written\n"
            "                          The text options apply to each side that is a text file; one\n"

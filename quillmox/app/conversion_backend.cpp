@@ -76,11 +76,8 @@ void chooseTextLayout(HWND dialog, const TextChoices& text) {
     }
     if (text.decimalComma)
         checkControl(dialog, kDecimalCommaBox, true);
-    if (text.codePage) {
-        clickControl(dialog, *text.codePage == kCodePageDos    ? kDosButton
-                             : *text.codePage == kCodePageUtf8 ? kUtf8Button
-                                                               : kWindowsAnsiButton);
-    }
+    if (text.codePage)
+        clickControl(dialog, characterSetButton(*text.codePage));
 }
 
 // Cancel, or the system menu's Close when the dialog has no Cancel button.

@@ -8,9 +8,14 @@
 constexpr std::int16_t kLayoutDelimited = 0;
 constexpr std::int16_t kLayoutFixedLength = 1;
 
-// Whether a text file can be written in the code page (contract/driver_contract.h).
+// UTF-16, little-endian as Windows writes it, Windows' number for it: a character set of text files
+// only, which tables are never marked with.
+constexpr std::int32_t kCodePageUtf16 = 1200;
+
+// Whether a text file can be written in the code page (contract/driver_contract.h, or UTF-16).
 inline bool isKnownCodePage(std::int32_t codePage) {
-    return codePage == kCodePageWindowsAnsi || codePage == kCodePageDos || codePage == kCodePageUtf8;
+    return codePage == kCodePageWindowsAnsi || codePage == kCodePageDos || codePage == kCodePageUtf8 ||
+           codePage == kCodePageUtf16;
 }
 
 struct AsciiOptions {

@@ -88,6 +88,7 @@ const struct {
     {kCodePageWindowsAnsi, kWindowsAnsiButton},
     {kCodePageDos, kDosButton},
     {kCodePageUtf8, kUtf8Button},
+    {kCodePageUtf16, kUtf16Button},
 };
 
 std::int32_t chosenCodePage(HWND dialog) {
@@ -242,11 +243,12 @@ std::string LayoutEditor::formatName() const { return sideFileName(request_.file
 FormatChoices LayoutEditor::savedChoices() const {
     FormatChoices choices;
     // Without a saved choice the character set is the one the file's bytes, or the locale, tell;
-    // a file that starts with a byte order mark is UTF-8 whatever was saved.
+    // a byte order mark tells it whatever was saved.
     const bool saved = readFormatFile(request_.fileName, choices) == SideFileStatus::read;
-    const std::int32_t preset = presetCharacterSet(request_.fileName);
-    if (!saved || (preset == kCodePageUtf8 && startsWithByteOrderMark(request_.fileName)))
-        choices.codePage = preset;
+    if (const std::int32_t marked = characterSetOfMark(request_.fileName))
+        choices.codePage = marked;
+    else if (!saved)
+        choices.codePage = presetCharacterSet(request_.fileName);
     return choices;
 }
 
@@ -421,6 +423,13 @@ void LayoutEditor::okPressed() {
 }
 
 }  // namespace
+
+int characterSetButton(std::int32_t codePage) {
+    for (const auto& entry : kCharacterSetButtons)
+        if (entry.codePage == codePage)
+            return entry.button;
+    return kWindowsAnsiButton;
+}
 
 BOOL AsciiOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {

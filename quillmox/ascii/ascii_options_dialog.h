@@ -39,6 +39,7 @@ constexpr int kWindowsAnsiButton = 331;
 constexpr int kDosButton = 332;
 constexpr int kUtf8Button = 333;
 constexpr int kCharacterSetShade = 334;
+constexpr int kUtf16Button = 336;
 // Numbers with a comma before their decimals, for either layout.
 constexpr int kDecimalCommaBox = 335;
 // The fixed-length group.
@@ -72,6 +73,9 @@ struct AsciiOptionsRequest {
     AsciiOptions* options = nullptr;
     OutputPreview* outputPreview = nullptr;
 };
+
+// The button of the character set (Windows ANSI's for one the dialog does not offer).
+int characterSetButton(std::int32_t codePage);
 
 // Ends with IDOK when the layout was saved, IDCANCEL otherwise.
 BOOL AsciiOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -98,7 +98,10 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access
         showCannotOpen(fileName);
         return;
     }
-    // A byte order mark says UTF-8 whatever the choice.
+    // A text chosen UTF-16 is so unless a byte order mark says otherwise; a byte order mark says its
+    // character set whatever the choice. A UTF-16 text is read and written as UTF-8, behind its mark.
+    if (options_.codePage == kCodePageUtf16 && file_.encoding() == TextFile::Encoding::bytes)
+        file_.takeEncoding(TextFile::Encoding::utf16Little);
     textCodePage_ = file_.startsWithByteOrderMark() ? kCodePageUtf8 : options_.codePage;
     if (options_.layout == kLayoutFixedLength)
         buildFixedFields();
@@ -463,11 +466,15 @@ bool AsciiTable::wrote(bool written) {
 }
 
 bool AsciiTable::eraseAllRecords() {
+    // The records written in place of the old ones are in its encoding still.
+    const TextFile::Encoding encoding = file_.encoding();
     file_.close();
     opened_ = file_.open(fileName_.c_str(), TextFile::Mode::emptied);
     namesLinePresent_ = false;
     if (!opened_)
         showCannotOpen(fileName_.c_str());
+    else
+        file_.takeEncoding(encoding);
     return opened_;
 }
 

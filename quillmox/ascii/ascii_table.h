@@ -199,7 +199,7 @@ public:
     bool putFieldBytes(const std::string&) override { return false; }
 
     // The code page of the file's text: the one chosen, or UTF-8 when the file starts with a byte
-    // order mark.
+    // order mark or is in UTF-16 (read and written as UTF-8).
     std::int32_t textCodePage() const { return textCodePage_; }
     std::int32_t codePage() override { return textCodePage_; }
     // The code page of the values the table is given and gives (0: Windows ANSI): from now on values

@@ -5,6 +5,7 @@
 #include "quillmox/ascii/ascii_options.h"
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/text_file.h"
+#include "quillmox/ascii/utf16_text.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -24,10 +25,17 @@ bool localeIsUtf8() {
 
 }  // namespace
 
-std::int32_t characterSetOfBytes(std::string_view bytes, bool whole) {
-    // A UTF-16 text is read as the same text in UTF-8.
-    if (bytes.starts_with(kByteOrderMark) || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+std::int32_t characterSetOfMark(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark))
         return kCodePageUtf8;
+    if (bytes.starts_with(kUtf16LittleMark) || bytes.starts_with(kUtf16BigMark))
+        return kCodePageUtf16;
+    return 0;
+}
+
+std::int32_t characterSetOfBytes(std::string_view bytes, bool whole) {
+    if (const std::int32_t marked = characterSetOfMark(bytes))
+        return marked;
     bool beyondAscii = false;
     for (std::size_t at = 0; at < bytes.size();) {
         if (static_cast<unsigned char>(bytes[at]) < 0x80) {
@@ -45,14 +53,14 @@ std::int32_t characterSetOfBytes(std::string_view bytes, bool whole) {
     return beyondAscii ? kCodePageUtf8 : 0;
 }
 
-bool startsWithByteOrderMark(const char* fileName) {
+std::int32_t characterSetOfMark(const char* fileName) {
     char start[kByteOrderMark.size()] = {};
     const int file = openDescriptor(fileName, O_RDONLY, FileKind::regular);
     if (file < 0)
-        return false;
+        return 0;
     const std::int64_t got = readAllAt(file, start, sizeof start, 0);
     ::close(file);
-    return got == static_cast<std::int64_t>(sizeof start) && std::string_view(start, sizeof start) == kByteOrderMark;
+    return got > 0 ? characterSetOfMark(std::string_view(start, static_cast<std::size_t>(got))) : 0;
 }
 
 std::int32_t presetCharacterSet(const char* fileName) {

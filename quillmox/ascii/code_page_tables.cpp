@@ -56,6 +56,24 @@ std::string iconvName(std::int32_t codePage) {
     }
 }
 
+void appendUtf8(std::string& out, std::uint32_t character) {
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+        return;
+    }
+    if (character < 0x800) {
+        out += static_cast<char>(0xC0 | character >> 6);
+    } else if (character < 0x10000) {
+        out += static_cast<char>(0xE0 | character >> 12);
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | character >> 18);
+        out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (character & 0x3F));
+}
+
 Utf8Decoded decodeUtf8(std::string_view text) {
     const std::size_t bytes = utf8CharacterBytes(text);
     if (bytes == 1)
@@ -130,23 +148,11 @@ bool CodePageTables::build(std::int32_t codePage) {
 }
 
 EncodedCharacter CodePageTables::convertOne(std::uint32_t character) const {
-    // The character in UTF-8, as decodeUtf8 reads it back.
-    char in[kUtf8MostBytes];
-    std::size_t size = 0;
-    if (character < 0x800) {
-        in[size++] = static_cast<char>(0xC0 | character >> 6);
-    } else if (character < 0x10000) {
-        in[size++] = static_cast<char>(0xE0 | character >> 12);
-        in[size++] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    } else {
-        in[size++] = static_cast<char>(0xF0 | character >> 18);
-        in[size++] = static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-        in[size++] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    }
-    in[size++] = static_cast<char>(0x80 | (character & 0x3F));
+    std::string in;
+    appendUtf8(in, character);
     EncodedCharacter bytes;
     std::string converted;
-    if (convertAlone(static_cast<iconv_t>(toCodePage_), std::string_view(in, size), converted) && !converted.empty() &&
+    if (convertAlone(static_cast<iconv_t>(toCodePage_), in, converted) && !converted.empty() &&
         converted.size() <= kEncodedCharacterRoom) {
         bytes.size = static_cast<std::uint8_t>(converted.size());
         converted.copy(bytes.bytes.data(), converted.size());

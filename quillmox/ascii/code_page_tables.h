@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -79,3 +80,5 @@ struct Utf8Decoded {
     std::uint32_t character;  // 0 when the bytes make no character
 };
 Utf8Decoded decodeUtf8(std::string_view text);
+// Appends the character (at most 0x10FFFF) in UTF-8, as decodeUtf8 reads it back.
+void appendUtf8(std::string& out, std::uint32_t character);

@@ -4,6 +4,7 @@
 #include "platform/file/descriptor_io.h"
 #include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
+#include "quillmox/ascii/utf16_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,80 +31,31 @@ bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset,
 // A line's last byte is LF or CR when the line has its end.
 bool endsLine(char c) { return c == '\n' || c == '\r'; }
 
-constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
-
-// Appends a character in UTF-8.
-void putUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// A UTF-16 text, its byte order mark passed, as UTF-8 behind UTF-8's mark, in an unnamed file of
-// the system's temporary folder: a descriptor for it, or -1 (errno set). A unit left alone (half a
-// surrogate pair, an odd last byte) becomes U+FFFD.
+// A UTF-16 text as UTF-8 behind UTF-8's mark, its own mark passed, in an unnamed file of the
+// system's temporary folder: a descriptor for it, or -1 (errno set).
 int decodedUtf16(int file, bool bigEndian) {
-    const int decoded = openUnnamedFile(std::filesystem::temp_directory_path().string(),
-                                        joinPath(std::filesystem::temp_directory_path().string(), ".utf16-"), nullptr);
+    const std::string temporary = std::filesystem::temp_directory_path().string();
+    const int decoded = openUnnamedFile(temporary, joinPath(temporary, ".utf16-"), nullptr);
     if (decoded < 0)
         return -1;
-    std::vector<unsigned char> chunk(kReadBufferSize);
+    std::vector<char> chunk(kReadBufferSize);
     std::string out(kByteOrderMark);
-    std::uint64_t in = kUtf16LittleMark.size();
+    char mark[kUtf16UnitBytes] = {};
+    const bool marked = readAllAt(file, mark, sizeof mark, 0) == static_cast<std::int64_t>(sizeof mark) &&
+                        std::string_view(mark, sizeof mark) == (bigEndian ? kUtf16BigMark : kUtf16LittleMark);
+    std::uint64_t in = marked ? kUtf16UnitBytes : 0;
     std::uint64_t written = 0;
-    std::uint32_t high = 0;  // a high surrogate waiting for its low one
-    int carry = -1;          // a byte waiting for its unit's other one
-    constexpr std::uint32_t kReplacement = 0xFFFD;
+    Utf16Decoder decoder(bigEndian);
     for (;;) {
         const std::int64_t got = readAllAt(file, chunk.data(), chunk.size(), in);
         if (got < 0) {
             ::close(decoded);
             return -1;
         }
-        std::size_t at = 0;
-        const auto size = static_cast<std::size_t>(got);
-        while (at < size) {
-            const int first = carry >= 0 ? carry : chunk[at++];
-            carry = -1;
-            if (at == size) {
-                carry = first;
-                break;
-            }
-            const int second = chunk[at++];
-            const std::uint32_t unit = bigEndian ? static_cast<std::uint32_t>(first << 8 | second)
-                                                 : static_cast<std::uint32_t>(second << 8 | first);
-            if (unit >= 0xD800 && unit < 0xDC00) {
-                if (high != 0)
-                    putUtf8(out, kReplacement);
-                high = unit;
-                continue;
-            }
-            if (unit >= 0xDC00 && unit < 0xE000) {
-                putUtf8(out, high != 0 ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : kReplacement);
-                high = 0;
-                continue;
-            }
-            if (high != 0)
-                putUtf8(out, kReplacement);
-            high = 0;
-            putUtf8(out, unit);
-        }
+        decoder.decode(std::string_view(chunk.data(), static_cast<std::size_t>(got)), out);
+        if (got == 0)
+            decoder.finish(out);
         if (got == 0 || out.size() >= kReadBufferSize) {
-            if (got == 0 && (high != 0 || carry >= 0))
-                putUtf8(out, kReplacement);
             if (!writeAllAt(decoded, out.data(), out.size(), written)) {
                 ::close(decoded);
                 return -1;
@@ -113,7 +65,7 @@ int decodedUtf16(int file, bool bigEndian) {
         }
         if (got == 0)
             return decoded;
-        in += size;
+        in += static_cast<std::uint64_t>(got);
     }
 }
 
@@ -137,19 +89,24 @@ bool TextFile::open(const char* fileName, Mode mode) {
     descriptor_ = openDescriptor(fileName, flags, FileKind::regular);
     if (descriptor_ < 0)
         return false;
-    // A UTF-16 text, which spreadsheets write with its byte order mark, is read as the same text in
-    // UTF-8.
-    char mark[2] = {};
-    if (mode == Mode::readOnly &&
-        readAllAt(descriptor_, mark, sizeof mark, 0) == static_cast<std::int64_t>(sizeof mark)) {
-        const std::string_view start(mark, sizeof mark);
-        if (start == kUtf16LittleMark || start == kUtf16BigMark) {
-            const int decoded = decodedUtf16(descriptor_, start == kUtf16BigMark);
-            ::close(descriptor_);
-            descriptor_ = decoded;
-            if (descriptor_ < 0)
-                return false;
-        }
+    // A UTF-16 text, which spreadsheets write with its byte order mark, is read and written as the
+    // same text in UTF-8.
+    encoding_ = Encoding::bytes;
+    char mark[kByteOrderMark.size()] = {};
+    const std::int64_t got = readAllAt(descriptor_, mark, sizeof mark, 0);
+    const std::string_view start(mark, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (start == kByteOrderMark)
+        encoding_ = Encoding::utf8Marked;
+    else if (start.starts_with(kUtf16LittleMark))
+        encoding_ = Encoding::utf16Little;
+    else if (start.starts_with(kUtf16BigMark))
+        encoding_ = Encoding::utf16Big;
+    if (decodes() && readDescriptor() < 0) {
+        const int error = errno;
+        ::close(descriptor_);
+        descriptor_ = -1;
+        errno = error;
+        return false;
     }
     if (!buffer_)
         buffer_.reset(new char[kReadBufferSize]);
@@ -169,9 +126,35 @@ void TextFile::close() {
         drop();
     else
         flush();
+    forgetDecoded();
     if (descriptor_ >= 0)
         ::close(descriptor_);
     descriptor_ = -1;
+}
+
+void TextFile::takeEncoding(Encoding encoding) {
+    if (descriptor_ < 0 || encoding_ != Encoding::bytes || encoding == Encoding::bytes)
+        return;
+    encoding_ = encoding;
+    forgetEnd();
+    rewind();
+}
+
+int TextFile::readDescriptor() {
+    if (!decodes() || decoded_ >= 0)
+        return decoded_ >= 0 ? decoded_ : descriptor_;
+    decoded_ = decodedUtf16(descriptor_, encoding_ == Encoding::utf16Big);
+    return decoded_;
+}
+
+void TextFile::forgetDecoded() {
+    if (decoded_ < 0)
+        return;
+    ::close(decoded_);
+    decoded_ = -1;
+    // Reading goes on from where it stood in the text decoded anew.
+    bufferOffset_ += static_cast<std::int64_t>(bufferPosition_);
+    bufferPosition_ = bufferLength_ = bufferStop_ = 0;
 }
 
 void TextFile::rewind() {
@@ -209,7 +192,9 @@ bool TextFile::fillBuffer() {
     bufferOffset_ += static_cast<std::int64_t>(bufferLength_);
     bufferPosition_ = 0;
     bufferLength_ = 0;
-    ssize_t got = readAllAt(descriptor_, buffer_.get(), kReadBufferSize, static_cast<std::uint64_t>(bufferOffset_));
+    const int from = readDescriptor();
+    ssize_t got =
+        from < 0 ? -1 : readAllAt(from, buffer_.get(), kReadBufferSize, static_cast<std::uint64_t>(bufferOffset_));
     if (got < 0) {
         failed_ = true;
         return false;
@@ -220,7 +205,7 @@ bool TextFile::fillBuffer() {
     if (got > 0 && buffer_[bufferLength_ - 1] == kCtrlZ) {
         struct stat status;
         const std::int64_t end = bufferOffset_ + got;
-        if (bufferLength_ < kReadBufferSize || (::fstat(descriptor_, &status) == 0 && status.st_size == end))
+        if (bufferLength_ < kReadBufferSize || (::fstat(from, &status) == 0 && status.st_size == end))
             bufferStop_ = bufferLength_ - 1;
     }
     return got > 0;
@@ -228,7 +213,8 @@ bool TextFile::fillBuffer() {
 
 void TextFile::reachEnd() {
     atEnd_ = true;
-    if (!failed_ && !endKnown_) {
+    // A decoded text's offsets are not the file's.
+    if (!failed_ && !endKnown_ && !decodes()) {
         // Read sequentially from the start, so the last byte seen is the text's last byte.
         textEnd_ = bufferOffset_ + static_cast<std::int64_t>(bufferPosition_);
         lastLineOpen_ =
@@ -294,6 +280,8 @@ bool TextFile::locateEnd() {
     struct stat status;
     if (::fstat(descriptor_, &status) != 0)
         return false;
+    if (decodes())
+        return locateUtf16End(status.st_size);
     // The text ends with the file, or before a Ctrl-Z that is its last byte.
     std::int64_t offset = status.st_size;
     char tail[2] = {'\n', '\n'};
@@ -319,14 +307,48 @@ bool TextFile::locateEnd() {
     return true;
 }
 
+bool TextFile::locateUtf16End(std::int64_t size) {
+    const bool bigEndian = encoding_ == Encoding::utf16Big;
+    unsigned char mark[kUtf16UnitBytes] = {};
+    if (readAllAt(descriptor_, mark, sizeof mark, 0) < 0)
+        return false;
+    const std::int64_t unitsStart = size >= static_cast<std::int64_t>(kUtf16UnitBytes) &&
+                                            std::string_view(reinterpret_cast<const char*>(mark), sizeof mark) ==
+                                                (bigEndian ? kUtf16BigMark : kUtf16LittleMark)
+                                        ? static_cast<std::int64_t>(kUtf16UnitBytes)
+                                        : 0;
+    constexpr auto kUnit = static_cast<std::int64_t>(kUtf16UnitBytes);
+    // A lone last byte is half a unit, no character (it reads as U+FFFD): what is added goes in its
+    // place, so that every unit after it stays whole.
+    std::int64_t offset = size - (size - unitsStart) % kUnit;
+    unsigned char tail[2 * kUtf16UnitBytes] = {};
+    const std::int64_t tailAt = std::max(offset - 2 * kUnit, unitsStart);
+    const std::int64_t gotTail =
+        readAllAt(descriptor_, tail, static_cast<std::size_t>(offset - tailAt), static_cast<std::uint64_t>(tailAt));
+    if (gotTail < 0)
+        return false;
+    // The text ends before a Ctrl-Z that is its last character.
+    const auto unitBefore = [&](std::int64_t end) { return utf16Unit(tail + (end - tailAt - kUnit), bigEndian); };
+    if (offset > tailAt && unitBefore(offset) == static_cast<std::uint32_t>(kCtrlZ))
+        offset -= kUnit;
+    const std::uint32_t last = offset > tailAt ? unitBefore(offset) : '\n';
+    textEnd_ = offset;
+    lastLineOpen_ = last != '\n' && last != '\r';
+    endKnown_ = true;
+    return true;
+}
+
 bool TextFile::dropTail() {
     if (tailDropped_)
         return true;
     struct stat status;
     if (::fstat(descriptor_, &status) != 0)
         return false;
-    if (status.st_size > textEnd_ && !truncateDescriptor(descriptor_, static_cast<std::uint64_t>(textEnd_)))
-        return false;
+    if (status.st_size > textEnd_) {
+        if (!truncateDescriptor(descriptor_, static_cast<std::uint64_t>(textEnd_)))
+            return false;
+        forgetDecoded();
+    }
     tailDropped_ = true;
     return true;
 }
@@ -390,13 +412,37 @@ bool TextFile::endLine() {
     return appended();
 }
 
+std::string_view TextFile::outgoing() {
+    // A text that holds nothing yet starts with the byte order mark of its encoding.
+    const bool atTextStart = holding() ? heldEnd_ == heldStart_ && (emptying_ || textEnd_ == 0) : textEnd_ == 0;
+    const bool bigEndian = encoding_ == Encoding::utf16Big;
+    switch (encoding_) {
+    case Encoding::bytes: return waiting_;
+    case Encoding::utf8Marked:
+        if (!atTextStart)
+            return waiting_;
+        encoded_ = kByteOrderMark;
+        encoded_ += waiting_;
+        return encoded_;
+    case Encoding::utf16Little:
+    case Encoding::utf16Big:
+        encoded_.clear();
+        if (atTextStart)
+            encoded_ = bigEndian ? kUtf16BigMark : kUtf16LittleMark;
+        appendUtf16(encoded_, waiting_, bigEndian);
+        return encoded_;
+    }
+    return waiting_;
+}
+
 bool TextFile::flush() {
     if (waiting_.empty())
         return true;
+    const std::string_view out = outgoing();
     if (holding()) {
-        const bool written = writeAllAt(held_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(heldEnd_));
+        const bool written = writeAllAt(held_, out.data(), out.size(), static_cast<std::uint64_t>(heldEnd_));
         if (written) {
-            heldEnd_ += static_cast<std::int64_t>(waiting_.size());
+            heldEnd_ += static_cast<std::int64_t>(out.size());
             // The disk starts on what is written as the run goes on, so that the sync at its end
             // has little left to wait for.
             if (outputsSynced() && static_cast<std::uint64_t>(heldEnd_ - heldWrittenOut_) >= kWriteOutStep) {
@@ -410,7 +456,7 @@ bool TextFile::flush() {
         waiting_.clear();
         return written;
     }
-    if (!writeAllAt(descriptor_, waiting_.data(), waiting_.size(), static_cast<std::uint64_t>(textEnd_))) {
+    if (!writeAllAt(descriptor_, out.data(), out.size(), static_cast<std::uint64_t>(textEnd_))) {
         int error = errno;
         // Should the cut fail, the file keeps the partial bytes; the write error is what the caller
         // reports.
@@ -420,12 +466,13 @@ bool TextFile::flush() {
         errno = error;
         return false;
     }
-    textGrew(static_cast<std::int64_t>(waiting_.size()));
+    textGrew(static_cast<std::int64_t>(out.size()));
     waiting_.clear();
     return true;
 }
 
 void TextFile::textGrew(std::int64_t added) {
+    forgetDecoded();
     // Buffered bytes from the old end on are stale now.
     std::int64_t bufferEnd = bufferOffset_ + static_cast<std::int64_t>(bufferLength_);
     if (bufferEnd > textEnd_)
@@ -512,6 +559,7 @@ TextFile::Outcome TextFile::replaceFile() {
         return replaced;
     // From now on the table reads and writes the new file.
     ::close(descriptor_);
+    forgetDecoded();
     descriptor_ = replacement_.takeDescriptor();
     held_ = -1;
     textEnd_ = heldEnd_;
@@ -557,6 +605,7 @@ bool TextFile::overwriteWithHeld() {
         !truncateDescriptor(descriptor_, static_cast<std::uint64_t>(length)))
         return false;
     waiting_.clear();
+    forgetDecoded();
     endKnown_ = true;
     textEnd_ = length;
     tailDropped_ = true;
@@ -568,6 +617,7 @@ bool TextFile::empty() {
     waiting_.clear();
     if (descriptor_ < 0 || !truncateDescriptor(descriptor_, 0))
         return false;
+    forgetDecoded();
     endKnown_ = true;
     textEnd_ = 0;
     lastLineOpen_ = false;

@@ -3,6 +3,13 @@
 // is a character), and a UTF-8 byte order mark at its start is no part of the text; writing a line
 // end writes CR LF.
 //
+// A text in UTF-16 (one that starts with UTF-16's byte order mark, either way round, or one said to
+// be UTF-16) is read and written as the same text in UTF-8, behind UTF-8's byte order mark: it is
+// read from a copy decoded into the system's temporary folder, made anew after the file changed,
+// and what is appended goes into the file in UTF-16 of its byte order, a text that holds nothing
+// yet given its byte order mark first. So does a text that started with UTF-8's mark when it is
+// emptied and written anew.
+//
 // Reading is sequential from a read position of its own, buffered; writing always appends at the end
 // of the text (where reading stops), so the two never disturb each other. The first write drops a
 // Ctrl-Z that ends the file, and a text whose last line has no line end gets one before the first
@@ -43,14 +50,23 @@ public:
         emptied,    // created when missing, emptied
     };
 
+    // How the file keeps its text: as it is, as it is behind UTF-8's byte order mark, or in UTF-16.
+    enum class Encoding { bytes, utf8Marked, utf16Little, utf16Big };
+
     TextFile() = default;
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    // Opens the file; false (errno set) when it cannot be opened, is not a regular file, or its name
-    // is too long.
+    // Opens the file; false (errno set) when it cannot be opened, is not a regular file, its name
+    // is too long, or it is a UTF-16 text that cannot be decoded for reading.
     bool open(const char* fileName, Mode mode);
+    // The encoding the file's byte order mark tells, when it was opened.
+    Encoding encoding() const { return encoding_; }
+    // Takes the text of a file opened without a byte order mark to be in the encoding given from now
+    // on, and goes back to its start: what is written into it when it holds nothing starts with the
+    // encoding's mark.
+    void takeEncoding(Encoding encoding);
     void close();
     bool isOpen() const { return descriptor_ >= 0; }
 
@@ -137,6 +153,16 @@ public:
     bool empty();
 
 private:
+    bool decodes() const { return encoding_ == Encoding::utf16Little || encoding_ == Encoding::utf16Big; }
+    // The descriptor the text is read from: the file, or its decoded copy (made when there is none;
+    // -1, errno set, when it cannot be).
+    int readDescriptor();
+    // The decoded copy is out of date: the next read makes it anew, going on where reading stood.
+    void forgetDecoded();
+    // The texts waiting as the file takes them.
+    std::string_view outgoing();
+    // locateEnd of a UTF-16 text the file's size long.
+    bool locateUtf16End(std::int64_t size);
     // At the end of the text (a final Ctrl-Z or the end of the file) or a read error: notes where the
     // text ends, when it was read from the start.
     void reachEnd();
@@ -166,6 +192,9 @@ private:
     void textGrew(std::int64_t added);
 
     int descriptor_ = -1;
+    Encoding encoding_ = Encoding::bytes;
+    int decoded_ = -1;     // the text of a UTF-16 file in UTF-8, read in its place
+    std::string encoded_;  // the texts waiting, in UTF-16
     bool writable_ = false;
     std::string name_;
     std::unique_ptr<char[]> buffer_;  // kReadBufferSize bytes, not cleared: only what was read is looked at

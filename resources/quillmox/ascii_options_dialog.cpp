@@ -71,12 +71,13 @@ const DialogTemplate& asciiOptionsTemplate() {
             {411, kStaticClass, "&Type:", kLabelStyle, 147, 112, 30, 8},
             {407, kEditClass, "", kUpperCaseLines, 144, 131, 39, 50},
 
-            {334, kShadeClass, "", kShadeStyle | WS_GROUP, 243, 47, 86, 64},
+            {334, kShadeClass, "", kShadeStyle | WS_GROUP, 243, 47, 86, 78},
             {330, kStaticClass, "Character Set:", kLabelStyle, 249, 53, 70, 8},
             {331, kBorlandRadioClass, "&Windows ANSI", kFirstRadio, 255, 68, 68, 10},
             {332, kBorlandRadioClass, "DOS (&850)", kAutoRadioStyle, 255, 82, 68, 10},
             {333, kBorlandRadioClass, "&UTF-8", kAutoRadioStyle, 255, 96, 68, 10},
-            {335, kBorlandCheckClass, "Decimal co&mma", kAutoCheckStyle | WS_GROUP | WS_TABSTOP, 249, 117, 78, 10},
+            {336, kBorlandRadioClass, "UTF-1&6", kAutoRadioStyle, 255, 110, 68, 10},
+            {335, kBorlandCheckClass, "Decimal co&mma", kAutoCheckStyle | WS_GROUP | WS_TABSTOP, 249, 131, 78, 10},
 
             {1, kButtonClass, "&OK", kDefaultButtonStyle, 38, 195, 40, 14},
             {2, kButtonClass, "&Cancel", kPushButtonStyle, 155, 195, 50, 14},

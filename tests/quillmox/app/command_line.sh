@@ -55,23 +55,26 @@ done
 # 2. A new table.
 # 3. A new text file with a header line, tabs between values, none enclosed, in UTF-8.
 # 4. A new text file whose numbers have a decimal comma.
+# 6. A new text file in UTF-16.
 # 5. A fixed-length text with two-digit years into a table's date field, with day-month-year dates
 #    and the 20th century chosen in Date Format; the run's report tells of a date it stored empty.
 dates=$source_dir/tests/scenarios/quillmox/date_plain_ok/files
 # The controls the scripts name, as the dialogs' headers name them: OK (IDOK), Output File
 # (kOutputFileButton); in ASCII File Format Options kDelimitedButton, kFieldNamesLineBox,
-# kTabsButton, kNothingButton, kUtf8Button and kDecimalCommaBox; in Date Format kDayMonthYearButton and kCenturyBox.
+# kTabsButton, kNothingButton, kUtf8Button, kUtf16Button and kDecimalCommaBox; in Date Format kDayMonthYearButton
+# and kCenturyBox.
 ok=1 output_file=120
-delimited=297 field_names_line=320 tab_separator=319 nothing=307 utf8=333 decimal_comma=335
+delimited=297 field_names_line=320 tab_separator=319 nothing=307 utf8=333 utf16=336 decimal_comma=335
 day_month_year=303 century=309
 cases=(
   "||open cust.dbf;click $output_file;open people.txt;answer YES;click $ok;click $ok;click $ok;answer OK|cust.dbf people.txt"
   "||open cust.dbf;click $output_file;open copy.dbf;answer YES;click $ok;click $ok;answer OK|cust.dbf copy.dbf"
   "||open cust.dbf;click $output_file;open tabs.txt;answer YES;click $delimited;click $field_names_line;click $tab_separator;click $nothing;click $utf8;click $ok;click $ok;click $ok;answer OK|cust.dbf tabs.txt --header --separator tab --delimiter none --charset utf8"
   "||open cust.dbf;click $output_file;open comma.txt;answer YES;click $decimal_comma;click $ok;click $ok;click $ok;answer OK|cust.dbf comma.txt --decimal-comma"
+  "||open cust.dbf;click $output_file;open wide.txt;answer YES;click $field_names_line;click $utf16;click $ok;click $ok;click $ok;answer OK|cust.dbf wide.txt --header --charset utf16"
   "$dates|in.txt out.dbf|click $ok;click $ok;click $day_month_year;type $century 20;click $ok;answer OK;answer OK|in.txt out.dbf --date-order dmy --century 20"
 )
-tabs=
+tabs= wide=
 for row in "${cases[@]}"; do
   IFS='|' read -r folder names script conversion <<<"$row"
   dialogs=$(fresh "$folder")
@@ -91,6 +94,7 @@ for row in "${cases[@]}"; do
   done
   [ "$(ls "$dialogs")" = "$(ls "$converted")" ] || fail "$conversion: the files differ: $(ls "$dialogs") / $(ls "$converted")"
   [ -f "$converted/tabs.txt" ] && tabs=$converted/tabs.txt
+  [ -f "$converted/wide.txt" ] && wide=$converted/wide.txt
 done
 [ "$(head -n 1 "$tabs")" = "$(printf 'NAME\tBORN\tNOTES\tAMOUNT\r')" ] ||
   fail "tabs.txt does not start with its header line: $(head -n 1 "$tabs" | od -c | head -n 2)"
@@ -98,6 +102,16 @@ done
 # 1/5/93 is the 1st of May 2093, 12/31/93 no possible date.
 grep -q 20930501 "$converted/out.dbf" || fail "the dates chosen on the command line are not in the table"
 case $err in *"no possible date, stored empty: 1"*) ;; *) fail "the run's report is not on standard error: $err" ;; esac
+
+# The UTF-16 text holds its header line and the three records behind its byte order mark; records
+# added to it are UTF-16 too, whatever character set the command line chooses.
+[ "$(head -c 2 "$wide" | od -An -t x1 | tr -d ' ')" = fffe ] || fail "wide.txt does not start with UTF-16's mark"
+[ "$(iconv -f UTF-16 -t UTF-8 "$wide" | head -n 1)" = "$(printf '"NAME","BORN","NOTES","AMOUNT"\r')" ] ||
+  fail "wide.txt does not read as UTF-16: $(od -c "$wide" | head -n 2)"
+run "$(dirname "$wide")" --convert cust.dbf wide.txt --append --charset ansi
+[ "$code" -eq 0 ] || fail "appending to wide.txt ended with $code: $err"
+[ "$(iconv -f UTF-16 -t UTF-8 "$wide" | tr -d '\r' | grep -c Lovelace)" -eq 2 ] ||
+  fail "the records added to wide.txt are not UTF-16: $(od -c "$wide" | tail -n 4)"
 
 # Without iDate in WIN.INI the system's date order is the locale's: day first in en_GB, so 1/5/93 is
 # the 1st of May (12/31/93 no possible date), where the C locale reads the 5th of January.
@@ -341,7 +355,7 @@ usage_cases=(
   "--convert cust.dbf held.dbf --separator none|--separator takes comma, semicolon, tab, dot, pipe or one character"
   "cust.dbf held.dbf extra.dbf|at most an input and an output file name can be given, not 3 names"
   "-- a b c d|at most an input and an output file name can be given, not 4 names"
-  "--convert cust.dbf held.dbf --charset latin9|--charset takes ansi, dos or utf8"
+  "--convert cust.dbf held.dbf --charset latin9|--charset takes ansi, dos, utf8 or utf16"
   "--help more|--help takes nothing after it"
   "--convert cust.dbf held.dbf|held.dbf already holds records: give --append to add to them or --replace to replace them"
 )

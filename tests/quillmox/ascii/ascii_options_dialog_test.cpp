@@ -215,7 +215,9 @@ TEST_F(AsciiOptionsDialogTest, TheCharacterSetStartsAsTheFilesBytesTellAndASaved
         {"Zo\xEB,1\r\n", nullptr, kWindowsAnsiButton},       // bytes that are no UTF-8
         {"Zoe,1\r\n", nullptr, kWindowsAnsiButton},          // plain ASCII: the locale's (the tests' C)
         {"Zo\xC3\xAB,1\r\n", "0,\"0850", kDosButton},        // the choice saved holds
-        {"\xEF\xBB\xBFZoe,1\r\n", "0,\"0850", kUtf8Button},  // a byte order mark says UTF-8 whatever
+        {"\xEF\xBB\xBFZoe,1\r\n", "0,\"0850", kUtf8Button},  // a byte order mark tells it whatever was saved
+        {"\xFF\xFEZ\0", "0,\"0850", kUtf16Button},          {"\xFE\xFF\0Z", nullptr, kUtf16Button},
+        {"Zoe,1\r\n", "0,\"01200", kUtf16Button},
     };
     for (const Case& c : cases) {
         writeFile(text_, c.bytes);
@@ -223,7 +225,7 @@ TEST_F(AsciiOptionsDialogTest, TheCharacterSetStartsAsTheFilesBytesTellAndASaved
         if (c.saved)
             writeFile(asd(), c.saved);
         const std::string transcript = run("dump\n" + click(IDCANCEL), false);
-        for (const int button : {kWindowsAnsiButton, kDosButton, kUtf8Button})
+        for (const int button : {kWindowsAnsiButton, kDosButton, kUtf8Button, kUtf16Button})
             EXPECT_EQ(checkedIn(transcript, button), button == c.checked) << c.bytes << " button " << button;
     }
 }
@@ -236,6 +238,7 @@ TEST(CharacterSetPreset, TheBytesTellUtf8AnsiOrNothing) {
     EXPECT_EQ(characterSetOfBytes("ok \xE6\x97", false), kCodePageUtf8) << "a character cut off by the look's end";
     EXPECT_EQ(characterSetOfBytes("ok \xA9"), kCodePageWindowsAnsi) << "by the end of the file";
     EXPECT_EQ(characterSetOfBytes("\xEF\xBB\xBF"), kCodePageUtf8);
+    EXPECT_EQ(characterSetOfBytes("\xFF\xFE"), kCodePageUtf16);
 }
 
 TEST_F(AsciiOptionsDialogTest, OkRefusesAMissingOrDoubledSeparator) {

@@ -283,6 +283,72 @@ TEST_F(AsciiTableTest, ValuesAreConvertedBetweenTheTextsCharacterSetAndTheTables
     EXPECT_EQ(read("out.txt"), "\"\x81 ?\"\r\n");
 }
 
+// The text in UTF-16 of the byte order, behind its byte order mark.
+std::string utf16(std::u16string_view text, bool bigEndian = false) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+TEST_F(AsciiTableTest, RecordsAddedToATextAreInItsEncoding) {
+    AsciiOptions named = delimited();
+    named.firstLineNames = 1;
+    AsciiOptions utf16Named = named;
+    utf16Named.codePage = kCodePageUtf16;
+    AsciiOptions fixedUtf16 = fixedLength();
+    fixedUtf16.codePage = kCodePageUtf16;
+    // A byte order mark tells the encoding whatever was chosen; UTF-16 chosen holds without one.
+    struct Case {
+        std::string before;
+        AsciiOptions options;
+        std::string after;
+    } cases[] = {
+        {utf16(u"NAME\r\nM\u00FCller\r\n"), named, utf16(u"NAME\r\nM\u00FCller\r\n\"Zo\u00EB\"\r\n")},
+        {utf16(u"NAME\r\nM\u00FCller\r\n", true), named, utf16(u"NAME\r\nM\u00FCller\r\n\"Zo\u00EB\"\r\n", true)},
+        {"\xEF\xBB\xBFNAME\r\nM\xC3\xBCller\r\n", utf16Named,
+         "\xEF\xBB\xBFNAME\r\nM\xC3\xBCller\r\n\"Zo\xC3\xAB\"\r\n"},
+        {"\xEF\xBB\xBFM\xC3\xBCller\r\n", fixedLength(), "\xEF\xBB\xBFM\xC3\xBCller\r\nZo\xC3\xAB   \r\n"},
+        {"", utf16Named, utf16(u"\"NAME\"\r\n\"Zo\u00EB\"\r\n")},
+        {utf16(u"M\u00FCller\r\n").substr(2), fixedUtf16, utf16(u"M\u00FCller\r\nZo\u00EB   \r\n").substr(2)},
+    };
+    write("out.asf", "NAME 6 C\r\n");
+    for (const Case& c : cases) {
+        write("out.txt", c.before);
+        AsciiTable table(path("out.txt").c_str(), c.options);
+        table.useValueCodePage(kCodePageWindowsAnsi);
+        if (c.before.empty()) {
+            table.forgetFields();
+            addField(table, "NAME", kFieldCharacter, 6);
+        }
+        table.firstField();
+        EXPECT_EQ(table.fieldName(), "NAME") << c.after;
+        EXPECT_EQ(recordsOf(table), c.before.empty() ? Values{} : Values{"M\xFCller|"}) << c.after;
+        ASSERT_TRUE(putRecord(table, {"Zo\xEB"}));
+        EXPECT_EQ(read("out.txt"), c.after);
+        EXPECT_EQ(recordsOf(table).back(),
+                  "Zo\xEB" + std::string(c.options.layout == kLayoutFixedLength ? "   |" : "|"));
+    }
+    // Records in place of a text's are in its encoding still, behind its mark.
+    const struct {
+        std::string before;
+        std::string after;
+    } replaced[] = {
+        {utf16(u"NAME\r\nold\r\n", true), utf16(u"\"NAME\"\r\n\"new\"\r\n", true)},
+        {"\xEF\xBB\xBFNAME\r\nold\r\n", "\xEF\xBB\xBF\"NAME\"\r\n\"new\"\r\n"},
+    };
+    for (const auto& c : replaced) {
+        AsciiTable table(write("out.txt", c.before).c_str(), named);
+        ASSERT_TRUE(table.eraseAllRecords());
+        ASSERT_TRUE(putRecord(table, {"new"}));
+        EXPECT_EQ(read("out.txt"), c.after);
+    }
+}
+
 TEST_F(AsciiTableTest, FixedLengthUtf8CountsCharacters) {
     AsciiOptions utf8 = fixedLength();
     utf8.codePage = kCodePageUtf8;

@@ -148,6 +148,68 @@ TEST_F(TextFileTest, AppendsAtTheEndOfTheText) {
     }
 }
 
+// ASCII text in UTF-16 of the byte order.
+std::string units(std::string_view ascii, bool bigEndian = false) {
+    std::string out;
+    for (const char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+TEST_F(TextFileTest, AUtf16TextIsAppendedToInUtf16) {
+    const std::string le = "\xFF\xFE";
+    const std::string be = "\xFE\xFF";
+    // "new" with u-umlaut and a character of two units, each way round.
+    const std::string newLe = units("new") + std::string("\xFC\0\x3D\xD8\x00\xDE", 6) + units("\r\n");
+    const std::string newBe = units("new", true) + std::string("\0\xFC\xD8\x3D\xDE\x00", 6) + units("\r\n", true);
+    struct Case {
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {le, le + newLe},
+        {le + units("old\r\n"), le + units("old\r\n") + newLe},
+        {le + units("old"), le + units("old\r\n") + newLe},            // a new line is never joined to an unended one
+        {le + units("old\r\n\x1a"), le + units("old\r\n") + newLe},    // a final Ctrl-Z is dropped
+        {le + units("old\r\n") + "x", le + units("old\r\n") + newLe},  // half a unit is no character
+        {be + units("old", true), be + units("old\r\n", true) + newBe},
+        {be + units("old\r\n\x1a", true), be + units("old\r\n", true) + newBe},
+    };
+    for (const Case& c : cases) {
+        for (const bool held : {false, true}) {
+            const std::string name = write("t.txt", c.before);
+            TextFile file;
+            ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+            EXPECT_NE(file.encoding(), TextFile::Encoding::bytes);
+            ASSERT_TRUE(!held || file.hold(false));
+            ASSERT_TRUE(file.append("new\xC3\xBC\xF0\x9F\x98\x80\n") && file.release());
+            EXPECT_EQ(read("t.txt"), c.after) << c.before << (held ? " held" : "");
+            // What the file holds now is read, in UTF-8.
+            const std::vector<std::string> lines = linesOf(file);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), "new\xC3\xBC\xF0\x9F\x98\x80");
+        }
+    }
+    // A text said to be UTF-16 gets its byte order mark when it holds nothing yet, also in place of
+    // what it held; one without a mark is little-endian.
+    for (const bool emptying : {false, true}) {
+        const std::string name = write("t.txt", emptying ? "old\r\n" : "");
+        TextFile file;
+        ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+        file.takeEncoding(TextFile::Encoding::utf16Little);
+        ASSERT_TRUE(file.hold(emptying) && file.append("a\n") && file.release());
+        EXPECT_EQ(read("t.txt"), le + units("a\r\n"));
+    }
+    const std::string name = write("t.txt", units("a\r\n"));
+    TextFile file;
+    ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
+    file.takeEncoding(TextFile::Encoding::utf16Little);
+    EXPECT_EQ(linesOf(file), std::vector<std::string>{"a"});
+    ASSERT_TRUE(file.append("b\n") && file.flush());
+    EXPECT_EQ(read("t.txt"), units("a\r\nb\r\n"));
+}
+
 TEST_F(TextFileTest, ReadsWhatWasAppendedAfterRewinding) {
     TextFile file;
     ASSERT_TRUE(file.open(path("t.txt").c_str(), TextFile::Mode::readWrite));
@@ -197,6 +259,7 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
         {"old", false, "old\r\nnew\r\n"},
         {"old\r\n\x1a", false, "old\r\nnew\r\n"},
         {"old", true, "new\r\n"},
+        {"\xEF\xBB\xBFold", true, "\xEF\xBB\xBFnew\r\n"},  // a text in place of one with a byte order mark keeps it
     };
     for (const Case& c : cases) {
         std::string name = write("t.txt", c.before);
