@@ -383,6 +383,22 @@ typedef int16_t (*WriteHeaderLikeFn)(int16_t file, const char* fileName, FieldNo
                                      uint32_t* header, uint32_t* recordCount, const uint32_t* sourceHeader,
                                      const char* sourceFileName);
 static const char kWriteHeaderLikeName[] = "WriteHeaderLike";
+/* Memos and binary values as their memo file keeps them, for a copy between tables of this driver:
+   ReadStoredMemo is ReadBinaryValue that also gives, in blockType, the type of the block that holds
+   the value as a FoxPro memo file marks it (kMemoBlockPicture, kMemoBlockText, kMemoBlockObject, or
+   any other number stored there); a memo file without block types gives kMemoBlockText.
+   WriteStoredMemo is WriteBinaryValue that stores the value in a block of that type, in a memo file
+   that keeps block types. A program without them copies the bytes alone, which WriteBinaryValue
+   stores in a text block. */
+typedef int64_t (*ReadStoredMemoFn)(int16_t memoFile, const char* field, uint32_t type, char* bytes, uint64_t size,
+                                    uint32_t* blockType);
+static const char kReadStoredMemoName[] = "ReadStoredMemo";
+typedef int16_t (*WriteStoredMemoFn)(int16_t memoFile, const char* bytes, uint64_t length, char* field, uint32_t type,
+                                     uint32_t blockType);
+static const char kWriteStoredMemoName[] = "WriteStoredMemo";
+static const uint32_t kMemoBlockPicture = 0;
+static const uint32_t kMemoBlockText = 1;
+static const uint32_t kMemoBlockObject = 2;
 /* Records moved as they are stored, a block at a time, from one table of this driver into another
    whose records it stores alike: what a copy as stored of every field of a record does, without a
    call for each record or field. StoresRecordsAlike is 1 when the records of the table whose header

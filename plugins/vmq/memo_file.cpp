@@ -99,7 +99,7 @@ std::int16_t writeNewMemoFile(int file, MemoKind kind) {
 }
 
 std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block, std::uint64_t& start,
-                        std::uint64_t& length) {
+                        std::uint64_t& length, std::uint32_t* blockType) {
     std::int64_t size = sizeOf(file);
     if (size < 0)
         return kStatusReadFault;
@@ -107,6 +107,8 @@ std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block,
     if (block == 0 || offset >= static_cast<std::uint64_t>(size))
         return kDriverBadMemoPointer;
     std::uint64_t available = static_cast<std::uint64_t>(size) - offset;
+    if (blockType != nullptr)
+        *blockType = kMemoBlockText;
     start = offset;
     length = available;
     bool terminated = true;  // the text ends at 0x1A
@@ -118,6 +120,8 @@ std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block,
         length = getBig32(head + 4);
         start = offset + kFoxBlockHeaderSize;
         terminated = false;
+        if (blockType != nullptr)
+            *blockType = getBig32(head);
     } else if (format.kind == MemoKind::Dbase4 && headed && std::memcmp(head, kDbase4BlockMark, 4) == 0) {
         std::uint32_t total = getLittle32(head + 4);
         if (total < kDbase4BlockHeaderSize)
@@ -177,7 +181,8 @@ std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t bloc
     return 0;
 }
 
-std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block) {
+std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block,
+                            std::uint32_t blockType) {
     std::int64_t fileBytes = sizeOf(file);
     if (fileBytes < 0)
         return kStatusReadFault;
@@ -188,7 +193,7 @@ std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std:
     std::vector<unsigned char> bytes;
     if (format.kind == MemoKind::Fox) {
         bytes.resize(kFoxBlockHeaderSize);
-        putBig32(bytes.data(), kFoxTextBlock);
+        putBig32(bytes.data(), blockType);
         putBig32(bytes.data() + 4, static_cast<std::uint32_t>(size));
     } else if (format.kind == MemoKind::Dbase4) {
         bytes.assign(kDbase4BlockMark, kDbase4BlockMark + 4);

@@ -5,6 +5,8 @@
 // memo's bytes are down, so a memo file stays readable whenever a write stops.
 #pragma once
 
+#include "contract/driver_contract.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,16 +41,18 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
 // A new, empty memo file of that kind (truncating what was there); dBASE IV with 512-byte blocks.
 std::int16_t writeNewMemoFile(int file, MemoKind kind);
 // Where the memo of block number block lies in the file: its first byte and its length (a dBASE III
-// memo up to its 0x1A, looked for no further than one byte past kMemoTextLimit); 0 or a status for a
-// block past the file, a length past its end, a bad header.
+// memo up to its 0x1A, looked for no further than one byte past kMemoTextLimit), and the type its
+// block is marked with (a FoxPro block's; kMemoBlockText for the others); 0 or a status for a block
+// past the file, a length past its end, a bad header.
 std::int16_t locateMemo(int file, const MemoFormat& format, std::uint64_t block, std::uint64_t& start,
-                        std::uint64_t& length);
+                        std::uint64_t& length, std::uint32_t* blockType = nullptr);
 // The memo of block number block into text, a buffer of capacity bytes, whole up to kMemoTextLimit
 // and with a zero after it: a longer memo goes into the room the host gives for it (text then points
 // there), else it is cut to the buffer and noted; one past the limit is cut there and noted.
 std::int16_t readMemoText(int file, const MemoFormat& format, std::uint64_t block, char*& text, std::size_t capacity);
-// Appends text (size bytes) as a new memo and returns its first block in block. A dBASE III memo
-// cannot hold the byte 0x1A: it is left out, and noted.
-std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block);
+// Appends text (size bytes) as a new memo and returns its first block in block; a FoxPro block is
+// marked with the type given. A dBASE III memo cannot hold the byte 0x1A: it is left out, and noted.
+std::int16_t appendMemoText(int file, MemoFormat& format, const char* text, std::size_t size, std::uint32_t& block,
+                            std::uint32_t blockType = kMemoBlockText);
 
 }  // namespace vmq

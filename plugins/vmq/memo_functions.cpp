@@ -94,6 +94,14 @@ std::int16_t WriteMemo(std::int16_t memoFile, char* text, char* reference, std::
 
 std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes,
                              std::uint64_t size) {
+    std::uint32_t blockType = kMemoBlockText;
+    return ReadStoredMemo(memoFile, field, type, bytes, size, &blockType);
+}
+
+std::int64_t ReadStoredMemo(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes,
+                            std::uint64_t size, std::uint32_t* blockType) {
+    if (blockType != nullptr)
+        *blockType = kMemoBlockText;
     std::uint64_t block = 0;
     if (field == nullptr || (bytes == nullptr && size > 0) || !referenceBlock(field, block))
         return -kDriverBadMemoPointer;
@@ -104,7 +112,7 @@ std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field, std::uint
     std::uint64_t length = 0;
     std::int16_t status = readMemoFormat(memoFile, isFoxMemoName(nameOfDescriptor(memoFile)), format);
     if (status == 0)
-        status = locateMemo(memoFile, format, block, start, length);
+        status = locateMemo(memoFile, format, block, start, length, blockType);
     if (status == 0 && size > 0 &&
         !readExactly(memoFile, bytes, static_cast<std::size_t>(std::min(size, length)), start))
         status = kStatusReadFault;
@@ -115,6 +123,11 @@ std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field, std::uint
 
 std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field,
                               std::uint32_t type) {
+    return WriteStoredMemo(memoFile, bytes, length, field, type, kMemoBlockText);
+}
+
+std::int16_t WriteStoredMemo(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field,
+                             std::uint32_t type, std::uint32_t blockType) {
     if (field == nullptr || (bytes == nullptr && length > 0))
         return kDriverBadMemoPointer;
     char reference[kMemoReferenceWidth + 1];
@@ -123,7 +136,8 @@ std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uin
         MemoFormat format;
         if (std::int16_t status = writableMemoFormat(memoFile, format); status != 0)
             return status;
-        if (std::int16_t status = appendMemoText(memoFile, format, bytes, static_cast<std::size_t>(length), block);
+        if (std::int16_t status =
+                appendMemoText(memoFile, format, bytes, static_cast<std::size_t>(length), block, blockType);
             status != 0)
             return status;
     }

@@ -55,6 +55,10 @@ VMQ_EXPORT std::int64_t ReadBinaryValue(std::int16_t memoFile, const char* field
                                         std::uint64_t size);
 VMQ_EXPORT std::int16_t WriteBinaryValue(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field,
                                          std::uint32_t type);
+VMQ_EXPORT std::int64_t ReadStoredMemo(std::int16_t memoFile, const char* field, std::uint32_t type, char* bytes,
+                                       std::uint64_t size, std::uint32_t* blockType);
+VMQ_EXPORT std::int16_t WriteStoredMemo(std::int16_t memoFile, const char* bytes, std::uint64_t length, char* field,
+                                        std::uint32_t type, std::uint32_t blockType);
 VMQ_EXPORT std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName);
 VMQ_EXPORT std::int16_t MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName);
 VMQ_EXPORT std::int16_t GetMemoFileName(char* nameBuffer);
@@ -158,6 +162,8 @@ static_assert(kOfContract<&CheckTableChange, CheckTableChangeFn>);
 static_assert(kOfContract<&GetMeasuredRecordTexts, GetMeasuredRecordTextsFn>);
 static_assert(kOfContract<&ReadBinaryValue, ReadBinaryValueFn>);
 static_assert(kOfContract<&WriteBinaryValue, WriteBinaryValueFn>);
+static_assert(kOfContract<&ReadStoredMemo, ReadStoredMemoFn>);
+static_assert(kOfContract<&WriteStoredMemo, WriteStoredMemoFn>);
 static_assert(kOfContract<&WriteFieldText, WriteFieldTextFn>);
 static_assert(kOfContract<&CopyStoredValue, CopyStoredValueFn>);
 static_assert(kOfContract<&WriteHeaderLike, WriteHeaderLikeFn>);

@@ -116,8 +116,7 @@ constexpr std::uint32_t kDbase4BlockHeaderSize = 8;
 constexpr std::uint32_t kFoxBlockSizeOffset = 6;  // 16-bit big-endian
 constexpr std::uint32_t kFoxBlockSize = 64;       // of new FoxPro memo files
 constexpr std::uint32_t kFoxBlockHeaderSize = 8;  // type and length, big-endian
-constexpr std::uint32_t kFoxTextBlock = 1;
-constexpr std::size_t kMemoScanChunk = 4096;  // read at a time while looking for a dBASE III memo's end
+constexpr std::size_t kMemoScanChunk = 4096;      // read at a time while looking for a dBASE III memo's end
 // The longest memo text read: a memo that claims more, or a dBASE III memo whose end mark does not
 // come within it, is read that far and noted as cut, so that what a memo file holds (a length of
 // gigabytes, a sparse file without an end mark) never decides how much memory a read takes.

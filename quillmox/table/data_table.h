@@ -248,7 +248,10 @@ private:
     bool writeMemos();
     void resetMemoReferences();
 
-    // Binary values (data_table_binary.cpp).
+    // Binary values (data_table_binary.cpp). getFieldBytes and putFieldBytes with the type of memo
+    // block the value is kept in, known when the driver tells it.
+    bool getStoredBytes(std::string& bytes, std::optional<std::uint32_t>& blockType);
+    bool putStoredBytes(const std::string& bytes, std::optional<std::uint32_t> blockType);
     void forgetBinaryValue();  // of the current field
     bool writeBinaryValues();
 
@@ -276,6 +279,8 @@ private:
     bool indexHeld_ = false;  // the driver may hold a production index of the table: closeTableIndex
     ReadBinaryValueFn readBinaryValue_ = nullptr;
     WriteBinaryValueFn writeBinaryValue_ = nullptr;
+    ReadStoredMemoFn readStoredMemo_ = nullptr;
+    WriteStoredMemoFn writeStoredMemo_ = nullptr;
     WriteFieldTextFn writeFieldText_ = nullptr;
     CopyStoredValueFn copyStoredValue_ = nullptr;
     WriteHeaderLikeFn writeHeaderLike_ = nullptr;

@@ -19,7 +19,13 @@ bool holdsMemoBytes(const FieldNode* node) {
 }  // namespace
 
 bool DataTable::getFieldBytes(std::string& bytes) {
+    std::optional<std::uint32_t> blockType;
+    return getStoredBytes(bytes, blockType);
+}
+
+bool DataTable::getStoredBytes(std::string& bytes, std::optional<std::uint32_t>& blockType) {
     bytes.clear();
+    blockType.reset();
     if (!holdsMemoBytes(fields_.current()) || !readBinaryValue_)
         return false;
     const FieldDescriptor& field = *fields_.field();
@@ -37,13 +43,20 @@ bool DataTable::getFieldBytes(std::string& bytes) {
         noteValueChange(kValueMemoUnreadable);
         return true;
     }
-    std::int64_t length = readBinaryValue_(files_.memoFile(), stored, field.type, nullptr, 0);
+    // The type of block it is kept in comes with the value, from a driver that tells it.
+    std::uint32_t type = kMemoBlockText;
+    const auto read = [&](char* into, std::uint64_t size) {
+        return readStoredMemo_ ? readStoredMemo_(files_.memoFile(), stored, field.type, into, size, &type)
+                               : readBinaryValue_(files_.memoFile(), stored, field.type, into, size);
+    };
+    std::int64_t length = read(nullptr, 0);
     if (length > 0) {
         bytes.resize(static_cast<std::size_t>(length));
-        const std::int64_t read = readBinaryValue_(files_.memoFile(), stored, field.type, bytes.data(), bytes.size());
-        if (read != length)
+        if (read(bytes.data(), bytes.size()) != length)
             length = -1;
     }
+    if (length >= 0 && readStoredMemo_)
+        blockType = type;
     files_.closeMemoFile();
     if (length < 0) {
         bytes.clear();
@@ -54,12 +67,14 @@ bool DataTable::getFieldBytes(std::string& bytes) {
     return true;
 }
 
-bool DataTable::putFieldBytes(const std::string& bytes) {
+bool DataTable::putFieldBytes(const std::string& bytes) { return putStoredBytes(bytes, std::nullopt); }
+
+bool DataTable::putStoredBytes(const std::string& bytes, std::optional<std::uint32_t> blockType) {
     if (!holdsMemoBytes(fields_.current()) || !writeBinaryValue_)
         return false;
     record_.changed();
     forgetBinaryValue();
-    record_.binaryValues().push_back({fields_.current(), bytes});
+    record_.binaryValues().push_back({fields_.current(), bytes, blockType});
     return true;
 }
 
@@ -90,8 +105,12 @@ bool DataTable::writeBinaryValues() {
             fields_.setCurrent(kept);
             return false;
         }
-        const std::int16_t status = writeBinaryValue_(files_.memoFile(), value.bytes.data(), value.bytes.size(), stored,
-                                                      value.field->descriptor->type);
+        const std::uint32_t type = value.field->descriptor->type;
+        const std::int16_t status =
+            value.blockType && writeStoredMemo_
+                ? writeStoredMemo_(files_.memoFile(), value.bytes.data(), value.bytes.size(), stored, type,
+                                   *value.blockType)
+                : writeBinaryValue_(files_.memoFile(), value.bytes.data(), value.bytes.size(), stored, type);
         files_.closeMemoFile();
         if (status != kDriverOk) {
             messages_.reportDriverStatus(kNameWriteMemo, status);

@@ -1,8 +1,8 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
 // a table's code page, the driver's own words for what went wrong, whether it may change a table (and
 // the production index it keeps of it, data_table_index.cpp), its binary values, whether it stored
-// the overflow mark for a value, its copy as stored, value by value and record by record, and its key
-// files' record counts.
+// the overflow mark for a value, its copy as stored, value by value (memos with their block types) and
+// record by record, and its key files' record counts.
 #include "quillmox/table/data_table.h"
 
 #include "platform/library/library.h"
@@ -15,6 +15,8 @@ void DataTable::bindOptionalExports() {
     checkTableChange_ = reinterpret_cast<CheckTableChangeFn>(GetProcAddress(library, kCheckTableChangeName));
     readBinaryValue_ = reinterpret_cast<ReadBinaryValueFn>(GetProcAddress(library, kReadBinaryValueName));
     writeBinaryValue_ = reinterpret_cast<WriteBinaryValueFn>(GetProcAddress(library, kWriteBinaryValueName));
+    readStoredMemo_ = reinterpret_cast<ReadStoredMemoFn>(GetProcAddress(library, kReadStoredMemoName));
+    writeStoredMemo_ = reinterpret_cast<WriteStoredMemoFn>(GetProcAddress(library, kWriteStoredMemoName));
     writeFieldText_ = reinterpret_cast<WriteFieldTextFn>(GetProcAddress(library, kWriteFieldTextName));
     copyStoredValue_ = reinterpret_cast<CopyStoredValueFn>(GetProcAddress(library, kCopyStoredValueName));
     writeHeaderLike_ = reinterpret_cast<WriteHeaderLikeFn>(GetProcAddress(library, kWriteHeaderLikeName));

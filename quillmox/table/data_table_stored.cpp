@@ -21,10 +21,12 @@ bool DataTable::copyStoredValue(Side& side, bool keepsNumbers) {
     if (!to || !source || !record_.made() || !from.record_.made() || !copiesStoredValuesWith(from))
         return false;
     const std::uint32_t type = to->descriptor->type;
-    // A memo goes into a new memo of this table's file, byte for byte.
+    // A memo goes into a new memo of this table's file, byte for byte, in a block of its type.
     if (type == kFieldMemo || (type & kFieldBinaryValue) != 0) {
         std::string bytes;
-        return source->descriptor->type == type && from.getFieldBytes(bytes) && putFieldBytes(bytes);
+        std::optional<std::uint32_t> blockType;
+        return source->descriptor->type == type && from.getStoredBytes(bytes, blockType) &&
+               putStoredBytes(bytes, blockType);
     }
     if (copyStoredValue_(from.record_.bytes(), from.record_.lengthSlot(), from.record_.headerSlot(), source->offset,
                          record_.bytes(), record_.lengthSlot(), record_.headerSlot(), to->offset,

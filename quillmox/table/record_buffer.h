@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,10 +84,12 @@ public:
     // when it cannot grow to that size.
     char* scratch(std::size_t size);
 
-    // The binary values put into the record since it was last written, waiting to be written with it.
+    // The binary values put into the record since it was last written, waiting to be written with it,
+    // each with the type of memo block it is to be kept in, when that is known.
     struct BinaryValue {
         FieldNode* field;
         std::string bytes;
+        std::optional<std::uint32_t> blockType;
     };
     std::vector<BinaryValue>& binaryValues() { return binaryValues_; }
 

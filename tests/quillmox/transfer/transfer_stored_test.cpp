@@ -7,12 +7,17 @@
 
 namespace {
 
+struct Memo {
+    std::uint32_t blockType;  // 0 a picture, 1 text
+    std::string bytes;
+};
+
 // A FoxPro memo file of 64-byte blocks holding these memos from block 8 on, one after the other.
-std::string foxMemos(const std::vector<std::string>& memos) {
+std::string foxMemos(const std::vector<Memo>& memos) {
     constexpr std::size_t kBlock = 64;
     std::string blocks;
-    for (const std::string& memo : memos) {
-        std::string block = bigEndian(1, 4) + bigEndian(memo.size(), 4) + memo;
+    for (const auto& [blockType, memo] : memos) {
+        std::string block = bigEndian(blockType, 4) + bigEndian(memo.size(), 4) + memo;
         block.resize((block.size() + kBlock - 1) / kBlock * kBlock, '\0');
         blocks += block;
     }
@@ -61,7 +66,7 @@ TEST_F(StoredCopyTest, ATableCopiedIntoANewTableHoldsItsDescriptorsAndBytesAsThe
     std::string table = storedTable(0x30, fields, records);
     table[29] = 0x03;  // Windows ANSI
     writeFile(path("in.dbf"), table);
-    writeFile(path("in.fpt"), foxMemos({"text memo\r\n", binary}));
+    writeFile(path("in.fpt"), foxMemos({{1, "text memo\r\n"}, {0, binary}}));
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
@@ -74,7 +79,7 @@ TEST_F(StoredCopyTest, ATableCopiedIntoANewTableHoldsItsDescriptorsAndBytesAsThe
               "dialog METER_DIALOG\nmeter \"Reconfiguring File\" 2\n" + std::string(kSuccessLine) + "meter-close 2\n")
         << "nothing was changed to be stored";
     EXPECT_EQ(undated(readFile(path("out.dbf"))), undated(readFile(path("in.dbf"))));
-    EXPECT_EQ(readFile(path("out.fpt")), readFile(path("in.fpt")));
+    EXPECT_EQ(readFile(path("out.fpt")), readFile(path("in.fpt"))) << "the memos in blocks of their types";
 
     // Into a table of that layout that holds records: the same bytes after them, but for the numbers
     // of the autoincrement field, which the table gives, and the memos' places in its memo file.
@@ -102,6 +107,74 @@ TEST_F(StoredCopyTest, ATableCopiedIntoANewTableHoldsItsDescriptorsAndBytesAsThe
         copied.replace(memo, 4, littleEndian(8 + i, 4));
         EXPECT_EQ(copied, input.substr(first + i * length, length)) << "record " << i + 1;
     }
+}
+
+// A dBASE memo file of 512-byte blocks holding these memos from block 1 on: dBASE IV's blocks each
+// marked and with its length, dBASE III's ended by two 0x1A.
+std::string dbaseMemos(bool dbase4, const std::vector<std::string>& memos) {
+    constexpr std::size_t kBlock = 512;
+    std::string blocks;
+    for (const std::string& memo : memos) {
+        std::string block = dbase4 ? "\xFF\xFF\x08" + std::string(1, '\0') + littleEndian(memo.size() + 8, 4) + memo
+                                   : memo + "\x1A\x1A";
+        block.resize((block.size() + kBlock - 1) / kBlock * kBlock, '\0');
+        blocks += block;
+    }
+    std::string header(kBlock, '\0');
+    header.replace(0, 4, littleEndian(1 + blocks.size() / kBlock, 4));
+    if (dbase4)
+        header.replace(20, 2, littleEndian(kBlock, 2));
+    return header + blocks;
+}
+
+// A memo of bytes, zeros among them, copied into a new table is the same bytes in every memo file,
+// and a FoxPro memo's block keeps its type: a picture stays one, which other programs read as bytes.
+TEST_F(StoredCopyTest, AMemoOfBytesIsCopiedWithItsBlocksType) {
+    std::string bytes("\x89PNG\0\0\x01\x1A\x1F\xFF", 10);
+    std::string noEndMark = bytes;
+    noEndMark.erase(7, 1);  // a dBASE III memo ends at 0x1A
+    const struct {
+        std::uint8_t version;
+        const char* memoFile;
+        std::string memos;
+        std::string memo;
+    } cases[] = {
+        {0x8B, "in.dbt", dbaseMemos(true, {bytes, "text"}), bytes},
+        {0x83, "in.dbt", dbaseMemos(false, {noEndMark, "text"}), noEndMark},
+        {0xF5, "in.fpt", foxMemos({{0, bytes}, {1, "text"}}), bytes},
+    };
+    for (const auto& c : cases) {
+        for (const char* file : {"in.dbf", "in.fpt", "in.dbt", "out.dbf", "out.fpt", "out.dbt"})
+            std::filesystem::remove(path(file));
+        const std::vector<StoredField> fields = {{"MEMO", 'M', 10}};
+        const std::uint64_t firstBlock = c.version == 0xF5 ? 8 : 1;
+        const std::uint64_t secondBlock = c.version == 0xF5 ? 9 : 2;
+        writeFile(path("in.dbf"), storedTable(c.version, fields,
+                                              {std::string(9, ' ') + std::to_string(firstBlock),
+                                               std::string(9, ' ') + std::to_string(secondBlock)}));
+        writeFile(path(c.memoFile), c.memos);
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                            AsciiOptions{}, false);
+            linkSameNames(job);
+            EXPECT_TRUE(run(job, "answer OK\n")) << transcript_;
+        }
+        DataTable out(kDriver, path("out.dbf").c_str(), false);
+        std::string copied;
+        ASSERT_TRUE(out.firstRecord() && out.selectField("MEMO") && out.getFieldBytes(copied));
+        EXPECT_EQ(copied, c.memo) << static_cast<int>(c.version);
+        ASSERT_TRUE(out.nextRecord() && out.selectField("MEMO") && out.getFieldBytes(copied));
+        EXPECT_EQ(copied, "text") << static_cast<int>(c.version);
+    }
+    if (!haveDbfread())
+        GTEST_SKIP() << "python3-dbfread is needed";
+    // The FoxPro copy, read by dbfread: the picture as bytes, the text as text.
+    const std::string command =
+        std::string(kDebianPython) +
+        " -c \"import dbfread,sys\n"
+        "for r in dbfread.DBF(sys.argv[1]): print(type(r['MEMO']).__name__, repr(r['MEMO']))\" '" +
+        path("out.dbf") + "' 2>&1";
+    EXPECT_EQ(runCommand(command), "PictureMemo b'\\x89PNG\\x00\\x00\\x01\\x1a\\x1f\\xff'\nstr 'text'\n");
 }
 
 // Records of a table with an autoincrement field are not moved as they are stored into a table of
