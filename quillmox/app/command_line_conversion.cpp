@@ -7,7 +7,6 @@
 #include "quillmox/app/conversion_backend.h"
 #include "quillmox/app/dry_run.h"
 #include "quillmox/app/main_dialog.h"
-#include "quillmox/app/new_output_files.h"
 #include "quillmox/app/program_start.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
@@ -67,11 +66,9 @@ int convertFromCommandLine(const char* programName, const ConversionRequest& req
     auto backend = std::make_unique<ConversionBackend>(programName, request, dryRun ? &*dryRun : nullptr);
     const ConversionBackend& answers = *backend;
     startUserInterfaceWith(std::move(backend));
-    const NewOutputFiles made(names[1]);
+    // A conversion that fails before any record went across leaves none of the files it made: the
+    // main dialog removes them as it goes.
     int code = runQuillmox(names, false);
-    // A conversion that failed before any record went across leaves none of the files it made.
-    if (code != kExitTransferDone && !answers.carriedRecords())
-        made.remove();
     if (dryRun)
         std::fprintf(stderr, "%s: %s\n", programName, kDryRunEndText);
     if (answers.refusedCommandLine())

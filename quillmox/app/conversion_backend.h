@@ -53,8 +53,6 @@ public:
     void beep() override {}
     void showHelp(HWND window, const std::string& helpFile, UINT command) override {}
     void meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) override;
-    // Whether a run began carrying records (its meter showed).
-    bool carriedRecords() const { return !meterTitle_.empty(); }
     void meterClosed(HWND meterDialog, std::uint32_t steps) override;
     void programEnded(int exitCode) override {}
 

@@ -110,6 +110,11 @@ bool startMatchFields(HWND dialog) {
                                layouts->output,
                                true,
                                layouts->outputWrittenAsNew ? TextOutputFields::FromInput : TextOutputFields::Kept};
-    return DialogBoxParam(programInstance, kMatchFieldsTemplate, dialog, MatchFieldsDialog,
-                          reinterpret_cast<LPARAM>(&request)) == IDOK;
+    const bool done = DialogBoxParam(programInstance, kMatchFieldsTemplate, dialog, MatchFieldsDialog,
+                                     reinterpret_cast<LPARAM>(&request)) == IDOK;
+    // A run that ended well or carried records keeps the output's files; otherwise what was made for
+    // a new output goes with the main dialog, or when another output is chosen.
+    if (done || request.reachedRecords)
+        layouts->keepOutputFiles();
+    return done;
 }

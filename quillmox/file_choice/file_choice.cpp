@@ -79,6 +79,10 @@ bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, b
     SideLayouts* layouts = sideLayouts(dialog);
     if (layouts == nullptr || !nameFits(dialog, name) || !namesDiffer(dialog, name, otherTextId))
         return false;
+    // The files a run will make of a new output are missing before its layout is saved.
+    std::optional<NewOutputFiles> missing;
+    if (!input && *name != '\0')
+        missing.emplace(name);
     // An empty name (a command line with one word) chooses no file: there is no layout to describe.
     std::string library;
     if (*name != '\0' && !driverForFile(dialog, name, library)) {
@@ -93,6 +97,8 @@ bool acceptName(HWND dialog, const char* name, int ownTextId, int otherTextId, b
         if (!editAsciiOptions(dialog, name, input ? layouts->input : layouts->output, preview.get()))
             return false;
     }
+    if (missing)
+        layouts->chooseOutput(std::move(*missing));
     return showAcceptedName(dialog, name, ownTextId, input ? kOutputFileButton : kMatchFieldsButton);
 }
 
@@ -105,6 +111,20 @@ bool chooseFile(HWND dialog, int ownTextId, UINT titleId, DWORD flags, bool (*ac
 }
 
 }  // namespace
+
+SideLayouts::~SideLayouts() {
+    if (newOutput && !outputKept)
+        newOutput->remove();
+}
+
+void SideLayouts::chooseOutput(NewOutputFiles missing) {
+    if (newOutput && newOutput->outputName() == missing.outputName())
+        return;
+    if (newOutput && !outputKept)
+        newOutput->remove();
+    newOutput = std::move(missing);
+    outputKept = false;
+}
 
 SideLayouts* sideLayouts(HWND mainDialog) {
     if (SideLayouts* kept = stateOf<SideLayouts>(mainDialog))

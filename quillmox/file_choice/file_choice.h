@@ -10,9 +10,11 @@
 #include "platform/win/win_types.h"
 #include "quillmox/ascii/ascii_options.h"
 #include "quillmox/ascii/layout_preview.h"
+#include "quillmox/file_choice/new_output_files.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The main dialog's controls: its buttons, and the texts that show the accepted input and output
@@ -27,6 +29,18 @@ constexpr int kOutputNameText = 140;
 // The layouts of the two sides when they are text files, for the whole run of the program: the
 // main dialog keeps them as its procedure's state.
 struct SideLayouts : ProcedureState {
+    SideLayouts() = default;
+    SideLayouts(const SideLayouts&) = delete;
+    SideLayouts& operator=(const SideLayouts&) = delete;
+    // The files made for an output no run carried records into go with the main dialog.
+    ~SideLayouts() override;
+    // An output is chosen, its missing files noted before its layout was saved: the files made for
+    // the one before it go when no run carried records into it; the same output again keeps what
+    // was noted first.
+    void chooseOutput(NewOutputFiles missing);
+    // A run carried records into the output, or ended well: its files stay.
+    void keepOutputFiles() { outputKept = true; }
+
     AsciiOptions input;
     AsciiOptions output;
     // A text output that holds text is written as a new one would be: its fields are the input's
@@ -35,6 +49,9 @@ struct SideLayouts : ProcedureState {
     // Makes what ASCII File Format Options previews for a text output that holds nothing yet (the
     // program brings it, as reading the input's side is beyond the file choice); none: no preview.
     std::unique_ptr<OutputPreview> (*outputPreview)(HWND mainDialog) = nullptr;
+    // The output's files that were missing when it was chosen.
+    std::optional<NewOutputFiles> newOutput;
+    bool outputKept = false;
 };
 
 // The main dialog's layouts, made the first time they are asked for; nullptr without the dialog.

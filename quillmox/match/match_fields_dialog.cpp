@@ -87,7 +87,7 @@ class MatchFields : public ProcedureState {
 public:
     explicit MatchFields(HWND dialog) : dialog_(dialog) {}
 
-    void open(const MatchFieldsRequest& request);
+    void open(MatchFieldsRequest& request);
     void matchSelected();
     void unmatchSelected();
     bool convertPressed();
@@ -96,6 +96,7 @@ private:
     void addLinkedEntry(const std::string& sourceText, const std::string& targetName);
 
     HWND dialog_;
+    MatchFieldsRequest* request_ = nullptr;
     std::unique_ptr<TransferJob> job_;
     std::vector<LinkedEntry> linkedEntries_;
 };
@@ -105,7 +106,8 @@ void MatchFields::addLinkedEntry(const std::string& sourceText, const std::strin
     linkedEntries_.push_back({sourceText, targetName});
 }
 
-void MatchFields::open(const MatchFieldsRequest& request) {
+void MatchFields::open(MatchFieldsRequest& request) {
+    request_ = &request;
     std::string inputLibrary;
     std::string outputLibrary;
     driverForFile(dialog_, request.inputName.c_str(), inputLibrary);
@@ -192,10 +194,13 @@ void MatchFields::unmatchSelected() {
 }
 
 bool MatchFields::convertPressed() {
-    if (job_->hasLinks())
-        return runTransfer(*job_, dialog_);
-    noFieldsSelected(dialog_);
-    return false;
+    if (!job_->hasLinks()) {
+        noFieldsSelected(dialog_);
+        return false;
+    }
+    const bool done = runTransfer(*job_, dialog_);
+    request_->reachedRecords = request_->reachedRecords || job_->reachedRecords();
+    return done;
 }
 
 }  // namespace
@@ -203,7 +208,7 @@ bool MatchFields::convertPressed() {
 BOOL MatchFieldsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        makeProcedureState<MatchFields>(dialog, dialog)->open(*reinterpret_cast<const MatchFieldsRequest*>(lParam));
+        makeProcedureState<MatchFields>(dialog, dialog)->open(*reinterpret_cast<MatchFieldsRequest*>(lParam));
         return TRUE;
     case WM_COMMAND: {
         if (wParam == IDCANCEL) {

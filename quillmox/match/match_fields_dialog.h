@@ -26,7 +26,8 @@ constexpr int kSpecialEntryCount = 3;
 
 // What the main dialog hands to the Match Fields dialog: the two chosen names, the layouts of the
 // sides that are text files, whether the output table keeps its key files up to date while records
-// are appended, and whether a text output that holds text takes the input's fields.
+// are appended, and whether a text output that holds text takes the input's fields. The dialog
+// tells in it whether a run of its went as far as the records.
 struct MatchFieldsRequest {
     std::string inputName;
     AsciiOptions& inputOptions;
@@ -34,6 +35,7 @@ struct MatchFieldsRequest {
     AsciiOptions& outputOptions;
     bool maintainKeys = true;
     TextOutputFields textOutputFields = TextOutputFields::Kept;
+    bool reachedRecords = false;
 };
 
 // The creation parameter is a MatchFieldsRequest. Ends with IDOK when a transfer ran to its end,

@@ -99,6 +99,10 @@ public:
     // Puts the records appended on disk and lets go of both sides; false, after the side's message,
     // when that fails.
     bool releaseSides();
+    // Whether a run of the job went as far as the records (its meter opened), so that the output no
+    // longer holds only what the job made of it; runTransfer tells it.
+    bool reachedRecords() const { return reachedRecords_; }
+    void reachRecords() { reachedRecords_ = true; }
     // The longest field name and picture over both sides.
     int maxFieldNameLength() const;
     int maxPictureLength() const;
@@ -119,6 +123,7 @@ private:
     std::list<FieldLink> links_;
     std::vector<std::string> outputSources_;
     bool madeOutput_ = false;  // the output was given the input's structure
+    bool reachedRecords_ = false;
     std::unique_ptr<Side> input_;
     std::unique_ptr<Side> output_;
 };

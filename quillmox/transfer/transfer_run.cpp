@@ -309,6 +309,7 @@ bool runTransfer(TransferJob& job, HWND owner) {
     RunReport report;
     ProgressMeter meter;
     openMeter(&meter, programInstance, owner, job.input().recordCount(), kMeterTitle);
+    job.reachRecords();
     // What reading a record changes belongs to that record, counted under the input's own number for
     // it, which is known once the record is read.
     report.deferNotes();

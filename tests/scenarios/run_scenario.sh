@@ -62,4 +62,14 @@ if [ -d "$case_dir/expected_files" ]; then
     fi
   done < <(find "$case_dir/expected_files" -type f -print0)
 fi
+# A case with a file left_files names every file the work folder holds at the end, one a line in
+# name order: what the run made and removed again is not among them.
+if [ -f "$case_dir/left_files" ]; then
+  left=$(cd "$work" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  if [ "$left" != "$(cat "$case_dir/left_files")" ]; then
+    echo "the work folder holds other files than $case_dir/left_files names:"
+    diff <(cat "$case_dir/left_files") <(printf '%s\n' "$left")
+    failed=1
+  fi
+fi
 exit $failed

@@ -1,4 +1,4 @@
-#include "quillmox/app/new_output_files.h"
+#include "quillmox/file_choice/new_output_files.h"
 
 #include "platform/path/path_name.h"
 
@@ -17,7 +17,7 @@ bool exists(const std::string& name) {
 
 }  // namespace
 
-NewOutputFiles::NewOutputFiles(const std::string& outputName) {
+NewOutputFiles::NewOutputFiles(const std::string& outputName) : outputName_(outputName) {
     std::vector<std::string> names{outputName};
     const std::string stem = withoutExtension(outputName);
     for (const char* extension : kCompanionExtensions)
