@@ -1,5 +1,6 @@
 #include "common/messages.h"
 
+#include "platform/file/descriptor_io.h"
 #include "platform/library/library.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
@@ -141,6 +142,8 @@ bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 std::string writeFailureText(const char* fileName, int error) {
     if (isDiskFull(error))
         return withArgument(kTextDiskFull, fileName);
+    if (error == kFileChangedByAnotherProgram)
+        return withArgument(kTextChangedByAnotherProgram, fileName);
     char reason[kResourceTextSize] = {};
     LoadString(programInstance, dosErrorForErrno(error), reason, sizeof reason);
     return withArgument(kTextCannotWriteFile, fileName) + " - " + reason;

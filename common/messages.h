@@ -59,9 +59,13 @@ void addListText(HWND dialog, int listId, const char* text);
 void addListResourceText(HWND dialog, int listId, UINT textId);
 
 // A write of a file that failed, in words naming the file: kTextDiskFull for a full disk (or a full
-// quota), else kTextCannotWriteFile, " - " and the DOS error text of the host error.
+// quota), kTextChangedByAnotherProgram for a file another program changed, else
+// kTextCannotWriteFile, " - " and the DOS error text of the host error.
 constexpr const char* kTextDiskFull = "The disk holding %s is full";
 constexpr const char* kTextCannotWriteFile = "Cannot write %s";
+// An output another program changed while a run wrote it (kFileChangedByAnotherProgram).
+constexpr const char* kTextChangedByAnotherProgram =
+    "%s was changed by another program during the run; the run did not write over its changes";
 std::string writeFailureText(const char* fileName, int error);
 // True for the host errors of a disk (or a quota) that has no room left.
 bool isDiskFull(int error);

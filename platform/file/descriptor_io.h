@@ -3,10 +3,15 @@
 // fault point (write_fault.h) and the recorder (write_recorder.h).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
+
+// The errno of a write refused because another program changed the file since the program read
+// it (its identity, size or time is not what the program saw): its change is not written over.
+constexpr int kFileChangedByAnotherProgram = EBUSY;
 
 enum class FileKind {
     anyButFolder,

@@ -22,6 +22,7 @@
 // writes.
 #pragma once
 
+#include "platform/file/descriptor_io.h"
 #include "platform/file/open_file.h"
 
 #include <cerrno>
@@ -47,7 +48,7 @@ bool isHeldFile(int file);
 // program changed while the run wrote it, EBADF for a closed one); 0 while it is whole or not held.
 int heldFileFailure(int file);
 constexpr int kHeldFileTakenAway = ESTALE;
-constexpr int kHeldFileChangedByAnother = EBUSY;
+constexpr int kHeldFileChangedByAnother = kFileChangedByAnotherProgram;
 // Whether the failure is another program's doing rather than the program's own write's.
 constexpr bool anotherProgramBroke(int failure) {
     return failure == kHeldFileTakenAway || failure == kHeldFileChangedByAnother;

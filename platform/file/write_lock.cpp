@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool WriteLock::lock(const char* fileName) {
@@ -28,4 +29,11 @@ void WriteLock::release() {
     if (descriptor_ >= 0)
         close(descriptor_);  // closing the only descriptor of its open ends the lock
     descriptor_ = -1;
+}
+
+bool WriteLock::holds(int descriptor) const {
+    struct stat locked {};
+    struct stat other {};
+    return descriptor_ >= 0 && fstat(descriptor_, &locked) == 0 && fstat(descriptor, &other) == 0 &&
+           locked.st_dev == other.st_dev && locked.st_ino == other.st_ino;
 }

@@ -18,6 +18,8 @@ public:
     // file system takes no locks, is not locked and not refused: the writes that follow report it.
     bool lock(const char* fileName);
     void release();
+    // Whether the lock is held on the file open on descriptor (the same file, whatever its names).
+    bool holds(int descriptor) const;
 
 private:
     int descriptor_ = -1;

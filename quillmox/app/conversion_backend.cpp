@@ -10,6 +10,7 @@
 #include "quillmox/match/match_fields_dialog.h"
 #include "quillmox/transfer/date_conversion.h"
 #include "quillmox/transfer/run_report.h"
+#include "quillmox/transfer/transfer_job.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
 #include <csignal>
@@ -210,9 +211,10 @@ void ConversionBackend::windowChanged(HWND window, Change what) {
     if (meter == nullptr)
         return;
     if (interrupted) {
+        // The run says what it leaves of the output (kTextCancelledKept).
         interrupted = 0;
         endProgressLine();
-        std::fprintf(stderr, "%s: interrupted; the records converted so far are kept\n", program_.c_str());
+        interruptRun();
         cancel(meter->parent);
         return;
     }

@@ -1,11 +1,14 @@
 #include "quillmox/ascii/ascii_table.h"
 
+#include "platform/file/descriptor_io.h"
 #include "platform/text/ascii_text.h"
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/file_messages.h"
 #include "quillmox/ascii/side_files.h"
 #include "quillmox/driver/value_notes.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -448,10 +451,13 @@ bool AsciiTable::finishWrites() {
     if (!opened_)
         return true;
     const bool held = file_.holding();
-    if (wrote(file_.release()))
+    const bool released = file_.release();
+    const int error = errno;
+    if (wrote(released))
         return true;
-    // The system's reason came first; this tells what became of the file.
-    if (held)
+    // The system's reason came first; this tells what became of the file, unless another program
+    // changed it, which the reason told.
+    if (held && error != kFileChangedByAnotherProgram)
         showLeftAsItWas(fileName_.c_str());
     return false;
 }
@@ -601,9 +607,34 @@ bool AsciiTable::forgetFields() {
     return true;
 }
 
+bool AsciiTable::lockForWriting() {
+    // A run that puts its new content in place between the lock and the open leaves the name to
+    // another file than the one locked: the lock is taken again on that one.
+    for (int attempt = 0; attempt < kOutputLockAttempts; ++attempt) {
+        if (!lockOutput(lock_, fileName_))
+            return false;
+        if (!opened_)
+            return true;
+        opened_ = file_.reopen();
+        if (!opened_) {
+            lock_.release();
+            showCannotOpen(fileName_.c_str());
+            return false;
+        }
+        if (lock_.holds(file_.descriptor())) {
+            // Its records are counted again, from the file as it is now.
+            struct stat status {};
+            counted_ = false;
+            namesLinePresent_ = namesLinePresent_ && ::fstat(file_.descriptor(), &status) == 0 && status.st_size != 0;
+            return true;
+        }
+        lock_.release();
+    }
+    tellOutputInUse(fileName_);
+    return false;
+}
+
 bool AsciiTable::prepareForRecords(bool replacing) {
-    if (!lockOutput(lock_, fileName_))
-        return false;
     if (holdRecords(replacing))
         return true;
     lock_.release();
@@ -614,6 +645,12 @@ bool AsciiTable::release() {
     const bool released = finishWrites();
     lock_.release();
     return released;
+}
+
+bool AsciiTable::releaseLeavingItAsItWas() {
+    file_.drop();
+    lock_.release();
+    return true;
 }
 
 bool AsciiTable::addField(const FieldDescriptor& descriptor) {

@@ -34,6 +34,9 @@ constexpr const char* kSingleFieldName = "FIELD1";  // the one field of a fixed-
 constexpr std::size_t kSingleFieldLimit = 2047;     // the most characters of the first line FIELD1 takes
 constexpr const char* kCharacterPictureFormat = "%dX";
 constexpr const char* kNumericPictureFormat = "%d#";
+// Times an output's lock is taken again when the file under its name was replaced between the lock
+// and the open, before the file is told in use.
+constexpr int kOutputLockAttempts = 3;
 
 struct AsciiField {
     std::string name;
@@ -217,12 +220,17 @@ public:
     // As a side of a run: a text file may always change, and is open already.
     bool mayChange() override { return true; }
     bool holdFiles(bool) override { return true; }
-    // Locks the file for writing, then holds the run's records aside (holdRecords): another run into
-    // the same text file would put its new content in place of this one's, and the records of one of
-    // them would be lost.
+    // Locks the file for writing: another run into the same text file would put its new content in
+    // place of this one's, and the records of one of them would be lost. The file is then opened
+    // again from its name, so that what is read for writing (where its text ends, its records) is
+    // the file the lock holds, and that one is the file the run replaces at its end.
+    bool lockForWriting() override;
+    // Holds the run's records aside (holdRecords).
     bool prepareForRecords(bool replacing) override;
     // finishWrites, and the lock let go of.
     bool release() override;
+    // The records held aside forgotten, the file left as it was, and the lock let go of.
+    bool releaseLeavingItAsItWas() override;
 
     // The text of the fixed-length line last read as a record, as far as its fields reach and
     // kSingleFieldLimit characters more.

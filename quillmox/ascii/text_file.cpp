@@ -121,6 +121,12 @@ bool TextFile::open(const char* fileName, Mode mode) {
     return true;
 }
 
+bool TextFile::reopen() {
+    const std::string name = name_;
+    const Mode mode = writable_ ? Mode::readWrite : Mode::readOnly;
+    return open(name.c_str(), mode);
+}
+
 void TextFile::close() {
     if (holding())
         drop();
@@ -498,6 +504,8 @@ bool TextFile::hold(bool emptying) {
     }
     emptying_ = emptying;
     heldStart_ = heldEnd_ = heldWrittenOut_ = 0;
+    if (::fstat(descriptor_, &heldFrom_) != 0)
+        return false;
     if (holdReplacement())
         return true;
     held_ = temporaryFile(folderOrCurrent(folderOf(name_)));
@@ -534,6 +542,13 @@ bool TextFile::release() {
         errno = error;
         return false;
     }
+    // What another program did to the file since the run began stays as it did it.
+    if (!unchangedSinceHold()) {
+        drop();
+        forgetEnd();
+        errno = kFileChangedByAnotherProgram;
+        return false;
+    }
     const bool lastOpen = lastLineOpen_;  // as the held texts leave the text's last line
     // The new content goes in whole or not at all; only a new content that cannot be named beside the
     // file is written into the file itself.
@@ -567,6 +582,13 @@ TextFile::Outcome TextFile::replaceFile() {
     tailDropped_ = true;
     rewind();
     return replaced;
+}
+
+bool TextFile::unchangedSinceHold() const {
+    struct stat now {};
+    return ::stat(name_.c_str(), &now) == 0 && now.st_dev == heldFrom_.st_dev && now.st_ino == heldFrom_.st_ino &&
+           now.st_size == heldFrom_.st_size && now.st_mtim.tv_sec == heldFrom_.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == heldFrom_.st_mtim.tv_nsec;
 }
 
 void TextFile::drop() {

@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 constexpr char kCtrlZ = 26;
@@ -69,6 +70,11 @@ public:
     void takeEncoding(Encoding encoding);
     void close();
     bool isOpen() const { return descriptor_ >= 0; }
+    // The descriptor of the file open, -1 when none is.
+    int descriptor() const { return descriptor_; }
+    // Opens the file of the name again, for reading and writing, as if it was just opened: the file
+    // the name leads to now, which may be another than the one opened before (one renamed over it).
+    bool reopen();
 
     // Back to the start of the text, past a byte order mark; clears the end and error states.
     void rewind();
@@ -140,12 +146,15 @@ public:
     bool flush();
 
     // Holds the texts appended from now on aside, to be put after the text, or, emptying, in place of
-    // it; false (errno set) when no temporary file can be made.
+    // it; false (errno set) when no temporary file can be made. The file as it is then is what
+    // release() puts them into: one another program changed, replaced or removed meanwhile is left
+    // to it.
     bool hold(bool emptying);
     bool holding() const { return held_ >= 0; }
     // Empties the file if hold() said so and appends the held texts, or only flushes when nothing is
     // held; false (errno set) when that fails, or when a held text could not be written, and then
-    // the file is as it was.
+    // the file is as it was; errno kFileChangedByAnotherProgram when the name no longer leads to the
+    // file as hold() found it (its size or time changed), whose change is not written over.
     bool release();
     // Forgets the held texts; the file stays as it was.
     void drop();
@@ -214,7 +223,11 @@ private:
     bool tailDropped_ = false;   // a final Ctrl-Z has been removed
     std::string waiting_;        // appended, to be written at textEnd_ (or heldEnd_)
 
+    // Whether the name still leads to the file as hold() found it.
+    bool unchangedSinceHold() const;
+
     int held_ = -1;               // the file of the held texts: the new content, or the texts alone
+    struct stat heldFrom_ {};     // the file as hold() found it
     std::int64_t heldStart_ = 0;  // where the held texts begin in it
     std::int64_t heldEnd_ = 0;
     std::int64_t heldWrittenOut_ = 0;  // the disk was asked to write the held texts up to here

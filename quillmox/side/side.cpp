@@ -7,18 +7,28 @@
 #include "platform/ui/window_core.h"
 #include "resources/quillmox/quillmox_string_ids.h"
 
+void tellOutputInUse(const std::string& fileName) { showRunWarning(0, withArgument(kOutputInUseText, fileName)); }
+
 bool lockOutput(WriteLock& lock, const std::string& fileName) {
     if (lock.lock(fileName.c_str()))
         return true;
-    showRunWarning(0, withArgument(kOutputInUseText, fileName));
+    tellOutputInUse(fileName);
     return false;
 }
 
-void showRunWarning(HWND owner, const std::string& text) {
+namespace {
+
+void showRunMessage(HWND owner, const std::string& text, UINT style) {
     char caption[kCaptionedTextSize];
     LoadString(programInstance, kTextProgramCaption, caption, sizeof caption);
-    MessageBox(owner, text.c_str(), caption, kRunWarningStyle);
+    MessageBox(owner, text.c_str(), caption, style);
 }
+
+}  // namespace
+
+void showRunWarning(HWND owner, const std::string& text) { showRunMessage(owner, text, kRunWarningStyle); }
+
+void showRunInformation(HWND owner, const std::string& text) { showRunMessage(owner, text, kRunInformationStyle); }
 
 bool Side::fieldAttributes(FieldAttributes& out) {
     std::vector<char> name(static_cast<std::size_t>(maxFieldNameLength()) + 1, '\0');

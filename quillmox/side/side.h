@@ -35,10 +35,15 @@ class WriteLock;
 // Takes the output's write lock for the run; false, after telling the user the file is in use, when
 // another program holds it.
 bool lockOutput(WriteLock& lock, const std::string& fileName);
+// Tells the user the file is in use by another program (kOutputInUseText).
+void tellOutputInUse(const std::string& fileName);
 
 // What a run tells of its sides is shown under the program's caption with this style.
 constexpr UINT kRunWarningStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
 void showRunWarning(HWND owner, const std::string& text);
+// The same with the information icon, as the run's "Reconfigure Successful" is shown.
+constexpr UINT kRunInformationStyle = MB_SYSTEMMODAL | MB_ICONINFORMATION;
+void showRunInformation(HWND owner, const std::string& text);
 
 class Side {
 public:
@@ -182,10 +187,15 @@ public:
     // The run.
     // False, after the table's message, when its driver must not change it; a text file may change.
     virtual bool mayChange() = 0;
-    // Readies the side for the run's records: the output is locked for writing (refused, with
-    // kOutputInUseText, when another program holds a lock on it); a table's records are erased at
-    // once when replacing; a text file's records are held aside until release, which then puts them
-    // after its records or in place of them. False, after the side's message, when that fails.
+    // Locks the output for writing for the run (refused, with kOutputInUseText, when another program
+    // holds a lock on it), before anything of it is read for writing: a text file opened before is
+    // opened again on the file the lock holds (another run may have put a new file in its place)
+    // and read from there. False, after the side's message, when it cannot be locked.
+    virtual bool lockForWriting() = 0;
+    // Readies the locked side for the run's records: a table's records are erased at once when
+    // replacing; a text file's records are held aside until release, which then puts them after its
+    // records or in place of them. False, after the side's message, when that fails, and the lock is
+    // let go of.
     virtual bool prepareForRecords(bool replacing) = 0;
     // Holds a table's files open for the run (held_file.h), for reading only or for writing too; a
     // text file is open already. False, after the table's message, when it cannot.
@@ -197,4 +207,7 @@ public:
     // Puts what waits on disk and lets go of what the run held; false, after the side's message,
     // when that fails.
     virtual bool release() = 0;
+    // Lets go of what the run held without putting a text file's held records in its place, which
+    // is left as it was; a table's records are in it already, and are released as release() does.
+    virtual bool releaseLeavingItAsItWas() = 0;
 };

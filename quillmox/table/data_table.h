@@ -180,11 +180,14 @@ public:
     // False, after the driver's words are shown, when the driver must not change the table (a
     // production index it cannot keep): asked before anything is written or erased.
     bool mayChange() override { return mayChangeUnder(kNameWriteRecord); }
-    // The table is locked for writing and, when replacing, emptied; nothing is written into a table
-    // another program is writing.
+    // The table is locked for writing: nothing is written into a table another program is writing.
+    bool lockForWriting() override;
+    // When replacing, the table is emptied.
     bool prepareForRecords(bool replacing) override;
     // Lets go of the held files and of the lock.
     bool release() override;
+    // A table's records are in it as they were written: as release().
+    bool releaseLeavingItAsItWas() override { return release(); }
 
 private:
     // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
@@ -300,6 +303,6 @@ private:
     RecordBuffer record_;
     MemoTexts memos_;
     KeyFiles keys_;
-    // Held from prepareForRecords to release (or to a prepareForRecords that fails).
+    // Held from lockForWriting to release (or to a prepareForRecords that fails).
     WriteLock lock_;
 };

@@ -13,9 +13,9 @@ std::int32_t DataTable::codePage() {
     return codePage != 0 ? codePage : kCodePageWindowsAnsi;
 }
 
+bool DataTable::lockForWriting() { return lockOutput(lock_, dataFileName_); }
+
 bool DataTable::prepareForRecords(bool replacing) {
-    if (!lockOutput(lock_, dataFileName_))
-        return false;
     if (!replacing || eraseAllRecords())
         return true;
     lock_.release();

@@ -69,7 +69,7 @@ void TableMessages::reportHeldFailure(const char* fileName, int error, UINT capt
     if (error == kHeldFileTakenAway)
         text = withArgument(kTextHeldFileChanged, fileName);
     else if (error == kHeldFileChangedByAnother)
-        text = withArgument(kTextHeldFileChangedInPlace, fileName);
+        text = withArgument(kTextChangedByAnotherProgram, fileName);
     else if (isDiskFull(error))
         text = withArgument(kTextDiskFull, fileName) + kTextRecordsKept;
     else

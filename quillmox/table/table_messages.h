@@ -38,8 +38,6 @@ constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut sh
 constexpr const char* kTextForeignKeyFile =
     "%s is not a key file of this table but another program's file, which the key file of the field %s would be "
     "written over; nothing has been written";
-constexpr const char* kTextHeldFileChangedInPlace =
-    "%s was changed by another program during the run; the run did not write over its changes";
 
 // The table's message styles.
 constexpr UINT kTableMessageStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;

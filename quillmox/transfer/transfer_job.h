@@ -58,8 +58,9 @@ public:
     bool hasLinks() const { return !links_.empty(); }
     const std::list<FieldLink>& links() const { return links_; }
 
-    // The input's name, as the job was given it.
+    // The input's and the output's names, as the job was given them.
     const std::string& inputName() const { return inputName_; }
+    const std::string& outputName() const { return outputName_; }
     // The two sides.
     Side& input() { return *input_; }
     Side& output() { return *output_; }
@@ -131,7 +132,15 @@ private:
 // Told at Convert, before any question, when the input holds no record.
 constexpr const char* kTextInputHoldsNoRecords = "%s holds no records: there is nothing to transfer.";
 
+// Told after a Cancel on the meter: the records written so far, of the input's, and the output's
+// name; a text output being replaced when the run was interrupted (interruptRun) is left as it was.
+constexpr const char* kTextCancelledKept = "Cancelled: %s of %s records written to %s; they are kept.";
+constexpr const char* kTextCancelledLeftAsItWas = "Cancelled: %s is left as it was.";
+
 // Runs the job: the Date Format dialog when an output field is a date, the erase question, then every
 // input record into a new output record under the meter. True when every record was transferred and
 // "Reconfigure Successful" was shown. owner is the Match Fields dialog.
 bool runTransfer(TransferJob& job, HWND owner);
+// The user interrupts the run under way (Ctrl+C), which then stops as at a Cancel on its meter,
+// pressed next: a text output being replaced keeps its old records, its new ones forgotten.
+void interruptRun();

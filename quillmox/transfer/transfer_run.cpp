@@ -198,14 +198,15 @@ void askDateFormat(const TransferJob& job, HWND owner) {
 // The bytes of input records read and appended together when records move as they are stored.
 constexpr std::size_t kStoredBlockBytes = std::size_t{64} * 1024;
 
-enum class Copied { all, stopped };
+enum class Copied { all, stopped, cancelled };
 
 // Copies the input's records one by one from its current record on, or from the one after it when
 // that one went into the output already: each link's value fitted into an output record, the record
 // appended, the meter stepped. Stopped when the output cannot take a record (it has shown why;
 // going on would show it again for every record left, none of them written either) or Cancel was
 // pressed.
-Copied copyRecords(TransferJob& job, RunReport& report, ProgressMeter& meter, bool currentCopied) {
+Copied copyRecords(TransferJob& job, RunReport& report, ProgressMeter& meter, bool currentCopied,
+                   std::uint32_t& written) {
     RecordFiller filler(job);
     job.output().clearRecord();
     for (bool next = currentCopied;; next = true) {
@@ -221,12 +222,15 @@ Copied copyRecords(TransferJob& job, RunReport& report, ProgressMeter& meter, bo
             report.keepDeferredNotes();
         }
         filler.fill(report);
-        if (!job.output().appendRecord() || stepMeter(&meter))
+        if (!job.output().appendRecord())
             return Copied::stopped;
+        ++written;
+        if (stepMeter(&meter))
+            return Copied::cancelled;
     }
 }
 
-enum class Moved { all, stopped, byRecords };
+enum class Moved { all, stopped, cancelled, byRecords };
 
 // Moves the input's records into the output as they are stored, a block of them at a time, where
 // every output field takes the input's stored bytes at its position: each output record is the input
@@ -235,7 +239,7 @@ enum class Moved { all, stopped, byRecords };
 // output and no more, as a copy record by record does. Where a block cannot be read the records
 // from there on go record by record, each told as that copy tells it; moved says whether the input's
 // current record went in with those before.
-Moved moveRecordsAsStored(TransferJob& job, ProgressMeter& meter, bool& moved) {
+Moved moveRecordsAsStored(TransferJob& job, ProgressMeter& meter, bool& moved, std::uint32_t& written) {
     std::vector<char> block(kStoredBlockBytes);
     std::uint32_t storedLength = 0;
     moved = false;
@@ -254,8 +258,9 @@ Moved moveRecordsAsStored(TransferJob& job, ProgressMeter& meter, bool& moved) {
         }
         if (stepped > 0 && !job.output().appendStoredRecords(job.input(), block.data(), stepped))
             return Moved::stopped;
+        written += stepped;
         if (cancelled)
-            return Moved::stopped;
+            return Moved::cancelled;
         first += static_cast<std::uint32_t>(read);
     }
 }
@@ -276,15 +281,50 @@ ExistingRecords askAboutExistingRecords(TransferJob& job, HWND owner) {
 // The run of an input without records: the output is readied, given what comes before records, and
 // let go; true when that went well.
 bool carryNoRecords(TransferJob& job) {
-    if (!job.output().prepareForRecords(false))
+    if (!job.output().lockForWriting() || !job.output().prepareForRecords(false))
         return false;
     const bool done = job.holdSides() && job.output().writeHeading();
     return job.releaseSides() && done;
 }
 
+// Set by interruptRun for the run under way.
+bool interrupted = false;
+
+// A count with commas between its thousands: 146,228.
+std::string countText(std::uint32_t count) {
+    const std::string digits = std::to_string(count);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+// After a Cancel: lets go of the sides and says what the output holds of the run (empty when a
+// release failed, which said why). Replacing a text output, an interrupt leaves it as it was;
+// otherwise the records written stay.
+std::string releaseCancelled(TransferJob& job, bool replacing, std::uint32_t written) {
+    const std::string& name = job.outputName();
+    if (interrupted && replacing && !job.output().isTable()) {
+        job.output().releaseLeavingItAsItWas();
+        job.input().release();
+        return withArgument(kTextCancelledLeftAsItWas, name);
+    }
+    if (!job.releaseSides())
+        return {};
+    std::string text = withArgument(kTextCancelledKept, countText(written));
+    text = withArgument(text.c_str(), countText(job.input().recordCount()));
+    return withArgument(text.c_str(), name);
+}
+
 }  // namespace
 
+void interruptRun() { interrupted = true; }
+
 bool runTransfer(TransferJob& job, HWND owner) {
+    interrupted = false;
     // What the drivers read of the settings holds for the whole run.
     const HostRunScope run;
     // A table its driver must not change is said so before any question.
@@ -298,8 +338,17 @@ bool runTransfer(TransferJob& job, HWND owner) {
         return carryNoRecords(job);
     }
     askDateFormat(job, owner);
+    // Nothing of the output is read for writing before it is locked: its records counted for the
+    // question are those of the file the run then writes.
+    if (!job.output().lockForWriting())
+        return false;
     const ExistingRecords existing = askAboutExistingRecords(job, owner);
-    if (existing == ExistingRecords::stop || !job.output().prepareForRecords(existing == ExistingRecords::replace))
+    if (existing == ExistingRecords::stop) {
+        job.output().release();
+        return false;
+    }
+    const bool replacing = existing == ExistingRecords::replace;
+    if (!job.output().prepareForRecords(replacing))
         return false;
 
     if (!job.holdSides()) {
@@ -322,11 +371,19 @@ bool runTransfer(TransferJob& job, HWND owner) {
     report.keepDeferredNotes();
     Moved moved = Moved::byRecords;
     bool currentCopied = false;
+    std::uint32_t written = 0;
     if (job.copiesRecordsAsStored() && job.output().movesRecordsAsStoredFrom(job.input()))
-        moved = moveRecordsAsStored(job, meter, currentCopied);
-    if (moved == Moved::stopped ||
-        (moved == Moved::byRecords && copyRecords(job, report, meter, currentCopied) == Copied::stopped)) {
-        job.releaseSides();
+        moved = moveRecordsAsStored(job, meter, currentCopied, written);
+    const Copied copied = moved == Moved::byRecords   ? copyRecords(job, report, meter, currentCopied, written)
+                          : moved == Moved::cancelled ? Copied::cancelled
+                          : moved == Moved::stopped   ? Copied::stopped
+                                                      : Copied::all;
+    if (copied != Copied::all) {
+        // What a Cancel left is told while the meter still shows, as the run's success is.
+        if (copied != Copied::cancelled)
+            job.releaseSides();
+        else if (const std::string left = releaseCancelled(job, replacing, written); !left.empty())
+            showRunInformation(owner, left);
         closeMeter(&meter, 0);
         report.show(owner);
         return false;

@@ -155,6 +155,12 @@ take_screenshot "$shots/meter.png"
 click_at "$meter" 59 60 30 14  # the meter's Cancel
 kill -CONT "$held"
 held=
+# The run says what it left while the meter shows: "Cancelled: ... records written to big.txt; they
+# are kept.", answered with Enter.
+cancelled=$(wait_for_other Quillmox "$main") || fail "no word of what the Cancel left (output: $(cat "$log"))"
+wait_for_focus "$cancelled" || fail "the word of what the Cancel left does not have the keyboard"
+xdotool key Return
+wait_until_gone "$cancelled" || fail "Enter did not answer the word of what the Cancel left"
 wait_until_gone "$meter" || fail "the meter stayed after its Cancel (output: $(cat "$log"))"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after Cancel on the meter (output: $(cat "$log"))"
 lines=$(wc -l <"$work/big.txt")

@@ -222,3 +222,91 @@ TEST_F(TransferTest, AnInputUnderTheOutputsKeyFileNameIsNeitherWrittenOverNorTak
 }
 
 }  // namespace
+
+namespace {
+
+class TextOutputTest : public TransferTest {
+protected:
+    void SetUp() override {
+        Rows rows;
+        for (int n = 1; n <= 5; ++n)
+            rows.push_back({"new " + std::to_string(n)});
+        makeTable("in.dbf", {{"NAME", kCharacter, 8}}, rows);
+        writeFile(path("out.csv"), kOld);
+    }
+    static constexpr const char* kOld = "\"old 1\"\r\n\"old 2\"\r\n";
+    static std::string newLines(int from, int to) {
+        std::string lines;
+        for (int n = from; n <= to; ++n)
+            lines += "\"new " + std::to_string(n) + "\"\r\n";
+        return lines;
+    }
+    TransferJob textJob() {
+        return TransferJob(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.csv").c_str(), "",
+                           delimited(',', '"'), false);
+    }
+    static void linkTheName(TransferJob& job) {
+        job.addLink("NAME", job.output().fieldNames().front().c_str(), LinkKind::InputField);
+    }
+};
+
+// Another run puts a new file in the output's place after this job opened it and before it runs: the
+// run locks the file under the name, reads it from there, and its records go after the other run's,
+// which stay.
+TEST_F(TextOutputTest, ARunAfterAnotherReplacedTheFileAddsToTheNewFile) {
+    TransferJob job = textJob();
+    linkTheName(job);
+    const std::string other = std::string(kOld) + "\"other 1\"\r\n";
+    writeFile(path("replacement"), other);
+    ASSERT_EQ(std::rename(path("replacement").c_str(), path("out.csv").c_str()), 0);
+    EXPECT_TRUE(run(job, "answer NO\nanswer OK\n")) << transcript_;
+    EXPECT_EQ(readFile(path("out.csv")), other + newLines(1, 5));
+}
+
+// Convert again after a Cancel: the text now holds the cancelled run's records, and the user is
+// asked about them as about a table's.
+TEST_F(TextOutputTest, ConvertAgainAfterACancelAsksAboutTheRecordsTheTextNowHolds) {
+    writeFile(path("out.csv"), "");
+    TransferJob job = textJob();
+    linkTheName(job);
+    EXPECT_FALSE(run(job, "meter-cancel 2\nanswer OK\n"));
+    EXPECT_NE(transcript_.find("\"Cancelled: 2 of 5 records written to " + path("out.csv") + "; they are kept.\""),
+              std::string::npos)
+        << transcript_;
+    EXPECT_EQ(readFile(path("out.csv")), newLines(1, 2));
+    EXPECT_TRUE(run(job, "answer YES\nanswer OK\n"));
+    EXPECT_NE(transcript_.find(kEraseQuestion), std::string::npos) << transcript_;
+    EXPECT_EQ(readFile(path("out.csv")), newLines(1, 5));
+}
+
+// Ctrl+C during a run that replaces a text output: the old text stays as it was, the new records are
+// never put in its place, and the user is told so.
+TEST_F(TextOutputTest, AnInterruptWhileReplacingLeavesTheTextAsItWas) {
+    TransferJob job = textJob();
+    linkTheName(job);
+    otherProgram = [] { interruptRun(); };
+    std::string transcript;
+    EXPECT_FALSE(runWhileAnotherProgramActs(job, "answer YES\nmeter-cancel 3\nanswer OK\n", transcript));
+    EXPECT_NE(transcript.find("\"Cancelled: " + path("out.csv") + " is left as it was.\""), std::string::npos)
+        << transcript;
+    EXPECT_EQ(readFile(path("out.csv")), kOld);
+}
+
+// Another program adds a line to the text output while the run goes on: the run does not put its
+// new content in place of it, names the file and does not succeed.
+TEST_F(TextOutputTest, ATextAnotherProgramChangesDuringTheRunKeepsItsChange) {
+    TransferJob job = textJob();
+    linkTheName(job);
+    const std::string changed = std::string(kOld) + "\"another's\"\r\n";
+    otherProgram = [&] { writeFile(path("out.csv"), changed); };
+    std::string transcript;
+    EXPECT_FALSE(runWhileAnotherProgramActs(job, "answer NO\nanswer OK\n", transcript));
+    EXPECT_NE(transcript.find(path("out.csv") +
+                              " was changed by another program during the run; the run did not write over its changes"),
+              std::string::npos)
+        << transcript;
+    EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << transcript;
+    EXPECT_EQ(readFile(path("out.csv")), changed);
+}
+
+}  // namespace

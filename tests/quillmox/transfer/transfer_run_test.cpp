@@ -302,7 +302,9 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                         AsciiOptions{}, false);
         linkSameNames(job);
-        EXPECT_FALSE(run(job, "answer YES\nanswer OK\n"));
+        // Told before the erase question: nothing of the table is read for writing unlocked.
+        EXPECT_FALSE(run(job, "answer OK\n"));
+        EXPECT_EQ(transcript_.find("Delete Existing Records"), std::string::npos) << transcript_;
         EXPECT_NE(transcript_.find("\"The file " + path("out.dbf") +
                                    " is in use by another program. Nothing has been written.\" -> OK"),
                   std::string::npos)
@@ -526,10 +528,12 @@ TEST_F(RunTest, CancelOnTheMeter) {
             TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
                             AsciiOptions{}, false);
             linkSameNames(job);
-            EXPECT_FALSE(run(job, "meter-cancel " + std::to_string(step) + "\n"));
+            EXPECT_FALSE(run(job, "meter-cancel " + std::to_string(step) + "\nanswer OK\n"));
         }
-        EXPECT_EQ(transcript_,
-                  kMeterDialog + "meter \"Reconfiguring File\" 5\nmeter-close " + std::to_string(step) + "\n");
+        EXPECT_EQ(transcript_, kMeterDialog +
+                                   "meter \"Reconfiguring File\" 5\nmessage 0x1040 \"Quillmox\" \"Cancelled: " +
+                                   std::to_string(step) + " of 5 records written to " + path("out.dbf") +
+                                   "; they are kept.\" -> OK\nmeter-close " + std::to_string(step) + "\n");
         EXPECT_EQ(tableRows("out.dbf").size(), step);
     }
 }
@@ -570,8 +574,9 @@ TEST_F(RunTest, RecordsStoredAlikeMoveAsStoredAndCancelStopsAtItsRecord) {
                 TransferJob job(path("in.dbf").c_str(), driver, AsciiOptions{}, path("out.dbf").c_str(), driver,
                                 AsciiOptions{}, false);
                 linkSameNames(job);
-                EXPECT_EQ(run(job, cancelled ? "meter-cancel " + std::to_string(cancelled) + "\n" : "answer OK\n"),
-                          cancelled == 0)
+                EXPECT_EQ(
+                    run(job, cancelled ? "meter-cancel " + std::to_string(cancelled) + "\nanswer OK\n" : "answer OK\n"),
+                    cancelled == 0)
                     << driver;
             }
             const std::uint32_t copied = cancelled ? cancelled : liveCount;
