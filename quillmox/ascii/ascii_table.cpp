@@ -101,17 +101,21 @@ AsciiTable::AsciiTable(const char* fileName, const AsciiOptions& options, Access
         showCannotOpen(fileName);
         return;
     }
-    // A text chosen UTF-16 is so unless a byte order mark says otherwise; a byte order mark says its
-    // character set whatever the choice. A UTF-16 text is read and written as UTF-8, behind its mark.
-    if (options_.codePage == kCodePageUtf16 && file_.encoding() == TextFile::Encoding::bytes)
-        file_.takeEncoding(TextFile::Encoding::utf16Little);
-    textCodePage_ = file_.startsWithByteOrderMark() ? kCodePageUtf8 : options_.codePage;
+    takeTextEncoding();
     if (options_.layout == kLayoutFixedLength)
         buildFixedFields();
     else
         buildDelimitedFields();
     file_.clearError();
     useValueCodePage(kCodePageWindowsAnsi);
+}
+
+void AsciiTable::takeTextEncoding() {
+    // A text chosen UTF-16 is so unless a byte order mark says otherwise; a byte order mark says its
+    // character set whatever the choice. A UTF-16 text is read and written as UTF-8, behind its mark.
+    if (options_.codePage == kCodePageUtf16 && file_.encoding() == TextFile::Encoding::bytes)
+        file_.takeEncoding(TextFile::Encoding::utf16Little);
+    textCodePage_ = file_.startsWithByteOrderMark() ? kCodePageUtf8 : options_.codePage;
 }
 
 void AsciiTable::useValueCodePage(std::int32_t codePage) {
@@ -622,7 +626,8 @@ bool AsciiTable::lockForWriting() {
             return false;
         }
         if (lock_.holds(file_.descriptor())) {
-            // Its records are counted again, from the file as it is now.
+            // Its records are counted again, from the file as it is now, in its encoding.
+            takeTextEncoding();
             struct stat status {};
             counted_ = false;
             namesLinePresent_ = namesLinePresent_ && ::fstat(file_.descriptor(), &status) == 0 && status.st_size != 0;

@@ -242,6 +242,9 @@ private:
     // file's fields (those of their longest values). The reading goes on afterwards from where it
     // stood; what the pass meets is noted nowhere, as the reading of the records notes it.
     void survey(bool measuring);
+    // The encoding the file's text is kept in (a byte order mark's, else the one chosen), and its
+    // code page.
+    void takeTextEncoding();
     void countLines();
     void countDelimitedRecords();
     void measureDelimitedFields();
