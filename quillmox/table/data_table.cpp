@@ -104,8 +104,9 @@ bool DataTable::readHeader() {
         takeDriverError(kNameReadHeader);
         return false;
     }
-    // The list read from the file replaces the one the table held.
+    // The list read from the file replaces the one the table held, each field found by its name.
     fields_.replace(read);
+    fields_.nameApart(caps_.longestName);
     record_.changed();
     if (!record_.make()) {
         messages_.setLastError(kTableFailure);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 const char* nameOf(const FieldNode* node) {
@@ -42,6 +43,31 @@ void TableFields::replace(FieldNode* read) {
     order_.clear();
     current_ = head_;
     countAll();
+}
+
+void TableFields::nameApart(std::size_t longest) {
+    const std::vector<FieldNode*> fields = order();
+    const auto taken = [&fields](const std::string& name) {
+        return std::any_of(fields.begin(), fields.end(),
+                           [&name](const FieldNode* node) { return strcasecmp(nameOf(node), name.c_str()) == 0; });
+    };
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        const std::string given = nameOf(fields[i]);
+        const bool named = std::any_of(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(i),
+                                       [&given](const FieldNode* node) { return given == nameOf(node); });
+        if (!named || given.empty())
+            continue;
+        std::string name;
+        for (unsigned suffix = 1; name.empty() || taken(name); ++suffix) {
+            const std::string tail = "_" + std::to_string(suffix);
+            name = given.substr(0, longest > tail.size() ? longest - tail.size() : 0) + tail;
+        }
+        char* renamed = duplicateString(name.c_str());
+        if (renamed == nullptr)
+            continue;
+        releaseForDriver(fields[i]->descriptor->name);
+        fields[i]->descriptor->name = renamed;
+    }
 }
 
 bool TableFields::first() {

@@ -18,6 +18,11 @@ public:
 
     // The list the driver's ReadHeader built takes the place of the one held, cursor on its first.
     void replace(FieldNode* read);
+    // A field whose name an earlier field has, as another program may write a table, is named
+    // apart so that it can be found: the name with "_1", "_2", ... after it, the first that no field
+    // has in any case, cut to fit longest characters, as a new table names the fields it is given.
+    // The names of the file are not changed.
+    void nameApart(std::size_t longest);
     // Releases a list the driver built and the table did not take.
     static void release(FieldNode* head);
     // Where WriteHeader finds the list.

@@ -12,7 +12,8 @@ Each table is checked twice:
         (each value trimmed of the blanks around it, as a delimited text writes character values;
         memos whole);
   copy  the table converted into a new table has the same field names, types, lengths and decimals
-        and reads back with the same values, memos byte for byte.
+        and reads back with the same values, memos byte for byte; a later field of a name an earlier
+        one has is named apart (NAME_1), as no table holds two fields of one name.
 Each CSV file is checked twice as well:
   read  the file converted to another CSV file reads as Python's csv module reads the file;
   copy  the file converted into a new table reads back, through dbfread, with the same values.
@@ -442,13 +443,36 @@ def memo_bytes(table, memo, field, record):
     return None if value is None else value[0]
 
 
+LONGEST_NAME = 11  # the characters of a field name the xBase driver gives the program
+
+
+def named_apart(fields):
+    """The names the program gives a table's fields: one that an earlier field has goes by the name
+    with _1, _2, ... after it, the first that no field has in any case, cut to fit LONGEST_NAME, as a
+    new table names the fields it is given; a table cannot hold two fields of one name."""
+    names = [f.name for f in fields]
+    for i in range(1, len(names)):
+        given = names[i]
+        if not given or given not in names[:i]:
+            continue
+        suffix = 1
+        while True:
+            tail = '_%d' % suffix
+            name = given[:LONGEST_NAME - len(tail)] + tail
+            if all(name.lower() != other.lower() for other in names):
+                break
+            suffix += 1
+        names[i] = name
+    return names
+
+
 def check_table_copy(quillmox, folder, table, memo):
     code, errors = quillmox.convert(folder, 't.dbf', 'copy.dbf')
     if code != 0:
         raise Mismatch('copy ended with %d: %s' % (code, errors.strip()[:200]))
     copy = Table(os.path.join(folder, 'copy.dbf'))
     copy_memo = companion(copy.path, '.fpt') or companion(copy.path, '.dbt')
-    want = [f.shape() for f in table.fields]
+    want = [(name,) + f.shape()[1:] for name, f in zip(named_apart(table.fields), table.fields)]
     have = [f.shape() for f in copy.fields]
     if want != have:
         raise Mismatch('fields %s copied as %s' % (differences(want, have)))

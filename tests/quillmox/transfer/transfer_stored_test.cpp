@@ -177,6 +177,27 @@ TEST_F(StoredCopyTest, AMemoOfBytesIsCopiedWithItsBlocksType) {
     EXPECT_EQ(runCommand(command), "PictureMemo b'\\x89PNG\\x00\\x00\\x01\\x1a\\x1f\\xff'\nstr 'text'\n");
 }
 
+// A table that holds two fields of one name (as another program may write one): the later goes by a
+// name of its own, ID_1, the name a new table gives it, so that each is read, linked and copied
+// with its own values.
+TEST_F(StoredCopyTest, ALaterFieldOfANameAnEarlierOneHasIsReadAndCopiedUnderANameOfItsOwn) {
+    const std::vector<StoredField> fields = {{"ID", 'C', 7}, {"KIND", 'C', 2}, {"ID", 'N', 4}};
+    writeFile(path("in.dbf"), storedTable(0x03, fields, {"0507121AB 401", "0507122CD 402"}));
+    EXPECT_EQ(tableFieldNames("in.dbf"), (std::vector<std::string>{"ID", "KIND", "ID_1"}));
+    AsciiOptions named = delimited(',', '"');
+    named.firstLineNames = 1;
+    for (const char* output : {"out.dbf", "out.txt"}) {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path(output).c_str(),
+                        std::string(output).ends_with(".dbf") ? kDriver : "", named, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n")) << transcript_;
+    }
+    EXPECT_EQ(tableFieldNames("out.dbf"), (std::vector<std::string>{"ID", "KIND", "ID_1"}));
+    EXPECT_EQ(tableRows("out.dbf"), (Rows{{"0507121", "AB", " 401"}, {"0507122", "CD", " 402"}}));
+    EXPECT_EQ(readFile(path("out.txt")), "\"ID\",\"KIND\",\"ID_1\"\r\n\"0507121\",\"AB\",\"401\"\r\n"
+                                         "\"0507122\",\"CD\",\"402\"\r\n");
+}
+
 // Records of a table with an autoincrement field are not moved as they are stored into a table of
 // that layout that holds records: it numbers them on, as it numbers any new record.
 TEST_F(StoredCopyTest, ATableNumbersTheRecordsItTakesWhereTheyHaveAnAutoincrementField) {
