@@ -8,6 +8,8 @@
 #include "contract/driver_contract.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 const DriverHost* driverHost();
 
@@ -23,6 +25,8 @@ struct MemoRoom {
 struct DriverContext {
     // The room of the ReadMemo under way; none outside one.
     MemoRoom memoRoom;
+    // The functions the library was found to lack, each told once while it is loaded.
+    std::set<std::string> missingTold;
 };
 
 // Marks one transfer run for its lifetime: the host's runNumber gives the same new number while it

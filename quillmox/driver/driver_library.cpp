@@ -108,9 +108,12 @@ void* DriverLibrary::bindFunction(UINT id) {
     LoadString(0, id, name, sizeof name);
     void* address = GetProcAddress(instance_, name);
     if (!address) {
-        char text[kMissingFunctionTextSize];
-        std::snprintf(text, sizeof text, kMissingFunctionFormat, name);
-        MessageBox(0, text, fileName_.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+        // Every library of the loaded module lacks it: the first to find so tells it.
+        if (!context_ || context_->missingTold.insert(name).second) {
+            char text[kMissingFunctionTextSize];
+            std::snprintf(text, sizeof text, kMissingFunctionFormat, name);
+            MessageBox(0, text, fileName_.c_str(), MB_ICONEXCLAMATION | MB_TASKMODAL);
+        }
         lastError_ = kDriverFunctionMissing;
     }
     return address;

@@ -74,12 +74,13 @@ void TransferJob::giveOutputTheInputStructure() {
     madeOutput_ = buildOutputStructure();
     if (!madeOutput_)
         outputSources_.clear();
-    // A table works with the structure it read when it opened: it opens again on its new header, the
-    // one in use letting go of its files first.
+    // A table works with the structure it read when it opened: it opens again on its new header (the
+    // one in use holds no file between operations). Its driver stays loaded in between, so that what
+    // the driver lacks is told once.
     if (output_->isTable()) {
-        output_.reset();
-        output_ = openSide(outputName_.c_str(), outputLibrary_.c_str(), AsciiOptions{}, AsciiTable::Access::readWrite,
-                           maintainKeys_);
+        std::unique_ptr<Side> reopened = openSide(outputName_.c_str(), outputLibrary_.c_str(), AsciiOptions{},
+                                                  AsciiTable::Access::readWrite, maintainKeys_);
+        output_ = std::move(reopened);
     }
     // The output's fields pair with their sources by place only when none was left out.
     if (output_->fieldNames().size() != outputSources_.size())

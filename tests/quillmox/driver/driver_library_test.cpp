@@ -80,6 +80,10 @@ TEST_F(DriverLibraryTest, MissingFunctionGivesOneMessageAndItsCallsNeverReachThe
     EXPECT_TRUE(library.WriteRecord(3, &number, record, &length, &header, &count, &deleted));
     EXPECT_EQ(library.lastError(), kDriverFunctionMissing) << "a success does not clear the last error";
     EXPECT_EQ(library.ByteOffsetToRecordNumber(nullptr, nullptr, nullptr), 7);
+    // Another library of the module loaded meanwhile lacks it as well, told already.
+    DriverLibrary again(FAKE_MISSING, kRequiredDriverMinor, kRequiredDriverMajor);
+    EXPECT_EQ(takeTranscript(), "");
+    EXPECT_FALSE(again.ReadRecord(3, &number, record, &length, &header, &count, &deleted));
 }
 
 TEST_F(DriverLibraryTest, StatusCallKeepsTheEarlierErrorAfterASuccess) {

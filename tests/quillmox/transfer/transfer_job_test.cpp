@@ -32,6 +32,19 @@ TEST_F(JobTest, NewTableReceivesTheInputStructure) {
     EXPECT_EQ(takeTranscript(), "");
 }
 
+// A driver that lacks an export says so once, though the output table is opened again on the header
+// it was given.
+TEST_F(JobTest, WhatTheOutputsDriverLacksIsToldOnce) {
+    makeTable("in.dbf", kCustomerFields, {});
+    startScriptSession("answer OK\n");
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.fak").c_str(), FAKE_MISSING,
+                        AsciiOptions{}, false);
+    }
+    EXPECT_EQ(takeTranscript(),
+              std::string("message 0x2030 \"") + FAKE_MISSING + "\" \"Can't Find Function ReadRecord in DLL\" -> OK\n");
+}
+
 TEST_F(JobTest, ANewTableKeepsTheCodePageOfTheTableItIsMadeFrom) {
     // In byte 29 where the format has a byte for it, and in a .cpg file beside the new table when
     // the input has one.
