@@ -1,6 +1,8 @@
 #include "common/messages.h"
 
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
+#include "platform/file/open_file.h"
 #include "platform/library/library.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/window_core.h"
@@ -137,8 +139,6 @@ void addListResourceText(HWND dialog, int listId, UINT textId) {
     addListText(dialog, listId, text);
 }
 
-bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
-
 std::string writeFailureText(const char* fileName, int error) {
     if (isDiskFull(error))
         return withArgument(kTextDiskFull, fileName);
@@ -182,7 +182,7 @@ std::uint32_t fileTime(const char* fileName) {
     }
     struct stat status {};
     std::uint32_t seconds = 0;
-    if (fstat(file, &status) == 0 && status.st_mtime > 0) {
+    if (descriptorStatusOf(file, status) && status.st_mtime > 0) {
         seconds = static_cast<std::uint32_t>(status.st_mtime);
     }
     _lclose(file);

@@ -67,8 +67,6 @@ constexpr const char* kTextCannotWriteFile = "Cannot write %s";
 constexpr const char* kTextChangedByAnotherProgram =
     "%s was changed by another program during the run; the run did not write over its changes";
 std::string writeFailureText(const char* fileName, int error);
-// True for the host errors of a disk (or a quota) that has no room left.
-bool isDiskFull(int error);
 
 // The format with its first "%s" replaced by the argument whole (the format unchanged when it has
 // none), for texts that are not cut to a message buffer.

@@ -209,6 +209,9 @@ typedef struct DriverHost {
        had. 0 for a file that is not held, whose figures a driver reads again at every call. A
        driver may keep what it read of a file while the number stays. */
     uint64_t (*fileVersion)(DriverContext* context, int32_t file);
+    /* The name the file open on the descriptor has now, written into out (outSize bytes, terminator
+       included); 1, or 0 when it has none or it does not fit. */
+    int32_t (*fileNameOf)(DriverContext* context, int32_t file, char* out, uint32_t outSize);
 } DriverHost;
 
 /* Exported by the program for its drivers: today's date, the year as years since 1900 in 8 bits,

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/progress_meter.h"
+#include "platform/file/file_system.h"
 #include "platform/file/name_match.h"
 #include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
@@ -166,7 +167,7 @@ void LegacyConverter::convert(const std::string& basePath, HWND ownerWindow) {
 std::size_t LegacyConverter::writeStructureFiles(const std::vector<TableEntry>& entries,
                                                  std::vector<std::uint8_t>& fields, const std::string& folder) {
     // Every structure file is placed beneath this one open of the folder.
-    const int folderDescriptor = ::open(folderOrCurrent(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folderDescriptor = openFolder(folder);
     if (folderDescriptor < 0) {
         showSystemError(errno);
         return 0;
@@ -192,6 +193,6 @@ std::size_t LegacyConverter::writeStructureFiles(const std::vector<TableEntry>& 
     for (StructureOutput& output : outputs) {
         output.close();
     }
-    ::close(folderDescriptor);
+    closeDescriptor(folderDescriptor);
     return skipped;
 }

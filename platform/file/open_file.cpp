@@ -91,6 +91,10 @@ int openPath(const std::string& path, UINT style) {
 
 }  // namespace
 
+bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+std::string systemReasonOf(int error) { return std::strerror(error); }
+
 WORD dosErrorForErrno(int error) {
     const auto* found = std::find_if(std::begin(kDosCodes), std::end(kDosCodes),
                                      [error](const DosCodeOf& each) { return each.error == error; });

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The longest file name the host accepts, terminator included. Names longer than this are refused,
 // never cut.
@@ -83,3 +84,7 @@ bool truncateFileTo(int file, std::uint64_t size);
 
 // The DOS error code for a host errno value.
 WORD dosErrorForErrno(int error);
+// Whether the error is a full disk, or a full quota, which a user mends alike.
+bool isDiskFull(int error);
+// The system's own words for the error, for the command line and the script's reports.
+std::string systemReasonOf(int error);

@@ -1,4 +1,5 @@
 // Resolution of a registered library name to a shared object file.
+#include "platform/file/file_system.h"
 #include "platform/file/name_match.h"
 #include "platform/library/library.h"
 #include "platform/path/path_name.h"
@@ -6,7 +7,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -17,11 +17,8 @@ constexpr const char* kWindowsExtension = ".dll";
 constexpr const char* kHostExtension = ".so";
 
 std::string executableFolder() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    return folderOf(std::string_view(path, static_cast<std::size_t>(n)));
+    const std::string path = linkTarget("/proc/self/exe");
+    return path.empty() ? std::string() : folderOf(path);
 }
 
 // The host file name for a registered name: .DLL (any case) becomes .so, a name without an
@@ -58,8 +55,8 @@ std::vector<std::string> searchFolders() {
 }
 
 std::string absolute(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    const std::string resolved = resolvedPath(path);
+    return resolved.empty() ? path : resolved;
 }
 
 }  // namespace

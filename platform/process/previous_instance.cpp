@@ -2,6 +2,7 @@
 #include "platform/process/previous_instance.h"
 
 #include "platform/file/atomic_file.h"
+#include "platform/file/file_system.h"
 #include "platform/profile/profile.h"
 
 #include <cerrno>
@@ -48,19 +49,12 @@ bool claimSingleInstance(const char* programName) {
     if (folder.empty() || name.empty() || name.find('/') != std::string::npos)
         return true;
     const std::string path = folder + "/" + name + kLockSuffix;
-    int fd;
-    do {
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openAt(AT_FDCWD, path, O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return true;
-    int rc;
-    do {
-        rc = flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        bool heldElsewhere = errno == EWOULDBLOCK;
-        close(fd);
+    if (!lockDescriptor(fd, LOCK_EX | LOCK_NB)) {
+        const bool heldElsewhere = errno == EWOULDBLOCK;
+        closeDescriptor(fd);
         return !heldElsewhere;
     }
     heldLocks()[name] = HeldLock{fd, getpid()};

@@ -3,6 +3,7 @@
 
 #include "platform/file/atomic_file.h"
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/file/name_match.h"
 #include "platform/path/path_name.h"
 #include "platform/profile/profile_text.h"
@@ -82,7 +83,7 @@ ReadResult readProfile(const std::string& path, std::string& content, struct sta
         ok = got >= 0;
         content.resize(ok ? static_cast<std::size_t>(got) : 0);
     }
-    close(fd);
+    closeDescriptor(fd);
     return ok ? ReadResult::read : ReadResult::failed;
 }
 
@@ -109,11 +110,11 @@ bool writeProfile(const std::string& path, std::string_view text) {
     }
     const bool written = outcome == Outcome::replaced ||
                          (outcome == Outcome::notReplaced && writeAllAt(file, text.data(), text.size(), 0) &&
-                          truncateDescriptor(file, text.size()) && fsync(file) == 0);
+                          truncateDescriptor(file, text.size()) && syncDescriptor(file));
     const int error = errno;
-    close(file);
+    closeDescriptor(file);
     if (!written && made)
-        unlink(path.c_str());
+        removePath(path.c_str());
     errno = error;
     return written;
 }
@@ -124,7 +125,7 @@ const ProfileText& loadProfile(const char* fileName) {
     static const ProfileText empty{std::string()};
     const std::string path = profilePath(fileName, false);
     struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0)
+    if (path.empty() || !statusOf(path, info))
         return empty;
     auto& profiles = readProfiles();
     const auto kept = profiles.find(path);
@@ -209,13 +210,13 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 std::string unusableProfilePath(const char* fileName) {
     std::string folder = settingsDirectory();
     const bool bare = fileName && std::strchr(fileName, '/') == nullptr;
-    if (bare && (folder.empty() || faccessat(AT_FDCWD, folder.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0))
+    if (bare && (folder.empty() || !mayAccess(folder, R_OK | W_OK | X_OK)))
         return folder;
     std::string path = profilePath(fileName, false);
     struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0)
+    if (path.empty() || !statusOf(path, info))
         return errno == ENOENT ? std::string() : path;
-    if (!S_ISREG(info.st_mode) || faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+    if (!S_ISREG(info.st_mode) || !mayAccess(path, R_OK | W_OK))
         return path;
     return {};
 }

@@ -1,22 +1,22 @@
 // Finding help files by name.
 #include "platform/ui/help_file.h"
 
+#include "platform/file/file_system.h"
+#include "platform/file/name_match.h"
+#include "platform/path/path_name.h"
 #include "platform/ui/window_store.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kHelpPathVariable = "FERNWICK_HELPPATH";
 constexpr const char* kSharedHelpFolder = "../share/fernwick";
 
-std::vector<fs::path> searchFolders() {
-    std::vector<fs::path> folders;
+std::vector<std::string> searchFolders() {
+    std::vector<std::string> folders;
     if (const char* list = std::getenv(kHelpPathVariable)) {
         std::string text = list;
         std::size_t start = 0;
@@ -31,11 +31,10 @@ std::vector<fs::path> searchFolders() {
             start = end + 1;
         }
     }
-    std::error_code error;
-    fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        folders.push_back(executable.parent_path());
-        folders.push_back(executable.parent_path() / kSharedHelpFolder);
+    const std::string executable = linkTarget("/proc/self/exe");
+    if (!executable.empty()) {
+        folders.push_back(folderOf(executable));
+        folders.push_back(joinPath(folderOf(executable), kSharedHelpFolder));
     }
     return folders;
 }
@@ -46,18 +45,17 @@ std::string resolveHelpFile(const std::string& name) {
     if (name.empty()) {
         return {};
     }
-    std::error_code error;
-    if (fs::is_regular_file(name, error)) {
+    if (isRegularFile(name)) {
         return name;
     }
-    const std::string fileName = fs::path(name).filename().string();
-    for (const fs::path& folder : searchFolders()) {
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            if (equalIgnoringCase(it->path().filename().string(), fileName) && it->is_regular_file(error)) {
-                return it->path().string();
+    const std::string fileName = nameOf(name);
+    for (const std::string& folder : searchFolders()) {
+        for (const std::string& entry : namesInFolder(folder)) {
+            const std::string path = joinPath(folder, entry);
+            if (equalIgnoringCase(entry, fileName) && isRegularFile(path)) {
+                return path;
             }
         }
-        error.clear();
     }
     return {};
 }

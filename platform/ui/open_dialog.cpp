@@ -2,13 +2,13 @@
 // against the record's flags (asking again after a refusal), and handed back in the record.
 #include "platform/ui/open_dialog.h"
 
+#include "platform/file/file_system.h"
+#include "platform/file/name_match.h"
 #include "platform/path/path_name.h"
 #include "platform/ui/window_store.h"
 
 #include <cstring>
 #include <filesystem>
-#include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -18,10 +18,8 @@ DWORD lastError = 0;
 
 std::string absolutePath(const std::string& chosen) {
     fs::path path(chosen);
-    if (path.is_relative()) {
-        std::error_code error;
-        path = fs::current_path(error) / path;
-    }
+    if (path.is_relative())
+        path = fs::path(currentFolder()) / path;
     return path.lexically_normal().string();
 }
 
@@ -45,17 +43,16 @@ int prompt(const OPENFILENAME& record, const std::string& path, const char* text
 // Whether the record's rules accept the path; a refusal has shown its message.
 bool acceptable(const OPENFILENAME& record, const std::string& path) {
     const DWORD flags = record.Flags;
-    std::error_code error;
     const bool folderNeeded = (flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_CREATEPROMPT)) != 0;
-    if (folderNeeded && !fs::is_directory(fs::path(path).parent_path(), error)) {
+    if (folderNeeded && !isFolder(fs::path(path).parent_path().string())) {
         prompt(record, path, kPathNotFoundText, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (fs::is_regular_file(path, error)) {
+    if (isRegularFile(path)) {
         return true;
     }
     // A folder is never the chosen file.
-    if ((flags & OFN_FILEMUSTEXIST) != 0 || fs::is_directory(path, error)) {
+    if ((flags & OFN_FILEMUSTEXIST) != 0 || isFolder(path)) {
         prompt(record, path, kFileNotFoundText, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -112,10 +109,8 @@ BOOL GetOpenFileName(OPENFILENAME* record) {
         if (!storePath(*record, path)) {
             return FALSE;
         }
-        if ((record->Flags & OFN_NOCHANGEDIR) == 0) {
-            std::error_code error;
-            fs::current_path(fs::path(path).parent_path(), error);
-        }
+        if ((record->Flags & OFN_NOCHANGEDIR) == 0)
+            changeFolder(fs::path(path).parent_path().string());
         return TRUE;
     }
 }

@@ -52,7 +52,7 @@ struct Section {
 
 class ElfFile {
 public:
-    ElfFile(const ByteReader& read, std::uint64_t fileSize) : read_(read), fileSize_(fileSize) {}
+    ElfFile(const ByteReader& readBytes, std::uint64_t fileSize) : read_(readBytes), fileSize_(fileSize) {}
 
     bool open() {
         std::uint8_t header[sizeof(Elf64_Ehdr)] = {};
@@ -143,14 +143,14 @@ private:
 
 }  // namespace
 
-bool readElfSection(const ByteReader& read, std::uint64_t fileSize, const std::string& name,
+bool readElfSection(const ByteReader& readBytes, std::uint64_t fileSize, const std::string& name,
                     std::vector<std::uint8_t>& content) {
-    ElfFile file(read, fileSize);
+    ElfFile file(readBytes, fileSize);
     Section found;
     if (!file.open() || !file.find(name, found))
         return false;
     if (found.type == SHT_NOBITS || found.size > kMaxSectionSize || !file.within(found.offset, found.size))
         return false;
     content.resize(static_cast<std::size_t>(found.size));
-    return content.empty() || read(found.offset, content.size(), content.data());
+    return content.empty() || readBytes(found.offset, content.size(), content.data());
 }

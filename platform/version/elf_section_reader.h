@@ -17,5 +17,5 @@ constexpr std::uint64_t kMaxSectionSize = std::uint64_t{64} * 1024;
 constexpr std::uint64_t kMaxNameTableSize = std::uint64_t{1024} * 1024;
 
 // The content of the section named name (a section that occupies bytes in the file), or false.
-bool readElfSection(const ByteReader& read, std::uint64_t fileSize, const std::string& name,
+bool readElfSection(const ByteReader& readBytes, std::uint64_t fileSize, const std::string& name,
                     std::vector<std::uint8_t>& content);

@@ -2,6 +2,7 @@
 #include "platform/version/version_info.h"
 
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/library/library.h"
 #include "platform/version/elf_section_reader.h"
 
@@ -36,12 +37,13 @@ bool readFixedInfo(const char* fileName, VS_FIXEDFILEINFO& fixed) {
     const int fd = openDescriptor(path.c_str(), O_RDONLY, FileKind::regular, &info);
     if (fd < 0)
         return false;
-    ByteReader read = [fd](std::uint64_t offset, std::size_t length, void* out) {
+    ByteReader readBytes = [fd](std::uint64_t offset, std::size_t length, void* out) {
         return readAllAt(fd, out, length, offset) == static_cast<std::int64_t>(length);
     };
     std::vector<std::uint8_t> content;
-    const bool found = readElfSection(read, static_cast<std::uint64_t>(info.st_size), kVersionSectionName, content);
-    close(fd);
+    const bool found =
+        readElfSection(readBytes, static_cast<std::uint64_t>(info.st_size), kVersionSectionName, content);
+    closeDescriptor(fd);
     if (!found || content.size() < sizeof fixed)
         return false;
     memcpy(&fixed, content.data(), sizeof fixed);

@@ -45,11 +45,13 @@ std::string memoFileNameFor(const std::string& dataFileName, bool foxMemo) {
 }
 
 std::string nameOfDescriptor(int file) {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", file);
-    char target[PATH_MAX];
-    ssize_t length = ::readlink(link, target, sizeof target - 1);
-    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+    if (host() == nullptr)
+        return {};
+    std::string name(kDriverNameBufferSize, '\0');
+    if (host()->fileNameOf(hostContext(), file, name.data(), static_cast<std::uint32_t>(name.size())) == 0)
+        return {};
+    name.resize(std::char_traits<char>::length(name.c_str()));
+    return name;
 }
 
 std::string companionFileName(const std::string& dataFileName, const std::string& given) {

@@ -1,6 +1,8 @@
 #include "quillmox/app/command_line_conversion.h"
 
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
+#include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/backend.h"
@@ -27,18 +29,18 @@ bool refuse(const char* programName, const std::string& name, const char* reason
 // The input must be a file; the output a file or a new name in a folder that exists.
 bool filesUsable(const char* programName, const ConversionRequest& request) {
     struct stat status {};
-    if (stat(request.inputName.c_str(), &status) != 0)
-        return refuse(programName, request.inputName, std::strerror(errno));
+    if (!statusOf(request.inputName, status))
+        return refuse(programName, request.inputName, systemReasonOf(errno).c_str());
     if (!S_ISREG(status.st_mode))
         return refuse(programName, request.inputName, "not a file");
-    if (stat(request.outputName.c_str(), &status) == 0) {
+    if (statusOf(request.outputName, status)) {
         return S_ISREG(status.st_mode) || refuse(programName, request.outputName, "not a file");
     }
     if (errno != ENOENT)
-        return refuse(programName, request.outputName, std::strerror(errno));
+        return refuse(programName, request.outputName, systemReasonOf(errno).c_str());
     const std::string folder = folderOrCurrent(folderOf(request.outputName));
-    if (stat(folder.c_str(), &status) != 0)
-        return refuse(programName, request.outputName, std::strerror(errno));
+    if (!statusOf(folder, status))
+        return refuse(programName, request.outputName, systemReasonOf(errno).c_str());
     return S_ISDIR(status.st_mode) || refuse(programName, request.outputName, "its folder is not a folder");
 }
 

@@ -1,28 +1,23 @@
 #include "quillmox/app/dry_run.h"
 
 #include "common/settings_file.h"
+#include "platform/file/file_system.h"
 #include "platform/file/name_match.h"
+#include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ascii_text.h"
 #include "quillmox/ascii/side_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include <cstring>
 
 namespace {
 
 constexpr const char* kScratchTemplate = "quillmox-dry-run.XXXXXX";
 constexpr const char* kSettingsVariable = "FERNWICK_WINDIR";
-
-std::string temporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder == '/' ? folder : "/tmp";
-}
 
 // The files of a name's set: the file itself and those beside it named as it is up to its last dot,
 // in any case (cust.dbf: cust.dbt, cust.cdx, cust.3, cust.asd, ...).
@@ -40,19 +35,6 @@ bool isSideFile(const std::string& name) {
            equalIgnoringAsciiCase(extension, kFormatFileExtension);
 }
 
-// A copy with the original's mode and last-write time (the side files' times choose the layout).
-bool copyWithTimes(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error)
-        return false;
-    fs::permissions(to, fs::status(from, error).permissions(), error);
-    const fs::file_time_type written = fs::last_write_time(from, error);
-    if (!error)
-        fs::last_write_time(to, written, error);
-    return true;
-}
-
 // How a folder of the user's prefixes a name in it: "" for the current folder.
 std::string folderPrefix(const std::string& name) {
     std::string folder = folderOf(name);
@@ -65,14 +47,13 @@ std::string folderPrefix(const std::string& name) {
 
 DryRunFiles::DryRunFiles(const std::string& inputName, const std::string& outputName) {
     std::string pattern = joinPath(temporaryFolder(), kScratchTemplate);
-    if (mkdtemp(pattern.data()) == nullptr) {
+    if (!makeUniqueFolder(pattern)) {
         fail("no scratch folder can be made in " + temporaryFolder());
         return;
     }
     root_ = pattern;
-    std::error_code error;
     for (const char* folder : {"input", "output", "settings"})
-        fs::create_directory(joinPath(root_, folder), error);
+        makeFolder(joinPath(root_, folder));
     outputStandIn_ = joinPath(joinPath(root_, "output"), nameOf(outputName));
     inputStandIn_ = joinPath(joinPath(root_, "input"), nameOf(inputName));
     standIn(outputName, joinPath(root_, "output"), true);
@@ -86,7 +67,8 @@ DryRunFiles::DryRunFiles(const std::string& inputName, const std::string& output
     const std::string ownSettings = settingsDirectory();
     for (const char* profile : {kSettingsFileName, kSystemProfileName}) {
         const std::string found = findFileIgnoringCase(ownSettings, profile);
-        if (!found.empty() && !copyWithTimes(found, joinPath(settings, nameOf(found))))
+        // A copy keeps the original's mode and last-write time (the side files' times choose the layout).
+        if (!found.empty() && !copyFileWithTimes(found, joinPath(settings, nameOf(found))))
             fail("the settings in " + found + " cannot be copied");
     }
     if (const char* set = std::getenv(kSettingsVariable)) {
@@ -101,26 +83,23 @@ DryRunFiles::~DryRunFiles() {
         setenv(kSettingsVariable, settingsFolder_.c_str(), 1);
     else
         unsetenv(kSettingsVariable);
-    std::error_code error;
     if (!root_.empty())
-        fs::remove_all(root_, error);
+        removeTree(root_);
 }
 
 void DryRunFiles::standIn(const std::string& name, const std::string& folder, bool copied) {
     const std::string own = nameOf(name);
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folderOrCurrent(folderOf(name)), error)) {
-        const std::string found = entry.path().filename().string();
-        if (!belongsToSet(found, own) || !entry.is_regular_file(error))
+    const std::string from = folderOrCurrent(folderOf(name));
+    for (const std::string& found : namesInFolder(from)) {
+        const std::string path = joinPath(from, found);
+        if (!belongsToSet(found, own) || !isRegularFile(path))
             continue;
-        const fs::path standIn = fs::path(folder) / found;
+        const std::string standIn = joinPath(folder, found);
         if (copied || isSideFile(found)) {
-            if (!copyWithTimes(entry.path(), standIn))
-                fail(entry.path().string() + " cannot be copied");
-        } else {
-            fs::create_symlink(fs::absolute(entry.path(), error), standIn, error);
-            if (error)
-                fail(entry.path().string() + " cannot be linked: " + error.message());
+            if (!copyFileWithTimes(path, standIn))
+                fail(path + " cannot be copied");
+        } else if (!makeSymbolicLink(path[0] == '/' ? path : joinPath(currentFolder(), path), standIn)) {
+            fail(path + " cannot be linked: " + systemReasonOf(errno));
         }
     }
 }

@@ -1,13 +1,12 @@
 #include "quillmox/app/input_preview.h"
 
+#include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/text/ascii_text.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/file_choice/file_choice.h"
 #include "quillmox/table/data_table.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -89,9 +88,8 @@ GridContent InputAsWritten::writtenRecords(const AsciiOptions& layout, const std
     const std::string written = scratch_.file(kWrittenName);
     if (written.empty())
         return {};
-    std::error_code error;
-    std::filesystem::remove(written, error);
-    std::filesystem::remove(sideFileName(written.c_str(), kStructureFileExtension), error);
+    removePath(written.c_str());
+    removePath(sideFileName(written.c_str(), kStructureFileExtension).c_str());
     const bool fixed = layout.layout == kLayoutFixedLength;
     if (fixed && !fixedFields.empty() && !writeStructureFile(written.c_str(), fixedFields))
         return {};

@@ -1,6 +1,7 @@
 #include "quillmox/ascii/ascii_options_dialog.h"
 
 #include "common/messages.h"
+#include "platform/file/file_system.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/procedure_state.h"
 #include "platform/ui/window_core.h"
@@ -34,8 +35,8 @@ constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
 // The last-write time in nanoseconds; 0 for a file that is missing or cannot be read.
 std::int64_t writeTime(const std::string& name) {
-    struct stat status;
-    if (::stat(name.c_str(), &status) != 0 || ::access(name.c_str(), R_OK) != 0)
+    struct stat status {};
+    if (!statusOf(name, status) || !mayAccess(name, R_OK))
         return 0;
     return static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanosecondsPerSecond + status.st_mtim.tv_nsec;
 }
@@ -50,7 +51,7 @@ void markNewer(const std::string& saved, const std::string& other) {
     const struct timespec times[2] = {
         {0, UTIME_OMIT},
         {static_cast<time_t>(newer / kNanosecondsPerSecond), static_cast<long>(newer % kNanosecondsPerSecond)}};
-    ::utimensat(AT_FDCWD, saved.c_str(), times, 0);
+    setFileTimes(saved, times);
 }
 
 void showGroup(HWND dialog, int first, int last, bool shown) {
@@ -302,8 +303,8 @@ void LayoutEditor::nextRecord() {
 
 void LayoutEditor::buildPreview() {
     const char* fileName = request_.fileName;
-    struct stat status;
-    if (::stat(fileName, &status) == 0) {
+    struct stat status {};
+    if (statusOf(fileName, status)) {
         const AsciiOptions fixed{kLayoutFixedLength, 0, kComma, kQuote, 0, chosenCodePage(dialog_)};
         preview_ = std::make_unique<AsciiTable>(fileName, fixed, AsciiTable::Access::readOnly);
         firstRecord();

@@ -1,5 +1,6 @@
 #include "quillmox/ascii/ascii_table.h"
 
+#include "platform/file/file_system.h"
 #include "platform/file/descriptor_io.h"
 #include "platform/text/ascii_text.h"
 #include "quillmox/ascii/code_page_converter.h"
@@ -630,7 +631,7 @@ bool AsciiTable::lockForWriting() {
             takeTextEncoding();
             struct stat status {};
             counted_ = false;
-            namesLinePresent_ = namesLinePresent_ && ::fstat(file_.descriptor(), &status) == 0 && status.st_size != 0;
+            namesLinePresent_ = namesLinePresent_ && descriptorStatusOf(file_.descriptor(), status) && status.st_size != 0;
             return true;
         }
         lock_.release();

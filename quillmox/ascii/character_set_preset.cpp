@@ -1,6 +1,7 @@
 #include "quillmox/ascii/character_set_preset.h"
 
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/file/open_file.h"
 #include "quillmox/ascii/ascii_options.h"
 #include "quillmox/ascii/code_page_converter.h"
@@ -9,7 +10,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -59,7 +59,7 @@ std::int32_t characterSetOfMark(const char* fileName) {
     if (file < 0)
         return 0;
     const std::int64_t got = readAllAt(file, start, sizeof start, 0);
-    ::close(file);
+    closeDescriptor(file);
     return got > 0 ? characterSetOfMark(std::string_view(start, static_cast<std::size_t>(got))) : 0;
 }
 
@@ -69,7 +69,7 @@ std::int32_t presetCharacterSet(const char* fileName) {
     if (file >= 0) {
         const std::unique_ptr<char[]> bytes(new char[kPresetScanLength]);
         const std::int64_t got = readAllAt(file, bytes.get(), kPresetScanLength, 0);
-        ::close(file);
+        closeDescriptor(file);
         if (got > 0)
             told = characterSetOfBytes(std::string_view(bytes.get(), static_cast<std::size_t>(got)),
                                        static_cast<std::size_t>(got) < kPresetScanLength);

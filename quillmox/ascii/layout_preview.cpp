@@ -1,6 +1,7 @@
 #include "quillmox/ascii/layout_preview.h"
 
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/path/path_name.h"
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/ascii/code_page_converter.h"
@@ -8,14 +9,11 @@
 #include "quillmox/driver/value_notes.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 namespace {
 
@@ -50,17 +48,14 @@ std::vector<GridCell> cellsOf(AsciiTable& table, const std::set<std::int32_t>& n
 }  // namespace
 
 PreviewFolder::~PreviewFolder() {
-    std::error_code error;
     if (!path_.empty())
-        std::filesystem::remove_all(path_, error);
+        removeTree(path_);
 }
 
 std::string PreviewFolder::file(const std::string& name) {
     if (path_.empty()) {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern =
-            joinPath(temporary != nullptr && *temporary == '/' ? temporary : "/tmp", kScratchTemplate);
-        if (mkdtemp(pattern.data()) == nullptr)
+        std::string pattern = joinPath(temporaryFolder(), kScratchTemplate);
+        if (!makeUniqueFolder(pattern))
             return {};
         path_ = pattern;
     }
@@ -71,14 +66,14 @@ std::string previewCopy(const char* fileName, PreviewFolder& folder) {
     std::string copy = folder.file(kCopyName);
     if (copy.empty())
         return {};
-    if (::access(copy.c_str(), F_OK) == 0)
+    if (pathExists(copy))
         return copy;
     const int from = openDescriptor(fileName, O_RDONLY, FileKind::regular);
     if (from < 0)
         return {};
     std::string start(kPreviewBytes, '\0');
     const std::int64_t got = readAllAt(from, start.data(), start.size(), 0);
-    ::close(from);
+    closeDescriptor(from);
     if (got <= 0)
         return {};
     start.resize(static_cast<std::size_t>(got));
@@ -92,7 +87,7 @@ std::string previewCopy(const char* fileName, PreviewFolder& folder) {
     if (to < 0)
         return {};
     const bool written = writeAllAt(to, start.data(), start.size(), 0);
-    ::close(to);
+    closeDescriptor(to);
     return written ? copy : std::string();
 }
 
@@ -101,8 +96,7 @@ GridContent readPreview(const std::string& path, const AsciiOptions& layout,
     GridContent grid;
     if (layout.layout == kLayoutFixedLength) {
         const std::string structure = sideFileName(path.c_str(), kStructureFileExtension);
-        std::error_code error;
-        std::filesystem::remove(structure, error);
+        removePath(structure.c_str());
         if (!fixedFields.empty() && !writeStructureFile(path.c_str(), fixedFields))
             return grid;
     }

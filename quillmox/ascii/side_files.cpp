@@ -1,5 +1,6 @@
 #include "quillmox/ascii/side_files.h"
 
+#include "platform/file/file_system.h"
 #include "platform/text/ascii_text.h"
 #include "quillmox/ascii/delimited_record.h"
 #include "quillmox/ascii/file_messages.h"
@@ -17,8 +18,8 @@ constexpr std::size_t kFormatItemCount = 3;
 constexpr char kDecimalCommaMark = ',';  // after the code page: the text's numbers have a decimal comma
 
 bool exists(const std::string& name) {
-    struct stat status;
-    return ::stat(name.c_str(), &status) == 0;
+    struct stat status {};
+    return statusOf(name, status);
 }
 
 // Opens an existing side file for reading; unreadable after the message when it cannot be opened.

@@ -2,6 +2,7 @@
 
 #include "platform/file/atomic_file.h"
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/file/open_file.h"
 #include "platform/path/path_name.h"
 #include "quillmox/ascii/utf16_text.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@ bool endsLine(char c) { return c == '\n' || c == '\r'; }
 // A UTF-16 text as UTF-8 behind UTF-8's mark, its own mark passed, in an unnamed file of the
 // system's temporary folder: a descriptor for it, or -1 (errno set).
 int decodedUtf16(int file, bool bigEndian) {
-    const std::string temporary = std::filesystem::temp_directory_path().string();
+    const std::string temporary = temporaryFolder();
     const int decoded = openUnnamedFile(temporary, joinPath(temporary, ".utf16-"), nullptr);
     if (decoded < 0)
         return -1;
@@ -49,7 +49,7 @@ int decodedUtf16(int file, bool bigEndian) {
     for (;;) {
         const std::int64_t got = readAllAt(file, chunk.data(), chunk.size(), in);
         if (got < 0) {
-            ::close(decoded);
+            closeDescriptor(decoded);
             return -1;
         }
         decoder.decode(std::string_view(chunk.data(), static_cast<std::size_t>(got)), out);
@@ -57,7 +57,7 @@ int decodedUtf16(int file, bool bigEndian) {
             decoder.finish(out);
         if (got == 0 || out.size() >= kReadBufferSize) {
             if (!writeAllAt(decoded, out.data(), out.size(), written)) {
-                ::close(decoded);
+                closeDescriptor(decoded);
                 return -1;
             }
             written += out.size();
@@ -103,7 +103,7 @@ bool TextFile::open(const char* fileName, Mode mode) {
         encoding_ = Encoding::utf16Big;
     if (decodes() && readDescriptor() < 0) {
         const int error = errno;
-        ::close(descriptor_);
+        closeDescriptor(descriptor_);
         descriptor_ = -1;
         errno = error;
         return false;
@@ -134,7 +134,7 @@ void TextFile::close() {
         flush();
     forgetDecoded();
     if (descriptor_ >= 0)
-        ::close(descriptor_);
+        closeDescriptor(descriptor_);
     descriptor_ = -1;
 }
 
@@ -156,7 +156,7 @@ int TextFile::readDescriptor() {
 void TextFile::forgetDecoded() {
     if (decoded_ < 0)
         return;
-    ::close(decoded_);
+    closeDescriptor(decoded_);
     decoded_ = -1;
     // Reading goes on from where it stood in the text decoded anew.
     bufferOffset_ += static_cast<std::int64_t>(bufferPosition_);
@@ -209,9 +209,9 @@ bool TextFile::fillBuffer() {
     // A Ctrl-Z ends the text only as the file's last byte; anywhere else it is a character.
     bufferStop_ = bufferLength_;
     if (got > 0 && buffer_[bufferLength_ - 1] == kCtrlZ) {
-        struct stat status;
+        struct stat status {};
         const std::int64_t end = bufferOffset_ + got;
-        if (bufferLength_ < kReadBufferSize || (::fstat(from, &status) == 0 && status.st_size == end))
+        if (bufferLength_ < kReadBufferSize || (descriptorStatusOf(from, status) && status.st_size == end))
             bufferStop_ = bufferLength_ - 1;
     }
     return got > 0;
@@ -283,8 +283,8 @@ bool TextFile::readLine(std::string& line, std::size_t limit) {
 bool TextFile::locateEnd() {
     if (!flush())
         return false;
-    struct stat status;
-    if (::fstat(descriptor_, &status) != 0)
+    struct stat status {};
+    if (!descriptorStatusOf(descriptor_, status))
         return false;
     if (decodes())
         return locateUtf16End(status.st_size);
@@ -347,8 +347,8 @@ bool TextFile::locateUtf16End(std::int64_t size) {
 bool TextFile::dropTail() {
     if (tailDropped_)
         return true;
-    struct stat status;
-    if (::fstat(descriptor_, &status) != 0)
+    struct stat status {};
+    if (!descriptorStatusOf(descriptor_, status))
         return false;
     if (status.st_size > textEnd_) {
         if (!truncateDescriptor(descriptor_, static_cast<std::uint64_t>(textEnd_)))
@@ -504,13 +504,13 @@ bool TextFile::hold(bool emptying) {
     }
     emptying_ = emptying;
     heldStart_ = heldEnd_ = heldWrittenOut_ = 0;
-    if (::fstat(descriptor_, &heldFrom_) != 0)
+    if (!descriptorStatusOf(descriptor_, heldFrom_))
         return false;
     if (holdReplacement())
         return true;
     held_ = temporaryFile(folderOrCurrent(folderOf(name_)));
     if (held_ < 0)
-        held_ = temporaryFile(std::filesystem::temp_directory_path().string());
+        held_ = temporaryFile(temporaryFolder());
     if (held_ < 0) {
         forgetEnd();
         return false;
@@ -573,7 +573,7 @@ TextFile::Outcome TextFile::replaceFile() {
     if (replaced != Outcome::replaced)
         return replaced;
     // From now on the table reads and writes the new file.
-    ::close(descriptor_);
+    closeDescriptor(descriptor_);
     forgetDecoded();
     descriptor_ = replacement_.takeDescriptor();
     held_ = -1;
@@ -586,7 +586,7 @@ TextFile::Outcome TextFile::replaceFile() {
 
 bool TextFile::unchangedSinceHold() const {
     struct stat now {};
-    return ::stat(name_.c_str(), &now) == 0 && now.st_dev == heldFrom_.st_dev && now.st_ino == heldFrom_.st_ino &&
+    return statusOf(name_, now) && now.st_dev == heldFrom_.st_dev && now.st_ino == heldFrom_.st_ino &&
            now.st_size == heldFrom_.st_size && now.st_mtim.tv_sec == heldFrom_.st_mtim.tv_sec &&
            now.st_mtim.tv_nsec == heldFrom_.st_mtim.tv_nsec;
 }
@@ -596,7 +596,7 @@ void TextFile::drop() {
     if (replacement_.active())
         replacement_.abandon();  // held_ is the new content's file
     else if (held_ >= 0)
-        ::close(held_);
+        closeDescriptor(held_);
     held_ = -1;
     heldStart_ = heldEnd_ = 0;
     heldError_ = 0;

@@ -1,5 +1,6 @@
 #include "quillmox/driver/driver_host.h"
 
+#include "platform/file/file_system.h"
 #include "platform/file/held_file.h"
 #include "platform/file/name_match.h"
 #include "platform/file/open_file.h"
@@ -79,10 +80,20 @@ std::uint64_t hostRunNumber(DriverContext*) { return runUnderWay; }
 
 std::uint64_t hostFileVersion(DriverContext*, std::int32_t file) { return heldFileVersion(file); }
 
+std::int32_t hostFileNameOf(DriverContext*, std::int32_t file, char* out, std::uint32_t outSize) {
+    if (out == nullptr || outSize == 0)
+        return 0;
+    const std::string name = nameOfDescriptor(file);
+    if (name.empty() || name.size() + 1 > outSize)
+        return 0;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return 1;
+}
+
 const DriverHost kHost = {
     kDriverContractVersion, hostReadAt,    hostWriteAt,          hostSizeOf,        hostTruncateTo,
     hostOpenFile,           hostCloseFile, hostFindIgnoringCase, hostProfileString, hostNoteValue,
-    hostMemoTextRoom,       hostRunNumber, hostFileVersion,
+    hostMemoTextRoom,       hostRunNumber, hostFileVersion,      hostFileNameOf,
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "quillmox/file_choice/file_choice.h"
 
 #include "common/messages.h"
+#include "platform/file/file_system.h"
 #include "platform/file/open_file.h"
 #include "platform/ui/window_core.h"
 #include "quillmox/ascii/ascii_options_dialog.h"
@@ -175,7 +176,7 @@ bool namesOfOneFile(const char* name, const char* otherName) {
         return true;
     struct stat first {
     }, second{};
-    return *name != '\0' && *otherName != '\0' && stat(name, &first) == 0 && stat(otherName, &second) == 0 &&
+    return *name != '\0' && *otherName != '\0' && statusOf(name, first) && statusOf(otherName, second) &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
@@ -190,7 +191,7 @@ bool namesDiffer(HWND dialog, const char* name, int otherSideId) {
 bool textOutputWritable(HWND dialog, const char* name) {
     struct stat status {};
     OFSTRUCT record;
-    if (stat(name, &status) != 0 || OpenFile(name, &record, OF_EXIST | OF_READWRITE) != HFILE_ERROR)
+    if (!statusOf(name, status) || OpenFile(name, &record, OF_EXIST | OF_READWRITE) != HFILE_ERROR)
         return true;
     char reason[kResourceTextSize] = {};
     LoadString(programInstance, record.nErrCode, reason, sizeof reason);

@@ -1,19 +1,13 @@
 #include "quillmox/file_choice/new_output_files.h"
 
+#include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/path/path_name.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // What a run may make beside its output, as the text side files and the xBase driver name them.
 constexpr const char* kCompanionExtensions[] = {".asd", ".asf", ".dbt", ".DBT", ".fpt", ".FPT", ".cpg", ".CPG"};
-
-bool exists(const std::string& name) {
-    struct stat status {};
-    return ::lstat(name.c_str(), &status) == 0;
-}
 
 }  // namespace
 
@@ -23,11 +17,11 @@ NewOutputFiles::NewOutputFiles(const std::string& outputName) : outputName_(outp
     for (const char* extension : kCompanionExtensions)
         names.push_back(stem + extension);
     for (const std::string& name : names)
-        if (!exists(name))
+        if (!pathExists(name))
             missing_.push_back(name);
 }
 
 void NewOutputFiles::remove() const {
     for (const std::string& name : missing_)
-        ::unlink(name.c_str());
+        removePath(name.c_str());
 }

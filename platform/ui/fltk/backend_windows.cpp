@@ -1,5 +1,6 @@
 #include "platform/ui/fltk/backend_windows.h"
 
+#include "platform/file/file_system.h"
 #include "platform/ui/fltk/display.h"
 #include "platform/ui/fltk/drawn_controls.h"
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -206,14 +206,10 @@ void showHelpWindow(const std::string& path) {
     if (!help) {
         help = std::make_unique<HelpWindow>();
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    if (file) {
-        contents << file.rdbuf();
-    } else {
-        contents << "The help file " << path << " cannot be read.\n";
-    }
-    help->text.text(contents.str().c_str());
+    std::string contents;
+    if (!readWholeFile(path, contents))
+        contents = "The help file " + path + " cannot be read.\n";
+    help->text.text(contents.c_str());
     help->window.copy_label((std::string(kHelpCaption) + " - " + path).c_str());
     help->window.show();
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/fltk/file_chooser.h"
 
+#include "platform/file/file_system.h"
+#include "platform/file/name_match.h"
 #include "platform/text/ascii_text.h"
 #include "platform/ui/dialog_rules.h"
 #include "platform/ui/fltk/display.h"
@@ -22,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -57,11 +58,6 @@ constexpr Place kCancelButton{212, 24, 50, 14};
 
 bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
-bool isFolder(const std::string& path) {
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
-
 bool lessIgnoringCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 // A mount table's field, its blanks and tabs written as octal escapes ("\040").
@@ -82,10 +78,13 @@ std::string unescapedField(const std::string& field) {
 }
 
 std::string readMountTable() {
-    std::ifstream file(kMountTable);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::string text;
+    return readWholeFile(kMountTable, text) ? text : std::string();
+}
+
+// The path made absolute from the current folder, written without "." and "..".
+std::string absoluteFolder(const fs::path& path) {
+    return (path.is_relative() ? fs::path(currentFolder()) / path : path).lexically_normal().string();
 }
 
 // The folder the dialog showed last, where the next one starts when nothing says otherwise.
@@ -96,20 +95,19 @@ std::string& lastFolder() {
 
 std::string startFolder(const OPENFILENAME& record, const std::string& refused) {
     if (record.lpstrInitialDir != nullptr && isFolder(record.lpstrInitialDir)) {
-        return fs::absolute(record.lpstrInitialDir).lexically_normal().string();
+        return absoluteFolder(record.lpstrInitialDir);
     }
     for (const std::string& named : {refused, std::string(record.lpstrFile != nullptr ? record.lpstrFile : "")}) {
         const fs::path parent = fs::path(named).parent_path();
         if (named.find('/') != std::string::npos && isFolder(parent.string())) {
-            return fs::absolute(parent).lexically_normal().string();
+            return absoluteFolder(parent);
         }
     }
     if (!lastFolder().empty() && isFolder(lastFolder())) {
         return lastFolder();
     }
-    std::error_code error;
-    const fs::path current = fs::current_path(error);
-    return error ? std::string("/") : current.string();
+    const std::string current = currentFolder();
+    return current.empty() ? std::string("/") : current;
 }
 
 class OpenDialog : public Fl_Double_Window {
@@ -302,10 +300,8 @@ void OpenDialog::showFolder(const std::string& folder) {
     }
     folders_->select(static_cast<int>(chain.size()));
     std::vector<std::string> subfolders;
-    std::error_code error;
-    for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && name[0] != '.' && isFolder(it->path().string())) {
+    for (const std::string& name : namesInFolder(folder_)) {
+        if (!name.empty() && name[0] != '.' && isFolder((fs::path(folder_) / name).string())) {
             subfolders.push_back(name);
         }
     }
@@ -334,11 +330,8 @@ void OpenDialog::showFiles() {
     files_->clear();
     const std::string match = fltkPattern(pattern_);
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        std::error_code kindError;
-        if (!name.empty() && name[0] != '.' && fs::is_regular_file(it->path(), kindError) &&
+    for (const std::string& name : namesInFolder(folder_)) {
+        if (!name.empty() && name[0] != '.' && isRegularFile((fs::path(folder_) / name).string()) &&
             fl_filename_match(name.c_str(), match.c_str()) != 0) {
             names.push_back(name);
         }

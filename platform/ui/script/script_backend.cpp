@@ -2,6 +2,9 @@
 // writes the transcript.
 #include "platform/ui/script/script_backend.h"
 
+#include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
+#include "platform/file/open_file.h"
 #include "platform/ui/dialog_rules.h"
 #include "platform/ui/script/script_session.h"
 #include "platform/ui/script/script_text.h"
@@ -10,7 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -59,21 +62,49 @@ ScreenMetrics screenFromEnvironment() {
     return metrics;
 }
 
+// The lines of a script read from a descriptor as they come, which a pipe gives a line at a time.
+class DescriptorStream : public std::istream {
+public:
+    explicit DescriptorStream(int descriptor) : std::istream(&buffer_), buffer_(descriptor) {}
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(int descriptor) : descriptor_(descriptor) {}
+        ~Buffer() override { closeDescriptor(descriptor_); }
+        Buffer(const Buffer&) = delete;
+        Buffer& operator=(const Buffer&) = delete;
+
+    protected:
+        int_type underflow() override {
+            const std::int64_t read = readNext(descriptor_, block_, sizeof block_);
+            if (read <= 0)
+                return traits_type::eof();
+            setg(block_, block_, block_ + read);
+            return traits_type::to_int_type(block_[0]);
+        }
+
+    private:
+        int descriptor_;
+        char block_[4096];
+    };
+    Buffer buffer_;
+};
+
 }  // namespace
 
-ScriptBackend::ScriptBackend(ScriptSource script, ScreenMetrics metrics, std::FILE* transcript, bool inSession)
-    : source_(std::move(script)), screen_(metrics), file_(transcript), session_(inSession) {}
+ScriptBackend::ScriptBackend(ScriptSource script, ScreenMetrics metrics, int transcript, bool inSession)
+    : source_(std::move(script)), screen_(metrics), transcript_(transcript), session_(inSession) {}
 
 ScriptBackend::~ScriptBackend() {
-    if (file_ != nullptr && file_ != stderr) {
-        std::fclose(file_);
+    if (transcript_ >= 0 && transcript_ != STDERR_FILENO) {
+        closeDescriptor(transcript_);
     }
 }
 
-void ScriptBackend::write(const std::string& line) {
-    if (file_ != nullptr) {
-        std::fputs((line + "\n").c_str(), file_);
-        std::fflush(file_);
+void ScriptBackend::writeLine(const std::string& line) {
+    if (transcript_ >= 0) {
+        writeToStream(transcript_, line + "\n");
     } else {
         memory_ += line + "\n";
     }
@@ -90,11 +121,11 @@ void ScriptBackend::mismatch(const ScriptLine* line, const std::string& reason, 
                                          : "mismatch line " + std::to_string(line->number) + " " +
                                                quoteTranscriptText(line->text) + ": " + reason;
     report += "; showing " + showing;
-    write(report);
+    writeLine(report);
     if (session_) {
         throw ScriptMismatch(report);
     }
-    write("exit " + std::to_string(kScriptMismatchExitCode));
+    writeLine("exit " + std::to_string(kScriptMismatchExitCode));
     _exit(kScriptMismatchExitCode);
 }
 
@@ -118,7 +149,7 @@ const ScriptLine& ScriptBackend::nextLine(const std::string& showing) {
 
 void ScriptBackend::dump() {
     for (const std::string& line : dumpWindow(GetActiveWindow())) {
-        write(line);
+        writeLine(line);
     }
 }
 
@@ -140,7 +171,7 @@ int ScriptBackend::messageBox(HWND owner, const std::string& body, const std::st
             if (line.words[1] == answer.word) {
                 for (int button : messageButtons(style)) {
                     if (button == answer.code) {
-                        write(shown + " -> " + answer.word);
+                        writeLine(shown + " -> " + answer.word);
                         return answer.code;
                     }
                 }
@@ -157,34 +188,34 @@ std::optional<std::string> ScriptBackend::chooseFile(const OPENFILENAME& record,
                               quoteTranscriptText(text(record.lpstrDefExt)) + " " + hex(record.Flags);
     const ScriptLine& line = nextLine(shown);
     if (line.words.size() == 2 && line.words[0] == "open") {
-        write(shown + " -> " + quoteTranscriptText(line.words[1]));
+        writeLine(shown + " -> " + quoteTranscriptText(line.words[1]));
         return line.words[1];
     }
     if (line.words.size() == 1 && line.words[0] == "open-cancel") {
-        write(shown + " -> cancel");
+        writeLine(shown + " -> cancel");
         return std::nullopt;
     }
     mismatch(&line, "an Open dialog is showing", shown);
 }
 
-void ScriptBackend::beep() { write("beep"); }
+void ScriptBackend::beep() { writeLine("beep"); }
 
 void ScriptBackend::showHelp(HWND window, const std::string& helpFile, UINT command) {
     if (command == HELP_QUIT) {
         return;  // closing help shows nothing
     }
-    write("help " + quoteTranscriptText(helpFile) +
-          (command == HELP_INDEX ? " index" : " command " + std::to_string(command)));
+    writeLine("help " + quoteTranscriptText(helpFile) +
+              (command == HELP_INDEX ? " index" : " command " + std::to_string(command)));
 }
 
-void ScriptBackend::dialogStarted(HWND dialog) { write("dialog " + findWindow(dialog)->templateName); }
+void ScriptBackend::dialogStarted(HWND dialog) { writeLine("dialog " + findWindow(dialog)->templateName); }
 
 void ScriptBackend::dialogEnded(HWND dialog, int result) {
-    write("end " + findWindow(dialog)->templateName + " " + std::to_string(result));
+    writeLine("end " + findWindow(dialog)->templateName + " " + std::to_string(result));
 }
 
 void ScriptBackend::meterOpened(HWND meterDialog, const std::string& title, std::uint32_t total) {
-    write("meter " + quoteTranscriptText(title) + " " + std::to_string(total));
+    writeLine("meter " + quoteTranscriptText(title) + " " + std::to_string(total));
     cancelMeter_ = 0;
     const ScriptLine* coming = source_.peek();
     if (coming != nullptr && coming->words.size() == 2 && coming->words[0] == "meter-cancel") {
@@ -218,35 +249,37 @@ void ScriptBackend::windowDestroyed(HWND window) {
 }
 
 void ScriptBackend::meterClosed(HWND meterDialog, std::uint32_t steps) {
-    write("meter-close " + std::to_string(steps));
+    writeLine("meter-close " + std::to_string(steps));
     if (meterDialog == cancelMeter_) {
         cancelMeter_ = 0;
     }
 }
 
-void ScriptBackend::programEnded(int exitCode) { write("exit " + std::to_string(exitCode)); }
+void ScriptBackend::programEnded(int exitCode) { writeLine("exit " + std::to_string(exitCode)); }
 
 std::unique_ptr<ScriptBackend> makeScriptSessionBackend(const std::string& script, const char* programName) {
     return std::make_unique<ScriptBackend>(ScriptSource(std::make_unique<std::istringstream>(script)),
-                                           screenFromEnvironment(), nullptr, true);
+                                           screenFromEnvironment(), -1, true);
 }
 
 std::unique_ptr<Backend> makeScriptBackend(const char* programName) {
     std::unique_ptr<std::istream> script = std::make_unique<std::istringstream>();
     if (const char* path = std::getenv(kScriptVariable); path != nullptr && *path != '\0') {
-        auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
-        if (!*in) {
+        // Opened as a reader waits for a pipe's writer, and read as it comes.
+        const int file = openAt(AT_FDCWD, path, O_RDONLY);
+        if (file < 0) {
             std::fprintf(stderr, "%s: cannot read the scenario script %s: %s\n", programName, path,
-                         std::strerror(errno));
+                         systemReasonOf(errno).c_str());
             std::exit(kScriptUnavailableExitCode);
         }
-        script = std::move(in);
+        script = std::make_unique<DescriptorStream>(file);
     }
-    std::FILE* transcript = stderr;
+    int transcript = STDERR_FILENO;
     if (const char* path = std::getenv(kTranscriptVariable); path != nullptr && *path != '\0') {
-        transcript = std::fopen(path, "we");
-        if (transcript == nullptr) {
-            std::fprintf(stderr, "%s: cannot write the transcript %s: %s\n", programName, path, std::strerror(errno));
+        transcript = openDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
+        if (transcript < 0) {
+            std::fprintf(stderr, "%s: cannot write the transcript %s: %s\n", programName, path,
+                         systemReasonOf(errno).c_str());
             std::exit(kScriptUnavailableExitCode);
         }
     }

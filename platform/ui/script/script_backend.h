@@ -5,7 +5,6 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/script/script_source.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ class ScriptBackend : public Backend {
 public:
     // In a session (tests) a mismatch throws ScriptMismatch and the transcript collects in memory;
     // otherwise it goes to the file (standard error when none) and a mismatch ends the process.
-    ScriptBackend(ScriptSource script, ScreenMetrics metrics, std::FILE* transcript, bool session);
+    ScriptBackend(ScriptSource script, ScreenMetrics metrics, int transcript, bool session);
     ~ScriptBackend() override;
 
     ScreenMetrics metrics() const override { return screen_; }
@@ -43,7 +42,7 @@ public:
     std::string takeTranscript();
 
 private:
-    void write(const std::string& line);
+    void writeLine(const std::string& line);
     // The next line, after writing the dumps before it; a used-up script stops the program.
     const ScriptLine& nextLine(const std::string& showing);
     [[noreturn]] void mismatch(const ScriptLine* line, const std::string& reason, const std::string& showing);
@@ -54,7 +53,7 @@ private:
 
     ScriptSource source_;
     ScreenMetrics screen_;
-    std::FILE* file_;
+    int transcript_;  // the descriptor the transcript goes to, -1 for memory
     bool session_;
     std::string memory_;
     HWND cancelMeter_ = 0;  // the meter whose Cancel the script presses after step cancelAfter_
