@@ -51,7 +51,7 @@ std::string resolveHelpFile(const std::string& name) {
     const std::string fileName = nameOf(name);
     for (const std::string& folder : searchFolders()) {
         for (const std::string& entry : namesInFolder(folder)) {
-            const std::string path = joinPath(folder, entry);
+            std::string path = joinPath(folder, entry);
             if (equalIgnoringCase(entry, fileName) && isRegularFile(path)) {
                 return path;
             }

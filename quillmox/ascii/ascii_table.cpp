@@ -1,7 +1,7 @@
 #include "quillmox/ascii/ascii_table.h"
 
-#include "platform/file/file_system.h"
 #include "platform/file/descriptor_io.h"
+#include "platform/file/file_system.h"
 #include "platform/text/ascii_text.h"
 #include "quillmox/ascii/code_page_converter.h"
 #include "quillmox/ascii/delimited_record.h"
@@ -443,8 +443,8 @@ bool AsciiTable::writeNamesWhenNone() {
     return wrote(writeNamesLine());
 }
 
-bool AsciiTable::holdRecords(bool replacing) {
-    if (!opened_ || !wrote(file_.hold(replacing)))
+bool AsciiTable::setRecordsAside(bool replacing) {
+    if (!opened_ || !wrote(file_.setAside(replacing)))
         return false;
     // Records in place of the file's own start with the names again.
     if (replacing)
@@ -455,14 +455,14 @@ bool AsciiTable::holdRecords(bool replacing) {
 bool AsciiTable::finishWrites() {
     if (!opened_)
         return true;
-    const bool held = file_.holding();
+    const bool setAside = file_.settingAside();
     const bool released = file_.release();
     const int error = errno;
     if (wrote(released))
         return true;
     // The system's reason came first; this tells what became of the file, unless another program
     // changed it, which the reason told.
-    if (held && error != kFileChangedByAnotherProgram)
+    if (setAside && error != kFileChangedByAnotherProgram)
         showLeftAsItWas(fileName_.c_str());
     return false;
 }
@@ -631,7 +631,8 @@ bool AsciiTable::lockForWriting() {
             takeTextEncoding();
             struct stat status {};
             counted_ = false;
-            namesLinePresent_ = namesLinePresent_ && descriptorStatusOf(file_.descriptor(), status) && status.st_size != 0;
+            namesLinePresent_ =
+                namesLinePresent_ && descriptorStatusOf(file_.descriptor(), status) && status.st_size != 0;
             return true;
         }
         lock_.release();
@@ -641,7 +642,7 @@ bool AsciiTable::lockForWriting() {
 }
 
 bool AsciiTable::prepareForRecords(bool replacing) {
-    if (holdRecords(replacing))
+    if (setRecordsAside(replacing))
         return true;
     lock_.release();
     return false;

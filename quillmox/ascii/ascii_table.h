@@ -91,12 +91,12 @@ public:
         if (position >= 0 && static_cast<std::size_t>(position) < fields_.size())
             fields_[static_cast<std::size_t>(position)].whole = true;
     }
-    // Holds the records written from now on aside (see TextFile::hold), to go after the file's
+    // Sets the records written from now on aside (see TextFile::setAside), to go after the file's
     // records, or in place of them when replacing; false, after the error message, when they
-    // cannot be held.
-    bool holdRecords(bool replacing);
-    // Writes out the records waiting, or releases the records held; false, after the error
-    // message, when that fails (and after kTextLeftAsItWas when records were held).
+    // cannot be set aside.
+    bool setRecordsAside(bool replacing);
+    // Writes out the records waiting, or releases the records set aside; false, after the error
+    // message, when that fails (and after kTextLeftAsItWas when records were set aside).
     bool finishWrites();
     // Empties the file; false after "Cannot Open File: %s." when it cannot be opened again.
     bool eraseAllRecords();
@@ -225,11 +225,11 @@ public:
     // again from its name, so that what is read for writing (where its text ends, its records) is
     // the file the lock holds, and that one is the file the run replaces at its end.
     bool lockForWriting() override;
-    // Holds the run's records aside (holdRecords).
+    // Sets the run's records aside (setRecordsAside).
     bool prepareForRecords(bool replacing) override;
     // finishWrites, and the lock let go of.
     bool release() override;
-    // The records held aside forgotten, the file left as it was, and the lock let go of.
+    // The records set aside forgotten, the file left as it was, and the lock let go of.
     bool releaseLeavingItAsItWas() override;
 
     // The text of the fixed-length line last read as a record, as far as its fields reach and

@@ -33,7 +33,7 @@ SideFileStatus openForReading(const std::string& name, TextFile& file) {
     return SideFileStatus::read;
 }
 
-// Replaces the side file's contents as a text output's are replaced (TextFile::hold), so that a full
+// Replaces the side file's contents as a text output's are replaced (TextFile::setAside), so that a full
 // disk or a stop leaves the old contents or the whole new ones; a write that fails is shown.
 bool replaceContents(const std::string& name, const std::string& contents) {
     TextFile file;
@@ -41,7 +41,7 @@ bool replaceContents(const std::string& name, const std::string& contents) {
         showCannotOpen(name.c_str());
         return false;
     }
-    if (!file.hold(true) || !file.append(contents) || !file.release()) {
+    if (!file.setAside(true) || !file.append(contents) || !file.release()) {
         showWriteError(name.c_str(), errno);
         return false;
     }

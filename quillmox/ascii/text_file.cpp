@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = std::size_t{64} * 1024;
 // An unnamed temporary file in the folder, open for reading and writing; -1 when none can be made.
-int temporaryFile(const std::string& folder) { return openUnnamedFile(folder, joinPath(folder, ".held-"), nullptr); }
+int temporaryFile(const std::string& folder) { return openUnnamedFile(folder, joinPath(folder, ".aside-"), nullptr); }
 
 // Copies length bytes from one file to another at the offsets given; false (errno set) on failure.
 bool copyBytes(int from, std::int64_t fromOffset, int to, std::int64_t toOffset, std::int64_t length) {
@@ -128,7 +128,7 @@ bool TextFile::reopen() {
 }
 
 void TextFile::close() {
-    if (holding())
+    if (settingAside())
         drop();
     else
         flush();
@@ -369,8 +369,8 @@ bool TextFile::startAppending() {
         errno = EBADF;
         return false;
     }
-    // The file is prepared for the first write; held texts leave it alone until they are released.
-    if (waiting_.empty() && !holding()) {
+    // The file is prepared for the first write; texts set aside leave it alone until they are released.
+    if (waiting_.empty() && !settingAside()) {
         if (!endKnown_ && !locateEnd())
             return false;
         if (!dropTail())
@@ -420,7 +420,7 @@ bool TextFile::endLine() {
 
 std::string_view TextFile::outgoing() {
     // A text that holds nothing yet starts with the byte order mark of its encoding.
-    const bool atTextStart = holding() ? heldEnd_ == heldStart_ && (emptying_ || textEnd_ == 0) : textEnd_ == 0;
+    const bool atTextStart = settingAside() ? asideEnd_ == asideStart_ && (emptying_ || textEnd_ == 0) : textEnd_ == 0;
     const bool bigEndian = encoding_ == Encoding::utf16Big;
     switch (encoding_) {
     case Encoding::bytes: return waiting_;
@@ -445,19 +445,19 @@ bool TextFile::flush() {
     if (waiting_.empty())
         return true;
     const std::string_view out = outgoing();
-    if (holding()) {
-        const bool written = writeAllAt(held_, out.data(), out.size(), static_cast<std::uint64_t>(heldEnd_));
+    if (settingAside()) {
+        const bool written = writeAllAt(aside_, out.data(), out.size(), static_cast<std::uint64_t>(asideEnd_));
         if (written) {
-            heldEnd_ += static_cast<std::int64_t>(out.size());
+            asideEnd_ += static_cast<std::int64_t>(out.size());
             // The disk starts on what is written as the run goes on, so that the sync at its end
             // has little left to wait for.
-            if (outputsSynced() && static_cast<std::uint64_t>(heldEnd_ - heldWrittenOut_) >= kWriteOutStep) {
-                startWritingOut(held_, static_cast<std::uint64_t>(heldWrittenOut_),
-                                static_cast<std::uint64_t>(heldEnd_ - heldWrittenOut_));
-                heldWrittenOut_ = heldEnd_;
+            if (outputsSynced() && static_cast<std::uint64_t>(asideEnd_ - asideWrittenOut_) >= kWriteOutStep) {
+                startWritingOut(aside_, static_cast<std::uint64_t>(asideWrittenOut_),
+                                static_cast<std::uint64_t>(asideEnd_ - asideWrittenOut_));
+                asideWrittenOut_ = asideEnd_;
             }
         } else {
-            heldError_ = errno;
+            asideError_ = errno;
         }
         waiting_.clear();
         return written;
@@ -489,73 +489,74 @@ void TextFile::textGrew(std::int64_t added) {
     textEnd_ += added;
 }
 
-bool TextFile::hold(bool emptying) {
+bool TextFile::setAside(bool emptying) {
     if (descriptor_ < 0 || !writable_) {
         errno = EBADF;
         return false;
     }
     if (!flush())
         return false;
-    // Where the held texts will go decides whether the first of them starts a new line.
+    // Where the texts set aside will go decides whether the first of them starts a new line.
     if (emptying) {
         lastLineOpen_ = false;
     } else if (!endKnown_ && !locateEnd()) {
         return false;
     }
     emptying_ = emptying;
-    heldStart_ = heldEnd_ = heldWrittenOut_ = 0;
-    if (!descriptorStatusOf(descriptor_, heldFrom_))
+    asideStart_ = asideEnd_ = asideWrittenOut_ = 0;
+    if (!descriptorStatusOf(descriptor_, asideFrom_))
         return false;
-    if (holdReplacement())
+    if (setAsideInReplacement())
         return true;
-    held_ = temporaryFile(folderOrCurrent(folderOf(name_)));
-    if (held_ < 0)
-        held_ = temporaryFile(temporaryFolder());
-    if (held_ < 0) {
+    aside_ = temporaryFile(folderOrCurrent(folderOf(name_)));
+    if (aside_ < 0)
+        aside_ = temporaryFile(temporaryFolder());
+    if (aside_ < 0) {
         forgetEnd();
         return false;
     }
     return true;
 }
 
-bool TextFile::holdReplacement() {
+bool TextFile::setAsideInReplacement() {
     if (!replacement_.begin(descriptor_))
         return false;
-    held_ = replacement_.descriptor();
+    aside_ = replacement_.descriptor();
     // Kept records come first in the new content; anything after a Ctrl-Z is left behind.
-    if (!emptying_ && !copyBytes(descriptor_, 0, held_, 0, textEnd_)) {
+    if (!emptying_ && !copyBytes(descriptor_, 0, aside_, 0, textEnd_)) {
         drop();
         return false;
     }
-    heldStart_ = heldEnd_ = heldWrittenOut_ = emptying_ ? 0 : textEnd_;
+    asideStart_ = asideEnd_ = asideWrittenOut_ = emptying_ ? 0 : textEnd_;
     return true;
 }
 
 bool TextFile::release() {
-    if (!holding())
+    if (!settingAside())
         return flush();
-    // Texts that could not all be held are not put in: the file stays as it was.
-    if (!flush() || heldError_ != 0) {
-        const int error = heldError_;
+    // Texts that could not all be set aside are not put in: the file stays as it was.
+    if (!flush() || asideError_ != 0) {
+        const int error = asideError_;
         drop();
         forgetEnd();
         errno = error;
         return false;
     }
     // What another program did to the file since the run began stays as it did it.
-    if (!unchangedSinceHold()) {
+    if (!unchangedSinceSetAside()) {
         drop();
         forgetEnd();
         errno = kFileChangedByAnotherProgram;
         return false;
     }
-    const bool lastOpen = lastLineOpen_;  // as the held texts leave the text's last line
+    const bool lastOpen = lastLineOpen_;  // as the texts set aside leave the text's last line
     // The new content goes in whole or not at all; only a new content that cannot be named beside the
     // file is written into the file itself.
     const Outcome replaced = replacement_.active() ? replaceFile() : Outcome::notReplaced;
-    const bool released = replaced == Outcome::replaced ||
-                          (replaced == Outcome::notReplaced &&
-                           (emptying_ ? overwriteWithHeld() : (endKnown_ || locateEnd()) && dropTail() && copyHeld()));
+    const bool released =
+        replaced == Outcome::replaced ||
+        (replaced == Outcome::notReplaced &&
+         (emptying_ ? overwriteWithAside() : (endKnown_ || locateEnd()) && dropTail() && copyAside()));
     const int error = errno;
     drop();
     if (released)
@@ -576,36 +577,36 @@ TextFile::Outcome TextFile::replaceFile() {
     closeDescriptor(descriptor_);
     forgetDecoded();
     descriptor_ = replacement_.takeDescriptor();
-    held_ = -1;
-    textEnd_ = heldEnd_;
+    aside_ = -1;
+    textEnd_ = asideEnd_;
     endKnown_ = true;
     tailDropped_ = true;
     rewind();
     return replaced;
 }
 
-bool TextFile::unchangedSinceHold() const {
+bool TextFile::unchangedSinceSetAside() const {
     struct stat now {};
-    return statusOf(name_, now) && now.st_dev == heldFrom_.st_dev && now.st_ino == heldFrom_.st_ino &&
-           now.st_size == heldFrom_.st_size && now.st_mtim.tv_sec == heldFrom_.st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == heldFrom_.st_mtim.tv_nsec;
+    return statusOf(name_, now) && now.st_dev == asideFrom_.st_dev && now.st_ino == asideFrom_.st_ino &&
+           now.st_size == asideFrom_.st_size && now.st_mtim.tv_sec == asideFrom_.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == asideFrom_.st_mtim.tv_nsec;
 }
 
 void TextFile::drop() {
     waiting_.clear();
     if (replacement_.active())
-        replacement_.abandon();  // held_ is the new content's file
-    else if (held_ >= 0)
-        closeDescriptor(held_);
-    held_ = -1;
-    heldStart_ = heldEnd_ = 0;
-    heldError_ = 0;
+        replacement_.abandon();  // aside_ is the new content's file
+    else if (aside_ >= 0)
+        closeDescriptor(aside_);
+    aside_ = -1;
+    asideStart_ = asideEnd_ = 0;
+    asideError_ = 0;
     emptying_ = false;
 }
 
-bool TextFile::copyHeld() {
+bool TextFile::copyAside() {
     const std::int64_t start = textEnd_;
-    if (!copyBytes(held_, heldStart_, descriptor_, start, heldEnd_ - heldStart_)) {
+    if (!copyBytes(aside_, asideStart_, descriptor_, start, asideEnd_ - asideStart_)) {
         const int error = errno;
         // Should the cut fail, the file keeps the partial bytes; the copy error is what the caller
         // reports.
@@ -613,17 +614,17 @@ bool TextFile::copyHeld() {
         errno = error;
         return false;
     }
-    textGrew(heldEnd_ - heldStart_);
+    textGrew(asideEnd_ - asideStart_);
     return true;
 }
 
-bool TextFile::overwriteWithHeld() {
-    const std::int64_t length = heldEnd_ - heldStart_;
-    // Room for the held texts first: a disk that cannot take them refuses them before anything of
+bool TextFile::overwriteWithAside() {
+    const std::int64_t length = asideEnd_ - asideStart_;
+    // Room for the texts set aside first: a disk that cannot take them refuses them before anything of
     // the file changes. A file system that cannot reserve room is written without.
     if (!reserveRoom(descriptor_, static_cast<std::uint64_t>(length)))
         return false;
-    if (!copyBytes(held_, heldStart_, descriptor_, 0, length) ||
+    if (!copyBytes(aside_, asideStart_, descriptor_, 0, length) ||
         !truncateDescriptor(descriptor_, static_cast<std::uint64_t>(length)))
         return false;
     waiting_.clear();

@@ -18,9 +18,9 @@
 // Appended texts wait in memory and are written out together: when kJoinedTextLimit bytes are
 // waiting, before anything is read, and at flush() and close().
 //
-// Appended texts can also be held aside until release() puts them at the end of the text, in place
-// of it when hold() was asked to empty the file, or drop() forgets them. The file itself is not
-// touched before release(); reading reads the file without them. They are held in the file's new
+// Appended texts can also be set aside until release() puts them at the end of the text, in place
+// of it when setAside() was asked to empty the file, or drop() forgets them. The file itself is not
+// touched before release(); reading reads the file without them. They are set aside in the file's new
 // content (a FileReplacement: beside the file, or a link's target, with its mode, owner and group),
 // after its text when that is kept; release() renames it into place, so a failure or a stop at any
 // moment leaves the old file or the whole new one. A file that cannot be replaced so (other hard
@@ -142,21 +142,21 @@ public:
     std::string* startLine();
     bool endLine();
     // Writes out the texts waiting; false (errno set) when that fails, and nothing of them stays.
-    // While texts are held, they are written to the held ones.
+    // While texts are set aside, they are written to those set aside.
     bool flush();
 
-    // Holds the texts appended from now on aside, to be put after the text, or, emptying, in place of
+    // Sets the texts appended from now on aside, to be put after the text, or, emptying, in place of
     // it; false (errno set) when no temporary file can be made. The file as it is then is what
     // release() puts them into: one another program changed, replaced or removed meanwhile is left
     // to it.
-    bool hold(bool emptying);
-    bool holding() const { return held_ >= 0; }
-    // Empties the file if hold() said so and appends the held texts, or only flushes when nothing is
-    // held; false (errno set) when that fails, or when a held text could not be written, and then
+    bool setAside(bool emptying);
+    bool settingAside() const { return aside_ >= 0; }
+    // Empties the file if setAside() said so and appends the texts set aside, or only flushes when nothing is
+    // set aside; false (errno set) when that fails, or when a text set aside could not be written, and then
     // the file is as it was; errno kFileChangedByAnotherProgram when the name no longer leads to the
-    // file as hold() found it (its size or time changed), whose change is not written over.
+    // file as setAside() found it (its size or time changed), whose change is not written over.
     bool release();
-    // Forgets the held texts; the file stays as it was.
+    // Forgets the texts set aside; the file stays as it was.
     void drop();
     // Empties the file.
     bool empty();
@@ -185,16 +185,16 @@ private:
     bool locateEnd();
     // Drops the Ctrl-Z that ends the file, once, before the first write.
     bool dropTail();
-    // Builds the held texts into the file's new content beside it; false when it cannot be replaced.
-    bool holdReplacement();
+    // Builds the texts set aside into the file's new content beside it; false when it cannot be replaced.
+    bool setAsideInReplacement();
     // Renames the new content over the file and goes on with it; else the file is as it was.
     using Outcome = FileReplacement::Outcome;
     Outcome replaceFile();
-    // Appends the held texts to the file at the end of its text.
-    bool copyHeld();
-    // Writes the held texts over the file's text from its start and cuts it after them, once the
+    // Appends the texts set aside to the file at the end of its text.
+    bool copyAside();
+    // Writes the texts set aside over the file's text from its start and cuts it after them, once the
     // file system has given room for them; false (errno set), the file as it was, when it has none.
-    bool overwriteWithHeld();
+    bool overwriteWithAside();
     // Forgets the end of the text found before, so that the next write looks for it again.
     void forgetEnd();
     // The text grew by added bytes at its end.
@@ -221,17 +221,17 @@ private:
     std::int64_t textEnd_ = 0;   // offset of a final Ctrl-Z, or the file's length
     bool lastLineOpen_ = false;  // the text's last byte is not an LF
     bool tailDropped_ = false;   // a final Ctrl-Z has been removed
-    std::string waiting_;        // appended, to be written at textEnd_ (or heldEnd_)
+    std::string waiting_;        // appended, to be written at textEnd_ (or asideEnd_)
 
-    // Whether the name still leads to the file as hold() found it.
-    bool unchangedSinceHold() const;
+    // Whether the name still leads to the file as setAside() found it.
+    bool unchangedSinceSetAside() const;
 
-    int held_ = -1;               // the file of the held texts: the new content, or the texts alone
-    struct stat heldFrom_ {};     // the file as hold() found it
-    std::int64_t heldStart_ = 0;  // where the held texts begin in it
-    std::int64_t heldEnd_ = 0;
-    std::int64_t heldWrittenOut_ = 0;  // the disk was asked to write the held texts up to here
-    int heldError_ = 0;                // the error of the first held write that failed
+    int aside_ = -1;               // the file of the texts set aside: the new content, or the texts alone
+    struct stat asideFrom_ {};     // the file as setAside() found it
+    std::int64_t asideStart_ = 0;  // where the texts set aside begin in it
+    std::int64_t asideEnd_ = 0;
+    std::int64_t asideWrittenOut_ = 0;  // the disk was asked to write the texts set aside up to here
+    int asideError_ = 0;                // the error of the first write aside that failed
     bool emptying_ = false;
-    FileReplacement replacement_;  // the new content, unless the texts are held alone
+    FileReplacement replacement_;  // the new content, unless the texts are set aside alone
 };

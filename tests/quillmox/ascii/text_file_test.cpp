@@ -182,7 +182,7 @@ TEST_F(TextFileTest, AUtf16TextIsAppendedToInUtf16) {
             TextFile file;
             ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
             EXPECT_NE(file.encoding(), TextFile::Encoding::bytes);
-            ASSERT_TRUE(!held || file.hold(false));
+            ASSERT_TRUE(!held || file.setAside(false));
             ASSERT_TRUE(file.append("new\xC3\xBC\xF0\x9F\x98\x80\n") && file.release());
             EXPECT_EQ(read("t.txt"), c.after) << c.before << (held ? " held" : "");
             // What the file holds now is read, in UTF-8.
@@ -198,7 +198,7 @@ TEST_F(TextFileTest, AUtf16TextIsAppendedToInUtf16) {
         TextFile file;
         ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
         file.takeEncoding(TextFile::Encoding::utf16Little);
-        ASSERT_TRUE(file.hold(emptying) && file.append("a\n") && file.release());
+        ASSERT_TRUE(file.setAside(emptying) && file.append("a\n") && file.release());
         EXPECT_EQ(read("t.txt"), le + units("a\r\n"));
     }
     const std::string name = write("t.txt", units("a\r\n"));
@@ -265,11 +265,12 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
         std::string name = write("t.txt", c.before);
         TextFile file;
         ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
-        ASSERT_TRUE(file.hold(c.emptying));
+        ASSERT_TRUE(file.setAside(c.emptying));
         ASSERT_TRUE(file.append("new\n"));
         ASSERT_TRUE(file.flush());
-        EXPECT_EQ(read("t.txt"), c.before) << "held";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "held nowhere in sight";
+        EXPECT_EQ(read("t.txt"), c.before) << "set aside";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1)
+            << "set aside nowhere in sight";
         ASSERT_TRUE(file.release());
         EXPECT_EQ(read("t.txt"), c.after) << c.before;
     }
@@ -277,7 +278,7 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
     std::string name = write("t.txt", "old");
     TextFile file;
     ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
-    ASSERT_TRUE(file.hold(true));
+    ASSERT_TRUE(file.setAside(true));
     ASSERT_TRUE(file.append("gone\n"));
     file.drop();
     EXPECT_EQ(read("t.txt"), "old");
@@ -287,12 +288,12 @@ TEST_F(TextFileTest, HeldTextsReachTheFileOnlyWhenReleased) {
 
 TEST_F(TextFileTest, HeldTextsTheFileCannotTakeLeaveNoneOfThem) {
     std::string name = write("t.txt", "old\r\n");
-    // Files may grow to 16 bytes: the 12 held bytes fit aside, not after the file's 5.
+    // Files may grow to 16 bytes: the 12 bytes set aside fit, not after the file's 5.
     EXPECT_EQ(exitOfChildUnderSizeLimit(16,
                                         [&] {
                                             TextFile file;
                                             return file.open(name.c_str(), TextFile::Mode::readWrite) &&
-                                                           file.hold(false) && file.append("0123456789\n") &&
+                                                           file.setAside(false) && file.append("0123456789\n") &&
                                                            !file.release() && errno == EFBIG
                                                        ? 0
                                                        : 1;
@@ -316,7 +317,7 @@ TEST_F(TextFileTest, ReleasedTextsReplaceTheFileBehindItsLinksWithItsMode) {
         ASSERT_EQ(symlink(target.c_str(), path("link.txt").c_str()), 0);
         TextFile file;
         ASSERT_TRUE(file.open(path("link.txt").c_str(), TextFile::Mode::readWrite));
-        ASSERT_TRUE(file.hold(emptying));
+        ASSERT_TRUE(file.setAside(emptying));
         ASSERT_TRUE(file.append("new\n"));
         ASSERT_TRUE(file.release());
         const std::string expected = emptying ? "new\r\n" : "old\r\nnew\r\n";
@@ -338,7 +339,7 @@ TEST_F(TextFileTest, ReleasedTextsReplaceTheFileBehindItsLinksWithItsMode) {
     ASSERT_EQ(link(name.c_str(), path("second.txt").c_str()), 0);
     TextFile file;
     ASSERT_TRUE(file.open(name.c_str(), TextFile::Mode::readWrite));
-    ASSERT_TRUE(file.hold(true) && file.append("new\n") && file.release());
+    ASSERT_TRUE(file.setAside(true) && file.append("new\n") && file.release());
     EXPECT_EQ(read("second.txt"), "new\r\n");
 }
 
@@ -349,12 +350,12 @@ TEST_F(TextFileTest, HeldTextsOnAFullDiskLeaveTheFileAsItWas) {
     const std::string line = std::string(99, 'n') + "\n";
     for (bool emptying : {true, false}) {
         std::string name = write("t.txt", old);
-        // Files may grow to 100,000 bytes; the held records need 200,000.
+        // Files may grow to 100,000 bytes; the records set aside need 200,000.
         EXPECT_EQ(exitOfChildUnderSizeLimit(100000,
                                             [&] {
                                                 TextFile file;
                                                 if (!file.open(name.c_str(), TextFile::Mode::readWrite) ||
-                                                    !file.hold(emptying))
+                                                    !file.setAside(emptying))
                                                     return 1;
                                                 bool appended = true;
                                                 for (int i = 0; i < 2000; ++i)
@@ -390,7 +391,7 @@ TEST_F(TextFileTest, ADiskWithRoomForTheRecordsOnceLeavesTheOldFileOrTheWholeNew
             if (c.hardLinked && link(name.c_str(), path("disk/second.txt").c_str()) != 0)
                 return 1;
             TextFile file;
-            if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(c.emptying))
+            if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.setAside(c.emptying))
                 return 2;
             for (int i = 0; i < kLines; ++i)
                 if (!file.append(line))
@@ -408,7 +409,7 @@ TEST_F(TextFileTest, ADiskWithRoomForTheRecordsOnceLeavesTheOldFileOrTheWholeNew
     }
 }
 
-// Killed while its records are held, or after they went in, the program leaves the old file or the
+// Killed while its records are set aside, or after they went in, the program leaves the old file or the
 // whole new one, and nothing beside it.
 TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
     const std::string old = "old 1\r\nold 2\r\n";
@@ -422,7 +423,7 @@ TEST_F(TextFileTest, AKillLeavesTheOldFileOrTheWholeNewOne) {
         const KilledChild killed = killAfterReports(
             [&](int report) {
                 TextFile file;
-                if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.hold(true))
+                if (!file.open(name.c_str(), TextFile::Mode::readWrite) || !file.setAside(true))
                     return;
                 for (std::uint32_t i = 1; i <= kLines; ++i) {
                     file.append(line);
