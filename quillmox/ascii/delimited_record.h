@@ -25,8 +25,9 @@
 // The longest value kept when reading; the rest of a longer value is skipped. It bounds the memory a
 // record takes whatever the length of its lines.
 constexpr std::size_t kMaxValueLength = std::size_t{1024} * 1024;
-// The most values kept of a record whose number of fields is not known yet (the first one).
-constexpr std::size_t kMaxFieldCount = 2048;
+// The most values kept of a record whose number of fields is not known yet (the first one): as many
+// columns as a spreadsheet holds. It bounds the fields a text that is no delimited file makes.
+constexpr std::size_t kMaxFieldCount = 16384;
 // What a zero byte read in a value becomes.
 constexpr char kLackingCharacter = '?';
 

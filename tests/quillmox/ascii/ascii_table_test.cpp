@@ -127,6 +127,24 @@ TEST_F(AsciiTableTest, DelimitedFileReadsBackWithMeasuredFields) {
     EXPECT_EQ(characters.recordCount(), 2u);
 }
 
+TEST_F(AsciiTableTest, AFileOfThousandsOfColumnsHasAFieldForEach) {
+    std::string names;
+    std::string values;
+    for (int i = 0; i < 3000; ++i) {
+        names += (i > 0 ? ",C" : "C") + std::to_string(i);
+        values += (i > 0 ? "," : "") + std::to_string(i);
+    }
+    AsciiOptions named = delimited();
+    named.firstLineNames = 1;
+    AsciiTable table(write("wide.csv", names + "\r\n" + values + "\r\n").c_str(), named);
+    ASSERT_EQ(table.fieldCount(), 3000);
+    EXPECT_EQ(table.fieldName(), "C2999");
+    NotedValues noted;
+    ASSERT_TRUE(table.firstRecord());
+    EXPECT_STREQ(table.fieldText(), "2999");
+    EXPECT_EQ(noted.take(), Kinds{});
+}
+
 TEST_F(AsciiTableTest, GeneratedNamesAndNumbersContinueAcrossTables) {
     write("a.txt", "a,b,,c\r\n");
     write("b.txt", "x,y\r\n");

@@ -109,6 +109,22 @@ TEST_F(StoredCopyTest, ATableCopiedIntoANewTableHoldsItsDescriptorsAndBytesAsThe
     }
 }
 
+// A Visual FoxPro null in a variable-length field stays null in a copy, beside a value shorter than its
+// field, whose length the last byte holds.
+TEST_F(StoredCopyTest, AVisualFoxNullInAVariableLengthFieldStaysNull) {
+    const std::vector<StoredField> fields = {{"NOTE", 'V', 4, 0, 0x02}, {"_NullFlags", '0', 1, 0, 0x05}};
+    std::string table = storedTable(0x30, fields, {std::string(4, ' ') + "\x02", std::string("ab\0\x02\x01", 5)});
+    table[29] = 0x03;  // Windows ANSI
+    writeFile(path("in.dbf"), table);
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n")) << transcript_;
+    }
+    EXPECT_EQ(undated(readFile(path("out.dbf"))), undated(table));
+}
+
 // A dBASE memo file of 512-byte blocks holding these memos from block 1 on: dBASE IV's blocks each
 // marked and with its length, dBASE III's ended by two 0x1A.
 std::string dbaseMemos(bool dbase4, const std::vector<std::string>& memos) {
