@@ -8,9 +8,17 @@ namespace {
 
 constexpr const char* kDefaultMessageCaption = "Error";  // the platform's caption when none is given
 
+int withheld = 0;  // the WithheldMessages alive
+
 }  // namespace
 
+WithheldMessages::WithheldMessages() { ++withheld; }
+
+WithheldMessages::~WithheldMessages() { --withheld; }
+
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
+    if (withheld > 0)
+        return escapeResult(style);
     return activeBackend().messageBox(owner, text == nullptr ? "" : text,
                                       caption == nullptr ? kDefaultMessageCaption : caption, style);
 }

@@ -189,6 +189,15 @@ HMENU GetMenu(HWND window);
 
 // Shows a message box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO, ...).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style);
+// While one lives, message boxes are not shown, each answered as Escape declines it: so a step that
+// only looks ahead (a preview) tells nothing that the step it previews will tell.
+class WithheldMessages {
+public:
+    WithheldMessages();
+    ~WithheldMessages();
+    WithheldMessages(const WithheldMessages&) = delete;
+    WithheldMessages& operator=(const WithheldMessages&) = delete;
+};
 void MessageBeep(UINT type);
 BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data);
 

@@ -83,6 +83,8 @@ bool InputAsWritten::readInput() {
 }
 
 GridContent InputAsWritten::writtenRecords(const AsciiOptions& layout, const std::vector<StructureLine>& fixedFields) {
+    // What is wrong with the input is told when the run opens it; the preview shows what it can.
+    const WithheldMessages quiet;
     if (!readInput())
         return {};
     const std::string written = scratch_.file(kWrittenName);
