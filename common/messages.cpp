@@ -61,6 +61,8 @@ int messageFormattedNumber(HWND owner, UINT formatId, std::int32_t argument, UIN
 
 int warningMessage(HWND owner, UINT textId) { return messageById(owner, textId, kWarningStyle); }
 
+int warningText(HWND owner, const char* text) { return messageBox(owner, text, kWarningStyle); }
+
 int warningFormatted(HWND owner, UINT formatId, const char* argument) {
     return messageFormatted(owner, formatId, argument, kWarningStyle);
 }

@@ -36,6 +36,7 @@ int messageFormatted(HWND owner, UINT formatId, const char* argument, UINT style
 int messageFormattedNumber(HWND owner, UINT formatId, std::int32_t argument, UINT style);
 
 int warningMessage(HWND owner, UINT textId);
+int warningText(HWND owner, const char* text);
 int warningFormatted(HWND owner, UINT formatId, const char* argument);
 int warningNumber(HWND owner, UINT formatId, std::int32_t argument);
 int askYesNoCancel(HWND owner, UINT textId);

@@ -9,8 +9,11 @@ namespace {
 constexpr const char* kDefaultMessageCaption = "Error";  // the platform's caption when none is given
 
 int withheld = 0;  // the WithheldMessages alive
+std::uint64_t shown = 0;
 
 }  // namespace
+
+std::uint64_t shownMessageCount() { return shown; }
 
 WithheldMessages::WithheldMessages() { ++withheld; }
 
@@ -19,6 +22,7 @@ WithheldMessages::~WithheldMessages() { --withheld; }
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     if (withheld > 0)
         return escapeResult(style);
+    ++shown;
     return activeBackend().messageBox(owner, text == nullptr ? "" : text,
                                       caption == nullptr ? kDefaultMessageCaption : caption, style);
 }

@@ -189,6 +189,8 @@ HMENU GetMenu(HWND window);
 
 // Shows a message box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO, ...).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style);
+// How many message boxes were shown so far (withheld ones not counted).
+std::uint64_t shownMessageCount();
 // While one lives, message boxes are not shown, each answered as Escape declines it: so a step that
 // only looks ahead (a preview) tells nothing that the step it previews will tell.
 class WithheldMessages {

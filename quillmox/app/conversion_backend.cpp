@@ -142,19 +142,15 @@ void ConversionBackend::answer(HWND dialog, const std::string& templateName) {
 void ConversionBackend::answerMatchFields(HWND dialog) {
     const auto entries = [dialog](int list) { return SendDlgItemMessage(dialog, list, LB_GETCOUNT, 0, 0); };
     const bool inputHasNone = entries(kInputFieldList) <= kSpecialEntryCount;
+    // Match Fields said why a side has none, or its file did as it opened.
     if (entries(kLinkedList) > 0 || (!inputHasNone && entries(kOutputFieldList) > 0)) {
         clickControl(dialog, kConvertButton);
         return;
-    }
-    if (messagesShown_ == messagesBeforeMatchFields_) {
-        const std::string& name = inputHasNone ? request_.inputName : request_.outputName;
-        std::fprintf(stderr, "%s: %s\n", program_.c_str(), withArgument(kTextNoFields, name).c_str());
     }
     cancel(dialog);
 }
 
 int ConversionBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT style) {
-    ++messagesShown_;
     if (text == resourceText(kTextDeleteExisting)) {
         switch (request_.existing) {
         case ExistingRecords::Append: return IDNO;
@@ -198,10 +194,8 @@ void ConversionBackend::dialogStarted(HWND dialog) {
         if (SideLayouts* layouts = sideLayouts(dialog))
             layouts->outputWrittenAsNew = true;
     }
-    if (started != nullptr && started->templateName == kMatchFieldsTemplate && !matchFieldsStarted_) {
+    if (started != nullptr && started->templateName == kMatchFieldsTemplate)
         matchFieldsStarted_ = true;
-        messagesBeforeMatchFields_ = messagesShown_;
-    }
 }
 
 void ConversionBackend::windowChanged(HWND window, Change what) {

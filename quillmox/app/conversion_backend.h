@@ -17,8 +17,6 @@
 
 class DryRunFiles;
 
-// Said when a side has no fields and nothing was said of it while the files opened.
-constexpr const char* kTextNoFields = "%s has no fields";
 // What a dry run says when it ends, whatever the run found.
 constexpr const char* kDryRunEndText = "dry run: no file was changed";
 // A dry run's word for a run that went through.
@@ -72,8 +70,6 @@ private:
     bool matchFieldsStarted_ = false;
     bool refusedNames_ = false;
     bool changedValues_ = false;
-    int messagesShown_ = 0;
-    int messagesBeforeMatchFields_ = 0;
     std::map<HWND, bool> answered_;
     bool progressOnTerminal_ = false;
     std::string meterTitle_;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr UINT kWarningStyle = MB_ICONEXCLAMATION;
-
 // The types the Open dialogs list after the registered drivers' types: text files, and every file.
 constexpr const char* kTextFilesFilter[] = {"Text Files (*.TXT;*.CSV)", "*.TXT;*.CSV", "All Files (*.*)", "*.*"};
 
@@ -64,7 +62,7 @@ std::vector<char> shownText(HWND dialog, int textId) {
 bool nameFits(HWND dialog, const char* name) {
     if (std::strlen(name) < static_cast<std::size_t>(kPathBufferSize))
         return true;
-    messageBox(dialog, withArgument(kNameTooLongText, name).c_str(), kWarningStyle);
+    warningText(dialog, withArgument(kNameTooLongText, name).c_str());
     return false;
 }
 
@@ -195,7 +193,7 @@ bool textOutputWritable(HWND dialog, const char* name) {
         return true;
     char reason[kResourceTextSize] = {};
     LoadString(programInstance, record.nErrCode, reason, sizeof reason);
-    messageBox(dialog, (withArgument(kTextCannotWriteFile, name) + " - " + reason).c_str(), kWarningStyle);
+    warningText(dialog, (withArgument(kTextCannotWriteFile, name) + " - " + reason).c_str());
     return false;
 }
 

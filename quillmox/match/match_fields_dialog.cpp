@@ -108,6 +108,7 @@ void MatchFields::addLinkedEntry(const std::string& sourceText, const std::strin
 
 void MatchFields::open(MatchFieldsRequest& request) {
     request_ = &request;
+    const std::uint64_t shownBefore = shownMessageCount();
     std::string inputLibrary;
     std::string outputLibrary;
     driverForFile(dialog_, request.inputName.c_str(), inputLibrary);
@@ -142,6 +143,11 @@ void MatchFields::open(MatchFieldsRequest& request) {
     }
     if (SendDlgItemMessage(dialog_, kOutputFieldList, LB_GETCOUNT, 0, 0) > 0) {
         SendDlgItemMessage(dialog_, kInputFieldList, LB_SETCURSEL, 0, 0);
+    }
+    // A side without fields, of which its file said nothing as it opened, is said so.
+    if ((inputNames.empty() || outputNames.empty()) && shownMessageCount() == shownBefore) {
+        const std::string& name = inputNames.empty() ? request.inputName : request.outputName;
+        warningText(dialog_, withArgument(kTextNoFields, name).c_str());
     }
 }
 

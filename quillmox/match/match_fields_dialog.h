@@ -23,6 +23,8 @@ constexpr int kOutputNameLabel = 220;
 constexpr const char* kLinkSeparator = "-->";
 // The input list's three special entries come first and never leave it.
 constexpr int kSpecialEntryCount = 3;
+// Said when a side has no fields and nothing was said of it while its file opened.
+constexpr const char* kTextNoFields = "%s has no fields";
 
 // What the main dialog hands to the Match Fields dialog: the two chosen names, the layouts of the
 // sides that are text files, whether the output table keeps its key files up to date while records
