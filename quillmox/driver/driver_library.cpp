@@ -139,8 +139,6 @@ void DriverLibrary::bindAll() {
     bindInto(memoFileWriteHeader_, kNameMemoFileWriteHeader);
     bindInto(getMemoFileName_, kNameGetMemoFileName);
     bindInto(getIndexFileName_, kNameGetIndexFileName);
-    getMeasuredRecordTexts_ =
-        reinterpret_cast<GetMeasuredRecordTextsFn>(GetProcAddress(instance_, kGetMeasuredRecordTextsName));
 }
 
 bool DriverLibrary::status(std::int16_t result) {
@@ -255,12 +253,4 @@ bool DriverLibrary::GetMemoFileName(char* nameBuffer) {
 
 std::int32_t DriverLibrary::GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field) {
     return getIndexFileName_ ? getIndexFileName_(keyFileName, dataFileName, field) : 0;
-}
-
-std::uint32_t DriverLibrary::GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
-                                                    std::uint32_t* header, char* texts, std::uint32_t textsSize,
-                                                    std::uint32_t* lengths, std::uint32_t count) {
-    return getMeasuredRecordTexts_
-               ? getMeasuredRecordTexts_(recordBuffer, recordLength, header, texts, textsSize, lengths, count)
-               : 0;
 }

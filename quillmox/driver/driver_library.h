@@ -1,5 +1,6 @@
 // One loaded file-access driver library: its version check, its data-file functions bound by the
-// names in the string table, and one call operation per function.
+// names in the string table, and one call operation per function. The driver's optional exports are
+// its table's to bind and call (DataTable::bindOptionalExports), with no call operation here.
 //
 // Status operations give true for a driver result of 0; any other result is kept in lastError (which
 // a later success does not clear) and gives false. Value operations return the driver's result as it
@@ -132,12 +133,6 @@ public:
     // The driver's result is of no interest; always true.
     bool GetMemoFileName(char* nameBuffer);
     std::int32_t GetIndexFileName(char* keyFileName, const char* dataFileName, FieldDescriptor* field);
-    // The optional export GetMeasuredRecordTexts (the contract), bound without a message: 0 when the
-    // library lacks it.
-    bool hasRecordTexts() const { return getMeasuredRecordTexts_ != nullptr; }
-    std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
-                                         char* texts, std::uint32_t textsSize, std::uint32_t* lengths,
-                                         std::uint32_t count);
 
 private:
     // The outcome of a status call: true for 0, else the code is kept.
@@ -169,5 +164,4 @@ private:
     MemoHeaderFn memoFileWriteHeader_ = nullptr;
     GetMemoFileNameFn getMemoFileName_ = nullptr;
     GetIndexFileNameFn getIndexFileName_ = nullptr;
-    GetMeasuredRecordTextsFn getMeasuredRecordTexts_ = nullptr;
 };

@@ -274,6 +274,7 @@ private:
 
     DriverLibrary driver_;
     GetTableCodePageFn getTableCodePage_ = nullptr;
+    GetMeasuredRecordTextsFn getMeasuredRecordTexts_ = nullptr;
     SetNewTableCodePageFn setNewTableCodePage_ = nullptr;
     CheckTableChangeFn checkTableChange_ = nullptr;
     GetTableIndexWorkFn getTableIndexWork_ = nullptr;

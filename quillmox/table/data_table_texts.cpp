@@ -1,18 +1,18 @@
 // The current record's field texts in one block, asked of the driver once per record when it
-// exports GetMeasuredRecordTexts or GetRecordTexts; field by field through ProcessFieldRead otherwise.
+// exports GetMeasuredRecordTexts; field by field through ProcessFieldRead otherwise.
 #include "quillmox/table/data_table.h"
 
 #include <cstring>
 
 const std::vector<std::string_view>* DataTable::recordTexts() {
-    const std::vector<std::string_view>* texts = record_.texts(driver_, fields_);
+    const std::vector<std::string_view>* texts = record_.texts(getMeasuredRecordTexts_, fields_);
     return texts && fields_.allTextsInRecord() ? texts : nullptr;
 }
 
 bool DataTable::fieldText(std::string_view& value) {
     const FieldDescriptor* field = fields_.field();
     if (field && TableFields::textInRecord(*field)) {
-        if (const std::vector<std::string_view>* texts = record_.texts(driver_, fields_)) {
+        if (const std::vector<std::string_view>* texts = record_.texts(getMeasuredRecordTexts_, fields_)) {
             const int position = fields_.currentPosition();
             if (position >= 0) {
                 value = (*texts)[static_cast<std::size_t>(position)];

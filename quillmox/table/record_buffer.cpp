@@ -48,8 +48,8 @@ char* RecordBuffer::within(char* block, const FieldNode* node, std::size_t width
     return block + offset;
 }
 
-bool RecordBuffer::loadTexts(DriverLibrary& driver, TableFields& fields) {
-    if (!driver.hasRecordTexts() || !buffer_)
+bool RecordBuffer::loadTexts(GetMeasuredRecordTextsFn giveTexts, TableFields& fields) {
+    if (!giveTexts || !buffer_)
         return false;
     // Every text fits its field's length with the conversion's room to spare, and a terminator.
     const std::size_t room = std::size_t{length_} + std::size_t{fields.count()} * (kFieldTextSlack + 1) + 1;
@@ -61,9 +61,9 @@ bool RecordBuffer::loadTexts(DriverLibrary& driver, TableFields& fields) {
     // Each text, up to its zero, as the driver measured it; the views keep their room from record to
     // record. The texts must be exactly one for each field.
     textLengths_.resize(count);
-    const std::uint32_t used = driver.GetMeasuredRecordTexts(buffer_.get(), &length_, &header_, texts_.data(),
-                                                             static_cast<std::uint32_t>(room), textLengths_.data(),
-                                                             static_cast<std::uint32_t>(count));
+    const std::uint32_t used =
+        giveTexts(buffer_.get(), &length_, &header_, texts_.data(), static_cast<std::uint32_t>(room),
+                  textLengths_.data(), static_cast<std::uint32_t>(count));
     std::size_t at = 0;
     std::size_t given = 0;
     for (; used != 0 && given < count; ++given) {
@@ -74,8 +74,8 @@ bool RecordBuffer::loadTexts(DriverLibrary& driver, TableFields& fields) {
     return textsValid_;
 }
 
-const std::vector<std::string_view>* RecordBuffer::texts(DriverLibrary& driver, TableFields& fields) {
-    if (!asRead_ || !(textsValid_ || loadTexts(driver, fields)))
+const std::vector<std::string_view>* RecordBuffer::texts(GetMeasuredRecordTextsFn giveTexts, TableFields& fields) {
+    if (!asRead_ || !(textsValid_ || loadTexts(giveTexts, fields)))
         return nullptr;
     return &textViews_;
 }

@@ -75,7 +75,8 @@ public:
     void changed() { setAsRead(false); }
     // The texts of every field, in order, as the driver gives them for the record as read: loaded
     // once per record; null when the driver gives none or they do not hold one text per field.
-    const std::vector<std::string_view>* texts(DriverLibrary& driver, TableFields& fields);
+    // giveTexts is the driver's GetMeasuredRecordTexts, null for a driver without it.
+    const std::vector<std::string_view>* texts(GetMeasuredRecordTextsFn giveTexts, TableFields& fields);
     // The copy of the field's text at a position asked of the driver on its own, kept apart from the
     // others' so that all the texts of one record hold together; position -1 has one too.
     std::string& textCopy(int position, std::size_t fields);
@@ -98,7 +99,7 @@ private:
     const char* within(const char* block, const FieldNode* node, std::size_t width) const {
         return within(const_cast<char*>(block), node, width);
     }
-    bool loadTexts(DriverLibrary& driver, TableFields& fields);
+    bool loadTexts(GetMeasuredRecordTextsFn giveTexts, TableFields& fields);
 
     HeapBlock buffer_;
     HeapBlock saved_;
