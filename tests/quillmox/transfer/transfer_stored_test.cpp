@@ -125,6 +125,22 @@ TEST_F(StoredCopyTest, AVisualFoxNullInAVariableLengthFieldStaysNull) {
     EXPECT_EQ(undated(readFile(path("out.dbf"))), undated(table));
 }
 
+// A field of a type the driver does not know keeps its letter, its width and its bytes in a copy,
+// zero bytes and all.
+TEST_F(StoredCopyTest, AFieldOfATypeTheDriverDoesNotKnowKeepsItsLetterAndBytes) {
+    const std::vector<StoredField> fields = {{"CODE", 'C', 2}, {"ODD", 'X', 4}, {"RAW", '\x01', 3}};
+    std::string table = storedTable(0x03, fields, {std::string("a1ab\0c\xFF\0z", 9), "b2    zz "});
+    table[29] = 0x03;  // Windows ANSI
+    writeFile(path("in.dbf"), table);
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_TRUE(run(job, "answer OK\n")) << transcript_;
+    }
+    EXPECT_EQ(undated(readFile(path("out.dbf"))), undated(table));
+}
+
 // A dBASE memo file of 512-byte blocks holding these memos from block 1 on: dBASE IV's blocks each
 // marked and with its length, dBASE III's ended by two 0x1A.
 std::string dbaseMemos(bool dbase4, const std::vector<std::string>& memos) {
