@@ -343,6 +343,18 @@ static const char kCheckTableChangeName[] = "CheckTableChange";
 typedef uint32_t (*GetMeasuredRecordTextsFn)(const char* recordBuffer, uint32_t* recordLength, uint32_t* header,
                                              char* texts, uint32_t textsSize, uint32_t* lengths, uint32_t count);
 static const char kGetMeasuredRecordTextsName[] = "GetMeasuredRecordTexts";
+/* The texts GetMeasuredRecordTexts gives, each where it lies rather than copied: a text that is the
+   field's bytes in the record buffer as they are (a character, numeric or logical value without a
+   zero byte, up to the zero bytes that end it) is given by its place in recordBuffer, any other is
+   written into texts (textsSize bytes) as GetMeasuredRecordTexts writes it and given by its place
+   there. For each field in order, where its text starts in starts and its length in lengths, room
+   for count; a text in the record buffer is followed by the buffer's next bytes, not by a zero
+   byte. The texts hold while the record buffer and texts stay as they are. 1 when every field has
+   its text, else 0 where GetMeasuredRecordTexts gives 0; what the driver notes of a value it notes
+   as GetMeasuredRecordTexts does. */
+typedef int32_t (*GetRecordTextViewsFn)(const char* recordBuffer, uint32_t* recordLength, uint32_t* header, char* texts,
+                                        uint32_t textsSize, const char** starts, uint32_t* lengths, uint32_t count);
+static const char kGetRecordTextViewsName[] = "GetRecordTextViews";
 /* The bytes of a binary value (kFieldBinaryValue): field is the field's bytes in the record buffer,
    which hold its reference. Copies at most size bytes of the value into bytes and returns its whole
    length (0 for none, so a caller may ask once with size 0 for the room it needs), or the negative

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -149,25 +150,24 @@ void writeCurrency(char* text, std::int16_t length) {
     store(text, length, rounded, false);
 }
 
-bool isDigits(const char* text, std::size_t length) {
-    return std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int digitsValue(const char* text, std::size_t length) {
-    int value = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        value = value * 10 + (text[i] - '0');
-    return value;
-}
-
 // Where the year, the month and the day stand in a stored date.
 constexpr std::size_t kYear = 0, kMonth = 4, kDay = 6;
 
-// True when the kDateWidth bytes are the digits YYYYMMDD of a possible date.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// True when the kDateWidth bytes are the digits YYYYMMDD of a possible date, looked at as one word:
+// every byte is a digit when its high half is 3 and stays 3 with 6 added.
 bool isStoredDate(const char* digits) {
-    return isDigits(digits, kDateWidth) &&
-           possibleDate(
-               {digitsValue(digits + kYear, 4), digitsValue(digits + kMonth, 2), digitsValue(digits + kDay, 2)});
+    static_assert(kDateWidth == sizeof(std::uint64_t));
+    std::uint64_t word;
+    std::memcpy(&word, digits, sizeof word);
+    constexpr std::uint64_t kHighHalves = 0xF0 * kEveryByte;
+    constexpr std::uint64_t kDigitHalves = 0x30 * kEveryByte;
+    if ((word & kHighHalves) != kDigitHalves || ((word + 6 * kEveryByte) & kHighHalves) != kDigitHalves)
+        return false;
+    const auto digit = [digits](std::size_t at) { return digits[at] - '0'; };
+    const int year = digit(kYear) * 1000 + digit(kYear + 1) * 100 + digit(kYear + 2) * 10 + digit(kYear + 3);
+    return possibleDate({year, digit(kMonth) * 10 + digit(kMonth + 1), digit(kDay) * 10 + digit(kDay + 1)});
 }
 
 void writeDate(char* text, std::int16_t length) {
@@ -223,18 +223,21 @@ std::size_t readDate(const char* stored, DateOrder order, char* out) {
         out[0] = 0;
         return 0;
     }
+    // The digits are moved as they are, in the order's places.
+    if (order == DateOrder::YearMonthDay) {
+        std::memcpy(out, stored + kYear, 4);
+        std::memcpy(out + 5, stored + kMonth, 2);
+        std::memcpy(out + 8, stored + kDay, 2);
+    } else {
+        const bool monthFirst = order == DateOrder::MonthDayYear;
+        std::memcpy(out, stored + (monthFirst ? kMonth : kDay), 2);
+        std::memcpy(out + 3, stored + (monthFirst ? kDay : kMonth), 2);
+        std::memcpy(out + 6, stored + kYear, 4);
+    }
     const bool yearFirst = order == DateOrder::YearMonthDay;
-    const std::size_t first = yearFirst ? kYear : order == DateOrder::MonthDayYear ? kMonth : kDay;
-    const std::size_t second = order == DateOrder::MonthDayYear ? kDay : kMonth;
-    const std::size_t third = yearFirst ? kDay : kYear;
-    const std::size_t firstWidth = yearFirst ? 4 : 2;
-    char* at = out;
-    at = std::copy_n(stored + first, firstWidth, at);
-    *at++ = kDateSeparator;
-    at = std::copy_n(stored + second, 2, at);
-    *at++ = kDateSeparator;
-    at = std::copy_n(stored + third, yearFirst ? 2 : 4, at);
-    *at = 0;
+    out[yearFirst ? 4 : 2] = kDateSeparator;
+    out[yearFirst ? 7 : 5] = kDateSeparator;
+    out[kDateTextWidth] = 0;
     return kDateTextWidth;
 }
 
@@ -422,6 +425,93 @@ std::uint32_t recordTexts(const TableLayout& layout, const char* recordBuffer, D
         used += length + 1;
     }
     return used;
+}
+
+namespace {
+
+// Whether a run of text bytes holds a zero byte.
+bool runsHoldZero(const TableLayout& layout, const char* recordBuffer) {
+    return std::any_of(layout.textRuns.begin(), layout.textRuns.end(), [recordBuffer](const TextRun& run) {
+        return std::memchr(recordBuffer + run.bufferOffset, 0, run.width) != nullptr;
+    });
+}
+
+// The length of a field's text where it lies in the record buffer as storedText would give it, or
+// nothing when its text is another (converted, or with zero bytes read as blanks).
+bool readsInPlace(TextKind kind) {
+    return kind == TextKind::Character || kind == TextKind::VarChar || kind == TextKind::Numeric ||
+           kind == TextKind::Logical;
+}
+
+std::optional<std::size_t> textInPlace(const char* stored, std::size_t width, TextKind kind) {
+    if (!readsInPlace(kind))
+        return std::nullopt;
+    const bool characters = kind == TextKind::Character || kind == TextKind::VarChar;
+    const auto* zero = static_cast<const char*>(std::memchr(stored, 0, width));
+    if (zero == nullptr)
+        return width;
+    const auto used = static_cast<std::size_t>(zero - stored);
+    // Zero bytes that only pad a text end it; others are read as blanks.
+    if (characters && !holdsNothing(zero, width - used))
+        return std::nullopt;
+    return used;
+}
+
+}  // namespace
+
+bool recordTextViews(const TableLayout& layout, const char* recordBuffer, DateOrder order, char* texts,
+                     std::uint32_t textsSize, const char** starts, std::uint32_t* lengths, std::uint32_t count) {
+    // A record of text fields without a zero byte is its texts where they lie, but for its dates.
+    if (!layout.textRuns.empty() && !runsHoldZero(layout, recordBuffer)) {
+        std::uint32_t index = 0;
+        std::uint32_t used = 0;
+        for (const FieldLayout& field : layout.fields) {
+            if (index == count)
+                return false;
+            const char* stored = recordBuffer + field.bufferOffset;
+            if (!readsInPlace(field.textKind)) {
+                if (used + field.bufferWidth + kFieldTextSlack + 1 > textsSize)
+                    return false;
+                starts[index] = texts + used;
+                lengths[index] = static_cast<std::uint32_t>(
+                    storedText(stored, field.bufferWidth, field.textKind, order, texts + used));
+                used += lengths[index] + 1;
+            } else {
+                starts[index] = stored;
+                lengths[index] = field.bufferWidth;
+            }
+            ++index;
+        }
+        return true;
+    }
+    std::uint32_t used = 0;
+    std::uint32_t index = 0;
+    for (const FieldLayout& field : layout.fields) {
+        if (field.kind == FieldKind::NullFlags)
+            continue;
+        if (index == count)
+            return false;
+        const char* stored = recordBuffer + field.bufferOffset;
+        const bool leadingZero = stored[0] == 0;
+        if (!leadingZero) {
+            if (const std::optional<std::size_t> length = textInPlace(stored, field.bufferWidth, field.textKind)) {
+                starts[index] = stored;
+                lengths[index++] = static_cast<std::uint32_t>(*length);
+                continue;
+            }
+        }
+        // Any other text as recordTexts gives it.
+        if (leadingZero && field.textKind != TextKind::Untouched && field.textKind != TextKind::Blob &&
+            !holdsNothing(stored, field.bufferWidth))
+            noteValue(kValueZeroBytes);
+        const std::uint32_t width = field.textKind != TextKind::Untouched && !leadingZero ? field.bufferWidth : 0;
+        if (static_cast<std::uint64_t>(used) + width + kFieldTextSlack + 1 > textsSize)
+            return false;
+        starts[index] = texts + used;
+        lengths[index] = static_cast<std::uint32_t>(storedText(stored, width, field.textKind, order, texts + used));
+        used += lengths[index++] + 1;
+    }
+    return true;
 }
 
 }  // namespace vmq

@@ -36,6 +36,11 @@ void storedToText(char* text, std::int16_t length, std::uint32_t type);
 // room for the widest text form of its field (its width + kFieldTextSlack + 1 bytes).
 std::uint32_t recordTexts(const TableLayout& layout, const char* recordBuffer, DateOrder order, char* texts,
                           std::uint32_t textsSize, std::uint32_t* lengths, std::uint32_t count);
+// The same texts, each where it lies: in the record buffer when it is the field's bytes as they are
+// (no zero byte within them), else written into texts as recordTexts writes it; for each field where
+// it starts and its length (room for count). False when they do not fit.
+bool recordTextViews(const TableLayout& layout, const char* recordBuffer, DateOrder order, char* texts,
+                     std::uint32_t textsSize, const char** starts, std::uint32_t* lengths, std::uint32_t count);
 // The length of a text in a field's width bytes: up to its first zero byte, without its trailing
 // blanks.
 std::size_t trimmedTextLength(const char* text, std::size_t width);

@@ -217,6 +217,8 @@ void blankStoredRecord(const TableLayout& layout, unsigned char* stored) {
             std::memset(stored + field.fileOffset, 0, field.fileWidth);
 }
 
+namespace {
+
 void planTextRuns(TableLayout& layout) {
     layout.textRuns.clear();
     std::vector<TextRun> runs;
@@ -237,6 +239,17 @@ void planTextRuns(TableLayout& layout) {
         runs.back().roomAfter = field.bufferWidth - field.fileWidth;
     }
     layout.textRuns = std::move(runs);
+}
+
+}  // namespace
+
+void planRecords(TableLayout& layout) {
+    planTextRuns(layout);
+    const std::size_t fields = layout.fields.size();
+    layout.storedBits.assign((fields + 7) / 8, 0);
+    for (std::size_t i = 0; i < fields; ++i)
+        if (!layout.fields[i].autoIncrement)
+            setBit(layout.storedBits.data(), static_cast<std::uint32_t>(i), true);
 }
 
 void settleTextRecord(const TableLayout& layout, unsigned char* buffer, unsigned char* stored) {
@@ -349,15 +362,7 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
 
 void keepStoredImage(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer) {
     std::memcpy(buffer + layout.imageOffset(), stored, layout.fileRecordLength);
-    // Every field's bit set, an autoincrement field's not, and no bit past the last field.
-    unsigned char* bits = buffer + layout.storedBitsOffset();
-    const std::size_t fields = layout.fields.size();
-    std::memset(bits, 0xFF, fields / 8);
-    if (fields % 8 != 0)
-        bits[fields / 8] = static_cast<unsigned char>((1u << (fields % 8)) - 1);
-    for (std::size_t i = 0; i < fields; ++i)
-        if (layout.fields[i].autoIncrement)
-            setBit(bits, static_cast<std::uint32_t>(i), false);
+    std::memcpy(buffer + layout.storedBitsOffset(), layout.storedBits.data(), layout.storedBits.size());
 }
 
 bool findKeptImages(const TableLayout& layout, const unsigned char* buffer, std::vector<bool>& kept) {

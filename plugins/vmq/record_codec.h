@@ -34,8 +34,8 @@ void bufferToRecord(const TableLayout& layout, const unsigned char* buffer, unsi
 // The stored bytes of a record with every value empty: blanks, and zeros in binary fields.
 void blankStoredRecord(const TableLayout& layout, unsigned char* stored);
 
-// The layout's textRuns, from its fields.
-void planTextRuns(TableLayout& layout);
+// The layout's textRuns and storedBits, from its fields.
+void planRecords(TableLayout& layout);
 // For a layout with text runs: bufferToRecord and recordToBuffer in one pass. The stored record
 // (every byte of it written) from the buffer, and the buffer as recordToBuffer gives it back: its
 // zero bytes of text blanks, its dates' room blanks, its deleted mark '*' or a blank.

@@ -327,6 +327,15 @@ std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* re
     return recordTexts(*layout, recordBuffer, systemDateOrder(), texts, textsSize, lengths, count);
 }
 
+std::int32_t GetRecordTextViews(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
+                                char* texts, std::uint32_t textsSize, const char** starts, std::uint32_t* lengths,
+                                std::uint32_t count) {
+    const TableLayout* layout = layoutFor(recordLength, header);
+    if (layout == nullptr || recordBuffer == nullptr || texts == nullptr || starts == nullptr || lengths == nullptr)
+        return 0;
+    return recordTextViews(*layout, recordBuffer, systemDateOrder(), texts, textsSize, starts, lengths, count) ? 1 : 0;
+}
+
 std::int32_t StoresRecordsAlike(const std::uint32_t* header, const std::uint32_t* from) {
     const TableLayout* layout = header != nullptr ? findLayout(*header) : nullptr;
     // Equal layouts have one handle. A table with a production index takes its records one at a time,

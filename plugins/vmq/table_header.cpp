@@ -395,7 +395,7 @@ std::int16_t layoutFromHeader(const unsigned char* bytes, std::size_t size, Tabl
     layout.bufferRecordLength =
         bufferOffset + layout.fileRecordLength + static_cast<std::uint32_t>((layout.fields.size() + 7) / 8);
     layout.descriptorBytes.assign(bytes + kTableHeaderSize, bytes + layout.headerLength);
-    planTextRuns(layout);
+    planRecords(layout);
     return 0;
 }
 

@@ -102,6 +102,9 @@ struct TableLayout {
     // The whole record as runs of text bytes when every field is one of those kinds and none may
     // hold a null; else empty, and the record is converted field by field.
     std::vector<TextRun> textRuns;
+    // The stored bits of a record as read or written, a bit for each field: every field's image is
+    // its value but an autoincrement field's, which the table numbers.
+    std::vector<unsigned char> storedBits;
 
     bool operator==(const TableLayout&) const = default;
 };

@@ -45,6 +45,10 @@ VMQ_EXPORT char* ProcessFieldRead(char* text, std::int16_t length, std::uint32_t
 VMQ_EXPORT std::uint32_t GetMeasuredRecordTexts(const char* recordBuffer, std::uint32_t* recordLength,
                                                 std::uint32_t* header, char* texts, std::uint32_t textsSize,
                                                 std::uint32_t* lengths, std::uint32_t count);
+// The same texts, those that need no change where they lie in the record buffer.
+VMQ_EXPORT std::int32_t GetRecordTextViews(const char* recordBuffer, std::uint32_t* recordLength, std::uint32_t* header,
+                                           char* texts, std::uint32_t textsSize, const char** starts,
+                                           std::uint32_t* lengths, std::uint32_t count);
 VMQ_EXPORT char* ProcessFieldWrite(char* text, std::int16_t length, std::uint32_t type);
 // Memos are never rewritten in place, so there is nothing to remove: success.
 VMQ_EXPORT std::int16_t RemoveMemo(std::int16_t memoFile, const char* reference, const std::uint32_t* recordLength);
@@ -160,6 +164,7 @@ static_assert(kOfContract<&SetNewTableCodePage, SetNewTableCodePageFn>);
 static_assert(kOfContract<&GetStatusText, GetStatusTextFn>);
 static_assert(kOfContract<&CheckTableChange, CheckTableChangeFn>);
 static_assert(kOfContract<&GetMeasuredRecordTexts, GetMeasuredRecordTextsFn>);
+static_assert(kOfContract<&GetRecordTextViews, GetRecordTextViewsFn>);
 static_assert(kOfContract<&ReadBinaryValue, ReadBinaryValueFn>);
 static_assert(kOfContract<&WriteBinaryValue, WriteBinaryValueFn>);
 static_assert(kOfContract<&ReadStoredMemo, ReadStoredMemoFn>);

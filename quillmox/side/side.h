@@ -101,13 +101,18 @@ public:
     // call; a table stores and checks each value as it is put.
     virtual bool keepsLentTexts() const { return false; }
     // Lends each text to the field at the position beside it, as selectFieldAt and lendFieldText
-    // do; a position of no field lends nothing.
+    // do; a position of no field lends nothing. A side that keepsLentTexts takes texts that are not
+    // followed by a zero byte too (recordValues').
     virtual void lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions);
     // The values of every field of the current record, in field order, each as fieldText gives it:
     // one call for a record where a run would ask field by field. They hold as fieldText's do. Null
     // when the side cannot give them so (a table with memo fields, a driver without
     // GetMeasuredRecordTexts).
     virtual const std::vector<std::string_view>* recordTexts() = 0;
+    // The same values for a caller that takes each as the view it is: a value need not be followed
+    // by a zero byte (a table's may be a view of its record's bytes where they lie, and is then
+    // followed by the record's next bytes). They hold as recordTexts' do.
+    virtual const std::vector<std::string_view>* recordValues() { return recordTexts(); }
     // Whether the last putFieldText stored the side's overflow mark for a text that was not the mark, as
     // the side tells it (a text file never makes the mark itself); nothing when it cannot tell, and
     // the field must be read back to see.

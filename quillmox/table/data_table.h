@@ -95,6 +95,7 @@ public:
     // GetMeasuredRecordTexts, until the record changes. Null for a record that is not as read, a driver
     // without the export, and a table with a memo field, whose text it does not give.
     const std::vector<std::string_view>* recordTexts() override;
+    const std::vector<std::string_view>* recordValues() override;
     bool putFieldText(const char* text) override { return putFieldText(std::string_view(text ? text : "")); }
     // The text (without zero bytes), cut to the field's length where the field is no memo.
     bool putFieldText(std::string_view text);
@@ -275,6 +276,7 @@ private:
     DriverLibrary driver_;
     GetTableCodePageFn getTableCodePage_ = nullptr;
     GetMeasuredRecordTextsFn getMeasuredRecordTexts_ = nullptr;
+    GetRecordTextViewsFn getRecordTextViews_ = nullptr;
     SetNewTableCodePageFn setNewTableCodePage_ = nullptr;
     CheckTableChangeFn checkTableChange_ = nullptr;
     GetTableIndexWorkFn getTableIndexWork_ = nullptr;

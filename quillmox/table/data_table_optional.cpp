@@ -1,5 +1,5 @@
 // The optional exports of a driver, looked for by name without a message when the driver lacks them:
-// a table's code page, a record's texts in one call, the driver's own words for what went wrong, whether it may change a table (and
+// a table's code page, a record's texts in one call (copied or where they lie), the driver's own words for what went wrong, whether it may change a table (and
 // the production index it keeps of it, data_table_index.cpp), its binary values, whether it stored
 // the overflow mark for a value, its copy as stored, value by value (memos with their block types) and
 // record by record, and its key files' record counts.
@@ -12,6 +12,7 @@ void DataTable::bindOptionalExports() {
     getTableCodePage_ = reinterpret_cast<GetTableCodePageFn>(GetProcAddress(library, kGetTableCodePageName));
     getMeasuredRecordTexts_ =
         reinterpret_cast<GetMeasuredRecordTextsFn>(GetProcAddress(library, kGetMeasuredRecordTextsName));
+    getRecordTextViews_ = reinterpret_cast<GetRecordTextViewsFn>(GetProcAddress(library, kGetRecordTextViewsName));
     setNewTableCodePage_ = reinterpret_cast<SetNewTableCodePageFn>(GetProcAddress(library, kSetNewTableCodePageName));
     messages_.useDriverWords(reinterpret_cast<GetStatusTextFn>(GetProcAddress(library, kGetStatusTextName)));
     checkTableChange_ = reinterpret_cast<CheckTableChangeFn>(GetProcAddress(library, kCheckTableChangeName));

@@ -1,5 +1,6 @@
 // The current record's field texts in one block, asked of the driver once per record when it
-// exports GetMeasuredRecordTexts; field by field through ProcessFieldRead otherwise.
+// exports GetMeasuredRecordTexts (and, for a caller that takes them where they lie, GetRecordTextViews);
+// field by field through ProcessFieldRead otherwise.
 #include "quillmox/table/data_table.h"
 
 #include <cstring>
@@ -7,6 +8,11 @@
 const std::vector<std::string_view>* DataTable::recordTexts() {
     const std::vector<std::string_view>* texts = record_.texts(getMeasuredRecordTexts_, fields_);
     return texts && fields_.allTextsInRecord() ? texts : nullptr;
+}
+
+const std::vector<std::string_view>* DataTable::recordValues() {
+    const std::vector<std::string_view>* values = record_.values(getRecordTextViews_, getMeasuredRecordTexts_, fields_);
+    return values && fields_.allTextsInRecord() ? values : nullptr;
 }
 
 bool DataTable::fieldText(std::string_view& value) {

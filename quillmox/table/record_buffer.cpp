@@ -48,11 +48,15 @@ char* RecordBuffer::within(char* block, const FieldNode* node, std::size_t width
     return block + offset;
 }
 
+std::size_t RecordBuffer::textsRoom(TableFields& fields) const {
+    // Every text fits its field's length with the conversion's room to spare, and a terminator.
+    return std::size_t{length_} + std::size_t{fields.count()} * (kFieldTextSlack + 1) + 1;
+}
+
 bool RecordBuffer::loadTexts(GetMeasuredRecordTextsFn giveTexts, TableFields& fields) {
     if (!giveTexts || !buffer_)
         return false;
-    // Every text fits its field's length with the conversion's room to spare, and a terminator.
-    const std::size_t room = std::size_t{length_} + std::size_t{fields.count()} * (kFieldTextSlack + 1) + 1;
+    const std::size_t room = textsRoom(fields);
     if (texts_.size() < room)
         texts_.resize(room);
     const std::size_t count = fields.order().size();
@@ -78,6 +82,32 @@ const std::vector<std::string_view>* RecordBuffer::texts(GetMeasuredRecordTextsF
     if (!asRead_ || !(textsValid_ || loadTexts(giveTexts, fields)))
         return nullptr;
     return &textViews_;
+}
+
+bool RecordBuffer::loadValues(GetRecordTextViewsFn giveViews, TableFields& fields) {
+    const std::size_t count = fields.order().size();
+    // The blocks keep their size from record to record.
+    if (valueViews_.size() != count) {
+        valueTexts_.resize(textsRoom(fields));
+        valueStarts_.resize(count);
+        valueLengths_.resize(count);
+        valueViews_.resize(count);
+    }
+    valuesValid_ =
+        giveViews(buffer_.get(), &length_, &header_, valueTexts_.data(), static_cast<std::uint32_t>(valueTexts_.size()),
+                  valueStarts_.data(), valueLengths_.data(), static_cast<std::uint32_t>(count)) != 0;
+    for (std::size_t i = 0; valuesValid_ && i < count; ++i)
+        valueViews_[i] = std::string_view(valueStarts_[i], valueLengths_[i]);
+    return valuesValid_;
+}
+
+const std::vector<std::string_view>* RecordBuffer::values(GetRecordTextViewsFn giveViews,
+                                                          GetMeasuredRecordTextsFn giveTexts, TableFields& fields) {
+    if (!asRead_ || !buffer_)
+        return nullptr;
+    if (valuesValid_ || (giveViews && loadValues(giveViews, fields)))
+        return &valueViews_;
+    return texts(giveTexts, fields);
 }
 
 std::string& RecordBuffer::textCopy(int position, std::size_t fields) {

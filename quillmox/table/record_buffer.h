@@ -70,6 +70,7 @@ public:
     void setAsRead(bool asRead) {
         asRead_ = asRead;
         textsValid_ = false;
+        valuesValid_ = false;
     }
     // The record changed: its texts are those of a record being filled, asked field by field.
     void changed() { setAsRead(false); }
@@ -77,6 +78,11 @@ public:
     // once per record; null when the driver gives none or they do not hold one text per field.
     // giveTexts is the driver's GetMeasuredRecordTexts, null for a driver without it.
     const std::vector<std::string_view>* texts(GetMeasuredRecordTextsFn giveTexts, TableFields& fields);
+    // The same texts, each where the driver gives it (giveViews): those that are the record's bytes as
+    // they lie are views into the record, followed by its next bytes rather than a zero byte. As
+    // texts() where the driver has no such export.
+    const std::vector<std::string_view>* values(GetRecordTextViewsFn giveViews, GetMeasuredRecordTextsFn giveTexts,
+                                                TableFields& fields);
     // The copy of the field's text at a position asked of the driver on its own, kept apart from the
     // others' so that all the texts of one record hold together; position -1 has one too.
     std::string& textCopy(int position, std::size_t fields);
@@ -100,6 +106,9 @@ private:
         return within(const_cast<char*>(block), node, width);
     }
     bool loadTexts(GetMeasuredRecordTextsFn giveTexts, TableFields& fields);
+    bool loadValues(GetRecordTextViewsFn giveViews, TableFields& fields);
+    // The room the texts of a record take, in the driver's block.
+    std::size_t textsRoom(TableFields& fields) const;
 
     HeapBlock buffer_;
     HeapBlock saved_;
@@ -114,6 +123,12 @@ private:
     std::vector<std::string_view> textViews_;
     std::vector<std::uint32_t> textLengths_;  // their lengths, as the driver measured them
     bool textsValid_ = false;
+    // The texts as values(): the block of those the driver wrote, where each starts and its length.
+    std::vector<char> valueTexts_;
+    std::vector<const char*> valueStarts_;
+    std::vector<std::uint32_t> valueLengths_;
+    std::vector<std::string_view> valueViews_;
+    bool valuesValid_ = false;
     std::vector<std::string> textCopies_;  // each field's last text asked of the driver, by position
     HeapBlock scratch_;
     std::size_t scratchSize_ = 0;

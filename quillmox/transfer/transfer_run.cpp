@@ -56,13 +56,17 @@ public:
             outputPositions_.push_back(plan.output);
         }
         lent_.resize(plans_.size());
+        // Values lent as they are need no zero byte after them: the input may give them where they lie.
+        takesValuesAsTheyLie_ = lendsRecord_ && std::all_of(plans_.begin(), plans_.end(), [](const LinkPlan& plan) {
+                                    return plan.link->kind != LinkKind::InputField || plan.asIs;
+                                });
     }
 
     // Puts every link's value into the output record. A text output writes what it cannot hold as
     // its format allows, and notes it.
     void fill(RunReport& report) {
         // The input's values for the record in one call where it can give them so.
-        texts_ = readsRecordTexts_ ? input_.recordTexts() : nullptr;
+        texts_ = !readsRecordTexts_ ? nullptr : takesValuesAsTheyLie_ ? input_.recordValues() : input_.recordTexts();
         textCount_ = texts_ ? texts_->size() : 0;
         // An output that takes its values as lent is lent the whole record at once.
         if (lendsRecord_) {
@@ -182,6 +186,7 @@ private:
     std::string_view fitted_ = kNoText;                     // the value fitted: value_ itself, or the link's fitted
     bool lendsRecord_ = output_.keepsLentTexts();           // the record's values are lent in one call
     bool readsRecordTexts_ = true;                          // the input's texts are asked for the whole record
+    bool takesValuesAsTheyLie_ = false;                     // and taken as recordValues gives them
     std::vector<std::string_view> lent_;                    // then the value of each link, fitted
     std::vector<int> outputPositions_;                      // and the position of each link's output field
     std::string bytes_;

@@ -63,7 +63,7 @@ std::string level7Table() {
     return bytes + "\x1A";
 }
 
-// GetMeasuredRecordTexts gives each field's text as ProcessFieldRead does, in
+// GetMeasuredRecordTexts and GetRecordTextViews give each field's text as ProcessFieldRead does, in
 // every date order, for every kind of field: texts kept padded, numbers and dates converted, nulls
 // and empty values, and memo fields empty; a table's _NullFlags, which the engine is not shown,
 // has no text among them.
@@ -110,6 +110,8 @@ TEST(VmqFormats, RecordTextsAreTheFieldTexts) {
                 for (const FieldDescriptor* field : table->descriptors())
                     expected.push_back(field->type == kFieldMemo ? "" : table->get(field->name));
                 EXPECT_EQ(table->recordTexts(), expected)
+                    << table->path() << " record " << number << " order " << order;
+                EXPECT_EQ(table->recordTextViews(), expected)
                     << table->path() << " record " << number << " order " << order;
             }
         }

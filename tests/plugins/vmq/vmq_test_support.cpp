@@ -222,6 +222,24 @@ std::vector<std::string> TestTable::recordTexts() const {
     return texts;
 }
 
+std::vector<std::string> TestTable::recordTextViews() const {
+    auto getViews = reinterpret_cast<GetRecordTextViewsFn>(driverSymbol(kGetRecordTextViewsName));
+    if (getViews == nullptr)
+        return {};
+    std::uint32_t length = recordLength_;
+    std::uint32_t header = header_;
+    std::vector<char> block(recordLength_ + descriptors().size() * (kFieldTextSlack + 1) + 1);
+    std::vector<const char*> starts(descriptors().size());
+    std::vector<std::uint32_t> lengths(descriptors().size());
+    std::vector<std::string> texts;
+    if (getViews(buffer_.data(), &length, &header, block.data(), static_cast<std::uint32_t>(block.size()),
+                 starts.data(), lengths.data(), static_cast<std::uint32_t>(lengths.size())) == 0)
+        return texts;
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        texts.emplace_back(starts[i], lengths[i]);
+    return texts;
+}
+
 void TestTable::putMemo(const std::string& name, const std::string& text) {
     FieldNode* node = field(name);
     if (node == nullptr)

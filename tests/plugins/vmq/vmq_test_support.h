@@ -81,6 +81,9 @@ public:
     // The texts of every field of the record read, in order, as the optional GetMeasuredRecordTexts
     // gives them, each cut at the length it tells; empty when it gives none.
     std::vector<std::string> recordTexts() const;
+    // The same texts as the optional GetRecordTextViews gives them where they lie; empty when it
+    // gives none.
+    std::vector<std::string> recordTextViews() const;
     void putMemo(const std::string& name, const std::string& text);
     std::string getMemo(const std::string& name, std::int16_t* status = nullptr) const;
     std::int16_t append();

@@ -27,7 +27,9 @@ const std::string kTimestamp("\x42\xCC\xB2\x0E\x03\x40\xDF\x00", 8);
 // what reading them noted.
 struct ReadBack {
     std::vector<std::string> texts;  // as GetMeasuredRecordTexts gives them
-    std::vector<std::string> got;    // as ProcessFieldRead gives them
+    std::vector<std::string> views;  // as GetRecordTextViews gives them
+    Kinds viewNotes;
+    std::vector<std::string> got;  // as ProcessFieldRead gives them
     std::vector<std::string> names;
     Kinds notes;
 };
@@ -43,6 +45,8 @@ ReadBack readFirst(const std::string& bytes) {
         return back;
     back.texts = table.recordTexts();
     back.notes = noted.take();
+    back.views = table.recordTextViews();
+    back.viewNotes = noted.take();
     for (const FieldDescriptor* field : table.descriptors()) {
         back.names.push_back(field->name);
         back.got.push_back(table.get(field->name));
@@ -83,6 +87,7 @@ TEST(VmqTypeLetters, EachTypeIsReadByItsLetterInEveryKindOfTable) {
         const ReadBack back = readFirst(storedTable(c.version, {c.field}, {c.stored}));
         ASSERT_EQ(back.texts.size(), 1u) << c.what;
         EXPECT_EQ(back.texts[0], c.text) << c.what;
+        EXPECT_EQ(back.views, back.texts) << c.what;
         EXPECT_EQ(back.got[0], c.text) << c.what;
         EXPECT_EQ(back.notes, Kinds{}) << c.what;
     }
@@ -126,6 +131,8 @@ TEST(VmqTypeLetters, ValuesThatCannotBeReadAsTheyAreAreNoted) {
         {"zero bytes after a text only pad it", {"N", 'C', 5}, std::string("abc\0\0", 5), "abc", {}},
         {"a text after a leading zero byte", {"N", 'C', 4}, std::string("\0xyz", 4), "", {kValueZeroBytes}},
         {"zero bytes only", {"N", 'C', 4}, std::string(4, '\0'), "", {}},
+        {"a number before zero bytes", {"N", 'N', 4}, std::string("12\0\x33", 4), "12", {}},
+        {"a logical mark before a zero byte", {"N", 'L', 2}, std::string("T\0", 2), "T", {}},
         {"a stored date that is no date", {"N", 'D', 8}, "NotAYear", "", {kValueStoredNoDate}},
         {"an impossible date", {"N", 'D', 8}, "19950230", "", {kValueStoredNoDate}},
         {"a blank date", {"N", 'D', 8}, "        ", "", {}},
@@ -139,6 +146,9 @@ TEST(VmqTypeLetters, ValuesThatCannotBeReadAsTheyAreAreNoted) {
         ASSERT_EQ(back.texts.size(), 1u) << c.what;
         EXPECT_EQ(back.texts[0], c.text) << c.what;
         EXPECT_EQ(back.notes, c.notes) << c.what;
+        // The texts where they lie are the same, noted alike.
+        EXPECT_EQ(back.views, back.texts) << c.what;
+        EXPECT_EQ(back.viewNotes, back.notes) << c.what;
         // The engine reads no value whose first byte is zero; every other one reads the same.
         if (c.stored[0] != '\0') {
             EXPECT_EQ(back.got[0], c.text) << c.what;
