@@ -61,8 +61,6 @@ std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
     return trim(text, isBlank(' ', blanks), [blanks](char c) { return isBlank(c, blanks); });
 }
 
-std::string_view trimBlanks(std::string_view text) { return trim(text, true, isWhiteSpace); }
-
 int copyIntoBuffer(std::string_view text, char* out, int size) {
     if (out == nullptr || size <= 0)
         return 0;

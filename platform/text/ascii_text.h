@@ -2,7 +2,10 @@
 // names compared without regard to ASCII case, and texts copied into a caller's buffer.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The blanks a caller trims: spaces only; spaces and tabs; and all white space (space and codes 9 to
@@ -18,8 +21,36 @@ constexpr bool isWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 // values padded to their width, are passed over a word at a time.
 std::string_view trimBlanks(std::string_view text, std::string_view blanks);
 // The same for all white space, as trimBlanks(text, kWhiteSpace) and faster: values are trimmed so
-// for every record a run writes.
-std::string_view trimBlanks(std::string_view text);
+// for every record a run writes, inline. The spaces that pad a value are passed over a word at a
+// time, the first byte that is none found in the word.
+inline std::string_view trimBlanks(std::string_view text) {
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+    constexpr std::size_t kWord = sizeof kEightSpaces;
+    // In memory order the first byte is the lowest of a little-endian word, the highest of a
+    // big-endian one.
+    constexpr bool lowFirst = std::endian::native == std::endian::little;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    for (std::uint64_t word; last - first >= static_cast<std::ptrdiff_t>(kWord); last -= kWord) {
+        std::memcpy(&word, last - kWord, kWord);
+        if (const std::uint64_t others = word ^ kEightSpaces; others != 0) {
+            last -= (lowFirst ? std::countl_zero(others) : std::countr_zero(others)) / 8;
+            break;
+        }
+    }
+    while (last != first && isWhiteSpace(last[-1]))
+        --last;
+    for (std::uint64_t word; last - first >= static_cast<std::ptrdiff_t>(kWord); first += kWord) {
+        std::memcpy(&word, first, kWord);
+        if (const std::uint64_t others = word ^ kEightSpaces; others != 0) {
+            first += (lowFirst ? std::countr_zero(others) : std::countl_zero(others)) / 8;
+            break;
+        }
+    }
+    while (first != last && isWhiteSpace(*first))
+        ++first;
+    return {first, static_cast<std::size_t>(last - first)};
+}
 
 // The next word of text (a view into it) after the white space at position, which moves to the end of
 // the word; empty when none is left.

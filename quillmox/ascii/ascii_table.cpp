@@ -389,52 +389,72 @@ bool AsciiTable::writeRecord() {
     std::string* waiting = file_.startLine();
     if (waiting == nullptr)
         return wrote(false);
-    std::string& line = *waiting;
-    const bool delimited = options_.layout != kLayoutFixedLength;
-    const bool converting = writing_.converts();
-    // A delimited line is written into room made once, as much as the last record took while it was
-    // written, then cut to what it took; a value that needs more makes more. (Not the longest so
-    // far: one long memo would have every later line fill its room.)
-    const std::size_t start = line.size();
-    std::size_t end = start;
-    std::size_t reach = start;  // how far the room the values took reached
-    if (delimited)
-        line.resize(start + lineRoom_);
-    const DelimitedFormat delimitedFormat = format();
-    const bool utf8 = textCodePage_ == kCodePageUtf8;
-    bool first = true;
-    for (AsciiField& field : fields_) {
-        std::string_view value = valueOf(field);
-        // A loan ends with the record.
-        if (field.lent.data()) {
-            field.lent = {};
-            field.value.reset();
-        }
-        if (converting && writing_.changes(value)) {
-            converted_.assign(value);
-            writing_.convert(converted_, scratch_);
-            value = converted_;
-        }
-        if (!delimited) {
-            appendFixedValue(line, value, field, utf8);
-            continue;
-        }
-        reach = std::max(reach, end + delimitedRoom(value) + 1);
-        if (line.size() < reach)
-            line.resize(reach);
-        char* out = line.data() + end;
-        if (!first)
-            *out++ = delimitedFormat.separator;
-        first = false;
-        end = static_cast<std::size_t>(
-            putDelimitedValue(out, field.whole ? value : trimBlanks(value), encloses(field), delimitedFormat) -
-            line.data());
-    }
-    if (delimited) {
-        lineRoom_ = reach - start;
-        line.resize(end);
-    }
+    if (options_.layout == kLayoutFixedLength)
+        putFixedLengthValues(*waiting);
+    else
+        putDelimitedValues(*waiting);
     return wrote(file_.endLine());
+}
+
+std::string_view AsciiTable::converted(std::string_view value) {
+    if (!writing_.changes(value))
+        return value;
+    converted_.assign(value);
+    writing_.convert(converted_, scratch_);
+    return converted_;
+}
+
+void AsciiTable::putFixedLengthValues(std::string& line) {
+    const bool utf8 = textCodePage_ == kCodePageUtf8;
+    for (AsciiField& field : fields_)
+        appendFixedValue(line, converted(takeValue(field)), field, utf8);
+}
+
+void AsciiTable::putDelimitedValues(std::string& line) {
+    const DelimitedFormat delimitedFormat = format();
+    // A value goes into UTF-8 as it is written where the format lets it; any other conversion is
+    // made before.
+    const CodePageTables* utf8 = writesInUtf8(delimitedFormat) ? writing_.toUtf8Tables() : nullptr;
+    if (utf8 != nullptr)
+        putDelimitedLine<true>(line, delimitedFormat, utf8);
+    else
+        putDelimitedLine<false>(line, delimitedFormat, nullptr);
+}
+
+template <bool ToUtf8>
+void AsciiTable::putDelimitedLine(std::string& line, const DelimitedFormat& delimitedFormat,
+                                  const CodePageTables* utf8) {
+    const bool converting = !ToUtf8 && writing_.converts();
+    const std::size_t longest = ToUtf8 ? utf8->longestUtf8() : 1;
+    const bool numbersPlain = options_.characterFieldsOnly == 1;
+    // The line is written into room made as much as the last record took while it was written,
+    // then cut to what it took; a value that needs more makes more. (Not the longest so far: one
+    // long memo would have every later line fill its room.)
+    const std::size_t start = line.size();
+    line.resize(start + lineRoom_);
+    char* out = line.data() + start;
+    const char* end = line.data() + line.size();
+    std::size_t reach = 0;  // how far from the start the room the values took reached
+    for (AsciiField& field : fields_) {
+        std::string_view value = takeValue(field);
+        if (converting)
+            value = converted(value);
+        if (!field.whole)
+            value = trimBlanks(value);
+        const std::size_t room = delimitedRoom(value, longest) + 1;
+        if (room > static_cast<std::size_t>(end - out)) {
+            const auto at = static_cast<std::size_t>(out - line.data());
+            line.resize(at + room);
+            out = line.data() + at;
+            end = line.data() + line.size();
+        }
+        reach = std::max(reach, static_cast<std::size_t>(out - line.data()) - start + room);
+        if (&field != fields_.data())
+            *out++ = delimitedFormat.separator;
+        out = putDelimitedValue<ToUtf8>(out, value, !(numbersPlain && field.numeric), delimitedFormat, utf8);
+    }
+    lineRoom_ = reach;
+    line.resize(static_cast<std::size_t>(out - line.data()));
 }
 
 bool AsciiTable::writeNamesWhenNone() {
@@ -522,11 +542,12 @@ int AsciiTable::fieldCount() {
 }
 
 bool AsciiTable::getFieldText(char* out, std::size_t size) const {
-    const char* text = fieldText();
-    if (out == nullptr || size == 0 || text == nullptr)
+    const AsciiField* field = currentField();
+    if (out == nullptr || size == 0 || field == nullptr || !hasValue(*field))
         return false;
-    std::size_t length = std::min(std::strlen(text), size - 1);
-    std::memcpy(out, text, length);
+    const std::string_view text = valueOf(*field);
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), length);
     out[length] = '\0';
     return true;
 }

@@ -131,13 +131,15 @@ public:
     // Copies the current value, cut to size - 1 characters; false when out is null or size 0, or the
     // field has no value.
     bool getFieldText(char* out, std::size_t size) const;
-    // The current value; null when the field has none.
+    // The current value, as read or put (or lent followed by a zero byte); null when the field has
+    // none.
     const char* fieldText() const;
-    // The same, the empty text for none; false then.
+    // The current value, the empty text for none; false then.
     bool fieldText(std::string_view& value) override {
-        const char* text = fieldText();
-        value = text ? text : "";
-        return text != nullptr;
+        const AsciiField* field = currentField();
+        const bool has = field != nullptr && hasValue(*field);
+        value = has ? valueOf(*field) : std::string_view("");
+        return has;
     }
     // The values of every field, in order, as fieldText gives them (the empty text for none), until
     // a value changes.
@@ -157,8 +159,8 @@ public:
     }
     // What it is lent it takes as it is: it notes nothing, and stores no overflow mark of its own.
     bool keepsLentTexts() const override { return true; }
-    // lendFieldText of each text to the field at the position beside it; a position of no field
-    // lends nothing.
+    // lendFieldText of each text to the field at the position beside it, which need not be followed
+    // by a zero byte; a position of no field lends nothing.
     void lendFieldTexts(const std::vector<std::string_view>& texts, const std::vector<int>& positions) override {
         const std::size_t count = std::min(texts.size(), positions.size());
         const std::size_t fields = fields_.size();
@@ -255,9 +257,7 @@ private:
     void buildDelimitedFields();
     AsciiField* currentField() { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
     const AsciiField* currentField() const { return cursor_ < fields_.size() ? &fields_[cursor_] : nullptr; }
-    bool encloses(const AsciiField& field) const {
-        return options_.delimiter != 0 && !(options_.characterFieldsOnly == 1 && field.numeric);
-    }
+    static bool hasValue(const AsciiField& field) { return field.lent.data() != nullptr || field.value; }
     // The field's value: lent or its own, empty when it has none.
     static std::string_view valueOf(const AsciiField& field) {
         if (field.lent.data())
@@ -265,6 +265,23 @@ private:
         return field.value ? std::string_view(*field.value) : std::string_view();
     }
     bool readRecord();
+    // The field's value for the record being written: the one lent, whose loan ends with it, or the
+    // field's own.
+    static std::string_view takeValue(AsciiField& field) {
+        if (!field.lent.data())
+            return field.value ? std::string_view(*field.value) : std::string_view();
+        const std::string_view value = field.lent;
+        field.lent = {};
+        field.value.reset();
+        return value;
+    }
+    // The value in the text's code page (converted_ when it changes).
+    std::string_view converted(std::string_view value);
+    // The current values written into the line.
+    void putFixedLengthValues(std::string& line);
+    void putDelimitedValues(std::string& line);
+    template <bool ToUtf8>
+    void putDelimitedLine(std::string& line, const DelimitedFormat& delimitedFormat, const CodePageTables* utf8);
     // At the end of the records: names the file, once, when another program cut it short.
     void noteCutShort();
     // The result of a write, its error shown (once).

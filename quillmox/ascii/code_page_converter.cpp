@@ -23,18 +23,6 @@ bool continuesCharacter(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 bool isHigh(char c) { return static_cast<unsigned char>(c) >= kFirstHighByte; }
 
-// The bytes of the character, a byte the code page lacks as the one "?" it becomes; true when it
-// lacks it.
-bool putCharacter(char*& out, const EncodedCharacter& character) {
-    if (character.size == 0) {
-        *out++ = kLackingCharacter;
-        return true;
-    }
-    std::memcpy(out, character.bytes.data(), character.bytes.size());
-    out += character.size;
-    return false;
-}
-
 }  // namespace
 
 std::size_t asciiPrefix(std::string_view text) {
@@ -168,7 +156,7 @@ bool CodePageConverter::convertToUtf8(std::string& text, std::size_t start, std:
     for (std::size_t at = start; at < text.size(); ++at) {
         const char c = text[at];
         if (isHigh(c))
-            lacking = putCharacter(out, from_->utf8Of(static_cast<unsigned char>(c))) || lacking;
+            lacking = putEncoded(out, from_->utf8Of(static_cast<unsigned char>(c))) || lacking;
         else
             *out++ = c;
     }
@@ -204,7 +192,7 @@ bool CodePageConverter::convertFromUtf8(std::string& text, std::size_t start, st
             *out++ = kLackingCharacter;
             lacking = true;
         } else {
-            lacking = putCharacter(out, to_->bytesOf(character.character)) || lacking;
+            lacking = putEncoded(out, to_->bytesOf(character.character)) || lacking;
         }
     }
     scratch.resize(static_cast<std::size_t>(out - scratch.data()));

@@ -48,6 +48,9 @@ public:
     void convertBetween(std::int32_t from, std::int32_t to);
     // Whether it converts at all; when not, no text changes.
     bool converts() const { return mode_ != Mode::none; }
+    // The tables of the code page converted from where texts go from a single-byte code page into
+    // UTF-8, byte by byte, so that a writer may convert them as it writes them; else null.
+    const CodePageTables* toUtf8Tables() const { return mode_ == Mode::singleToUtf8 ? from_ : nullptr; }
     // True when convert() would change the text.
     bool changes(std::string_view text) const { return converts() && !isAscii(text); }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,21 @@ struct EncodedCharacter {
     std::uint8_t size = 0;
     std::array<char, kEncodedCharacterRoom> bytes{};
 };
+
+// What a character the other code page lacks becomes, and a zero byte read in a text's value.
+constexpr char kLackingCharacter = '?';
+
+// The character's bytes at out, a whole entry copied (out has kEncodedCharacterRoom bytes), out
+// moved past its size; one the code page lacks as the kLackingCharacter it becomes: true then.
+inline bool putEncoded(char*& out, const EncodedCharacter& character) {
+    if (character.size == 0) {
+        *out++ = kLackingCharacter;
+        return true;
+    }
+    std::memcpy(out, character.bytes.data(), character.bytes.size());
+    out += character.size;
+    return false;
+}
 
 class CodePageTables {
 public:

@@ -370,15 +370,9 @@ std::size_t countDelimitedValues(std::string_view text, const DelimitedFormat& f
 
 namespace {
 
-constexpr std::uint64_t kEveryByteOne = 0x0101010101010101;
-constexpr std::uint64_t kEveryByteHigh = 0x8080808080808080;
+using delimited_words::shortWord;
 
-// True when one of the word's eight bytes is c: the bytes equal to c are zero after the exclusive
-// or, and subtracting one from each byte borrows its high bit only from a zero byte.
-bool wordHolds(std::uint64_t word, char c) {
-    const std::uint64_t differences = word ^ (kEveryByteOne * static_cast<unsigned char>(c));
-    return ((differences - kEveryByteOne) & ~differences & kEveryByteHigh) != 0;
-}
+bool isHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 // The place of the first byte from at on that is one of stops, or the value's size: one pass over
 // the value, where find_first_of would search the stops at every place. The stops are few and
@@ -389,7 +383,7 @@ std::size_t firstOf(std::string_view value, std::size_t at, const std::array<cha
     std::uint64_t word;
     for (; at + sizeof word <= value.size(); at += sizeof word) {
         std::memcpy(&word, value.data() + at, sizeof word);
-        if (std::any_of(stops.begin(), stops.end(), [word](char stop) { return wordHolds(word, stop); }))
+        if (std::any_of(stops.begin(), stops.end(), [word](char stop) { return delimited_words::holds(word, stop); }))
             break;
     }
     for (; at < value.size(); ++at) {
@@ -408,14 +402,6 @@ bool needsEnclosing(std::string_view value, const DelimitedFormat& format) {
 }
 
 template <std::size_t Count>
-bool holdsAny(std::uint64_t word, const std::array<char, Count>& stops) {
-    bool holds = false;
-    for (char stop : stops)
-        holds |= wordHolds(word, stop);
-    return holds;
-}
-
-template <std::size_t Count>
 bool isStop(char c, const std::array<char, Count>& stops) {
     bool stop = false;
     for (char each : stops)
@@ -423,34 +409,19 @@ bool isStop(char c, const std::array<char, Count>& stops) {
     return stop;
 }
 
-// The bytes of a value shorter than a word as one, in memory order, the rest of it zero: two loads
-// that may overlap, or the bytes one by one below four.
-std::uint64_t shortWord(const char* bytes, std::size_t size) {
-    if (size >= 4) {
-        std::uint32_t first;
-        std::uint32_t last;
-        std::memcpy(&first, bytes, sizeof first);
-        std::memcpy(&last, bytes + size - sizeof last, sizeof last);
-        return first | (std::uint64_t{last} << (8 * (size - sizeof last)));
-    }
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
-    return word;
-}
-
-// Copies the value to out up to its first byte that is one of stops, eight bytes at a time while
-// they hold none (the last eight of a longer value at once, a shorter value whole): the number of
-// bytes copied, the value's size when it holds none. Checking and copying are one pass. Out has
-// kWordSlack bytes of room past the value.
-template <std::size_t Count>
+// Copies the value to out up to its first byte that is one of stops, or, with high, of 0x80 or
+// above, eight bytes at a time while they hold none (the last eight of a longer value at once, a
+// shorter value whole): the number of bytes copied, the value's size when it holds none. Checking
+// and copying are one pass. Out has kWordSlack bytes of room past the value.
+template <bool High, std::size_t Count>
 std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, Count>& stops) {
+    const auto stopsIn = [&stops](std::uint64_t word) { return delimited_words::holdsAny<High>(word, stops); };
     std::uint64_t word;
     // A short value is read as one word and written as one; the zeros past it are stops only where
     // a stop is zero, and then the bytes are looked at one by one.
     if (std::endian::native == std::endian::little && value.size() < sizeof word) {
         word = shortWord(value.data(), value.size());
-        if (!holdsAny(word, stops)) {
+        if (!stopsIn(word)) {
             std::memcpy(out, &word, sizeof word);
             return value.size();
         }
@@ -458,35 +429,42 @@ std::size_t copyUpTo(char* out, std::string_view value, const std::array<char, C
     std::size_t at = 0;
     for (; at + sizeof word <= value.size(); at += sizeof word) {
         std::memcpy(&word, value.data() + at, sizeof word);
-        if (holdsAny(word, stops))
+        if (stopsIn(word))
             break;
         std::memcpy(out + at, &word, sizeof word);
     }
     if (at < value.size() && at + sizeof word > value.size() && value.size() >= sizeof word) {
         const std::size_t last = value.size() - sizeof word;
         std::memcpy(&word, value.data() + last, sizeof word);
-        if (!holdsAny(word, stops)) {
+        if (!stopsIn(word)) {
             std::memcpy(out + last, &word, sizeof word);
             return value.size();
         }
     }
-    for (; at < value.size() && !isStop(value[at], stops); ++at)
+    for (; at < value.size() && !isStop(value[at], stops) && !(High && isHighByte(value[at])); ++at)
         out[at] = value[at];
     return at;
 }
 
-}  // namespace
+// A byte of 0x80 or above at out in UTF-8, one its code page lacks as "?"; true when it lacks it.
+bool putInUtf8(char*& out, char c, const CodePageTables& utf8) {
+    return putEncoded(out, utf8.utf8Of(static_cast<unsigned char>(c)));
+}
 
 // The value between delimiters at out, a delimiter in it doubled and a Ctrl-Z, which would end the
-// text, written as a blank; where it ends.
-char* putEnclosedValue(char* out, std::string_view value, char delimiter) {
+// text, written as a blank, its bytes of 0x80 and above in UTF-8 where utf8 is given; where it ends.
+template <bool ToUtf8>
+inline char* putEnclosed(char* out, std::string_view value, char delimiter, const CodePageTables* utf8) {
     *out++ = delimiter;
-    std::size_t at = copyUpTo(out, value, std::array{delimiter, kCtrlZ});
+    std::size_t at = copyUpTo<ToUtf8>(out, value, std::array{delimiter, kCtrlZ});
     out += at;
     bool unwritable = false;
+    bool lacking = false;
     for (; at < value.size(); ++at) {
         const char c = value[at];
-        if (c == delimiter) {
+        if (ToUtf8 && isHighByte(c)) {
+            lacking = putInUtf8(out, c, *utf8) || lacking;
+        } else if (c == delimiter) {
             *out++ = delimiter;
             *out++ = delimiter;
         } else if (c == kCtrlZ) {
@@ -497,6 +475,8 @@ char* putEnclosedValue(char* out, std::string_view value, char delimiter) {
         }
     }
     *out++ = delimiter;
+    if (lacking)
+        noteValueChange(kValueCharacterLacking);
     if (unwritable)
         noteValueChange(kValueUnwritable);
     return out;
@@ -504,20 +484,24 @@ char* putEnclosedValue(char* out, std::string_view value, char delimiter) {
 
 // A value the options do not enclose at out: as it is when it reads back so, else enclosed when
 // there is a delimiter, else with blanks for what the format cannot hold. Where it ends.
-char* putPlainValue(char* out, std::string_view value, const DelimitedFormat& format) {
-    std::size_t at = copyUpTo(out, value, std::array{'\r', '\n', format.separator, kCtrlZ});
+template <bool ToUtf8>
+inline char* putPlain(char* out, std::string_view value, const DelimitedFormat& format, const CodePageTables* utf8) {
+    std::size_t at = copyUpTo<ToUtf8>(out, value, std::array{'\r', '\n', format.separator, kCtrlZ});
     const bool opensEnclosed = format.delimiter != 0 && !value.empty() && value.front() == format.delimiter;
     // Most values hold nothing to change: they are in whole.
     if (at == value.size() && !opensEnclosed)
         return out + at;
     if (format.delimiter != 0 && needsEnclosing(value, format))
-        return putEnclosedValue(out, value, format.delimiter);
+        return putEnclosed<ToUtf8>(out, value, format.delimiter, utf8);
     out += at;
     bool lineBreak = false;
     bool unwritable = false;
+    bool lacking = false;
     for (; at < value.size(); ++at) {
         const char c = value[at];
-        if (c == '\r' || c == '\n') {
+        if (ToUtf8 && isHighByte(c)) {
+            lacking = putInUtf8(out, c, *utf8) || lacking;
+        } else if (c == '\r' || c == '\n') {
             if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n')
                 ++at;
             *out++ = ' ';
@@ -529,11 +513,24 @@ char* putPlainValue(char* out, std::string_view value, const DelimitedFormat& fo
             *out++ = c;
         }
     }
+    if (lacking)
+        noteValueChange(kValueCharacterLacking);
     if (lineBreak)
         noteValueChange(kValueLineBreakBlank);
     if (unwritable)
         noteValueChange(kValueUnwritable);
     return out;
+}
+
+}  // namespace
+
+char* putEnclosedValue(char* out, std::string_view value, char delimiter, const CodePageTables* utf8) {
+    return utf8 != nullptr ? putEnclosed<true>(out, value, delimiter, utf8)
+                           : putEnclosed<false>(out, value, delimiter, nullptr);
+}
+
+char* putPlainValue(char* out, std::string_view value, const DelimitedFormat& format, const CodePageTables* utf8) {
+    return utf8 != nullptr ? putPlain<true>(out, value, format, utf8) : putPlain<false>(out, value, format, nullptr);
 }
 
 void appendDelimitedValue(std::string& line, std::string_view value, bool enclosed, const DelimitedFormat& format) {

@@ -4,6 +4,7 @@
 #include "tests/quillmox/ascii/noted_values.h"
 #include "tests/quillmox/quillmox_test.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -364,6 +365,48 @@ TEST_F(AsciiTableTest, RecordsAddedToATextAreInItsEncoding) {
         ASSERT_TRUE(table.eraseAllRecords());
         ASSERT_TRUE(putRecord(table, {"new"}));
         EXPECT_EQ(read("out.txt"), c.after);
+    }
+}
+
+// Values of a single-byte code page go into a UTF-8 text as they are written, in one pass with
+// their delimiters and separators: the lines and notes are those of the values converted first and
+// then written, in every format, those whose separator or delimiter a conversion could meet among
+// them.
+TEST_F(AsciiTableTest, ValuesWrittenIntoUtf8AsTheyGoAreThoseConvertedFirst) {
+    const std::vector<std::string> values = {"M\xFCller", "\x80 5",      "a\x81\x62", "Z\xFCri\"ch", "x,\xE9",
+                                             "\x1A\xE9",  "two\r\n\xE9", "\"\xE9",    " \xE9  \t",   "?\x8D"};
+    AsciiOptions formats[] = {
+        delimited(),         delimited(',', '"', 1), delimited(';', 0),      delimited('?', '"', 1),
+        delimited(',', '?'), delimited('\xA7', '"'), delimited('\t', '\x93')};
+    for (AsciiOptions& options : formats) {
+        options.codePage = kCodePageUtf8;
+        std::vector<std::int32_t> kinds[2];
+        for (int first = 0; first < 2; ++first) {
+            const std::string name = first ? "first.txt" : "as_they_go.txt";
+            std::filesystem::remove(path(name));
+            AsciiTable table(path(name).c_str(), options);
+            // Converted first: the table takes values in UTF-8 already, and writes them as they are.
+            if (first)
+                table.useValueCodePage(kCodePageUtf8);
+            addField(table, "NAME", kFieldCharacter, 10);
+            addField(table, "AMOUNT", kFieldNumeric, 5);
+            CodePageConverter converter;
+            converter.convertBetween(kCodePageWindowsAnsi, kCodePageUtf8);
+            NotedValues noted;
+            for (const std::string& value : values) {
+                std::string texts[2] = {value, value};
+                std::string scratch;
+                for (std::string& text : texts)
+                    if (first)
+                        converter.convert(text, scratch);
+                EXPECT_TRUE(putRecord(table, {texts[0].c_str(), texts[1].c_str()}));
+            }
+            kinds[first] = noted.take();
+            std::sort(kinds[first].begin(), kinds[first].end());
+        }
+        EXPECT_EQ(read("as_they_go.txt"), read("first.txt")) << options.separator << options.delimiter;
+        EXPECT_EQ(kinds[0], kinds[1]) << options.separator << options.delimiter;
+        EXPECT_NE(std::count(kinds[0].begin(), kinds[0].end(), kValueCharacterLacking), 0);
     }
 }
 
