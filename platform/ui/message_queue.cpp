@@ -24,6 +24,9 @@ bool matches(const MSG& message, HWND window, UINT first, UINT last) {
 // message comes only when nothing else is queued.
 bool takeQueued(MSG* out, HWND window, UINT first, UINT last, bool remove) {
     auto& messages = queue();
+    // Mostly nothing waits: a meter's step drains the queue at every record.
+    if (messages.empty() && !quitPosted)
+        return false;
     for (auto it = messages.begin(); it != messages.end(); ++it) {
         if (matches(*it, window, first, last)) {
             *out = *it;

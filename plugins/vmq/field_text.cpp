@@ -429,15 +429,6 @@ std::uint32_t recordTexts(const TableLayout& layout, const char* recordBuffer, D
 
 namespace {
 
-// Whether a run of text bytes holds a zero byte.
-bool runsHoldZero(const TableLayout& layout, const char* recordBuffer) {
-    return std::any_of(layout.textRuns.begin(), layout.textRuns.end(), [recordBuffer](const TextRun& run) {
-        return std::memchr(recordBuffer + run.bufferOffset, 0, run.width) != nullptr;
-    });
-}
-
-// The length of a field's text where it lies in the record buffer as storedText would give it, or
-// nothing when its text is another (converted, or with zero bytes read as blanks).
 bool readsInPlace(TextKind kind) {
     return kind == TextKind::Character || kind == TextKind::VarChar || kind == TextKind::Numeric ||
            kind == TextKind::Logical;
@@ -461,26 +452,25 @@ std::optional<std::size_t> textInPlace(const char* stored, std::size_t width, Te
 
 bool recordTextViews(const TableLayout& layout, const char* recordBuffer, DateOrder order, char* texts,
                      std::uint32_t textsSize, const char** starts, std::uint32_t* lengths, std::uint32_t count) {
-    // A record of text fields without a zero byte is its texts where they lie, but for its dates.
-    if (!layout.textRuns.empty() && !runsHoldZero(layout, recordBuffer)) {
-        std::uint32_t index = 0;
+    // A record of text fields without a zero byte among its texts is its texts where they lie, but
+    // for its dates.
+    if (!layout.textRuns.empty() && layout.fields.size() <= count &&
+        std::memchr(recordBuffer + 1, 0, layout.textRecordLength - 1) == nullptr) {
         std::uint32_t used = 0;
-        for (const FieldLayout& field : layout.fields) {
-            if (index == count)
-                return false;
+        for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+            const FieldLayout& field = layout.fields[i];
             const char* stored = recordBuffer + field.bufferOffset;
-            if (!readsInPlace(field.textKind)) {
-                if (used + field.bufferWidth + kFieldTextSlack + 1 > textsSize)
-                    return false;
-                starts[index] = texts + used;
-                lengths[index] = static_cast<std::uint32_t>(
-                    storedText(stored, field.bufferWidth, field.textKind, order, texts + used));
-                used += lengths[index] + 1;
-            } else {
-                starts[index] = stored;
-                lengths[index] = field.bufferWidth;
+            if (readsInPlace(field.textKind)) {
+                starts[i] = stored;
+                lengths[i] = field.bufferWidth;
+                continue;
             }
-            ++index;
+            if (used + field.bufferWidth + kFieldTextSlack + 1 > textsSize)
+                return false;
+            starts[i] = texts + used;
+            lengths[i] =
+                static_cast<std::uint32_t>(storedText(stored, field.bufferWidth, field.textKind, order, texts + used));
+            used += lengths[i] + 1;
         }
         return true;
     }

@@ -366,7 +366,7 @@ void keepStoredImage(const TableLayout& layout, const unsigned char* stored, uns
 }
 
 bool findKeptImages(const TableLayout& layout, const unsigned char* buffer, std::vector<bool>& kept) {
-    kept.assign(layout.fields.size(), false);
+    kept.clear();
     // A record of text fields is stored as its texts are but for a zero byte, which becomes a blank:
     // an image its texts still read as would be stored as they are, unless a text holds a zero byte.
     if (!layout.textRuns.empty() &&
@@ -378,6 +378,7 @@ bool findKeptImages(const TableLayout& layout, const unsigned char* buffer, std:
     const std::size_t bitBytes = (layout.fields.size() + 7) / 8;
     if (std::all_of(bits, bits + bitBytes, [](unsigned char b) { return b == 0; }))
         return false;
+    kept.assign(layout.fields.size(), false);
     bool any = false;
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         kept[i] = keepsImage(layout, buffer, i);

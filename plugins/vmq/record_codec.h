@@ -16,7 +16,8 @@ void recordToBuffer(const TableLayout& layout, const unsigned char* stored, unsi
 // The stored record as the buffer's stored image, every field's bit set but an autoincrement
 // field's (a new record is numbered by the table).
 void keepStoredImage(const TableLayout& layout, const unsigned char* stored, unsigned char* buffer);
-// For each field, whether its stored image is still its value (table_layout.h); false when none is.
+// For each field, whether its stored image is still its value (table_layout.h); false when none is,
+// kept then left empty.
 bool findKeptImages(const TableLayout& layout, const unsigned char* buffer, std::vector<bool>& kept);
 // The stored bytes, null bit and length bit of each field kept, from the buffer's image.
 void putKeptImages(const TableLayout& layout, const unsigned char* buffer, const std::vector<bool>& kept,

@@ -233,9 +233,10 @@ void ScriptBackend::meterOpened(HWND meterDialog, const std::string& title, std:
 void ScriptBackend::windowChanged(HWND window, Change what) {
     // Cancel is pressed as soon as the meter shows the chosen step, so that this step's drain of the
     // queue delivers it.
+    if (what != Change::Meter || cancelMeter_ == 0)
+        return;
     const Window* w = findWindow(window);
-    if (what == Change::Meter && cancelMeter_ != 0 && w != nullptr && w->parent == cancelMeter_ &&
-        w->meterCount == cancelAfter_) {
+    if (w != nullptr && w->parent == cancelMeter_ && w->meterCount == cancelAfter_) {
         HWND cancel = GetDlgItem(cancelMeter_, IDCANCEL);
         cancelMeter_ = 0;
         userClick(cancel);
