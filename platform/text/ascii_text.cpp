@@ -58,6 +58,9 @@ std::string_view trim(std::string_view text, bool spaces, IsBlank isBlank) {
 }  // namespace
 
 std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
+    // Spaces alone, as the driver trims every value it stores, are told without a search.
+    if (blanks == kSpaces)
+        return trim(text, true, [](char c) { return c == ' '; });
     return trim(text, isBlank(' ', blanks), [blanks](char c) { return isBlank(c, blanks); });
 }
 
