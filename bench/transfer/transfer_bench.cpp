@@ -4,7 +4,7 @@
 // store, copy records). Runs are interleaved (ours, the floor, ours, ...) and the medians printed
 // with their ratio, each side's processor time and peak memory, and a checksum of each output, which
 // must not change when the code does; the floor's output is compared with ours. Before them a script
-// of small conversions: `quillmox --convert` of a 10-record table, one process each, beside `pgdbf`
+// of small conversions: `quillmox --convert --no-sync` of a 10-record table, one process each, beside `pgdbf`
 // of the same table when it is installed.
 //
 //   transfer_bench [COUNT [FOLDER [MODE [CASE]]]]
@@ -334,9 +334,9 @@ void runScript(const Paths& paths) {
     for (int run = 0; run < kScriptRuns; ++run) {
         std::filesystem::remove(text);
         ours.push_back(inChild([&] {
-            return runCommand(
-                {paths.bin + "/quillmox", "--convert", small, text, "--separator", "comma", "--delimiter", "quote"},
-                "");
+            return runCommand({paths.bin + "/quillmox", "--convert", small, text, "--separator", "comma", "--delimiter",
+                               "quote", "--no-sync"},
+                              "");
         }));
         if (withPgdbf)
             theirs.push_back(inChild([&] { return runCommand({"pgdbf", "-P", small}, paths.folder + "/small.sql"); }));

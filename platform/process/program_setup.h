@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <string>
 
-// Takes the user's locale for dates, messages and the date order, while numbers keep "." decimals
-// whatever it says: values are written and read as text in that form.
+// Takes the user's locale for the character set, dates, the date order and the system's messages,
+// while numbers keep "." decimals whatever it says: values are written and read as text in that
+// form. The categories nothing here uses are left alone, so that a conversion from a script does not
+// load the locale's every part.
 inline void useUserLocale() {
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    for (const int category : {LC_CTYPE, LC_TIME, LC_MESSAGES})
+        std::setlocale(category, "");
 }
 
 // A write past the file-size limit (ulimit -f) fails with EFBIG, as one on a full disk fails, and is

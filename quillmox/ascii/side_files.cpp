@@ -34,8 +34,13 @@ SideFileStatus openForReading(const std::string& name, TextFile& file) {
 }
 
 // Replaces the side file's contents as a text output's are replaced (TextFile::setAside), so that a full
-// disk or a stop leaves the old contents or the whole new ones; a write that fails is shown.
+// disk or a stop leaves the old contents or the whole new ones; a write that fails is shown. A side
+// file that holds these contents already is left as it is: a conversion from a script saves its
+// layout every time, and a file replaced costs the disk more than one read.
 bool replaceContents(const std::string& name, const std::string& contents) {
+    std::string held;
+    if (readWholeFile(name, held) && held == withLineEnds(contents))
+        return true;
     TextFile file;
     if (!file.open(name.c_str(), TextFile::Mode::readWrite)) {
         showCannotOpen(name.c_str());

@@ -387,19 +387,25 @@ bool TextFile::appended() {
     return waiting_.size() < kJoinedTextLimit || flush();
 }
 
-bool TextFile::append(std::string_view text) {
-    if (!startAppending())
-        return false;
+std::string withLineEnds(std::string_view text) {
+    std::string written;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t lineEnd = text.find('\n', at);
         if (lineEnd == std::string_view::npos) {
-            waiting_.append(text.substr(at));
+            written.append(text.substr(at));
             break;
         }
-        waiting_.append(text.substr(at, lineEnd - at));
-        waiting_ += "\r\n";
+        written.append(text.substr(at, lineEnd - at));
+        written += "\r\n";
         at = lineEnd + 1;
     }
+    return written;
+}
+
+bool TextFile::append(std::string_view text) {
+    if (!startAppending())
+        return false;
+    waiting_ += withLineEnds(text);
     return appended();
 }
 

@@ -43,6 +43,9 @@ constexpr char kCtrlZ = 26;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, as spreadsheets write it
 constexpr std::size_t kJoinedTextLimit = std::size_t{64} * 1024;
 
+// The text as a text file holds it: each line end ("\n") as CR LF.
+std::string withLineEnds(std::string_view text);
+
 class TextFile {
 public:
     enum class Mode {

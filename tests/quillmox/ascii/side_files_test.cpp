@@ -4,6 +4,7 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -174,6 +175,28 @@ TEST_F(SideFilesTest, FormatFileBytes) {
     EXPECT_EQ(choices.codePage, kCodePageUtf8);
     ASSERT_TRUE(writeFormatFile(text.c_str(), {0, ';', '"', 0, kCodePageWindowsAnsi, 1}));
     EXPECT_EQ(read("CUST.asd"), "0;\"01252,");
+}
+
+// A side file that holds what would be written is left as it is, the same file (a script's every
+// conversion saves its layout); one that holds anything else is replaced.
+TEST_F(SideFilesTest, ASideFileThatHoldsItsContentsAlreadyIsNotWrittenAgain) {
+    const std::string text = path("CUST.TXT");
+    const auto inode = [this](const char* name) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path(name).c_str(), &status), 0) << name;
+        return status.st_ino;
+    };
+    ASSERT_TRUE(writeFormatFile(text.c_str(), {0, ',', '"', 1, kCodePageUtf8}));
+    ASSERT_TRUE(writeStructureFile(text.c_str(), {{"NAME", "10", "CHAR"}}));
+    const ino_t format = inode("CUST.asd");
+    const ino_t structure = inode("CUST.asf");
+    ASSERT_TRUE(writeFormatFile(text.c_str(), {0, ',', '"', 1, kCodePageUtf8}));
+    ASSERT_TRUE(writeStructureFile(text.c_str(), {{"NAME", "10", "CHAR"}}));
+    EXPECT_EQ(inode("CUST.asd"), format);
+    EXPECT_EQ(inode("CUST.asf"), structure);
+    ASSERT_TRUE(writeFormatFile(text.c_str(), {0, ';', '"', 1, kCodePageUtf8}));
+    EXPECT_NE(inode("CUST.asd"), format);
+    EXPECT_EQ(read("CUST.asd"), "0;\"165001");
 }
 
 TEST(FormatText, ReadsPastWhiteSpaceAndKeepsWhatIsCutShort) {
