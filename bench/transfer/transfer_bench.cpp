@@ -12,10 +12,12 @@
 // COUNT records (default 1000000) in FOLDER (default /tmp/transfer_bench). MODE "floors" (the
 // default) as above; "peers" adds pgdbf and ogr2ogr beside each transfer, once, and a round at a
 // tenth of the records for the peak memory; "ours" runs each transfer once, alone, for a profiler
-// (bench/README.md). CASE runs only the transfers whose title holds it.
+// (bench/README.md), and "unsynced" the same with the outputs not synced (quillmox --no-sync), to
+// tell what the syncs cost. CASE runs only the transfers whose title holds it.
 #include "bench_table.h"
 
 #include "common/messages.h"
+#include "platform/file/descriptor_io.h"
 #include "platform/library/library.h"
 #include "platform/ui/script/script_session.h"
 #include "quillmox/transfer/transfer_job.h"
@@ -377,7 +379,11 @@ int main(int argc, char** argv) {
     paths.folder = argc > 2 ? argv[2] : "/tmp/transfer_bench";
     const std::string modeWord = argc > 3 ? argv[3] : "floors";
     const std::string only = argc > 4 ? argv[4] : "";
-    const Mode mode = modeWord == "ours" ? Mode::ours : modeWord == "peers" ? Mode::peers : Mode::floors;
+    const bool unsynced = modeWord == "unsynced";
+    const Mode mode =
+        modeWord == "ours" || unsynced ? Mode::ours : modeWord == "peers" ? Mode::peers : Mode::floors;
+    // As --no-sync runs them: what the syncs of the outputs cost.
+    setOutputsSynced(!unsynced);
     std::filesystem::create_directories(paths.folder);
     // The run-time libraries and the floors lie beside the benchmark; settings in a folder of its own.
     paths.bin = std::filesystem::canonical("/proc/self/exe").parent_path().string();

@@ -20,6 +20,9 @@ public:
     void release();
     // Whether the lock is held on the file open on descriptor (the same file, whatever its names).
     bool holds(int descriptor) const;
+    // Whether a lock is held (a file that could not be opened for writing, or on a file system
+    // without locks, has none).
+    bool locked() const { return descriptor_ >= 0; }
 
 private:
     int descriptor_ = -1;

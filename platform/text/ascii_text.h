@@ -58,6 +58,8 @@ std::string_view nextWord(std::string_view text, std::size_t& position);
 
 // The capital of an ASCII small letter; any other byte as it is, whatever the locale.
 constexpr char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The small letter of an ASCII capital; any other byte as it is.
+constexpr char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when a and b are equal ignoring ASCII case.
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);

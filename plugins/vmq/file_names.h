@@ -12,8 +12,10 @@ namespace vmq {
 // to case, as the host finds it: the exact spelling when it exists, else the first such name in
 // sorted order; "" when none.
 std::string findIgnoringCase(const std::string& folder, const std::string& name);
-// A file beside a data file with the same stem: an existing one whatever its case, else a new name
-// whose extension ("dbt", "fpt", "mdx", ...) takes the case of the data file's extension.
+// A file beside a data file with the same stem, its extension ("dbt", "fpt", "mdx", ...) in the case
+// of the data file's: the one of that exact name when it exists; else one of the name in other letters
+// unless it is another table's (a data file named as it is lies beside it, b.dbt beside b.dbf for
+// B.DBF); else that exact name, new.
 std::string companionFileName(const std::string& dataFileName, const std::string& extension);
 // The memo file of a data file: .fpt for FoxPro, else .dbt.
 std::string memoFileNameFor(const std::string& dataFileName, bool foxMemo);

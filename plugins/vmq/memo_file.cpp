@@ -73,17 +73,22 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
     return format.blockSize == 0 ? refuse(kDriverBadMemoFormat, "its header gives a block size of 0") : kDriverOk;
 }
 
-std::int16_t writeNewMemoFile(int file, MemoKind kind) {
+std::int16_t writeNewMemoFile(int file, MemoKind kind, std::uint32_t blockSize) {
     unsigned char header[kMemoHeaderSize] = {};
     switch (kind) {
-    case MemoKind::Fox:
-        putBig32(header, kMemoHeaderSize / kFoxBlockSize);
-        putBig16(header + kFoxBlockSizeOffset, kFoxBlockSize);
+    case MemoKind::Fox: {
+        // The first block free is the first past the header.
+        const std::uint32_t size = blockSize != 0 ? blockSize : kFoxBlockSize;
+        putBig32(header, (kMemoHeaderSize + size - 1) / size);
+        putBig16(header + kFoxBlockSizeOffset, static_cast<std::uint16_t>(size));
         break;
-    case MemoKind::Dbase4:
-        putLittle32(header, 1);
-        putLittle16(header + kDbase4BlockSizeOffset, kDbase3BlockSize);
+    }
+    case MemoKind::Dbase4: {
+        const std::uint32_t size = blockSize != 0 ? blockSize : kDbase3BlockSize;
+        putLittle32(header, (kMemoHeaderSize + size - 1) / size);
+        putLittle16(header + kDbase4BlockSizeOffset, static_cast<std::uint16_t>(size));
         break;
+    }
     case MemoKind::Dbase3:
         putLittle32(header, 1);
         header[kDbase3VersionOffset] = kDbase3;

@@ -38,8 +38,9 @@ struct MemoFormat {
 bool isFoxMemoName(const std::string& name);
 // Reads the format from the memo file's header; 0 or a status.
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
-// A new, empty memo file of that kind (truncating what was there); dBASE IV with 512-byte blocks.
-std::int16_t writeNewMemoFile(int file, MemoKind kind);
+// A new, empty memo file of that kind (truncating what was there), its blocks of blockSize bytes
+// (0: FoxPro's 64, dBASE's 512; dBASE III's are always 512).
+std::int16_t writeNewMemoFile(int file, MemoKind kind, std::uint32_t blockSize = 0);
 // Where the memo of block number block lies in the file: its first byte and its length (a dBASE III
 // memo up to its 0x1A, looked for no further than one byte past kMemoTextLimit), and the type its
 // block is marked with (a FoxPro block's; kMemoBlockText for the others); 0 or a status for a block

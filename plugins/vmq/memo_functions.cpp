@@ -158,5 +158,12 @@ std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName)
 
 std::int16_t MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName) {
     std::string name = memoFileName != nullptr ? memoFileName : nameOfDescriptor(memoFile);
-    return writeNewMemoFile(memoFile, isFoxMemoName(name) ? MemoKind::Fox : dbtKindFor(name));
+    // A memo file emptied keeps its block size (a FoxPro file's 32 or 512, a dBASE IV file's).
+    const bool fox = isFoxMemoName(name);
+    MemoFormat kept;
+    const std::uint32_t blockSize =
+        sizeOf(memoFile) >= static_cast<std::int64_t>(kMemoHeaderSize) && readMemoFormat(memoFile, fox, kept) == 0
+            ? kept.blockSize
+            : 0;
+    return writeNewMemoFile(memoFile, fox ? MemoKind::Fox : dbtKindFor(name), blockSize);
 }

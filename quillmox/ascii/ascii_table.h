@@ -219,6 +219,7 @@ public:
     int maxFieldNameLength() const override { return kAsciiMaxFieldNameLength; }
     int maxPictureLength() const override { return kAsciiMaxPictureLength; }
 
+    std::vector<std::string> fileNames() const override { return {fileName_}; }
     // As a side of a run: a text file may always change, and is open already.
     bool mayChange() override { return true; }
     bool holdFiles(bool) override { return true; }

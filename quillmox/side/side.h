@@ -55,6 +55,10 @@ public:
     // A table rather than a text file: its dates come in the driver's text form, and its binary
     // values can pass to another table's binary fields.
     virtual bool isTable() const = 0;
+    // Every file of the side, by name: a table's data file, its memo file, its key files (and its
+    // production index, the driver's); a text file's own. A run writes none of an output's files that
+    // is also one of its input's.
+    virtual std::vector<std::string> fileNames() const = 0;
 
     // Fields. Names are matched ignoring case on a table, exactly on a text file.
     virtual bool firstField() = 0;

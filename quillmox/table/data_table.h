@@ -142,7 +142,7 @@ public:
     // Holds the data file and the memo file open for a run (held_file.h), for reading only or for
     // writing too: until releaseFiles every operation uses the held descriptors and their buffers.
     // False, after the reopen message, when a file cannot be opened.
-    bool holdFiles(bool forWriting) override { return !usable_ || files_.hold(forWriting, !memos_.empty()); }
+    bool holdFiles(bool forWriting) override;
     // Writes back what waits and closes the held files, then tells the key files the count of the
     // records now on the disk; false, after a message naming the file, when that fails (the key
     // files are then made again at the next open). Nothing to do when the files are not held.
@@ -163,6 +163,7 @@ public:
     bool hasSeparateMemoFile() const { return files_.separateMemoFile(); }
     const char* memoFileName() const { return files_.memoFileName(); }
     const std::vector<KeyFile>& keyFiles() const { return keys_.files(); }
+    std::vector<std::string> fileNames() const override;
 
     // The Windows code page of the table's texts (1252, 850, ...), 0 when the table does not say or
     // the driver cannot tell.
@@ -181,7 +182,8 @@ public:
     // False, after the driver's words are shown, when the driver must not change the table (a
     // production index it cannot keep): asked before anything is written or erased.
     bool mayChange() override { return mayChangeUnder(kNameWriteRecord); }
-    // The table is locked for writing: nothing is written into a table another program is writing.
+    // The table is locked for writing, each of its files: nothing is written into a table another
+    // program is writing. The files held for the run after it are checked to be the ones locked.
     bool lockForWriting() override;
     // When replacing, the table is emptied.
     bool prepareForRecords(bool replacing) override;
@@ -191,6 +193,7 @@ public:
     bool releaseLeavingItAsItWas() override { return release(); }
 
 private:
+    void releaseLocks();
     // The driver's error becomes the table's, shown under the text of id, and the driver's is reset.
     // A held file that broke is named in a message instead, once. When the driver has words of its
     // own for the error, they are shown after the data file's name.
@@ -306,6 +309,9 @@ private:
     RecordBuffer record_;
     MemoTexts memos_;
     KeyFiles keys_;
-    // Held from lockForWriting to release (or to a prepareForRecords that fails).
+    // Held from lockForWriting to release (or to a prepareForRecords that fails): the data file's,
+    // the memo file's, and one for each key file.
     WriteLock lock_;
+    WriteLock memoLock_;
+    std::vector<WriteLock> keyLocks_;
 };

@@ -62,6 +62,9 @@ public:
     // when that fails. Nothing to do when the files are not held.
     bool release();
     bool held() const { return held_; }
+    // The descriptors held for writing, 0 for none (a memo file not held).
+    HFILE heldData() const { return heldData_; }
+    HFILE heldMemo() const { return heldMemo_; }
     // Whether a held file broke (a write-back failed, or another program deleted, replaced or cut
     // it short); its message has been shown once.
     bool broken() const { return holdBroken_; }

@@ -5,6 +5,8 @@
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/table/data_table.h"
 
+#include <sys/stat.h>
+
 #include <strings.h>
 
 #include <algorithm>
@@ -180,6 +182,19 @@ bool TransferJob::copyBinaryValue(std::string& bytes) {
 }
 
 bool TransferJob::holdSides() { return input_->holdFiles(false) && output_->holdFiles(true); }
+
+std::pair<std::string, std::string> TransferJob::sharedFile() const {
+    struct stat output {};
+    struct stat input {};
+    for (const std::string& outputName : output_->fileNames()) {
+        if (stat(outputName.c_str(), &output) != 0)
+            continue;
+        for (const std::string& inputName : input_->fileNames())
+            if (stat(inputName.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+                return {outputName, inputName};
+    }
+    return {};
+}
 
 bool TransferJob::releaseSides() {
     const bool inputReleased = input_->release();

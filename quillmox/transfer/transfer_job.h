@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class LinkKind : std::int16_t {
@@ -94,6 +95,10 @@ public:
     bool copiesRecordsAsStored();
     // The current input field's binary value into the current output field; bytes is scratch.
     bool copyBinaryValue(std::string& bytes);
+    // A file of the output that is also one of the input's (the same file under two names: letters
+    // of another case, a link, a hard link): its names on the two sides, output first; empty when
+    // the sides share none.
+    std::pair<std::string, std::string> sharedFile() const;
     // Holds both sides for the run: the input for reading, the output for writing. False, after the
     // side's message, when one cannot be held.
     bool holdSides();
@@ -129,6 +134,9 @@ private:
     std::unique_ptr<Side> output_;
 };
 
+// Told at Convert, before anything is written, when a file of the output is one of the input's.
+constexpr const char* kTextFileOfBothSides =
+    "The output's file %s is the input's file %s; writing it would change the input. Nothing has been written.";
 // Told at Convert, before any question, when the input holds no record.
 constexpr const char* kTextInputHoldsNoRecords = "%s holds no records: there is nothing to transfer.";
 

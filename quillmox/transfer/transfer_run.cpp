@@ -332,6 +332,13 @@ bool runTransfer(TransferJob& job, HWND owner) {
     interrupted = false;
     // What the drivers read of the settings holds for the whole run.
     const HostRunScope run;
+    // An output one of whose files is one of the input's would change the input: said so before
+    // any question, and before anything is written.
+    if (const auto [output, input] = job.sharedFile(); !output.empty()) {
+        std::string text = withArgument(kTextFileOfBothSides, output);
+        showRunWarning(owner, withArgument(text.c_str(), input));
+        return false;
+    }
     // A table its driver must not change is said so before any question.
     if (!job.output().mayChange())
         return false;

@@ -191,6 +191,19 @@ TEST(VmqMemo, MemoFileFoundWhateverItsCase) {
     EXPECT_EQ(TestTable(folder.file("fox.dbf")).memoPath(), folder.file("FOX.FPT"));
 }
 
+// The memo file of other letters is another table's when that table lies beside it: B.DBF beside an
+// unrelated b.dbf and b.dbt has the memo file B.DBT, and b.dbt stays b.dbf's.
+TEST(VmqMemo, AnotherTablesMemoFileOfOtherLettersIsLeftToIt) {
+    ScratchFolder folder;
+    writeFile(folder.file("b.dbf"), std::string(1, char(0x83)));
+    writeFile(folder.file("b.dbt"), "b's memos");
+    writeFile(folder.file("B.DBF"), std::string(1, char(0x83)));
+    EXPECT_EQ(TestTable(folder.file("B.DBF")).memoPath(), folder.file("B.DBT"));
+    EXPECT_EQ(TestTable(folder.file("b.dbf")).memoPath(), folder.file("b.dbt"));
+    writeFile(folder.file("B.DBT"), "");
+    EXPECT_EQ(TestTable(folder.file("b.dbf")).memoPath(), folder.file("b.dbt")) << "the exact spelling first";
+}
+
 TEST(VmqMemo, EmptiedFoxTableStaysWithItsMemoFile) {
     ScratchFolder folder;
     newMemoFile(folder.file("fox.fpt"));

@@ -244,3 +244,31 @@ TEST_F(XbaseVariantsTest, AMemoWithoutItsEndIsReadNoFurtherThanTheLongestMemo) {
     }
     EXPECT_EQ(takeTranscript(), "");
 }
+
+// Yes empties a FoxPro table's memo file where it is, keeping its kind and its block size, and the
+// table keeps reading its memos from it: no .DBT appears.
+TEST_F(XbaseVariantsTest, EmptyingAFoxProTableKeepsItsMemoFileAndItsBlockSize) {
+    startScriptSession("");
+    std::string header(512, '\0');  // a FoxPro memo file of 128-byte blocks makes a FoxPro table
+    header[3] = 4;
+    header[7] = static_cast<char>(128);
+    writeFile(path("cust.fpt"), header);
+    makeTable({field("NAME", kFieldCharacter, 10), field("NOTES", kFieldMemo, 10)});
+    {
+        DataTable cust(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(put(cust, "NAME", "OLD") && put(cust, "NOTES", "an old memo") && cust.appendRecord());
+    }
+    {
+        DataTable cust(kDriverName, file().c_str(), false);
+        ASSERT_TRUE(cust.eraseAllRecords());
+        ASSERT_TRUE(put(cust, "NAME", "NEW") && put(cust, "NOTES", "a new memo") && cust.appendRecord());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("cust.dbt")));
+    const std::string memo = readFile(path("cust.fpt"));
+    EXPECT_EQ(static_cast<unsigned char>(memo[6]) << 8 | static_cast<unsigned char>(memo[7]), 128) << "its block size";
+    EXPECT_EQ(static_cast<unsigned char>(readFile(file())[0]), 0xF5);
+    DataTable cust(kDriverName, file().c_str(), false);
+    ASSERT_TRUE(cust.firstRecord());
+    EXPECT_EQ(get(cust, "NOTES"), "a new memo");
+    EXPECT_EQ(takeTranscript(), "");
+}

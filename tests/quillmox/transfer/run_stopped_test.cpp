@@ -7,7 +7,11 @@
 #include "tests/quillmox/transfer/transfer_fixture.h"
 #include "tests/support/child_process.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -194,7 +198,9 @@ TEST_F(TransferTest, AnOutputAnotherProgramChangesDuringTheRunIsNamedAndItsChang
 namespace {
 
 // A text input that bears the name of the output's key file (b.1 beside a keyed b.dbf): the output
-// is not changed and the input is not written over, the run says why and does not succeed.
+// is not changed and the input is not written over, the run says why and does not succeed. (A key
+// file's name that holds another program's file is refused as well when it is no input:
+// KeyTest.AnotherProgramsFileUnderAKeyFilesNameIsLeftAlone.)
 TEST_F(TransferTest, AnInputUnderTheOutputsKeyFileNameIsNeitherWrittenOverNorTakenIn) {
     {
         DataTable made(kDriver, path("b.dbf").c_str(), false);
@@ -214,7 +220,7 @@ TEST_F(TransferTest, AnInputUnderTheOutputsKeyFileNameIsNeitherWrittenOverNorTak
         linkSameNames(job);
         EXPECT_FALSE(run(job, "answer OK\n"));
     }
-    EXPECT_NE(transcript_.find(path("b.1") + " is not a key file of this table but another program's file"),
+    EXPECT_NE(transcript_.find("The output's file " + path("b.1") + " is the input's file " + path("b.1")),
               std::string::npos)
         << transcript_;
     EXPECT_EQ(readFile(path("b.1")), input);
@@ -307,6 +313,83 @@ TEST_F(TextOutputTest, ATextAnotherProgramChangesDuringTheRunKeepsItsChange) {
         << transcript;
     EXPECT_EQ(transcript.find("Reconfigure Successful"), std::string::npos) << transcript;
     EXPECT_EQ(readFile(path("out.csv")), changed);
+}
+
+}  // namespace
+
+namespace {
+
+// The output's memo file is the input's under another name (a symbolic link, a hard link): Yes would
+// empty the input's memos. The run names the two and writes nothing.
+TEST_F(TransferTest, AnOutputThatSharesAFileWithTheInputIsRefused) {
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directories(folder_.path());
+        makeTable("in.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"one", "the input's memo"}});
+        makeTable("out.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"old", "an old memo"}});
+        std::filesystem::remove(path("out.dbt"));
+        if (hard)
+            std::filesystem::create_hard_link(path("in.dbt"), path("out.dbt"));
+        else
+            std::filesystem::create_symlink(path("in.dbt"), path("out.dbt"));
+        const std::string memos = readFile(path("in.dbt"));
+        {
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                            AsciiOptions{}, false);
+            linkSameNames(job);
+            EXPECT_FALSE(run(job, "answer OK\n"));
+        }
+        EXPECT_NE(transcript_.find("The output's file " + path("out.dbt") + " is the input's file " + path("in.dbt") +
+                                   "; writing it would change the input. Nothing has been written."),
+                  std::string::npos)
+            << transcript_;
+        EXPECT_EQ(readFile(path("in.dbt")), memos);
+        EXPECT_EQ(tableRows("in.dbf"), (Rows{{"one     ", "the input's memo"}}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program that locks the output's memo file, as one that writes it does: the run names that
+// file and writes nothing, the whole table being locked before anything of it is read for writing.
+TEST_F(TransferTest, AnOutputWhoseMemoFileAnotherProgramWritesIsLeftAlone) {
+    makeTable("in.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"new", "a new memo"}});
+    makeTable("out.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"old", "an old memo"}});
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int file = open(path("out.dbt").c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const char locked = file >= 0 && fcntl(file, F_SETLK, &whole) == 0 ? 'y' : 'n';
+        if (write(ready[1], &locked, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 'y');
+    const std::string before = readFile(path("out.dbf")) + readFile(path("out.dbt"));
+    {
+        TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                        AsciiOptions{}, false);
+        linkSameNames(job);
+        EXPECT_FALSE(run(job, "answer OK\n"));
+    }
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_NE(transcript_.find("The file " + path("out.dbt") + " is in use by another program."), std::string::npos)
+        << transcript_;
+    EXPECT_EQ(readFile(path("out.dbf")) + readFile(path("out.dbt")), before);
 }
 
 }  // namespace
