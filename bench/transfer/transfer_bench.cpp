@@ -380,8 +380,7 @@ int main(int argc, char** argv) {
     const std::string modeWord = argc > 3 ? argv[3] : "floors";
     const std::string only = argc > 4 ? argv[4] : "";
     const bool unsynced = modeWord == "unsynced";
-    const Mode mode =
-        modeWord == "ours" || unsynced ? Mode::ours : modeWord == "peers" ? Mode::peers : Mode::floors;
+    const Mode mode = modeWord == "ours" || unsynced ? Mode::ours : modeWord == "peers" ? Mode::peers : Mode::floors;
     // As --no-sync runs them: what the syncs of the outputs cost.
     setOutputsSynced(!unsynced);
     std::filesystem::create_directories(paths.folder);

@@ -88,7 +88,7 @@ std::string companionFileName(const std::string& dataFileName, const std::string
     const std::string sample = extensionOf(name).empty() ? name : extensionOf(name);
     if (looksUpperCase(sample))
         std::transform(extension.begin(), extension.end(), extension.begin(), upperAscii);
-    const std::string own = joinPath(folder, withoutExtension(name) + "." + extension);
+    std::string own = joinPath(folder, withoutExtension(name) + "." + extension);
     if (exists(own))
         return own;
     // A file of other letters (a table copied from a file system that ignores them) is the table's,

@@ -73,6 +73,24 @@ std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format) {
     return format.blockSize == 0 ? refuse(kDriverBadMemoFormat, "its header gives a block size of 0") : kDriverOk;
 }
 
+std::int16_t readWritableMemoFormat(int file, bool fox, MemoFormat& format) {
+    if (std::int16_t status = readMemoFormat(file, fox, format); status != 0)
+        return status;
+    const std::int64_t size = sizeOf(file);
+    if (size < 0)
+        return kStatusReadFault;
+    // A memo file cut short keeps a next free block a little past its end (at most the longest memo
+    // and the block after it); the first bytes of a text or a picture read as one lie far past it.
+    const std::uint64_t blocks = (static_cast<std::uint64_t>(size) + format.blockSize - 1) / format.blockSize;
+    const std::uint64_t reach = blocks + 1 + (kMemoTextLimit + format.blockSize - 1) / format.blockSize;
+    if (format.nextFree > reach)
+        return refuse(kDriverBadMemoFormat, "it is not a memo file: its header gives block " +
+                                                std::to_string(format.nextFree) +
+                                                " as the next free one, and it holds " + std::to_string(blocks) +
+                                                " blocks of " + std::to_string(format.blockSize) + " bytes");
+    return kDriverOk;
+}
+
 std::int16_t writeNewMemoFile(int file, MemoKind kind, std::uint32_t blockSize) {
     unsigned char header[kMemoHeaderSize] = {};
     switch (kind) {

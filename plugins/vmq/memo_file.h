@@ -38,6 +38,11 @@ struct MemoFormat {
 bool isFoxMemoName(const std::string& name);
 // Reads the format from the memo file's header; 0 or a status.
 std::int16_t readMemoFormat(int file, bool fox, MemoFormat& format);
+// Reads the format as readMemoFormat does, and refuses a header that is no memo file's: one whose next
+// free block lies further past the file's end than the longest memo (the bytes of a text or a
+// picture read as a header), which a memo written there would fill up to with nothing. Memos are
+// written and a memo file is emptied only after this; reads take what readMemoFormat gives.
+std::int16_t readWritableMemoFormat(int file, bool fox, MemoFormat& format);
 // A new, empty memo file of that kind (truncating what was there), its blocks of blockSize bytes
 // (0: FoxPro's 64, dBASE's 512; dBASE III's are always 512).
 std::int16_t writeNewMemoFile(int file, MemoKind kind, std::uint32_t blockSize = 0);

@@ -51,7 +51,7 @@ std::int16_t writableMemoFormat(std::int16_t memoFile, MemoFormat& format) {
         if (std::int16_t status = writeNewMemoFile(memoFile, fox ? MemoKind::Fox : dbtKindFor(name)); status != 0)
             return status;
     }
-    return readMemoFormat(memoFile, fox, format);
+    return readWritableMemoFormat(memoFile, fox, format);
 }
 
 }  // namespace
@@ -153,17 +153,18 @@ std::int16_t MemoFileReadHeader(std::int16_t memoFile, const char* memoFileName)
     if (sizeOf(memoFile) == 0)
         return kDriverOk;
     MemoFormat format;
-    return readMemoFormat(memoFile, isFoxMemoName(name), format);
+    return readWritableMemoFormat(memoFile, isFoxMemoName(name), format);
 }
 
 std::int16_t MemoFileWriteHeader(std::int16_t memoFile, const char* memoFileName) {
     std::string name = memoFileName != nullptr ? memoFileName : nameOfDescriptor(memoFile);
-    // A memo file emptied keeps its block size (a FoxPro file's 32 or 512, a dBASE IV file's).
+    // A memo file emptied keeps its block size (a FoxPro file's 32 or 512, a dBASE IV file's); one
+    // that is no memo file (another program's under its name) is left as it is.
     const bool fox = isFoxMemoName(name);
     MemoFormat kept;
-    const std::uint32_t blockSize =
-        sizeOf(memoFile) >= static_cast<std::int64_t>(kMemoHeaderSize) && readMemoFormat(memoFile, fox, kept) == 0
-            ? kept.blockSize
-            : 0;
-    return writeNewMemoFile(memoFile, fox ? MemoKind::Fox : dbtKindFor(name), blockSize);
+    if (sizeOf(memoFile) > 0) {
+        if (std::int16_t status = readWritableMemoFormat(memoFile, fox, kept); status != 0)
+            return status;
+    }
+    return writeNewMemoFile(memoFile, fox ? MemoKind::Fox : dbtKindFor(name), kept.blockSize);
 }

@@ -88,6 +88,8 @@ void DataTable::makeMissingMemoFile() {
     files_.nameMemoFile();
     if (!files_.memoFileExists())
         files_.createMemoFile();
+    else
+        files_.checkMemoFile();
     files_.setMemoMissing(!files_.memoFileExists());
 }
 

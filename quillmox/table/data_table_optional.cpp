@@ -53,6 +53,11 @@ bool DataTable::mayChangeUnder(UINT id) {
         messages_.reportForeignKeyFile(foreign->fileName.data(), foreign->keyFieldName.c_str(), id);
         return false;
     }
+    // So would the memos, over a file under the memo file's name that is no memo file.
+    if (files_.memoUnsound()) {
+        messages_.reportUnsoundMemoFile(files_.memoFileName(), id);
+        return false;
+    }
     if (!checkTableChange_ || !record_.made() || changeAllowed_)
         return true;
     const bool wasOpen = files_.dataOpen();

@@ -29,6 +29,12 @@ bool DataTable::lockForWriting() {
         releaseLocks();
         return false;
     }
+    // What stands under the memo file's name is looked at again once it is locked.
+    if (!files_.checkMemoFile()) {
+        releaseLocks();
+        messages_.reportUnsoundMemoFile(files_.memoFileName(), kNameWriteRecord);
+        return false;
+    }
     keyLocks_ = std::vector<WriteLock>(keys_.files().size());
     for (std::size_t i = 0; i < keyLocks_.size(); ++i) {
         if (!lockOutput(keyLocks_[i], keys_.files()[i].fileName.data())) {

@@ -159,8 +159,10 @@ bool TableFiles::memoFileForWriting() {
 bool TableFiles::readMemoHeader() {
     if (!separateMemoFile_)
         return true;
+    memoUnsound_ = false;
     if (openMemoFile(OF_READ)) {
         if (!driver_.MemoFileReadHeader(memoFile_, memoFileName_.data())) {
+            memoUnsound_ = true;
             messages_.setLastError(driver_.lastError());
             driver_.resetLastError();
         }
@@ -184,7 +186,20 @@ bool TableFiles::writeMemoHeader() {
         driver_.resetLastError();
         return false;
     }
+    memoUnsound_ = false;
     return true;
+}
+
+bool TableFiles::checkMemoFile() {
+    memoUnsound_ = false;
+    if (!separateMemoFile_ || !memoFileExists() || !openMemoFile(OF_READ))
+        return true;
+    if (!driver_.MemoFileReadHeader(memoFile_, memoFileName_.data())) {
+        memoUnsound_ = true;
+        driver_.resetLastError();
+    }
+    closeMemoFile();
+    return !memoUnsound_;
 }
 
 bool TableFiles::hold(bool forWriting, bool withMemos) {

@@ -53,6 +53,12 @@ public:
     bool memoFileForWriting();
     bool readMemoHeader();
     bool writeMemoHeader();
+    // Asks the driver whether the memo file there holds together (one of 0 bytes or none does),
+    // without a message; what it found stays until a header is written.
+    bool checkMemoFile();
+    // The memo file under the table's memo name does not hold together as one: another program's
+    // file, or one damaged, which writing the table's memos would write over.
+    bool memoUnsound() const { return memoUnsound_; }
 
     // Holds the data file, and the memo file when the table has memos and it is there, open for a
     // run (held_file.h), for reading only or for writing too. False, after the reopen message, when a
@@ -84,6 +90,7 @@ private:
     std::array<char, kDriverNameBufferSize> memoFileName_{};
     bool separateMemoFile_ = false;
     bool memoMissing_ = false;
+    bool memoUnsound_ = false;
     OFSTRUCT dataFileInfo_{};
     OFSTRUCT memoFileInfo_{};
     bool dataOpen_ = false;

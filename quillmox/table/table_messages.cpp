@@ -83,6 +83,12 @@ void TableMessages::reportForeignKeyFile(const char* fileName, const char* field
     MessageBox(0, text.c_str(), loadText(captionId).c_str(), kTableMessageStyle);
 }
 
+void TableMessages::reportUnsoundMemoFile(const char* fileName, UINT captionId) {
+    lastError_ = static_cast<std::int16_t>(kDosAccessDenied);
+    MessageBox(0, withArgument(kTextUnsoundMemoFile, fileName).c_str(), loadText(captionId).c_str(),
+               kTableMessageStyle);
+}
+
 std::string TableMessages::driverWords(std::int16_t status) const {
     char words[kTableTextSize * 2] = {};
     if (!getStatusText_ || getStatusText_(status, words, sizeof words) == 0)

@@ -38,6 +38,10 @@ constexpr const char* kTextHeldFileChanged = "%s was deleted, replaced or cut sh
 constexpr const char* kTextForeignKeyFile =
     "%s is not a key file of this table but another program's file, which the key file of the field %s would be "
     "written over; nothing has been written";
+// A memo file's name that holds a file that is no memo file (another program's, or one damaged).
+constexpr const char* kTextUnsoundMemoFile =
+    "%s is not a memo file that holds together but another program's file or a damaged one, which the memos of "
+    "this table would be written over; nothing has been written";
 
 // The table's message styles.
 constexpr UINT kTableMessageStyle = MB_SYSTEMMODAL | MB_ICONEXCLAMATION;
@@ -79,6 +83,8 @@ public:
     // A key file's name that holds another program's file: "<file> ... <field> ...", under the
     // text of captionId.
     void reportForeignKeyFile(const char* fileName, const char* fieldName, UINT captionId);
+    // A memo file's name that holds no memo file, under the text of captionId.
+    void reportUnsoundMemoFile(const char* fileName, UINT captionId);
     // The driver's words for status (0: about a call that succeeded); empty when it has none.
     std::string driverWords(std::int16_t status) const;
     // Shows "<text of id> - <file>: <words>", of the data file unless another is named.

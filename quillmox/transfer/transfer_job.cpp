@@ -2,6 +2,7 @@
 #include "quillmox/transfer/transfer_job.h"
 
 #include "common/messages.h"
+#include "platform/file/file_system.h"
 #include "quillmox/ascii/ascii_table.h"
 #include "quillmox/table/data_table.h"
 
@@ -187,10 +188,10 @@ std::pair<std::string, std::string> TransferJob::sharedFile() const {
     struct stat output {};
     struct stat input {};
     for (const std::string& outputName : output_->fileNames()) {
-        if (stat(outputName.c_str(), &output) != 0)
+        if (!statusOf(outputName, output))
             continue;
         for (const std::string& inputName : input_->fileNames())
-            if (stat(inputName.c_str(), &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+            if (statusOf(inputName, input) && input.st_dev == output.st_dev && input.st_ino == output.st_ino)
                 return {outputName, inputName};
     }
     return {};

@@ -393,3 +393,53 @@ TEST_F(TransferTest, AnOutputWhoseMemoFileAnotherProgramWritesIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The output's memo file name holding another program's file (a text, a picture): a new output made
+// beside it, one that holds records, and one whose memo file another program replaced after it was
+// opened, leave that file as it was; the run names it, asks nothing and does not succeed.
+TEST_F(TransferTest, AnotherProgramsFileUnderTheOutputsMemoFileNameIsLeftAlone) {
+    std::string text;
+    while (text.size() < 2000)
+        text += "another program's line of text\r\n";
+    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(700, '\x07');
+    struct Case {
+        const char* why;
+        bool outputHoldsRecords;
+        bool afterOpening;
+        std::string other;
+    } cases[] = {{"new output, a text", false, false, text},
+                 {"new output, a picture", false, false, picture},
+                 {"output holding records, a text", true, false, text},
+                 {"replaced after the output was opened", true, true, text}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directory(folder_.path());
+        makeTable("in.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"new", "a new memo"}});
+        if (c.outputHoldsRecords)
+            makeTable("out.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"old", "an old memo"}});
+        if (!c.afterOpening)
+            writeFile(path("out.dbt"), c.other);
+        {
+            // Opened, the output's memo file is named as one that is not.
+            startScriptSession("answer OK\nanswer OK\n");
+            TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
+                            AsciiOptions{}, false);
+            EXPECT_EQ(takeTranscript().find(path("out.dbt") + ": it is not a memo file") != std::string::npos,
+                      !c.afterOpening);
+            endScriptSession();
+            if (c.afterOpening)
+                writeFile(path("out.dbt"), c.other);
+            linkSameNames(job);
+            EXPECT_FALSE(run(job, "answer OK\n"));
+        }
+        EXPECT_EQ(readFile(path("out.dbt")), c.other);
+        EXPECT_NE(transcript_.find(path("out.dbt") + " is not a memo file that holds together"), std::string::npos)
+            << transcript_;
+        EXPECT_EQ(transcript_.find("Reconfigure Successful"), std::string::npos) << transcript_;
+    }
+}
+
+}  // namespace
