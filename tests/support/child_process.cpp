@@ -1,5 +1,6 @@
 #include "tests/support/child_process.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sched.h>
@@ -101,4 +102,35 @@ KilledChild killAfterReports(const std::function<void(int report)>& work, std::u
         result.lastReport = late;
     close(pipes[0]);
     return result;
+}
+
+AnotherProgramsWriteLock::AnotherProgramsWriteLock(const std::string& fileName) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    child_ = fork();
+    if (child_ == 0) {
+        const int file = open(fileName.c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const char locked = file >= 0 && fcntl(file, F_SETLK, &whole) == 0 ? 'y' : 'n';
+        if (write(ready[1], &locked, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char locked = 0;
+    held_ = child_ > 0 && read(ready[0], &locked, 1) == 1 && locked == 'y';
+    close(ready[0]);
+    close(ready[1]);
+}
+
+void AnotherProgramsWriteLock::release() {
+    if (child_ <= 0)
+        return;
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+    held_ = false;
 }

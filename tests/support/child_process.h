@@ -52,3 +52,19 @@ struct KilledChild {
     bool wasRunning = false;
 };
 KilledChild killAfterReports(const std::function<void(int report)>& work, std::uint32_t wanted, useconds_t pause);
+
+// A child process that holds a POSIX write lock on the whole of a file, as another program that
+// writes it does, from its making until release() or its end; held() tells whether it got the lock.
+class AnotherProgramsWriteLock {
+public:
+    explicit AnotherProgramsWriteLock(const std::string& fileName);
+    ~AnotherProgramsWriteLock() { release(); }
+    AnotherProgramsWriteLock(const AnotherProgramsWriteLock&) = delete;
+    AnotherProgramsWriteLock& operator=(const AnotherProgramsWriteLock&) = delete;
+    bool held() const { return held_; }
+    void release();
+
+private:
+    pid_t child_ = -1;
+    bool held_ = false;
+};

@@ -358,24 +358,8 @@ namespace {
 TEST_F(TransferTest, AnOutputWhoseMemoFileAnotherProgramWritesIsLeftAlone) {
     makeTable("in.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"new", "a new memo"}});
     makeTable("out.dbf", {{"NAME", kCharacter, 8}, {"NOTE", kFieldMemo, 10}}, {{"old", "an old memo"}});
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        const int file = open(path("out.dbt").c_str(), O_RDWR);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        const char locked = file >= 0 && fcntl(file, F_SETLK, &whole) == 0 ? 'y' : 'n';
-        if (write(ready[1], &locked, 1) != 1)
-            _exit(1);
-        pause();
-        _exit(0);
-    }
-    char locked = 0;
-    ASSERT_EQ(read(ready[0], &locked, 1), 1);
-    ASSERT_EQ(locked, 'y');
+    AnotherProgramsWriteLock writer(path("out.dbt"));
+    ASSERT_TRUE(writer.held());
     const std::string before = readFile(path("out.dbf")) + readFile(path("out.dbt"));
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
@@ -383,10 +367,7 @@ TEST_F(TransferTest, AnOutputWhoseMemoFileAnotherProgramWritesIsLeftAlone) {
         linkSameNames(job);
         EXPECT_FALSE(run(job, "answer OK\n"));
     }
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    writer.release();
     EXPECT_NE(transcript_.find("The file " + path("out.dbt") + " is in use by another program."), std::string::npos)
         << transcript_;
     EXPECT_EQ(readFile(path("out.dbf")) + readFile(path("out.dbt")), before);

@@ -279,24 +279,8 @@ TEST_F(RunTest, TheEraseQuestion) {
 TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
     makeTable("in.dbf", {{"CODE", kCharacter, 4}}, {{"NEW1"}});
     makeTable("out.dbf", {{"CODE", kCharacter, 4}}, {{"OLD1"}, {"OLD2"}});
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        const int file = open(path("out.dbf").c_str(), O_RDWR);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        const char locked = file >= 0 && fcntl(file, F_SETLK, &whole) == 0 ? 'y' : 'n';
-        if (write(ready[1], &locked, 1) != 1)
-            _exit(1);
-        pause();
-        _exit(0);
-    }
-    char locked = 0;
-    ASSERT_EQ(read(ready[0], &locked, 1), 1);
-    ASSERT_EQ(locked, 'y');
+    AnotherProgramsWriteLock writer(path("out.dbf"));
+    ASSERT_TRUE(writer.held());
     const std::string before = readFile(path("out.dbf"));
     {
         TransferJob job(path("in.dbf").c_str(), kDriver, AsciiOptions{}, path("out.dbf").c_str(), kDriver,
@@ -310,12 +294,9 @@ TEST_F(RunTest, AnOutputTableAnotherProgramIsWritingIsLeftAlone) {
                   std::string::npos)
             << transcript_;
         EXPECT_EQ(readFile(path("out.dbf")), before);
-        kill(writer, SIGKILL);
-        waitpid(writer, nullptr, 0);
+        writer.release();
         EXPECT_TRUE(run(job, "answer YES\nanswer OK\n")) << transcript_;
     }
-    close(ready[0]);
-    close(ready[1]);
     EXPECT_EQ(tableRows("out.dbf"), (Rows{{"NEW1"}}));
 }
 
